@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs the packages, builds the benchmarks into build-bench/ and runs them.
+# Arguments are passed to every benchmark (e.g. --benchmark_filter=Umbuchung).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=ON >/dev/null
+cmake --build build-bench -j2
+for b in build-bench/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b" "$@"
+done

@@ -1,0 +1,75 @@
+#include "common/Formate.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+
+namespace zv {
+
+double rundeCent(double wert) { return std::nearbyint(wert * 100.0) / 100.0; }
+double rundeVierStellen(double wert) { return std::nearbyint(wert * 10000.0) / 10000.0; }
+qint64 inCent(double wert) { return static_cast<qint64>(std::nearbyint(wert * 100.0)); }
+
+QString formatZahl(double wert, int nachkomma, bool tausenderpunkt) {
+  const double gerundet = std::nearbyint(wert * std::pow(10.0, nachkomma)) / std::pow(10.0, nachkomma);
+  QString text = QString::number(std::fabs(gerundet), 'f', nachkomma);
+  QString ganz = text, rest;
+  const int punkt = text.indexOf(QLatin1Char('.'));
+  if (punkt >= 0) {
+    ganz = text.left(punkt);
+    rest = text.mid(punkt + 1);
+  }
+  if (tausenderpunkt)
+    for (int i = ganz.size() - 3; i > 0; i -= 3) ganz.insert(i, QLatin1Char('.'));
+  QString out = ganz;
+  if (nachkomma > 0) out += QLatin1Char(',') + rest;
+  const bool negativ = gerundet < 0;
+  return negativ ? QLatin1Char('-') + out : out;
+}
+
+QString formatBetrag(double wert) { return formatZahl(wert, 2, true); }
+
+QString formatBetragVorzeichen(double wert) {
+  const QString t = formatZahl(wert, 2, true);
+  return t.startsWith(QLatin1Char('-')) ? t : QLatin1Char('+') + t;
+}
+
+QString formatWaehrung(double wert) { return formatBetrag(wert) + QStringLiteral(" €"); }
+
+std::optional<double> parseZahl(const QString& text) {
+  static const QRegularExpression muster(QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)$"));
+  const QString t = text.trimmed();
+  if (!muster.match(t).hasMatch()) return std::nullopt;
+  QString c = t;
+  c.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double v = c.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+QString formatDatum(const QDate& datum) {
+  return datum.isValid() ? datum.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QString formatZeit(const QTime& zeit) {
+  return zeit.isValid() ? zeit.toString(QStringLiteral("hh:mm")) : QString();
+}
+
+std::optional<QDate> parseDatum(const QString& text) {
+  static const QRegularExpression muster(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
+  const auto m = muster.match(text.trimmed());
+  if (!m.hasMatch()) return std::nullopt;
+  const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+  if (!d.isValid()) return std::nullopt;
+  return d;
+}
+
+QString datumDb(const QDate& d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
+QDate datumAusDb(const QString& s) { return s.isEmpty() ? QDate() : QDate::fromString(s, Qt::ISODate); }
+QString zeitDb(const QTime& t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString(); }
+QTime zeitAusDb(const QString& s) {
+  return s.isEmpty() ? QTime() : QTime::fromString(s, QStringLiteral("HH:mm:ss"));
+}
+
+}  // namespace zv

@@ -1,0 +1,23 @@
+#pragma once
+// Tables of a fresh installation, in SQLite terms: text VARCHAR(n) (widths kept by the
+// program), money INTEGER in ten-thousandths, shares FLOAT, dates and times as ISO text.
+#include <QStringList>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv::schema {
+
+extern const char* const Tabellen[5];
+// The twenty money columns of the bookings, in the order of the conversion.
+extern const char* const Geldspalten[20];
+
+void anlegen(SQLite::Database& db);           // all tables and indexes
+void indizesAnlegen(SQLite::Database& db);    // the program's own indexes (idempotent)
+QString tabelleDdl(const QString& tabelle);  // CREATE TABLE text of our current form
+QStringList fehlendeTabellen(SQLite::Database& db);
+QString deklarierterTyp(SQLite::Database& db, const QString& tabelle, const QString& spalte);
+QStringList spalten(SQLite::Database& db, const QString& tabelle);
+
+}  // namespace zv::schema

@@ -1,0 +1,235 @@
+#include "data/Tabellen.h"
+
+#include "common/Formate.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <variant>
+#include <vector>
+
+namespace zv::tabellen {
+namespace {
+
+template <class Z>
+using Mitglied = std::variant<QString Z::*, int Z::*, qint64 Z::*, float Z::*, QDate Z::*, QTime Z::*, Geld Z::*,
+                              std::optional<qint64> Z::*>;
+
+template <class Z>
+struct Feld {
+  const char* name;
+  Mitglied<Z> m;
+};
+
+#define F(T, col) Feld<T>{#col, &T::col}
+
+const std::vector<Feld<VereinZeile>>& felder(const VereinZeile*) {
+  using V = VereinZeile;
+  static const std::vector<Feld<V>> f = {
+      F(V, VEREINSNUMMER), F(V, VERSION), F(V, VERSION_RES), F(V, GELADEN), F(V, AKT_JAHR), F(V, AKT_VEVOV),
+      F(V, AKT_SORT), F(V, AN_VORNAME), F(V, AN_NACHNAME), F(V, AN_STRASSE), F(V, AN_ORT), F(V, AN_EMAIL),
+      F(V, AN_PLZ), F(V, AN_TEL), F(V, AN_MOBIL), F(V, STEUERNUMMER), F(V, ANGELEGT_VON), F(V, GEAENDERT_VON),
+      F(V, ANGELEGT_DATUM), F(V, GEAENDERT_DATUM), F(V, ANGELEGT_ZEIT), F(V, GEAENDERT_ZEIT), F(V, DEFCHAR1),
+      F(V, DEFCHAR2), F(V, DEFCHAR3), F(V, DEFCHAR4), F(V, DEFCHAR5), F(V, DEFFLOAT1), F(V, DEFFLOAT2),
+      F(V, DEFFLOAT3), F(V, DEFFLOAT4), F(V, DEFFLOAT5), F(V, DEFFDATE1), F(V, DEFFDATE2), F(V, DEFFDATE3),
+      F(V, DEFINTEGER1), F(V, DEFINTEGER2), F(V, DEFINTEGER3), F(V, VEREINSNAME)};
+  return f;
+}
+
+const std::vector<Feld<VorlageZeile>>& felder(const VorlageZeile*) {
+  using V = VorlageZeile;
+  static const std::vector<Feld<V>> f = {F(V, SCHLUESSEL),        F(V, VEREINSART),          F(V, ANZAHL_VEREINSBERICHE),
+                                         F(V, KONTONUMMER),       F(V, KONTENBEZEICHNUNG),   F(V, VEREINSBEREICH_LANG),
+                                         F(V, VEREINSBEREICH_KURZ)};
+  return f;
+}
+
+const std::vector<Feld<KontoZeile>>& felder(const KontoZeile*) {
+  using K = KontoZeile;
+  static const std::vector<Feld<K>> f = {
+      F(K, SCHLUESSEL),     F(K, VEREINSNUMMER),   F(K, JAHR),          F(K, KONTONUMMER),
+      F(K, KONTENBEZEICHNUNG), F(K, VEREINSBEREICH_LANG), F(K, VEREINSBEREICH_KURZ), F(K, ANZAHL_BEREICHE),
+      F(K, STATUS),         F(K, ANGELEGT_VON),    F(K, ANGELEGT_DATUM), F(K, ANGELEGT_ZEIT),
+      F(K, GEAENDERT_VON),  F(K, GEAENDERT_DATUM), F(K, GEAENDERT_ZEIT)};
+  return f;
+}
+
+const std::vector<Feld<BuchungZeile>>& felder(const BuchungZeile*) {
+  using B = BuchungZeile;
+  static const std::vector<Feld<B>> f = {
+      F(B, SCHLUESSEL), F(B, JAHR), F(B, VEREINSNUMMER), F(B, BELEGNUMMER), F(B, DATUM), F(B, BEMERKUNG),
+      F(B, FINANZKONTONUMMER), F(B, FINANZKONTO_BEZEICHNUNG), F(B, GEGENKONTONUMMER), F(B, GEGENKONTOBEZEICHNUNG),
+      F(B, I_ANTEIL), F(B, W_ANTEIL), F(B, Z_ANTEIL), F(B, V_ANTEIL), F(B, FINGEGENKTO), F(B, ANGELEGT_VON),
+      F(B, ANGELEGT_DATUM), F(B, ANGELEGT_ZEIT), F(B, GEAENDERT_VON), F(B, GEAENDERT_DATUM), F(B, GEAENDERT_ZEIT),
+      F(B, FESTGESCHRIEBEN_VON), F(B, FESTGESCHRIEBEN_DATUM), F(B, FESTGESCHRIEBEN_ZEIT), F(B, STORNOSCHLUESSEL),
+      F(B, VERSION), F(B, BETRAG), F(B, BETRAG_EINNAHMEN), F(B, BETRAG_AUSGABEN), F(B, I_BETRAG),
+      F(B, I_BETRAG_EINNAHMEN), F(B, I_BETRAG_AUSGABEN), F(B, V_BETRAG), F(B, V_BETRAG_EINNAHMEN),
+      F(B, V_BETRAG_AUSGABEN), F(B, W_BETRAG), F(B, W_BETRAG_EINNAHMEN), F(B, W_BETRAG_AUSGABEN), F(B, Z_BETRAG),
+      F(B, Z_BETRAG_EINNAHMEN), F(B, Z_BETRAG_AUSGABEN), F(B, TOT_LINE), F(B, TOT_TOTAL), F(B, BETRAG_UMBUCHUNG),
+      F(B, BETRAG_EROEFFNUNG), F(B, BETRAG_ZUWACHS)};
+  return f;
+}
+
+const std::vector<Feld<AuditZeile>>& felder(const AuditZeile*) {
+  using A = AuditZeile;
+  static const std::vector<Feld<A>> f = {
+      F(A, SCHLUESSEL), F(A, TABELLENNAME), F(A, STATUS), F(A, VEREINNUMMER), F(A, JAHR), F(A, FELDNAME1),
+      F(A, FELDNAME2), F(A, FELDNAME3), F(A, FELDNAME4), F(A, FELDNAME5), F(A, FELDNAME6), F(A, FELDINHALT1),
+      F(A, FELDINHALT2), F(A, FELDINHALT3), F(A, FELDINHALT4), F(A, FELDINHALT5), F(A, ANGELEGT_VON),
+      F(A, ANGELEGT_DATUM), F(A, ANGELEGT_UM)};
+  return f;
+}
+#undef F
+
+template <class Z>
+const auto& felderVon() {
+  return felder(static_cast<const Z*>(nullptr));
+}
+
+template <class Z>
+QString spaltenliste() {
+  QStringList l;
+  for (const auto& f : felderVon<Z>()) l << QString::fromLatin1(f.name);
+  return l.join(QStringLiteral(", "));
+}
+
+template <class Z>
+void binde(SQLite::Statement& q, int idx, const Z& z, const Feld<Z>& f) {
+  std::visit(
+      [&](auto mp) {
+        using T = std::decay_t<decltype(z.*mp)>;
+        const T& v = z.*mp;
+        if constexpr (std::is_same_v<T, QString>) {
+          if (v.isEmpty()) q.bind(idx);
+          else q.bind(idx, v.toStdString());
+        } else if constexpr (std::is_same_v<T, int>) {
+          q.bind(idx, v);
+        } else if constexpr (std::is_same_v<T, qint64>) {
+          q.bind(idx, static_cast<int64_t>(v));
+        } else if constexpr (std::is_same_v<T, float>) {
+          q.bind(idx, static_cast<double>(v));
+        } else if constexpr (std::is_same_v<T, QDate>) {
+          if (v.isValid()) q.bind(idx, datumDb(v).toStdString());
+          else q.bind(idx);
+        } else if constexpr (std::is_same_v<T, QTime>) {
+          if (v.isValid()) q.bind(idx, zeitDb(v).toStdString());
+          else q.bind(idx);
+        } else if constexpr (std::is_same_v<T, Geld>) {
+          q.bind(idx, static_cast<int64_t>(v.roh()));
+        } else {
+          if (v) q.bind(idx, static_cast<int64_t>(*v));
+          else q.bind(idx);
+        }
+      },
+      f.m);
+}
+
+template <class Z>
+void lies(SQLite::Statement& q, int idx, Z& z, const Feld<Z>& f) {
+  const SQLite::Column c = q.getColumn(idx);
+  std::visit(
+      [&](auto mp) {
+        using T = std::decay_t<decltype(z.*mp)>;
+        T& v = z.*mp;
+        if constexpr (std::is_same_v<T, QString>) {
+          v = c.isNull() ? QString() : QString::fromStdString(c.getString());
+        } else if constexpr (std::is_same_v<T, int>) {
+          v = c.isNull() ? 0 : c.getInt();
+        } else if constexpr (std::is_same_v<T, qint64>) {
+          v = c.isNull() ? 0 : c.getInt64();
+        } else if constexpr (std::is_same_v<T, float>) {
+          v = c.isNull() ? 0.0f : static_cast<float>(c.getDouble());
+        } else if constexpr (std::is_same_v<T, QDate>) {
+          v = c.isNull() ? QDate() : datumAusDb(QString::fromStdString(c.getString()));
+        } else if constexpr (std::is_same_v<T, QTime>) {
+          v = c.isNull() ? QTime() : zeitAusDb(QString::fromStdString(c.getString()));
+        } else if constexpr (std::is_same_v<T, Geld>) {
+          v = c.isNull() ? Geld() : Geld::ausRoh(c.getInt64());
+        } else {
+          v = c.isNull() ? std::optional<qint64>() : std::optional<qint64>(c.getInt64());
+        }
+      },
+      f.m);
+}
+
+template <class Z>
+Z ausZeile(SQLite::Statement& q, int erste) {
+  Z z;
+  int i = erste;
+  for (const auto& f : felderVon<Z>()) lies(q, i++, z, f);
+  return z;
+}
+
+template <class Z>
+void einfuegenT(SQLite::Database& db, const char* tabelle, const Z& z) {
+  const auto& fs = felderVon<Z>();
+  QStringList platz;
+  for (size_t i = 0; i < fs.size(); ++i) platz << QStringLiteral("?");
+  const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(QLatin1String(tabelle), spaltenliste<Z>(), platz.join(QLatin1Char(',')));
+  SQLite::Statement q(db, sql.toStdString());
+  int i = 1;
+  for (const auto& f : fs) binde(q, i++, z, f);
+  q.exec();
+}
+
+template <class Z>
+void aktualisierenT(SQLite::Database& db, const char* tabelle, const Z& z, const char* schluessel) {
+  const auto& fs = felderVon<Z>();
+  QStringList setze;
+  const Feld<Z>* key = nullptr;
+  for (const auto& f : fs) {
+    if (qstrcmp(f.name, schluessel) == 0) key = &f;
+    else setze << QString::fromLatin1(f.name) + QStringLiteral(" = ?");
+  }
+  const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                          .arg(QLatin1String(tabelle), setze.join(QStringLiteral(", ")), QLatin1String(schluessel));
+  SQLite::Statement q(db, sql.toStdString());
+  int i = 1;
+  for (const auto& f : fs)
+    if (&f != key) binde(q, i++, z, f);
+  binde(q, i, z, *key);
+  q.exec();
+}
+
+}  // namespace
+
+QString bemerkungAufgefuellt(const QString& text) {
+  return text.size() >= BemerkungBreite ? text : text.leftJustified(BemerkungBreite, QLatin1Char(' '));
+}
+
+QString vereinSpalten() { return spaltenliste<VereinZeile>(); }
+QString vorlageSpalten() { return spaltenliste<VorlageZeile>(); }
+QString kontoSpalten() { return spaltenliste<KontoZeile>(); }
+QString buchungSpalten() { return spaltenliste<BuchungZeile>(); }
+QString auditSpalten() { return spaltenliste<AuditZeile>(); }
+
+VereinZeile vereinAus(SQLite::Statement& q, int erste) { return ausZeile<VereinZeile>(q, erste); }
+VorlageZeile vorlageAus(SQLite::Statement& q, int erste) { return ausZeile<VorlageZeile>(q, erste); }
+KontoZeile kontoAus(SQLite::Statement& q, int erste) { return ausZeile<KontoZeile>(q, erste); }
+BuchungZeile buchungAus(SQLite::Statement& q, int erste) { return ausZeile<BuchungZeile>(q, erste); }
+AuditZeile auditAus(SQLite::Statement& q, int erste) { return ausZeile<AuditZeile>(q, erste); }
+
+void einfuegen(SQLite::Database& db, const VereinZeile& z) { einfuegenT(db, "QELZV_VEREIN_STAMM", z); }
+void einfuegen(SQLite::Database& db, const VorlageZeile& z) { einfuegenT(db, "QELZV_KONTENPLAN_VORLAGE", z); }
+void einfuegen(SQLite::Database& db, const KontoZeile& z) { einfuegenT(db, "QELZV_KONTENPLAN_LIVE", z); }
+void einfuegen(SQLite::Database& db, const BuchungZeile& z) {
+  BuchungZeile b = z;
+  if (!b.BEMERKUNG.isEmpty()) b.BEMERKUNG = bemerkungAufgefuellt(b.BEMERKUNG);
+  einfuegenT(db, "QELZV_BUCHUNGEN", b);
+}
+void einfuegen(SQLite::Database& db, const AuditZeile& z) { einfuegenT(db, "QELZV_AUDITLOG", z); }
+
+void aktualisieren(SQLite::Database& db, const VereinZeile& z) {
+  aktualisierenT(db, "QELZV_VEREIN_STAMM", z, "VEREINSNUMMER");
+}
+void aktualisieren(SQLite::Database& db, const KontoZeile& z) {
+  aktualisierenT(db, "QELZV_KONTENPLAN_LIVE", z, "SCHLUESSEL");
+}
+void aktualisieren(SQLite::Database& db, const BuchungZeile& z) {
+  BuchungZeile b = z;
+  if (!b.BEMERKUNG.isEmpty()) b.BEMERKUNG = bemerkungAufgefuellt(b.BEMERKUNG);
+  aktualisierenT(db, "QELZV_BUCHUNGEN", b, "SCHLUESSEL");
+}
+
+}  // namespace zv::tabellen

@@ -1,0 +1,43 @@
+#pragma once
+// Reading and writing whole rows of the five tables. Callers write their own WHERE and
+// ORDER BY with bound values and use the column lists below in the SELECT.
+#include "data/Zeilen.h"
+
+#include <QString>
+
+namespace SQLite {
+class Database;
+class Statement;
+}  // namespace SQLite
+
+namespace zv::tabellen {
+
+inline constexpr int BemerkungBreite = 30;
+QString bemerkungAufgefuellt(const QString& text);  // padded with blanks to 30
+
+// Column list "A, B, C" in the order the readers expect.
+QString vereinSpalten();
+QString vorlageSpalten();
+QString kontoSpalten();
+QString buchungSpalten();
+QString auditSpalten();
+
+// Row from the current result row, starting at column `erste`.
+VereinZeile vereinAus(SQLite::Statement& q, int erste = 0);
+VorlageZeile vorlageAus(SQLite::Statement& q, int erste = 0);
+KontoZeile kontoAus(SQLite::Statement& q, int erste = 0);
+BuchungZeile buchungAus(SQLite::Statement& q, int erste = 0);
+AuditZeile auditAus(SQLite::Statement& q, int erste = 0);
+
+void einfuegen(SQLite::Database& db, const VereinZeile& z);
+void einfuegen(SQLite::Database& db, const VorlageZeile& z);
+void einfuegen(SQLite::Database& db, const KontoZeile& z);
+void einfuegen(SQLite::Database& db, const BuchungZeile& z);  // BEMERKUNG padded
+void einfuegen(SQLite::Database& db, const AuditZeile& z);
+
+// Whole row by key (club: by VEREINSNUMMER).
+void aktualisieren(SQLite::Database& db, const VereinZeile& z);
+void aktualisieren(SQLite::Database& db, const KontoZeile& z);
+void aktualisieren(SQLite::Database& db, const BuchungZeile& z);
+
+}  // namespace zv::tabellen

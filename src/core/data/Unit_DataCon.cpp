@@ -1,0 +1,323 @@
+#include "data/Unit_DataCon.h"
+
+#include "common/Codec1252.h"
+#include "data/Schema.h"
+#include "data/Tabellen.h"
+#include "data/Transaktion.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QThread>
+#include <stdexcept>
+
+namespace zv {
+
+QString treiberMeldung() {
+  return QStringLiteral(
+             "Es muss noch ein Treiber installiert werden, damit das Programm ausgeführt werden kann.\r\r"
+             "Die Installation des Treibers wird nun gestartet. Klicken Sie im folgenden Fenster auf "
+             "\"installieren\" oder \"repair\".\r\r"
+             "Nach der Installation des Treibes wird der Belvoro geschlossen und Sie müssen ihn nochmals starten.\r\r"
+             "Sollte das Problem erneut auftreten, setzen Sie sich bitte mit der Hotline der QEL Software in "
+             "Verbindung.\r\r") +
+         QStringLiteral("E-Mail: hotline@qel-software.de\rTelefon: 0800 7353 000");
+}
+
+TForm_DataCon::TForm_DataCon(Dienste dienste, QString programmOrdner, QString datenOrdner)
+    : warten([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }),
+      m_dienste(dienste),
+      m_programmOrdner(QDir::cleanPath(programmOrdner)),
+      m_datenOrdner(QDir::cleanPath(datenOrdner)) {}
+
+TForm_DataCon::~TForm_DataCon() = default;
+
+SQLite::Database& TForm_DataCon::db() {
+  if (!m_db) throw std::runtime_error("Die Datenbank ist nicht geöffnet.");
+  return *m_db;
+}
+
+QString TForm_DataCon::datenbankOrdner() const {
+  return QFileInfo(StringDatenbank).absolutePath() + QLatin1Char('/');
+}
+
+void TForm_DataCon::FormCreate() {
+  if (ProcessExistsBoth()) {
+    zweiteInstanz = true;
+    return;
+  }
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  StringAktVersion = ProgrammVersion;
+  StringVorgerigeVersion = QStringLiteral("0");
+  Erstinstallation();
+  PfadelesenWIN();
+  StringBerichtsPfad = datenbankOrdner() + dateinamen::Berichte + QLatin1Char('/');
+  Versionspruefen();
+  Datenbankeinrichten_Schluessellesen();
+}
+
+// --- paths and first start
+
+void TForm_DataCon::Erstinstallation() {
+  const QDir daten(m_datenOrdner), programm(m_programmOrdner);
+  for (const QDir& d : {daten, programm})
+    if (d.exists(dateinamen::Datenbank) || d.exists(dateinamen::DatenbankInstallation)) return;
+
+  if (!QDir().mkpath(m_datenOrdner)) return;  // then the program folder is looked at, and the open fails there
+  const QString ziel = daten.filePath(dateinamen::DatenbankInstallation);
+  const QString arbeit = ziel + QStringLiteral(".neu");
+  QFile::remove(arbeit);
+  try {
+    {
+      SQLite::Database neu(arbeit.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      Transaktion t(neu);
+      schema::anlegen(neu);
+      t.commit();
+    }
+    if (!QFile::rename(arbeit, ziel)) QFile::remove(arbeit);
+  } catch (const std::exception&) {
+    QFile::remove(arbeit);
+    return;
+  }
+
+  // Companions of the database; never overwrite what the user has.
+  const QString vorlage = daten.filePath(dateinamen::Kontenvorlage);
+  if (!QFile::exists(vorlage) && QFile::copy(QStringLiteral(":/installation/KONTENVORLAGE.ZVS"), vorlage))
+    QFile::setPermissions(vorlage, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  for (const QString& ordner : {dateinamen::Berichte, dateinamen::Hilfe}) {
+    daten.mkpath(ordner);
+    const QString quelle = QStringLiteral(":/installation/") + ordner;
+    QDirIterator it(quelle, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString datei = it.next();
+      const QString zielDatei = daten.filePath(ordner + datei.mid(quelle.size()));
+      QDir().mkpath(QFileInfo(zielDatei).absolutePath());
+      if (!QFile::exists(zielDatei) && QFile::copy(datei, zielDatei))
+        QFile::setPermissions(zielDatei, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+  }
+}
+
+void TForm_DataCon::PfadelesenWIN() {
+  StringInstallationspfad = m_programmOrdner + QLatin1Char('/');
+  const QDir daten(m_datenOrdner);
+  if (daten.exists(dateinamen::Datenbank) || daten.exists(dateinamen::DatenbankInstallation))
+    StringDatenbank = daten.filePath(dateinamen::Datenbank);
+  else
+    StringDatenbank = StringInstallationspfad + dateinamen::Datenbank;
+
+  QDir ordner = QFileInfo(StringDatenbank).absoluteDir();
+  if (ordner.exists(dateinamen::DatenbankInstallation)) {
+    if (ordner.exists(dateinamen::Datenbank))
+      ordner.remove(dateinamen::DatenbankInstallation);
+    else
+      ordner.rename(dateinamen::DatenbankInstallation, dateinamen::Datenbank);
+  }
+}
+
+void TForm_DataCon::Versionspruefen() {
+  const QString pfad = datenbankOrdner() + dateinamen::Einstellungen;
+  QStringList zeilen;
+  if (QFile::exists(pfad)) {
+    const TextFileResult gelesen = readLines1252(pfad);
+    if (!gelesen.ok) {
+      meldungen().info(gelesen.error);
+      return;
+    }
+    zeilen = gelesen.lines;
+    const QString erste = zeilen.isEmpty() ? QString() : zeilen.takeFirst();
+    StringVorgerigeVersion = erste.mid(8, 4);
+    zeilen.prepend(QStringLiteral("VERSION=") + StringAktVersion);
+  } else {
+    zeilen = {QStringLiteral("VERSION=") + StringAktVersion, QStringLiteral("DBCHARSET=UTF8"),
+              QStringLiteral("BACKUP=ON")};
+  }
+  QString fehler;
+  if (!writeLines1252(pfad, zeilen, &fehler)) meldungen().info(fehler);
+}
+
+// --- connection
+
+QString TForm_DataCon::installerPfad() const {
+  const bool x64 = QDir::toNativeSeparators(StringInstallationspfad).left(22).toLower() ==
+                   QLatin1String("c:\\program files (x86)");
+  return StringInstallationspfad + (x64 ? dateinamen::InstallerX64 : dateinamen::InstallerX86);
+}
+
+void TForm_DataCon::verbindungOeffnen() {
+  if (!QFileInfo::exists(StringDatenbank))
+    throw std::runtime_error(
+        QStringLiteral("Die Datenbankdatei \"%1\" wurde nicht gefunden.").arg(StringDatenbank).toStdString());
+  auto db = std::make_unique<SQLite::Database>(StringDatenbank.toStdString(), SQLite::OPEN_READWRITE, 2000);
+  // One program owns the file: no other process may read or write it while we run.
+  db->exec("PRAGMA locking_mode = EXCLUSIVE");
+  db->exec("PRAGMA synchronous = FULL");
+  db->exec("BEGIN EXCLUSIVE");
+  db->exec("COMMIT");
+  const QStringList fehlend = schema::fehlendeTabellen(*db);
+  if (!fehlend.isEmpty())
+    throw std::runtime_error(QStringLiteral("In der Datenbank fehlen die Tabellen %1.")
+                                 .arg(fehlend.join(QStringLiteral(", ")))
+                                 .toStdString());
+  m_db = std::move(db);
+}
+
+void TForm_DataCon::treiberUebergabe(const QString& ursache) {
+  BooleanDatenbanktreiberNachinstallieren = true;
+  verbindungsFehler = ursache;
+  m_db.reset();
+  meldungen().info(treiberMeldung() + QStringLiteral("\r\rUrsache: ") + ursache);
+  const QString installer = installerPfad();
+  if (!QFileInfo::exists(installer)) return;  // no run-time installer on this platform
+  shell().oeffnen(installer, {QStringLiteral("/repair"), QStringLiteral("/norestart")});
+  while (ProcessExistsInstaller()) warten(1000);
+}
+
+qint64 TForm_DataCon::hoechsterSchluessel(const char* tabelle) {
+  SQLite::Statement q(db(), std::string("SELECT MAX(SCHLUESSEL) FROM ") + tabelle);
+  q.executeStep();
+  return q.getColumn(0).isNull() ? 0 : q.getColumn(0).getInt64();
+}
+
+void TForm_DataCon::Datenbankeinrichten_Schluessellesen() {
+  BooleanDatenbanktreiberNachinstallieren = false;
+  try {
+    verbindungOeffnen();
+  } catch (const std::exception& e) {
+    treiberUebergabe(QString::fromUtf8(e.what()));
+    return;
+  }
+
+  try {
+    FelderInDatenbankAktualisieren();
+  } catch (const std::exception& e) {
+    meldungen().info(QStringLiteral("Die Datenbank konnte nicht auf den aktuellen Stand gebracht werden.\r\r"
+                                    "Das Programm arbeitet mit dem bisherigen Stand weiter; es gingen keine Daten "
+                                    "verloren.\r\rUrsache: ") +
+                     QString::fromUtf8(e.what()));
+  }
+
+  try {
+    if (braucht_Floatumstellung()) Floatumstellung();
+    schema::indizesAnlegen(db());
+    IntegerSchluesselBuchungen = hoechsterSchluessel("QELZV_BUCHUNGEN") + 1;
+    IntegerSchluesselKONTENPLAN_LIVE = hoechsterSchluessel("QELZV_KONTENPLAN_LIVE") + 1;
+  } catch (const std::exception& e) {
+    treiberUebergabe(QString::fromUtf8(e.what()));
+    return;
+  }
+
+  if (QFileInfo::exists(datenbankOrdner() + dateinamen::Kontenvorlage)) {
+    const KontenvorlageErgebnis r = Kontenvorlagelesen();
+    if (!r.eingelesen) meldungen().info(r.fehler);
+  }
+  IntegerSchluesselKONTENPLAN_VORLAGE = hoechsterSchluessel("QELZV_KONTENPLAN_VORLAGE") + 1;
+  IntegerSchluesselAUDITLOG = hoechsterSchluessel("QELZV_AUDITLOG") + 1;
+}
+
+// --- process scan
+
+bool TForm_DataCon::ProcessExistsWin() const {
+  int anzahl = 0;
+  for (const QString& n : m_dienste.prozesse.imageNames())
+    if (n.left(260).toUpper().left(6) == QLatin1String("QEL_ZV")) ++anzahl;
+  return anzahl > 1;
+}
+
+bool TForm_DataCon::ProcessExistsInstaller() const {
+  for (const QString& n : m_dienste.prozesse.imageNames())
+    if (n.left(260).toLower().left(9) == QLatin1String("vcredist_")) return true;
+  return false;
+}
+
+// --- keys and stamps
+
+BuchungZeile TForm_DataCon::neueBuchung() {
+  BuchungZeile b;
+  b.ANGELEGT_VON = StringBenutzerName;
+  b.ANGELEGT_DATUM = uhr().heute();
+  b.ANGELEGT_ZEIT = uhr().jetzt();
+  b.JAHR = IntegerAktJahr;
+  b.VEREINSNUMMER = StringAktVereinsNummer;
+  b.SCHLUESSEL = IntegerSchluesselBuchungen++;
+  return b;
+}
+
+KontoZeile TForm_DataCon::neueKontenplanZeile() {
+  KontoZeile k;
+  k.ANGELEGT_VON = StringBenutzerName;
+  k.ANGELEGT_DATUM = uhr().heute();
+  k.ANGELEGT_ZEIT = uhr().jetzt();
+  k.VEREINSNUMMER = StringAktVereinsNummer;
+  k.SCHLUESSEL = IntegerSchluesselKONTENPLAN_LIVE++;
+  k.GEAENDERT_VON = StringWirtschaftsJahrMonat;
+  return k;
+}
+
+// --- chart writes with change log
+
+namespace {
+std::optional<KontoZeile> gespeichertesKonto(SQLite::Database& db, qint64 schluessel) {
+  SQLite::Statement q(db, ("SELECT " + tabellen::kontoSpalten() +
+                           QStringLiteral(" FROM QELZV_KONTENPLAN_LIVE WHERE SCHLUESSEL = ?"))
+                              .toStdString());
+  q.bind(1, static_cast<int64_t>(schluessel));
+  if (!q.executeStep()) return std::nullopt;
+  return tabellen::kontoAus(q);
+}
+}  // namespace
+
+void TForm_DataCon::KontenplanAnwenden(const QList<KontenplanAenderung>& aenderungen) {
+  SQLite::Database& d = db();
+  Transaktion t(d);
+  auto protokoll = [&](const QString& status, const KontoZeile& k) {
+    AuditZeile a;
+    a.SCHLUESSEL = naechsterAuditSchluessel();
+    a.TABELLENNAME = QStringLiteral("KONTENPLAN_LIVE");
+    a.STATUS = status;
+    a.VEREINNUMMER = StringAktVereinsNummer;
+    a.JAHR = k.JAHR;
+    a.ANGELEGT_VON = StringBenutzerName;
+    a.ANGELEGT_DATUM = uhr().heute();
+    a.ANGELEGT_UM = uhr().jetzt();
+    a.FELDNAME1 = QStringLiteral("Kontonummer");
+    a.FELDINHALT1 = QString::number(k.KONTONUMMER);
+    a.FELDNAME2 = QStringLiteral("Kontenbezeichnung");
+    a.FELDINHALT2 = k.KONTENBEZEICHNUNG;
+    tabellen::einfuegen(d, a);
+  };
+  for (const KontenplanAenderung& a : aenderungen) {
+    switch (a.art) {
+      case KontenplanAenderung::Neu:
+        if (BooleanAuditLogSchreiben) protokoll(QStringLiteral("Neues Konto angelegt"), a.zeile);
+        tabellen::einfuegen(d, a.zeile);
+        break;
+      case KontenplanAenderung::Geaendert:
+        if (BooleanAuditLogSchreiben) {
+          const auto alt = gespeichertesKonto(d, a.zeile.SCHLUESSEL);
+          if (alt && alt->KONTENBEZEICHNUNG != a.zeile.KONTENBEZEICHNUNG)
+            protokoll(QStringLiteral("Kontenbezeichnung geändert"), a.zeile);
+        }
+        tabellen::aktualisieren(d, a.zeile);
+        break;
+      case KontenplanAenderung::Geloescht: {
+        if (BooleanAuditLogSchreiben) {
+          const auto alt = gespeichertesKonto(d, a.zeile.SCHLUESSEL);
+          protokoll(QStringLiteral("Konto gelöscht"), alt.value_or(a.zeile));
+        }
+        SQLite::Statement del(d, "DELETE FROM QELZV_KONTENPLAN_LIVE WHERE SCHLUESSEL = ?");
+        del.bind(1, static_cast<int64_t>(a.zeile.SCHLUESSEL));
+        del.exec();
+        break;
+      }
+    }
+  }
+  t.commit();
+}
+
+}  // namespace zv

@@ -1,0 +1,162 @@
+#pragma once
+// The data module: connection, settings file, program state, record keys, stamping,
+// change log, upgrades and repairs. One instance per program run, passed by reference.
+#include "common/Services.h"
+#include "data/Zeilen.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv {
+
+// Fixed names of the installation.
+namespace dateinamen {
+inline const QString Datenbank = QStringLiteral("QEL_ZV_X.IB");
+inline const QString DatenbankInstallation = QStringLiteral("QEL_ZV_X_INST.IB");
+inline const QString Einstellungen = QStringLiteral("Belvoro.ini");
+inline const QString Kontenvorlage = QStringLiteral("KONTENVORLAGE.ZVS");
+inline const QString Berichte = QStringLiteral("Berichte");
+inline const QString Hilfe = QStringLiteral("Hilfe");
+inline const QString InstallerX64 = QStringLiteral("vcredist_x64.exe");
+inline const QString InstallerX86 = QStringLiteral("vcredist_x86.exe");
+}  // namespace dateinamen
+
+inline const QString ProgrammVersion = QStringLiteral("3570");
+
+// One change of a chart row, as collected by a dialog until it writes.
+struct KontenplanAenderung {
+  enum Art { Neu, Geaendert, Geloescht };
+  Art art = Neu;
+  KontoZeile zeile;  // Neu/Geaendert: the row as it is to be; Geloescht: the row (its key counts)
+};
+
+// Outcome of the template import.
+struct KontenvorlageErgebnis {
+  bool eingelesen = false;  // false: the old templates stayed and the file was kept
+  int zeilen = 0;
+  QString fehler;           // German, for the user
+};
+
+class TForm_DataCon {
+ public:
+  struct Dienste {
+    Messages& meldungen;
+    Shell& shell;
+    ProcessScan& prozesse;
+    Clock& uhr;
+  };
+  // programmOrdner: folder of the executable; datenOrdner: the platform's shared data folder.
+  TForm_DataCon(Dienste dienste, QString programmOrdner, QString datenOrdner);
+  ~TForm_DataCon();
+  TForm_DataCon(const TForm_DataCon&) = delete;
+  TForm_DataCon& operator=(const TForm_DataCon&) = delete;
+
+  // The whole start-up of the data module: formats, paths, settings file, connection,
+  // upgrades, template import, key counters.
+  void FormCreate();
+
+  // --- start-up steps
+  void Erstinstallation();  // lays out a fresh installation where none exists
+  void PfadelesenWIN();
+  void Versionspruefen();
+  void Datenbankeinrichten_Schluessellesen();
+  bool ProcessExistsBoth() const { return ProcessExistsWin(); }
+  bool ProcessExistsWin() const;
+  bool ProcessExistsInstaller() const;
+
+  // --- connection
+  bool istVerbunden() const { return static_cast<bool>(m_db); }
+  SQLite::Database& db();  // throws std::runtime_error when not connected
+
+  // --- record keys and stamping (every insert path of these tables goes through them)
+  BuchungZeile neueBuchung();         // key drawn, creator stamped, club and year set
+  KontoZeile neueKontenplanZeile();   // key drawn, creator stamped, fiscal-year month set
+  qint64 naechsterAuditSchluessel() { return IntegerSchluesselAUDITLOG++; }
+  qint64 naechsterVorlageSchluessel() { return IntegerSchluesselKONTENPLAN_VORLAGE++; }
+
+  // Writes the chart changes in the given order; with BooleanAuditLogSchreiben each
+  // inserted, renamed or deleted account gets its change-log record. Chart rows and
+  // log records commit together. Throws on failure (nothing written then).
+  void KontenplanAnwenden(const QList<KontenplanAenderung>& aenderungen);
+
+  // --- upgrades and repairs
+  void FelderInDatenbankAktualisieren();
+  bool braucht_Floatumstellung();
+  void Floatumstellung();
+  KontenvorlageErgebnis Kontenvorlagelesen();
+  void Finanzkontenumbuchungenkorregieren();
+  void DoppelanalgenKontenplanLiveLoeschen();
+  void KontenbezeichnungenNachtragen();
+  void StammdatenZurueckschreiben();
+
+  // --- services
+  Messages& meldungen() { return m_dienste.meldungen; }
+  Clock& uhr() { return m_dienste.uhr; }
+  Shell& shell() { return m_dienste.shell; }
+  // Pause of the installer wait; tests replace it.
+  std::function<void(int ms)> warten;
+
+  // --- program state
+  QString StringAktVersion;
+  QString StringVorgerigeVersion;
+  QString StringInstallationspfad;
+  QString StringDatenbank;
+  QString StringBerichtsPfad;
+  QString StringBenutzerName;
+  QString StringAktVereinsNummer;
+  QString StringAktVereinsname;
+  int IntegerAktJahr = 0;
+  int IntegerAktFinKto = 0;
+  QString StringAktFinKtoBez;
+  QString StringAktSort;
+  bool BooelanVierBereiche = false;
+  QDate WirtschaftsJahresbegin;
+  QDate WirtschaftsJahresende;
+  QString StringWirtschaftsJahrMonat;
+  QString StringAbbruchSteuerung;
+  QString StringVerarbeitungsStatus;
+  bool BooelanDatenFestgeschrieben = false;
+  qint64 IntegerAenderungsschluesselMerker = 0;
+  int IntegerLetzteBelegnummer = 0;
+  QDate DateLetztesBuchungsdatum;
+  double FloatVevOvTot = 0;
+  int IntegerUebergabeKto = 0;
+  QString StringUebergabeKtoBezeichnung;
+  qint64 IntegerSchluesselBuchungen = 0;
+  qint64 IntegerSchluesselKONTENPLAN_LIVE = 0;
+  qint64 IntegerSchluesselKONTENPLAN_VORLAGE = 0;
+  qint64 IntegerSchluesselAUDITLOG = 0;
+  bool BooleanAuditLogSchreiben = false;
+  bool BooleanFestschreibenProgrammEnde = false;
+  bool BooleanDatenbanktreiberNachinstallieren = false;
+
+  // Set when FormCreate stopped because another instance runs.
+  bool zweiteInstanz = false;
+  // Technical cause of a failed open, shown with the hand-over message.
+  QString verbindungsFehler;
+
+  QString datenbankOrdner() const;  // folder of StringDatenbank, with trailing separator
+  QString installerPfad() const;     // the run-time installer this installation would start
+
+ private:
+  void verbindungOeffnen();
+  void treiberUebergabe(const QString& ursache);
+  qint64 hoechsterSchluessel(const char* tabelle);
+
+  Dienste m_dienste;
+  QString m_programmOrdner;
+  QString m_datenOrdner;
+  std::unique_ptr<SQLite::Database> m_db;
+};
+
+// Hand-over text shown when the database cannot be opened.
+QString treiberMeldung();
+
+}  // namespace zv

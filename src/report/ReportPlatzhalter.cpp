@@ -1,0 +1,4 @@
+// The report library gets its page layout and exporters with the reports.
+namespace zv::report {
+int version() { return 1; }
+}
