@@ -14,6 +14,7 @@ constexpr char16_t kHigh[32] = {
 int byteOf(QChar c) {
   const char16_t u = c.unicode();
   if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+  if (u < 0xA0 && kHigh[u - 0x80] == 0) return u;  // the unassigned bytes pass through
   for (int i = 0; i < 32; ++i)
     if (kHigh[i] != 0 && kHigh[i] == u) return 0x80 + i;
   return -1;

@@ -16,6 +16,10 @@
 #include <QThread>
 #include <stdexcept>
 
+// The installation files are compiled into the static core library; this keeps the
+// linker from dropping them.
+static void installationsRessourcenLaden() { Q_INIT_RESOURCE(installation); }
+
 namespace zv {
 
 QString treiberMeldung() {
@@ -68,6 +72,7 @@ void TForm_DataCon::Erstinstallation() {
   for (const QDir& d : {daten, programm})
     if (d.exists(dateinamen::Datenbank) || d.exists(dateinamen::DatenbankInstallation)) return;
 
+  installationsRessourcenLaden();
   if (!QDir().mkpath(m_datenOrdner)) return;  // then the program folder is looked at, and the open fails there
   const QString ziel = daten.filePath(dateinamen::DatenbankInstallation);
   const QString arbeit = ziel + QStringLiteral(".neu");
@@ -144,7 +149,9 @@ void TForm_DataCon::Versionspruefen() {
 // --- connection
 
 QString TForm_DataCon::installerPfad() const {
-  const bool x64 = QDir::toNativeSeparators(StringInstallationspfad).left(22).toLower() ==
+  QString windowsForm = StringInstallationspfad;
+  windowsForm.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  const bool x64 = windowsForm.left(22).toLower() ==
                    QLatin1String("c:\\program files (x86)");
   return StringInstallationspfad + (x64 ? dateinamen::InstallerX64 : dateinamen::InstallerX86);
 }

@@ -1,0 +1,330 @@
+#include "TestUmgebung.h"
+#include "common/Codec1252.h"
+#include "data/Schema.h"
+
+#include <QtTest>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+QByteArray dateiInhalt(const QString& pfad) {
+  QFile f(pfad);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void schreibe(const QString& pfad, const QByteArray& inhalt) {
+  QFile f(pfad);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(inhalt);
+}
+}  // namespace
+
+class TestDataCon : public QObject {
+  Q_OBJECT
+ private slots:
+  void ersterStart() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    QVERIFY(u.meldungen.texte.isEmpty());
+    QVERIFY(!dc.BooleanDatenbanktreiberNachinstallieren);
+    QCOMPARE(dc.StringDatenbank, u.daten() + "/QEL_ZV_X.IB");
+    QVERIFY(QFile::exists(u.daten() + "/QEL_ZV_X.IB"));
+    QVERIFY(!QFile::exists(u.daten() + "/QEL_ZV_X_INST.IB"));
+    QVERIFY(QFileInfo(u.daten() + "/Berichte").isDir());
+    QVERIFY(QFileInfo(u.daten() + "/Hilfe").isDir());
+    QCOMPARE(dc.StringBerichtsPfad, u.daten() + "/Berichte/");
+    QCOMPARE(dc.StringInstallationspfad, u.programm() + "/");
+    QCOMPARE(dateiInhalt(u.daten() + "/Belvoro.ini"), QByteArray("VERSION=3570\r\nDBCHARSET=UTF8\r\nBACKUP=ON\r\n"));
+    QCOMPARE(dc.StringAktVersion, QStringLiteral("3570"));
+    QCOMPARE(dc.StringVorgerigeVersion, QStringLiteral("0"));
+
+    // Every column of the five tables.
+    QCOMPARE(schema::spalten(dc.db(), "QELZV_BUCHUNGEN").size(), 46);
+    QCOMPARE(schema::spalten(dc.db(), "QELZV_VEREIN_STAMM").size(), 39);
+    QCOMPARE(schema::spalten(dc.db(), "QELZV_KONTENPLAN_LIVE").size(), 15);
+    QCOMPARE(schema::spalten(dc.db(), "QELZV_KONTENPLAN_VORLAGE").size(), 7);
+    QCOMPARE(schema::spalten(dc.db(), "QELZV_AUDITLOG").size(), 19);
+    for (const QString s : {"ANZAHL_VEREINSBERICHE", "VEREINSBEREICH_KURZ"})
+      QVERIFY(schema::spalten(dc.db(), "QELZV_KONTENPLAN_VORLAGE").contains(s));
+    QVERIFY(schema::spalten(dc.db(), "QELZV_AUDITLOG").contains("ANGELEGT_UM"));
+    QVERIFY(schema::spalten(dc.db(), "QELZV_AUDITLOG").contains("VEREINNUMMER"));
+
+    // The shipped templates are imported once and the file is gone.
+    QVERIFY(!QFile::exists(u.daten() + "/KONTENVORLAGE.ZVS"));
+    const qint64 vorlagen = u.zahl("SELECT count(*) FROM QELZV_KONTENPLAN_VORLAGE");
+    QVERIFY(vorlagen > 0);
+    QCOMPARE(u.zahl("SELECT count(DISTINCT VEREINSART || ANZAHL_VEREINSBERICHE) FROM QELZV_KONTENPLAN_VORLAGE"), 3);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_KONTENPLAN_VORLAGE WHERE KONTONUMMER = 999 AND "
+                    "VEREINSBEREICH_KURZ = 'S' AND KONTENBEZEICHNUNG = 'Kontoeröffnung'"),
+             3);
+
+    // Keys on an empty database start at 1.
+    QCOMPARE(dc.IntegerSchluesselBuchungen, 1);
+    QCOMPARE(dc.IntegerSchluesselKONTENPLAN_LIVE, 1);
+    QCOMPARE(dc.IntegerSchluesselAUDITLOG, 1);
+    QCOMPARE(dc.IntegerSchluesselKONTENPLAN_VORLAGE, vorlagen + 1);
+
+    // A second start finds everything in place and keeps the user's data.
+    vereinsjahr(dc, "1", 2024);
+    tabellen::einfuegen(dc.db(), buchung(dc, 100, 200, 12.5, QDate(2024, 1, 2)));
+    TForm_DataCon& zweiter = u.gestartet();
+    QCOMPARE(zweiter.StringVorgerigeVersion, QStringLiteral("3570"));
+    QCOMPARE(zweiter.IntegerSchluesselBuchungen, 2);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_KONTENPLAN_VORLAGE"), vorlagen);
+    QVERIFY(u.meldungen.texte.isEmpty());
+  }
+
+  void einstellungsdatei_data() {
+    QTest::addColumn<QByteArray>("vorher");
+    QTest::addColumn<QString>("vorigeVersion");
+    QTest::addColumn<QByteArray>("nachher");
+    QTest::newRow("zusatzzeilen") << QByteArray("VERSION=3390\r\nDBCHARSET=UTF8\r\nBACKUP=ON\r\nEIGEN=\xe4\r\n\r\nX\r\n")
+                                  << "3390"
+                                  << QByteArray("VERSION=3570\r\nDBCHARSET=UTF8\r\nBACKUP=ON\r\nEIGEN=\xe4\r\n\r\nX\r\n");
+    QTest::newRow("kurze erste zeile") << QByteArray("VERSION=33\r\nB\r\n") << "33"
+                                       << QByteArray("VERSION=3570\r\nB\r\n");
+    QTest::newRow("nur vorsatz") << QByteArray("VERSION=\r\n") << "" << QByteArray("VERSION=3570\r\n");
+    QTest::newRow("leere datei") << QByteArray() << "" << QByteArray("VERSION=3570\r\n");
+    QTest::newRow("nur LF") << QByteArray("VERSION=3400xyz\nA\n") << "3400" << QByteArray("VERSION=3570\r\nA\r\n");
+  }
+  void einstellungsdatei() {
+    QFETCH(QByteArray, vorher);
+    QFETCH(QString, vorigeVersion);
+    QFETCH(QByteArray, nachher);
+    Umgebung u;
+    TForm_DataCon& dc = u.neu();
+    dc.StringAktVersion = ProgrammVersion;
+    dc.StringVorgerigeVersion = "0";
+    dc.StringDatenbank = u.daten() + "/QEL_ZV_X.IB";
+    schreibe(u.daten() + "/Belvoro.ini", vorher);
+    dc.Versionspruefen();
+    QCOMPARE(dc.StringVorgerigeVersion, vorigeVersion);
+    QCOMPARE(dateiInhalt(u.daten() + "/Belvoro.ini"), nachher);
+  }
+
+  void pfade_data() {
+    QTest::addColumn<QStringList>("datenDateien");
+    QTest::addColumn<QStringList>("programmDateien");
+    QTest::addColumn<QString>("ordner");           // where the database is expected
+    QTest::addColumn<QByteArray>("datenbankInhalt");  // content of QEL_ZV_X.IB afterwards
+    QTest::addColumn<bool>("instBleibt");
+    QTest::newRow("nur INST in daten") << QStringList{"QEL_ZV_X_INST.IB"} << QStringList{} << "daten"
+                                       << QByteArray("QEL_ZV_X_INST.IB") << false;
+    QTest::newRow("beide in daten") << QStringList{"QEL_ZV_X.IB", "QEL_ZV_X_INST.IB"} << QStringList{} << "daten"
+                                    << QByteArray("QEL_ZV_X.IB") << false;
+    QTest::newRow("nichts in daten") << QStringList{} << QStringList{"QEL_ZV_X.IB"} << "programm"
+                                     << QByteArray("QEL_ZV_X.IB") << false;
+    QTest::newRow("INST im programmordner") << QStringList{} << QStringList{"QEL_ZV_X_INST.IB"} << "programm"
+                                            << QByteArray("QEL_ZV_X_INST.IB") << false;
+    QTest::newRow("daten hat vorrang") << QStringList{"QEL_ZV_X.IB"} << QStringList{"QEL_ZV_X_INST.IB"} << "daten"
+                                       << QByteArray("QEL_ZV_X.IB") << true;
+  }
+  void pfade() {
+    QFETCH(QStringList, datenDateien);
+    QFETCH(QStringList, programmDateien);
+    QFETCH(QString, ordner);
+    QFETCH(QByteArray, datenbankInhalt);
+    QFETCH(bool, instBleibt);
+    Umgebung u;
+    // Each file holds its own name, so the test sees which one became the database.
+    for (const QString& f : datenDateien) schreibe(u.daten() + "/" + f, f.toLatin1());
+    for (const QString& f : programmDateien) schreibe(u.programm() + "/" + f, f.toLatin1());
+    TForm_DataCon& dc = u.neu();
+    dc.Erstinstallation();  // must leave an existing installation alone
+    dc.PfadelesenWIN();
+    const QString erwartet = u.tmp.path() + "/" + ordner;
+    QCOMPARE(dc.StringDatenbank, erwartet + "/QEL_ZV_X.IB");
+    QCOMPARE(dateiInhalt(dc.StringDatenbank), datenbankInhalt);
+    QVERIFY(!QFile::exists(erwartet + "/QEL_ZV_X_INST.IB"));
+    QCOMPARE(QFile::exists(u.programm() + "/QEL_ZV_X_INST.IB"), instBleibt);
+    QVERIFY(!QFile::exists(u.daten() + "/KONTENVORLAGE.ZVS"));
+  }
+
+  void datenbankNichtZuOeffnen() {
+    Umgebung u;
+    const QByteArray kaputt("kein Datenbankinhalt, aber wertvoll");
+    schreibe(u.daten() + "/QEL_ZV_X.IB", kaputt);
+    TForm_DataCon& dc = u.gestartet();
+    QVERIFY(dc.BooleanDatenbanktreiberNachinstallieren);
+    QVERIFY(!dc.istVerbunden());
+    QCOMPARE(u.meldungen.texte.size(), 1);
+    QVERIFY(u.meldungen.texte[0].startsWith(treiberMeldung()));
+    QVERIFY(u.shell.aufrufe.isEmpty());  // no installer beside the program
+    QCOMPARE(dateiInhalt(u.daten() + "/QEL_ZV_X.IB"), kaputt);
+  }
+
+  void datenbankOhneTabellen() {
+    Umgebung u;
+    { SQLite::Database leer((u.daten() + "/QEL_ZV_X.IB").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      leer.exec("CREATE TABLE QELZV_VEREIN_STAMM (VEREINSNUMMER TEXT)"); }
+    TForm_DataCon& dc = u.gestartet();
+    QVERIFY(dc.BooleanDatenbanktreiberNachinstallieren);
+    QVERIFY(u.meldungen.texte.value(0).contains("QELZV_BUCHUNGEN"));
+  }
+
+  void installerWirdGestartet() {
+    Umgebung u;
+    schreibe(u.daten() + "/QEL_ZV_X.IB", "kaputt");
+    schreibe(u.programm() + "/vcredist_x86.exe", "x");
+    TForm_DataCon& dc = u.neu();
+    int gewartet = 0;
+    u.prozesse.namen = {"vcredist_x86.exe"};
+    dc.warten = [&](int ms) {
+      QCOMPARE(ms, 1000);
+      if (++gewartet == 3) u.prozesse.namen.clear();
+    };
+    dc.FormCreate();
+    QCOMPARE(u.shell.aufrufe, QStringList{u.programm() + "/vcredist_x86.exe /repair /norestart"});
+    QCOMPARE(gewartet, 3);
+  }
+
+  void installerWahl_data() {
+    QTest::addColumn<QString>("pfad");
+    QTest::addColumn<QString>("installer");
+    QTest::newRow("x86 ordner") << "C:/Program Files (x86)/QEL/" << "vcredist_x64.exe";
+    QTest::newRow("andere schreibweise") << "c:/PROGRAM FILES (X86)/QEL/" << "vcredist_x64.exe";
+    QTest::newRow("program files") << "C:/Program Files/QEL/" << "vcredist_x86.exe";
+    QTest::newRow("linux") << "/opt/qel/" << "vcredist_x86.exe";
+  }
+  void installerWahl() {
+    QFETCH(QString, pfad);
+    QFETCH(QString, installer);
+    Umgebung u;
+    TForm_DataCon& dc = u.neu();
+    dc.StringInstallationspfad = pfad;
+    QCOMPARE(dc.installerPfad(), pfad + installer);
+  }
+
+  void zweiteInstanz_data() {
+    QTest::addColumn<QStringList>("prozesse");
+    QTest::addColumn<bool>("laeuft");
+    QTest::newRow("allein") << QStringList{"qel_zv", "bash"} << false;
+    QTest::newRow("zweimal") << QStringList{"qel_zv", "QEL_ZV.exe"} << true;
+    QTest::newRow("nur praefix zaehlt") << QStringList{"qel_zv", "Qel_Zv_Hilfe"} << true;
+    QTest::newRow("kurzer name") << QStringList{"qel_z", "qel_zv"} << false;
+  }
+  void zweiteInstanz() {
+    QFETCH(QStringList, prozesse);
+    QFETCH(bool, laeuft);
+    Umgebung u;
+    u.prozesse.namen = prozesse;
+    TForm_DataCon& dc = u.gestartet();
+    QCOMPARE(dc.ProcessExistsBoth(), laeuft);
+    QCOMPARE(dc.zweiteInstanz, laeuft);
+    // A second instance touches nothing.
+    QCOMPARE(QFile::exists(u.daten() + "/QEL_ZV_X.IB"), !laeuft);
+  }
+
+  void stempel() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    dc.StringBenutzerName = "Kassiererin";
+    vereinsjahr(dc, "4711", 2025);
+    dc.StringWirtschaftsJahrMonat = "Oktober";
+    const BuchungZeile b = dc.neueBuchung();
+    QCOMPARE(b.SCHLUESSEL, 1);
+    QCOMPARE(b.ANGELEGT_VON, QStringLiteral("Kassiererin"));
+    QCOMPARE(b.ANGELEGT_DATUM, u.uhr.datum);
+    QCOMPARE(b.ANGELEGT_ZEIT, u.uhr.zeit);
+    QCOMPARE(b.JAHR, 2025);
+    QCOMPARE(b.VEREINSNUMMER, QStringLiteral("4711"));
+    QCOMPARE(dc.neueBuchung().SCHLUESSEL, 2);  // drawn keys are never reused
+    const KontoZeile k = dc.neueKontenplanZeile();
+    QCOMPARE(k.SCHLUESSEL, 1);
+    QCOMPARE(k.GEAENDERT_VON, QStringLiteral("Oktober"));
+    QCOMPARE(k.VEREINSNUMMER, QStringLiteral("4711"));
+    QCOMPARE(k.ANGELEGT_VON, QStringLiteral("Kassiererin"));
+    QCOMPARE(dc.IntegerSchluesselKONTENPLAN_LIVE, 2);
+  }
+
+  void buchungZeileRundreise() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    BuchungZeile b = buchung(dc, 100, 110, -1234.5678, QDate(2024, 2, 29), "Umbuchung");
+    b.I_ANTEIL = 33.3f;
+    b.STORNOSCHLUESSEL = 7;
+    b.TOT_LINE = Geld::ausDouble(-0.0001);
+    tabellen::einfuegen(dc.db(), b);
+    SQLite::Statement q(dc.db(), ("SELECT " + tabellen::buchungSpalten() + " FROM QELZV_BUCHUNGEN").toStdString());
+    QVERIFY(q.executeStep());
+    const BuchungZeile r = tabellen::buchungAus(q);
+    QCOMPARE(r.BEMERKUNG, QStringLiteral("Umbuchung").leftJustified(30));
+    QCOMPARE(r.BETRAG, Geld::ausDouble(-1234.5678));
+    QCOMPARE(r.TOT_LINE.roh(), -1);
+    QCOMPARE(r.DATUM, QDate(2024, 2, 29));
+    QCOMPARE(r.I_ANTEIL, 33.3f);
+    QCOMPARE(r.STORNOSCHLUESSEL, std::optional<qint64>(7));
+    QVERIFY(!r.FINGEGENKTO);
+    QVERIFY(!r.istFestgeschrieben());
+    QVERIFY(!r.FESTGESCHRIEBEN_DATUM.isValid());
+  }
+
+  void aenderungsprotokoll() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinsjahr(dc, "12", 2024);
+    dc.StringBenutzerName = "Anna";
+    KontoZeile kasse = konto(dc, 100, "Kasse", "F");
+    KontoZeile porto = konto(dc, 610, "Porto");
+    KontoZeile miete = konto(dc, 620, "Miete");
+    dc.BooleanAuditLogSchreiben = true;
+    dc.KontenplanAnwenden({{KontenplanAenderung::Neu, kasse}, {KontenplanAenderung::Neu, porto},
+                           {KontenplanAenderung::Neu, miete}});
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_AUDITLOG WHERE STATUS = 'Neues Konto angelegt'"), 3);
+
+    // Status only, renamed back to the stored name, renamed, deleted.
+    kasse.STATUS = "eröffnet";
+    KontoZeile portoZurueck = porto;
+    KontoZeile mieteNeu = miete;
+    mieteNeu.KONTENBEZEICHNUNG = "Raummiete";
+    dc.KontenplanAnwenden({{KontenplanAenderung::Geaendert, kasse},
+                           {KontenplanAenderung::Geaendert, portoZurueck},
+                           {KontenplanAenderung::Geaendert, mieteNeu},
+                           {KontenplanAenderung::Geloescht, porto}});
+    SQLite::Statement q(dc.db(), ("SELECT " + tabellen::auditSpalten() + " FROM QELZV_AUDITLOG ORDER BY SCHLUESSEL")
+                                     .toStdString());
+    QList<AuditZeile> log;
+    while (q.executeStep()) log << tabellen::auditAus(q);
+    QCOMPARE(log.size(), 5);
+    QCOMPARE(log[0].SCHLUESSEL, 1);
+    QCOMPARE(log[3].STATUS, QStringLiteral("Kontenbezeichnung geändert"));
+    QCOMPARE(log[3].FELDINHALT2, QStringLiteral("Raummiete"));
+    QCOMPARE(log[4].STATUS, QStringLiteral("Konto gelöscht"));
+    QCOMPARE(log[4].FELDINHALT1, QStringLiteral("610"));
+    QCOMPARE(log[4].FELDINHALT2, QStringLiteral("Porto"));
+    for (const AuditZeile& a : log) {
+      QCOMPARE(a.TABELLENNAME, QStringLiteral("KONTENPLAN_LIVE"));
+      QCOMPARE(a.VEREINNUMMER, QStringLiteral("12"));
+      QCOMPARE(a.JAHR, 2024);
+      QCOMPARE(a.ANGELEGT_VON, QStringLiteral("Anna"));
+      QCOMPARE(a.ANGELEGT_UM, u.uhr.zeit);
+      QCOMPARE(a.FELDNAME1, QStringLiteral("Kontonummer"));
+      QCOMPARE(a.FELDNAME2, QStringLiteral("Kontenbezeichnung"));
+      QVERIFY(a.FELDNAME3.isEmpty() && a.FELDINHALT3.isEmpty());
+    }
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_KONTENPLAN_LIVE"), 2);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_KONTENPLAN_LIVE WHERE STATUS = 'eröffnet'"), 1);
+
+    // Without the flag nothing is logged.
+    dc.BooleanAuditLogSchreiben = false;
+    dc.KontenplanAnwenden({{KontenplanAenderung::Neu, konto(dc, 630, "Energie")}});
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_AUDITLOG"), 5);
+  }
+
+  void protokollUndKontenplanGemeinsam() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinsjahr(dc, "12", 2024);
+    const KontoZeile a = konto(dc, 200, "Beiträge", "I");
+    KontoZeile doppelt = konto(dc, 210, "Spenden", "I");
+    doppelt.SCHLUESSEL = a.SCHLUESSEL;  // the second insert fails
+    dc.BooleanAuditLogSchreiben = true;
+    QVERIFY_THROWS_EXCEPTION(std::exception, dc.KontenplanAnwenden({{KontenplanAenderung::Neu, a},
+                                                                   {KontenplanAenderung::Neu, doppelt}}));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_AUDITLOG"), 0);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_KONTENPLAN_LIVE"), 0);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestDataCon)
+#include "tst_datacon.moc"
