@@ -161,15 +161,24 @@ Z ausZeile(SQLite::Statement& q, int erste) {
 }
 
 template <class Z>
-void einfuegenT(SQLite::Database& db, const char* tabelle, const Z& z) {
-  const auto& fs = felderVon<Z>();
+std::string einfuegeSql(const char* tabelle) {
   QStringList platz;
-  for (size_t i = 0; i < fs.size(); ++i) platz << QStringLiteral("?");
-  const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(QLatin1String(tabelle), spaltenliste<Z>(), platz.join(QLatin1Char(',')));
-  SQLite::Statement q(db, sql.toStdString());
+  for (size_t i = 0; i < felderVon<Z>().size(); ++i) platz << QStringLiteral("?");
+  return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+      .arg(QLatin1String(tabelle), spaltenliste<Z>(), platz.join(QLatin1Char(',')))
+      .toStdString();
+}
+
+template <class Z>
+void bindeAlle(SQLite::Statement& q, const Z& z) {
   int i = 1;
-  for (const auto& f : fs) binde(q, i++, z, f);
+  for (const auto& f : felderVon<Z>()) binde(q, i++, z, f);
+}
+
+template <class Z>
+void einfuegenT(SQLite::Database& db, const char* tabelle, const Z& z) {
+  SQLite::Statement q(db, einfuegeSql<Z>(tabelle));
+  bindeAlle(q, z);
   q.exec();
 }
 
@@ -213,12 +222,18 @@ AuditZeile auditAus(SQLite::Statement& q, int erste) { return ausZeile<AuditZeil
 void einfuegen(SQLite::Database& db, const VereinZeile& z) { einfuegenT(db, "QELZV_VEREIN_STAMM", z); }
 void einfuegen(SQLite::Database& db, const VorlageZeile& z) { einfuegenT(db, "QELZV_KONTENPLAN_VORLAGE", z); }
 void einfuegen(SQLite::Database& db, const KontoZeile& z) { einfuegenT(db, "QELZV_KONTENPLAN_LIVE", z); }
-void einfuegen(SQLite::Database& db, const BuchungZeile& z) {
-  BuchungZeile b = z;
-  if (!b.BEMERKUNG.isEmpty()) b.BEMERKUNG = bemerkungAufgefuellt(b.BEMERKUNG);
-  einfuegenT(db, "QELZV_BUCHUNGEN", b);
-}
+void einfuegen(SQLite::Database& db, const BuchungZeile& z) { einfuegen(db, QList<BuchungZeile>{z}); }
 void einfuegen(SQLite::Database& db, const AuditZeile& z) { einfuegenT(db, "QELZV_AUDITLOG", z); }
+
+void einfuegen(SQLite::Database& db, const QList<BuchungZeile>& zeilen) {
+  SQLite::Statement q(db, einfuegeSql<BuchungZeile>("QELZV_BUCHUNGEN"));
+  for (BuchungZeile b : zeilen) {
+    if (!b.BEMERKUNG.isEmpty()) b.BEMERKUNG = bemerkungAufgefuellt(b.BEMERKUNG);
+    q.reset();
+    bindeAlle(q, b);
+    q.exec();
+  }
+}
 
 void aktualisieren(SQLite::Database& db, const VereinZeile& z) {
   aktualisierenT(db, "QELZV_VEREIN_STAMM", z, "VEREINSNUMMER");

@@ -34,6 +34,8 @@ void einfuegen(SQLite::Database& db, const VorlageZeile& z);
 void einfuegen(SQLite::Database& db, const KontoZeile& z);
 void einfuegen(SQLite::Database& db, const BuchungZeile& z);  // BEMERKUNG padded
 void einfuegen(SQLite::Database& db, const AuditZeile& z);
+// Many bookings through one prepared statement (bulk writers: generators, restore).
+void einfuegen(SQLite::Database& db, const QList<BuchungZeile>& zeilen);
 
 // Whole row by key (club: by VEREINSNUMMER).
 void aktualisieren(SQLite::Database& db, const VereinZeile& z);

@@ -1,0 +1,42 @@
+#pragma once
+// Builds large club-years through the data module, for the benchmarks.
+#include "common/TestFakes.h"
+#include "data/Unit_DataCon.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace zv::bench {
+
+struct Vereinsjahr {
+  QString verein = QStringLiteral("4711");
+  int jahr = 2024;
+  int buchungen = 10000;        // bookings including the transfer halves and openings
+  double umbuchungsAnteil = 0.05;  // share of transfer halves
+  int finanzkonten = 5;         // 100, 101, ...
+  int sachkonten = 150;         // spread over 200..998
+  unsigned saat = 42;
+};
+
+// Writes the chart (financial accounts, nominal accounts, 999) and the bookings of one
+// club-year, with keys and stamps from the data module.
+void vereinsjahrErzeugen(TForm_DataCon& dc, const Vereinsjahr& p);
+
+// A data module on its own installation folder.
+struct Installation {
+  QTemporaryDir tmp;
+  FakeMessages meldungen;
+  FakeShell shell;
+  FakeProcessScan prozesse;
+  FixedClock uhr;
+  std::unique_ptr<TForm_DataCon> dc;
+
+  QString daten() const { return tmp.path() + QStringLiteral("/daten"); }
+  TForm_DataCon& starten();  // a new data module run on this folder (the old one is closed)
+};
+
+// An installation whose database holds the club-year; the database is built once per
+// parameter set and cached in the system's temporary folder.
+std::unique_ptr<Installation> installationMit(const Vereinsjahr& p);
+
+}  // namespace zv::bench
