@@ -1,0 +1,553 @@
+#include "gui/app/Unit_Master.h"
+
+#include "gui/app/ErklaerungsPanel.h"
+#include "gui/app/Unit_System_Geduld.h"
+#include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
+#include "gui/common/MenueButton.h"
+#include "data/Unit_DataCon.h"
+#include "gui/reports/Unit_Journal_Frame_Haupt.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+
+constexpr int HoeheTop = 9;
+constexpr int HoeheMenu = 40;
+constexpr int HoehePanel = 105;
+constexpr int HoeheTitelleiste = 17;
+constexpr int HoeheTabMain = HoeheTop + HoeheMenu + HoehePanel;  // 154
+constexpr int BreiteReiter = 190;
+constexpr int AbstandReiter = 20;
+constexpr QSize GroesseBefehl(96, 80);
+
+const QString ProgrammTitel = QStringLiteral("QEL Belvoro");
+
+void neuPolieren(QWidget* w) {
+  w->style()->unpolish(w);
+  w->style()->polish(w);
+  w->update();
+}
+
+QWidget* trennlinie(QWidget* parent, const char* art, int oben, int unten) {
+  auto* halter = new QWidget(parent);
+  auto* l = new QVBoxLayout(halter);
+  l->setContentsMargins(6, oben, 6, unten);
+  auto* linie = new QFrame(halter);
+  linie->setObjectName(QString::fromLatin1(art));
+  linie->setFixedWidth(1);
+  l->addWidget(linie);
+  return halter;
+}
+
+}  // namespace
+
+TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("TForm_Master"));
+  setWindowTitle(ProgrammTitel);
+
+  auto* zentral = new QWidget(this);
+  zentral->setObjectName(QStringLiteral("MasterFlaeche"));
+  auto* haupt = new QVBoxLayout(zentral);
+  haupt->setContentsMargins(0, 0, 0, 0);
+  haupt->setSpacing(0);
+  setCentralWidget(zentral);
+
+  // --- tab area
+  RectTabMain = new QWidget(zentral);
+  RectTabMain->setObjectName(QStringLiteral("RectTabMain"));
+  RectTabMain->setFixedHeight(HoeheTabMain);
+  auto* tabLayout = new QVBoxLayout(RectTabMain);
+  tabLayout->setContentsMargins(0, 0, 0, 0);
+  tabLayout->setSpacing(0);
+
+  Rect_Top = new QWidget(RectTabMain);
+  Rect_Top->setObjectName(QStringLiteral("Rect_Top"));
+  Rect_Top->setAttribute(Qt::WA_StyledBackground);
+  Rect_Top->setFixedHeight(HoeheTop);
+  tabLayout->addWidget(Rect_Top);
+
+  Rect_Menu = new QWidget(RectTabMain);
+  Rect_Menu->setObjectName(QStringLiteral("Rect_Menu"));
+  Rect_Menu->setAttribute(Qt::WA_StyledBackground);
+  Rect_Menu->setFixedHeight(HoeheMenu);
+  tabLayout->addWidget(Rect_Menu);
+  const QStringList reiterTexte = {
+      QStringLiteral("BUCHUNGEN DURCHFÜHREN"), QStringLiteral("JOURNALE UND BERICHTE"),
+      QStringLiteral("BUCHUNGSJAHRE UND VEREINE VERWALTEN"),
+      QStringLiteral("DATENSICHERUNG UND SYSTEMFUNKTIONEN")};
+  for (int i = 0; i < 4; ++i) {
+    auto* b = new MenueButton(reiterTexte[i], Rect_Menu);
+    b->setObjectName(QStringLiteral("ButtonReiter%1").arg(i + 1));
+    b->setProperty("rolle", QStringLiteral("reiter"));
+    b->setProperty("aktiv", false);
+    // Tabs hang from the top strip and meet the panel below without a gap.
+    b->setGeometry(AbstandReiter + i * BreiteReiter, 4, BreiteReiter, HoeheMenu - 4);
+    connect(b, &QAbstractButton::clicked, this, [this, i] { MenuControl(i + 1); });
+    reiterButtons[i] = b;
+  }
+
+  auto* panelHalter = new QWidget(RectTabMain);
+  panelHalter->setFixedHeight(HoehePanel);
+  auto* panelLayout = new QGridLayout(panelHalter);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  tabLayout->addWidget(panelHalter);
+
+  auto b = [](MenueButton*& ziel, const char* name, const char* text) {
+    return Befehl{&ziel, name, QString::fromUtf8(text)};
+  };
+  const QList<QList<Gruppe>> menue = {
+      {
+          {QStringLiteral("Buchungen durchführen"),
+           {{b(SpeedButtonBuchen, "SpeedButtonBuchen", "Buchungen erfassen")},
+            {b(SpeedButtonBuchungAendern, "SpeedButtonBuchungAendern", "Buchung ändern"),
+             b(SpeedButtonBuchungLoeschen, "SpeedButtonBuchungLoeschen", "Buchung löschen"),
+             b(SpeedButtonBuchungstornieren, "SpeedButtonBuchungstornieren",
+               "Buchung stornieren")}}},
+          {QStringLiteral("Konten verwalten"),
+           {{b(SpeedButtonFinanzkonto, "SpeedButtonFinanzkonto", "Finanzkonto wechseln")},
+            {b(SpeedButtonKontenplan, "SpeedButtonKontenplan", "Kontenplan anpassen"),
+             b(SpeedButtonBuchungenSortieren, "SpeedButtonBuchungenSortieren",
+               "Buchungen sortieren"),
+             b(SpeedButtonFestschreiben, "SpeedButtonFestschreiben",
+               "         Buchungen festschreiben")}}},
+          {QString(),
+           {{b(SpeedButtonBuchungAbbrechen, "SpeedButtonBuchungAbbrechen", "Erfassung beenden")}}},
+          {QString(), {{b(SpeedButtonHelp, "SpeedButtonHelp", "Hilfe")}}},
+          {QString(),
+           {{b(SpeedButtonBuchungenBeenden[0], "SpeedButtonBuchungenBeenden_1",
+               "Programm beenden")}}},
+      },
+      {
+          {QStringLiteral("Jahresabschluss"),
+           {{b(SpeedButtonVermoegen, "SpeedButtonVermoegen", "Vermögens- aufstellung"),
+             b(SpeedButtonGuV, "SpeedButtonGuV", "Gewinn- und Verlustrechnung")}}},
+          {QStringLiteral("Finanzkonten"),
+           {{b(SpeedButtonFinJournale, "SpeedButtonFinJournale", "Finanzkonten Journale"),
+             b(SpeedButtonFinSalden, "SpeedButtonFinSalden", "Finanzkonten Salden")}}},
+          {QStringLiteral("Sachkonten"),
+           {{b(SpeedButtonJSachJournale, "SpeedButtonJSachJournale", "Sachkonten Journale"),
+             b(SpeedButtonSaldenSalden, "SpeedButtonSaldenSalden", "Sachkonten Salden (EÜR)")}}},
+          {QString(),
+           {{b(SpeedButtonHauptbuch, "SpeedButtonHauptbuch", "Hauptbuch / GOBD"),
+             b(SpeedButtonKontenplanDrucken, "SpeedButtonKontenplanDrucken",
+               "Kontenplan drucken")}}},
+          {QString(),
+           {{b(SpeedButtonBuchungenBeenden[1], "SpeedButtonBuchungenBeenden_2",
+               "Programm beenden")}}},
+      },
+      {
+          {QStringLiteral("Vereine verwalten"),
+           {{b(SpeedButtonVereinWechseln, "SpeedButtonVereinWechseln", "Verein wechseln"),
+             b(SpeedButtonVereinLoeschen, "SpeedButtonVereinLoeschen", "Verein löschen"),
+             b(SpeedButtonNeuerVerein, "SpeedButtonNeuerVerein", "Neuen Verein registrieren")}}},
+          {QStringLiteral("Buchungsjahre verwalten"),
+           {{b(SpeedButtonBuchungsjahrNeu, "SpeedButtonBuchungsjahrNeu", "Neues Jahr anlegen"),
+             b(SpeedButtonBuchungsjahrWechseln, "SpeedButtonBuchungsjahrWechseln",
+               " Jahr    wechseln")}}},
+          {QStringLiteral("Jahre und Vereine löschen"),
+           {{b(SpeedButtonJahrLoeschen, "SpeedButtonJahrLoeschen", "Buchungsjahr löschen")}}},
+          {QString(),
+           {{b(SpeedButtonEroeffnungAktualisieren, "SpeedButtonEroeffnungAktualisieren",
+               "Eröffnung aktualisieren"),
+             b(SpeedButton_Wirtschaftsjahr, "SpeedButton_Wirtschaftsjahr",
+               "Abweichendes Wirtschaftsjahr")}}},
+          {QString(),
+           {{b(SpeedButtonBuchungenBeenden[2], "SpeedButtonBuchungenBeenden_3",
+               "Programm beenden")}}},
+      },
+      {
+          {QStringLiteral("Datensicherung"),
+           {{b(SpeedButtonDatenSichern, "SpeedButtonDatenSichern", "Daten sichern"),
+             b(SpeedButtonWiederherstellen, "SpeedButtonWiederherstellen",
+               "Daten wiederherstellen"),
+             b(SpeedButtonExport, "SpeedButtonExport", "Buchungsdaten exportieren")}}},
+          {QStringLiteral("Extras"),
+           {{b(SpeedButtonUpdate, "SpeedButtonUpdate", "Update prüfen"),
+             b(SpeedButtonFernwartung, "SpeedButtonFernwartung", "Unterstützung Fernwartung")}}},
+          {QString(),
+           {{b(SpeedButtonBuchungenBeenden[3], "SpeedButtonBuchungenBeenden_4",
+               "Programm beenden")}}},
+      },
+  };
+  for (int i = 0; i < 4; ++i) {
+    reiterPanels[i] = baueReiterPanel(i + 1, menue[i]);
+    reiterPanels[i]->setParent(panelHalter);
+    panelLayout->addWidget(reiterPanels[i], 0, 0);
+    reiterPanels[i]->setVisible(i == 0);
+  }
+  for (MenueButton* ende : SpeedButtonBuchungenBeenden)
+    BefehlAnschliessen(ende, &TForm_Master::SpeedButtonBuchungenBeendenClick);
+  haupt->addWidget(RectTabMain);
+
+  // --- body: one frame at a time, all in the same cell
+  body = new QWidget(zentral);
+  body->setObjectName(QStringLiteral("MasterBody"));
+  body->setAttribute(Qt::WA_StyledBackground);
+  auto* bodyLayout = new QGridLayout(body);
+  bodyLayout->setContentsMargins(0, 0, 0, 0);
+  haupt->addWidget(body, 1);
+
+  baueWillkommen(zentral);
+  haupt->addWidget(Rect_Start, 1);
+  Rect_Start->hide();
+
+  // Design size, centred; the start-up flow maximizes once a club is loaded.
+  resize(1360, 902);
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    QRect r(QPoint(), size());
+    r.moveCenter(s->availableGeometry().center());
+    move(r.topLeft());
+  }
+}
+
+TForm_Master::~TForm_Master() = default;
+
+QWidget* TForm_Master::baueReiterPanel(int tab, const QList<Gruppe>& gruppen) {
+  auto* panel = new QWidget;
+  panel->setObjectName(QStringLiteral("ReiterPanel%1").arg(tab));
+  panel->setProperty("rolle", QStringLiteral("befehlspanel"));
+  panel->setAttribute(Qt::WA_StyledBackground);
+  panel->setFixedHeight(HoehePanel);
+  auto* zeile = new QHBoxLayout(panel);
+  zeile->setContentsMargins(14, 0, 14, 0);
+  zeile->setSpacing(0);
+
+  const int unten = HoeheTitelleiste + 6;
+  for (int g = 0; g < gruppen.size(); ++g) {
+    if (g > 0) zeile->addWidget(trennlinie(panel, "GruppenTrenner", 6, unten));
+    // A group is a column: its buttons on white, its caption on the red strip
+    // (the panel's background draws both), so the caption always spans its buttons.
+    auto* spalte = new QWidget(panel);
+    auto* spaltenLayout = new QVBoxLayout(spalte);
+    spaltenLayout->setContentsMargins(0, 0, 0, 0);
+    spaltenLayout->setSpacing(0);
+    auto* knoepfe = new QHBoxLayout;
+    knoepfe->setContentsMargins(0, 4, 0, 4);
+    knoepfe->setSpacing(2);
+    knoepfe->addStretch(1);
+    for (int t = 0; t < gruppen[g].teile.size(); ++t) {
+      if (t > 0) knoepfe->addWidget(trennlinie(spalte, "TeilTrenner", 10, 10));
+      for (const Befehl& befehl : gruppen[g].teile[t]) {
+        auto* knopf = new MenueButton(befehl.text, spalte);
+        knopf->setObjectName(QString::fromLatin1(befehl.name));
+        knopf->setProperty("rolle", QStringLiteral("befehl"));
+        knopf->setFixedSize(GroesseBefehl);
+        // Each command is wired when its feature exists.
+        knopf->setEnabled(false);
+        *befehl.ziel = knopf;
+        m_befehle[tab - 1] << knopf;
+        knoepfe->addWidget(knopf);
+      }
+    }
+    knoepfe->addStretch(1);
+    spaltenLayout->addLayout(knoepfe, 1);
+    auto* titel = new QLabel(gruppen[g].titel, spalte);
+    titel->setObjectName(QStringLiteral("GruppenTitel"));
+    titel->setAlignment(Qt::AlignCenter);
+    titel->setFixedHeight(HoeheTitelleiste);
+    titel->setContentsMargins(8, 0, 8, 0);
+    spaltenLayout->addWidget(titel);
+    if (!gruppen[g].titel.isEmpty()) m_gruppenTitel[tab - 1] << gruppen[g].titel;
+    zeile->addWidget(spalte);
+  }
+  zeile->addStretch(1);
+  return panel;
+}
+
+void TForm_Master::baueWillkommen(QWidget* parent) {
+  Rect_Start = new QWidget(parent);
+  Rect_Start->setObjectName(QStringLiteral("Rect_Start"));
+  Rect_Start->setAttribute(Qt::WA_StyledBackground);
+  auto* aussen = new QGridLayout(Rect_Start);
+
+  auto* block = new QFrame(Rect_Start);
+  block->setObjectName(QStringLiteral("StartBlock"));
+  block->setFixedSize(841, 361);
+  aussen->addWidget(block, 0, 0, Qt::AlignCenter);
+
+  auto* l = new QVBoxLayout(block);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(10);
+  auto* kopf = new QLabel(QStringLiteral("   Willkommen im QEL Belvoro"), block);
+  kopf->setObjectName(QStringLiteral("StartUeberschrift"));
+  kopf->setProperty("rolle", QStringLiteral("ueberschrift"));
+  l->addWidget(kopf);
+
+  const QStringList texte = {
+      QStringLiteral("Verbuchungen werden im QEL Belvoro auf Basis von Finanzkonten vorgenommen."),
+      QStringLiteral("Beispiele für Finanzkonten sind: Ihr laufendes Konto bei der Hausbank, ein "
+                     "Sparbuch bei der Hausbank oder die Barkasse (Hauptkasse) des Vereins."),
+      QStringLiteral("Um ein Finanzkonto zu bebuchen muss dieses zuerst mit einem Saldo (Wert am "
+                     "Jahresanfang) eröffnet werden."),
+      QStringLiteral("Klicken Sie unten auf den Button „Finanzkonto eröffnen“ um die entsprechende "
+                     "Eröffnung vorzunehmen. Anschließend können Sie dann das eröffnete "
+                     "Finanzkonto bebuchen."),
+      QStringLiteral("Hinweis: Sollten Sie eine Datensicherung eines Vereins vorliegen haben gehen "
+                     "Sie bitte wie folgt vor: Eröffnen Sie ein beliebiges Finanzkonto und starten "
+                     "Sie die Bebuchung des Kontos. Anschließend wechseln Sie in das Menü "
+                     "„DATENSICHERUNG UND SYSTEMFUNKTIONEN“ und wählen Sie dort den Punkt „Daten "
+                     "wiederherstellen“ um die Sicherungsdatei in den QEL Belvoro zu laden.")};
+  for (int i = 0; i < texte.size(); ++i) {
+    auto* t = new QLabel(texte[i], block);
+    t->setObjectName(QStringLiteral("StartText%1").arg(i + 1));
+    t->setProperty("rolle", i == texte.size() - 1 ? QStringLiteral("hinweis")
+                                                   : QStringLiteral("starttext"));
+    t->setTextFormat(Qt::PlainText);
+    t->setWordWrap(true);
+    t->setContentsMargins(16, 0, 16, 0);
+    l->addWidget(t);
+  }
+  l->addStretch(1);
+
+  auto* knoepfe = new QHBoxLayout;
+  knoepfe->setContentsMargins(16, 0, 16, 12);
+  knoepfe->setSpacing(12);
+  knoepfe->addStretch(1);
+  auto* fiko = new QPushButton(QStringLiteral("Finanzkonto eröffnen"), block);
+  fiko->setObjectName(QStringLiteral("CornerButton_StartFiKo"));
+  fiko->setProperty("rolle", QStringLiteral("corner"));
+  fiko->setDefault(true);
+  // Opening accounts arrives with the chart of accounts.
+  fiko->setEnabled(false);
+  auto* abbrechen = new QPushButton(QStringLiteral("Abbrechen - Programm beenden"), block);
+  abbrechen->setObjectName(QStringLiteral("CornerButton_Abbrech_Start"));
+  abbrechen->setProperty("rolle", QStringLiteral("corner"));
+  connect(abbrechen, &QAbstractButton::clicked, this,
+          &TForm_Master::CornerButton_Abbrech_StartClick);
+  knoepfe->addWidget(fiko);
+  knoepfe->addWidget(abbrechen);
+  l->addLayout(knoepfe);
+  CornerButton_StartFiKo = fiko;
+  CornerButton_Abbrech_Start = abbrechen;
+}
+
+void TForm_Master::FormCreate() {
+  if (buchungFrame) return;
+  journalFrame = new TForm_Journal_Frame_Haupt(body);
+  systemPanel = ErklaerungsPanel::datensicherungUndSystem(body);
+  systemPanel->setObjectName(QStringLiteral("SystemPanel"));
+  jahreVereinePanel = ErklaerungsPanel::jahreUndVereine(body);
+  jahreVereinePanel->setObjectName(QStringLiteral("JahreVereinePanel"));
+  buchungFrame = new TForm_Buchung_Frame_Haupt(body);
+  auto* layout = static_cast<QGridLayout*>(body->layout());
+  for (QWidget* frame : {static_cast<QWidget*>(journalFrame), static_cast<QWidget*>(systemPanel),
+                         static_cast<QWidget*>(jahreVereinePanel),
+                         static_cast<QWidget*>(buchungFrame)}) {
+    layout->addWidget(frame, 0, 0);
+    frame->hide();
+  }
+}
+
+void TForm_Master::DataConSetzen(zv::TForm_DataCon& dataCon) {
+  m_dc = &dataCon;
+  m_dc->BooleanFestschreibenProgrammEnde = true;
+}
+
+void TForm_Master::GeduldSetzen(TForm_System_Geduld* geduld) { m_geduld = geduld; }
+
+QList<MenueButton*> TForm_Master::befehle(int tab) const {
+  return tab >= 1 && tab <= 4 ? m_befehle[tab - 1] : QList<MenueButton*>();
+}
+
+QStringList TForm_Master::gruppenTitel(int tab) const {
+  return tab >= 1 && tab <= 4 ? m_gruppenTitel[tab - 1] : QStringList();
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TForm_Master::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!m_startGeplant) {
+    m_startGeplant = true;
+    // After the show has been handled, so that the flow's dialogs have a parent.
+    QTimer::singleShot(0, this, &TForm_Master::FormShow);
+  }
+}
+
+void TForm_Master::FormShow() {
+  // Closed before the flow got its turn: nothing to start.
+  if (m_startGelaufen || !m_dc || !isVisible()) return;
+  m_startGelaufen = true;
+  zv::TForm_DataCon& dc = *m_dc;
+
+  if (ZweiteInstanzLaeuft()) {
+    dc.meldungen().info(QStringLiteral(
+        "Das Progranmm läuft bereits auf Ihrem Rechner. Dieser Programmaufruf wird daher "
+        "beendet."));
+    dc.BooleanFestschreibenProgrammEnde = false;
+    close();
+    return;
+  }
+  if (dc.BooleanDatenbanktreiberNachinstallieren) {
+    // The data module has already told the user why.
+    dc.BooleanFestschreibenProgrammEnde = false;
+    close();
+    return;
+  }
+  NachrichtenVerarbeiten();
+
+  // A failed repair leaves the data as it was; the program is still usable.
+  if (dc.StringVorgerigeVersion.toInt() < 3400) {
+    try {
+      Finanzkontenumbuchungenkorregieren();
+    } catch (const std::exception& e) {
+      meldeStartfehler(e.what());
+    }
+  }
+  try {
+    DoppelanalgenKontenplanLiveLoeschen();
+  } catch (const std::exception& e) {
+    meldeStartfehler(e.what());
+  }
+
+  if (buchungFrame) {
+    buchungFrame->DisconnectFields();
+    buchungFrame->hide();
+  }
+  RectTabMain->hide();
+  dc.StringBenutzerName.clear();
+
+  StartVereinsauswahl();
+}
+
+void TForm_Master::meldeStartfehler(const char* ursache) {
+  m_dc->meldungen().info(QStringLiteral("Beim Programmstart ist ein Fehler aufgetreten: ") +
+                         QString::fromUtf8(ursache));
+}
+
+bool TForm_Master::ZweiteInstanzLaeuft() {
+  return m_dc->zweiteInstanz || m_dc->ProcessExistsBoth();
+}
+
+void TForm_Master::NachrichtenVerarbeiten() { QApplication::processEvents(); }
+
+void TForm_Master::Finanzkontenumbuchungenkorregieren() { m_dc->Finanzkontenumbuchungenkorregieren(); }
+
+void TForm_Master::DoppelanalgenKontenplanLiveLoeschen() { m_dc->DoppelanalgenKontenplanLiveLoeschen(); }
+
+void TForm_Master::StartVereinsauswahl() {
+  // Club creation, selection and loading replace this with the club loop; until
+  // then the tab view opens without a club.
+  FensterMaximieren();
+  RectTabMain->setFixedHeight(HoeheTabMain);
+  setWindowTitle(ProgrammTitel);
+  WillkommenVerbergen();
+  MenuControl(1);
+}
+
+void TForm_Master::FensterMaximieren() {
+  resize(900, 700);
+  showMaximized();
+  // Without a window manager nobody honours the maximize request.
+  QTimer::singleShot(200, this, [this] {
+    QScreen* s = screen();
+    if (!s || !isVisible()) return;
+    const QRect frei = s->availableGeometry();
+    if (frameGeometry().width() < frei.width() * 9 / 10) setGeometry(frei);
+  });
+}
+
+// ---------------------------------------------------------------- tabs
+
+void TForm_Master::setzeReiterAktiv(int index, bool aktiv) {
+  MenueButton* b = reiterButtons[index];
+  if (b->property("aktiv").toBool() == aktiv) return;
+  b->setProperty("aktiv", aktiv);
+  neuPolieren(b);
+}
+
+void TForm_Master::MenuControl(int tab) {
+  if (tab < 1 || tab > 4 || !buchungFrame) return;
+
+  ButtonSetzenBuchenAbschliessen();
+  buchungFrame->DisconnectFields();
+  journalFrame->DisconnectData();
+  const std::array<QWidget*, 4> frames = {buchungFrame, journalFrame, jahreVereinePanel,
+                                          systemPanel};
+  for (QWidget* f : frames) {
+    f->setEnabled(false);
+    f->hide();
+  }
+  for (int i = 0; i < 4; ++i) {
+    setzeReiterAktiv(i, i == tab - 1);
+    reiterPanels[i]->setVisible(i == tab - 1);
+  }
+  m_aktiverReiter = tab;
+  QWidget* frame = frames[tab - 1];
+  frame->setEnabled(true);
+  frame->show();
+
+  switch (tab) {
+    case 1:
+      buchungFrame->PrepareScreen();
+      // A year just opened from the year dialog rebuilds the list itself.
+      if (!m_dc || m_dc->StringAbbruchSteuerung != QLatin1String("Jahr Aufrufen"))
+        buchungFrame->FinanzkontoWechseln();
+      JahresAnfang_JahresEnde_Setzen();
+      if (m_dc) m_dc->StringAbbruchSteuerung.clear();
+      break;
+    case 2:
+      if (m_geduld) m_geduld->anzeigen();
+      NachrichtenVerarbeiten();
+      journalFrame->BuchungsdateiVervollstaendigen();
+      journalFrame->ConnectData();
+      journalFrame->Aufruf_Leer();
+      JahresAnfang_JahresEnde_Setzen();
+      if (m_geduld) m_geduld->schliessen();
+      break;
+    default:
+      break;
+  }
+}
+
+// Booking entry mode arrives with the booking features; nothing to end yet.
+void TForm_Master::ButtonSetzenBuchenAbschliessen() {}
+
+// Fiscal-year bounds arrive with the fiscal-year feature.
+void TForm_Master::JahresAnfang_JahresEnde_Setzen() {}
+
+// ---------------------------------------------------------------- welcome panel
+
+void TForm_Master::WillkommenZeigen() {
+  RectTabMain->hide();
+  body->hide();
+  Rect_Start->show();
+}
+
+void TForm_Master::WillkommenVerbergen() {
+  Rect_Start->hide();
+  RectTabMain->show();
+  body->show();
+}
+
+// ---------------------------------------------------------------- commands and end
+
+void TForm_Master::SpeedButtonBuchungenBeendenClick() { close(); }
+
+void TForm_Master::CornerButton_Abbrech_StartClick() { close(); }
+
+// The end-of-program dialog, locking and backups hook in here.
+void TForm_Master::FormClose() {}
+
+void TForm_Master::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+// The booking grid's width rule comes with the booking list.
+void TForm_Master::FormResize() {}
+
+void TForm_Master::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}

@@ -1,0 +1,173 @@
+#pragma once
+// Main window: tab bar with the command panels, the body frames, the welcome panel
+// and the start-up flow.
+#include <QAbstractButton>
+#include <QList>
+#include <QMainWindow>
+#include <array>
+
+class QFrame;
+class QLabel;
+class QWidget;
+class MenueButton;
+class ErklaerungsPanel;
+class TForm_System_Geduld;
+class TForm_Buchung_Frame_Haupt;
+class TForm_Journal_Frame_Haupt;
+
+namespace zv {
+class TForm_DataCon;
+}
+
+class TForm_Master : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TForm_Master(QWidget* parent = nullptr);
+  ~TForm_Master() override;
+
+  // Builds the body frames, hidden.
+  void FormCreate();
+  // The data module is created after the main window; it is handed over before its
+  // own start-up runs.
+  void DataConSetzen(zv::TForm_DataCon& dataCon);
+  void GeduldSetzen(TForm_System_Geduld* geduld);
+  zv::TForm_DataCon* dataCon() const { return m_dc; }
+
+  // Start-up flow; runs once, after the window was first shown.
+  void FormShow();
+  bool startAbgeschlossen() const { return m_startGelaufen; }
+
+  // 1 bookings, 2 journals, 3 years and clubs, 4 backup and system.
+  void MenuControl(int tab);
+  int aktiverReiter() const { return m_aktiverReiter; }
+
+  // Welcome panel for a club without bookings; replaces the tab area while shown.
+  void WillkommenZeigen();
+  void WillkommenVerbergen();
+
+  // Command buttons of a tab (1..4), left to right, and the captions of its groups.
+  QList<MenueButton*> befehle(int tab) const;
+  QStringList gruppenTitel(int tab) const;
+
+  // Wires a command to its handler and enables it.
+  template <typename Slot>
+  void BefehlAnschliessen(QAbstractButton* befehl, Slot handler);
+
+  // Tab area (top strip, tab bar and command panels).
+  QWidget* RectTabMain = nullptr;
+  QWidget* Rect_Top = nullptr;
+  QWidget* Rect_Menu = nullptr;
+  std::array<MenueButton*, 4> reiterButtons{};
+  std::array<QWidget*, 4> reiterPanels{};
+  QWidget* body = nullptr;
+
+  // Body frames.
+  TForm_Buchung_Frame_Haupt* buchungFrame = nullptr;
+  TForm_Journal_Frame_Haupt* journalFrame = nullptr;
+  ErklaerungsPanel* jahreVereinePanel = nullptr;
+  ErklaerungsPanel* systemPanel = nullptr;
+
+  // Welcome panel.
+  QWidget* Rect_Start = nullptr;
+  QAbstractButton* CornerButton_StartFiKo = nullptr;
+  QAbstractButton* CornerButton_Abbrech_Start = nullptr;
+
+  // Bookings tab.
+  MenueButton* SpeedButtonBuchen = nullptr;
+  MenueButton* SpeedButtonBuchungAendern = nullptr;
+  MenueButton* SpeedButtonBuchungLoeschen = nullptr;
+  MenueButton* SpeedButtonBuchungstornieren = nullptr;
+  MenueButton* SpeedButtonFinanzkonto = nullptr;
+  MenueButton* SpeedButtonKontenplan = nullptr;
+  MenueButton* SpeedButtonBuchungenSortieren = nullptr;
+  MenueButton* SpeedButtonFestschreiben = nullptr;
+  MenueButton* SpeedButtonBuchungAbbrechen = nullptr;
+  MenueButton* SpeedButtonHelp = nullptr;
+  // Journals tab.
+  MenueButton* SpeedButtonVermoegen = nullptr;
+  MenueButton* SpeedButtonGuV = nullptr;
+  MenueButton* SpeedButtonFinJournale = nullptr;
+  MenueButton* SpeedButtonFinSalden = nullptr;
+  MenueButton* SpeedButtonJSachJournale = nullptr;
+  MenueButton* SpeedButtonSaldenSalden = nullptr;
+  MenueButton* SpeedButtonHauptbuch = nullptr;
+  MenueButton* SpeedButtonKontenplanDrucken = nullptr;
+  // Years and clubs tab.
+  MenueButton* SpeedButtonVereinWechseln = nullptr;
+  MenueButton* SpeedButtonVereinLoeschen = nullptr;
+  MenueButton* SpeedButtonNeuerVerein = nullptr;
+  MenueButton* SpeedButtonBuchungsjahrNeu = nullptr;
+  MenueButton* SpeedButtonBuchungsjahrWechseln = nullptr;
+  MenueButton* SpeedButtonJahrLoeschen = nullptr;
+  MenueButton* SpeedButtonEroeffnungAktualisieren = nullptr;
+  MenueButton* SpeedButton_Wirtschaftsjahr = nullptr;
+  // Backup and system tab.
+  MenueButton* SpeedButtonDatenSichern = nullptr;
+  MenueButton* SpeedButtonWiederherstellen = nullptr;
+  MenueButton* SpeedButtonExport = nullptr;
+  MenueButton* SpeedButtonUpdate = nullptr;
+  MenueButton* SpeedButtonFernwartung = nullptr;
+  // "Programm beenden" sits on every tab.
+  std::array<MenueButton*, 4> SpeedButtonBuchungenBeenden{};
+
+ public slots:
+  void SpeedButtonBuchungenBeendenClick();
+  void CornerButton_Abbrech_StartClick();
+
+ protected:
+  // --- steps of the start-up flow, replaceable in tests
+  virtual bool ZweiteInstanzLaeuft();
+  virtual void NachrichtenVerarbeiten();
+  virtual void Finanzkontenumbuchungenkorregieren();
+  virtual void DoppelanalgenKontenplanLiveLoeschen();
+  // Creating, choosing and loading the club; for now opens the empty tab view.
+  virtual void StartVereinsauswahl();
+  virtual void FensterMaximieren();
+
+  // --- hooks of the tab switch
+  // Ends booking entry mode.
+  virtual void ButtonSetzenBuchenAbschliessen();
+  // Recomputes the bounds of the current fiscal year.
+  virtual void JahresAnfang_JahresEnde_Setzen();
+
+  // Close handler; never prevents closing.
+  virtual void FormClose();
+  // Width rule of the booking grid.
+  virtual void FormResize();
+
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+  void meldeStartfehler(const char* ursache);
+
+  zv::TForm_DataCon* m_dc = nullptr;
+  TForm_System_Geduld* m_geduld = nullptr;
+
+ private:
+  struct Befehl {
+    MenueButton** ziel;
+    const char* name;
+    QString text;
+  };
+  // A captioned group; its parts are separated by a thin line.
+  struct Gruppe {
+    QString titel;
+    QList<QList<Befehl>> teile;
+  };
+  QWidget* baueReiterPanel(int tab, const QList<Gruppe>& gruppen);
+  void baueWillkommen(QWidget* parent);
+  void setzeReiterAktiv(int index, bool aktiv);
+
+  int m_aktiverReiter = 0;
+  bool m_startGeplant = false;
+  bool m_startGelaufen = false;
+  std::array<QList<MenueButton*>, 4> m_befehle;
+  std::array<QStringList, 4> m_gruppenTitel;
+};
+
+template <typename Slot>
+void TForm_Master::BefehlAnschliessen(QAbstractButton* befehl, Slot handler) {
+  connect(befehl, &QAbstractButton::clicked, this, handler);
+  befehl->setEnabled(true);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Body of the bookings tab: the booking list of the current financial account and
+// the entry form. For now an empty white frame; the list and the entry form come
+// with the booking features.
+#include <QFrame>
+
+class TForm_Buchung_Frame_Haupt : public QFrame {
+  Q_OBJECT
+ public:
+  explicit TForm_Buchung_Frame_Haupt(QWidget* parent = nullptr);
+
+  // Unbinds the fields and the lock-state link so that switching tabs or clubs
+  // cannot write into a booking.
+  void DisconnectFields();
+  // Sets up the screen for the current club year (columns for two or four spheres).
+  void PrepareScreen();
+  // Rebuilds the booking list of the current financial account.
+  void FinanzkontoWechseln();
+};

@@ -1,0 +1,62 @@
+#include "gui/common/GuiDienste.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+QString meldungstextFuerAnzeige(const QString& text) {
+  QString t = text;
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return t;
+}
+
+QWidget* dialogElternfenster() {
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  return QApplication::activeWindow();
+}
+
+void GuiMessages::info(const QString& text) {
+  QMessageBox box(QMessageBox::Information, QString::fromUtf8(ProgrammTitel),
+                  meldungstextFuerAnzeige(text), QMessageBox::Ok, dialogElternfenster());
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  box.exec();
+}
+
+bool GuiMessages::frage(const QString& text) {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8(ProgrammTitel),
+                  meldungstextFuerAnzeige(text), QMessageBox::NoButton, dialogElternfenster());
+  // Set explicitly: the translation of the standard buttons may be missing.
+  QPushButton* ja = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+  QPushButton* nein = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+  box.setDefaultButton(nein);
+  box.setEscapeButton(nein);
+  box.exec();
+  return box.clickedButton() == ja;
+}
+
+QString GuiFileChooser::oeffnen(const QString& titel, const QString& ordner, const QString& filter) {
+  return QFileDialog::getOpenFileName(dialogElternfenster(), titel, ordner, filter);
+}
+
+QString GuiFileChooser::speichern(const QString& titel, const QString& vorschlag,
+                                  const QString& filter) {
+  return QFileDialog::getSaveFileName(dialogElternfenster(), titel, vorschlag, filter);
+}
+
+bool GuiShell::oeffnen(const QString& pfad, const QStringList& parameter,
+                       const QString& arbeitsordner) {
+  const QUrl url(pfad);
+  if (parameter.isEmpty() && (url.scheme() == QLatin1String("http") ||
+                              url.scheme() == QLatin1String("https")))
+    return QDesktopServices::openUrl(url);
+  const QFileInfo datei(pfad);
+  if (!parameter.isEmpty() || (datei.isFile() && datei.isExecutable()))
+    return QProcess::startDetached(pfad, parameter,
+                                   arbeitsordner.isEmpty() ? datei.absolutePath() : arbeitsordner);
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(datei.absoluteFilePath()));
+}

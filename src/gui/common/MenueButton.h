@@ -1,0 +1,13 @@
+#pragma once
+// Flat push button whose caption wraps onto several lines, as the long command
+// captions ("Gewinn- und Verlustrechnung") need in a fixed-width button.
+#include <QPushButton>
+
+class MenueButton : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit MenueButton(const QString& text, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
