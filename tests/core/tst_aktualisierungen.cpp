@@ -87,6 +87,37 @@ class TestAktualisierungen : public QObject {
     QCOMPARE(zweiter.StringVorgerigeVersion, QStringLiteral("3570"));
   }
 
+  void misslungeneUmstellungAendertNichts() {
+    Umgebung u;
+    const QString pfad = u.daten() + "/QEL_ZV_X.IB";
+    alteDatenbankAnlegen(pfad);
+    {
+      SQLite::Database db(pfad.toStdString(), SQLite::OPEN_READWRITE);
+      db.exec("ALTER TABLE QELZV_BUCHUNGEN DROP BETRAG_ZUWACHS");
+    }
+    TForm_DataCon& dc = u.gestartet();
+    QVERIFY(dc.BooleanDatenbanktreiberNachinstallieren);
+    QCOMPARE(u.meldungen.texte.size(), 1);
+    QVERIFY(u.meldungen.texte[0].contains("BETRAG_ZUWACHS"));
+    u.dc.reset();
+    SQLite::Database db(pfad.toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(QString::fromStdString(db.execAndGet("SELECT type FROM pragma_table_info('QELZV_BUCHUNGEN') "
+                                                  "WHERE name = 'BETRAG'").getString()),
+             QStringLiteral("DOUBLE PRECISION"));
+    QCOMPARE(db.execAndGet("SELECT BETRAG FROM QELZV_BUCHUNGEN WHERE SCHLUESSEL = 1").getDouble(), 250.5);
+  }
+
+  void nurEinProgrammAufDerDatenbank() {
+    Umgebung u;
+    u.gestartet();
+    Umgebung zweite;
+    TForm_DataCon andere(TForm_DataCon::Dienste{zweite.meldungen, zweite.shell, zweite.prozesse, zweite.uhr},
+                         zweite.programm(), u.daten());
+    andere.FormCreate();
+    QVERIFY(andere.BooleanDatenbanktreiberNachinstallieren);
+    QVERIFY2(zweite.meldungen.texte.value(0).contains("bereits von einem anderen Programm verwendet"), qPrintable(zweite.meldungen.texte.value(0)));
+  }
+
   void neueDatenbankBleibtUnveraendert() {
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();

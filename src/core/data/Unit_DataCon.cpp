@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -157,6 +158,16 @@ QString TForm_DataCon::installerPfad() const {
 }
 
 void TForm_DataCon::verbindungOeffnen() {
+  try {
+    verbindungHerstellen();
+  } catch (const SQLite::Exception& e) {
+    if (e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED)
+      throw std::runtime_error("Die Datenbank wird bereits von einem anderen Programm verwendet.");
+    throw;
+  }
+}
+
+void TForm_DataCon::verbindungHerstellen() {
   if (!QFileInfo::exists(StringDatenbank))
     throw std::runtime_error(
         QStringLiteral("Die Datenbankdatei \"%1\" wurde nicht gefunden.").arg(StringDatenbank).toStdString());

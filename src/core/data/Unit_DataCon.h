@@ -147,6 +147,7 @@ class TForm_DataCon {
 
  private:
   void verbindungOeffnen();
+  void verbindungHerstellen();
   void treiberUebergabe(const QString& ursache);
   qint64 hoechsterSchluessel(const char* tabelle);
 
