@@ -28,7 +28,7 @@ constexpr int HoeheTitelleiste = 17;
 constexpr int HoeheTabMain = HoeheTop + HoeheMenu + HoehePanel;  // 154
 constexpr int BreiteReiter = 190;
 constexpr int AbstandReiter = 20;
-constexpr QSize GroesseBefehl(96, 80);
+constexpr QSize GroesseBefehl(104, 80);
 
 const QString ProgrammTitel = QStringLiteral("QEL Belvoro");
 
@@ -218,6 +218,9 @@ QWidget* TForm_Master::baueReiterPanel(int tab, const QList<Gruppe>& gruppen) {
   panel->setProperty("rolle", QStringLiteral("befehlspanel"));
   panel->setAttribute(Qt::WA_StyledBackground);
   panel->setFixedHeight(HoehePanel);
+  // On small screens the row is cut at the right instead of widening the window
+  // beyond the screen.
+  panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auto* zeile = new QHBoxLayout(panel);
   zeile->setContentsMargins(14, 0, 14, 0);
   zeile->setSpacing(0);

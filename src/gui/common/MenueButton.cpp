@@ -12,14 +12,14 @@ void MenueButton::paintEvent(QPaintEvent*) {
   QStylePainter p(this);
   QStyleOptionButton opt;
   initStyleOption(&opt);
-  // Leading blanks in some captions would push the first word past the edge once
-  // the caption wraps; they are kept in text() but not drawn.
-  const QString text = opt.text.trimmed();
+  // Runs of blanks in some captions only served an older layout's wrapping and would
+  // push words past the edge; they are kept in text() but drawn as single blanks.
+  const QString text = opt.text.simplified();
   // The style draws frame and background (style sheet states included); the caption
   // is drawn here because styles never wrap button text.
   opt.text.clear();
   p.drawControl(QStyle::CE_PushButton, opt);
-  const QRect feld = rect().adjusted(4, 2, -4, -2);
+  const QRect feld = rect().adjusted(3, 2, -3, -2);
   p.drawItemText(feld, Qt::AlignCenter | Qt::TextWordWrap, opt.palette, isEnabled(), text,
                  QPalette::ButtonText);
 }
