@@ -336,6 +336,8 @@ void TForm_Master::baueWillkommen(QWidget* parent) {
 
 void TForm_Master::FormCreate() {
   if (buchungFrame) return;
+  // Until a club is loaded the window shows no commands.
+  RectTabMain->hide();
   journalFrame = new TForm_Journal_Frame_Haupt(body);
   systemPanel = ErklaerungsPanel::datensicherungUndSystem(body);
   systemPanel->setObjectName(QStringLiteral("SystemPanel"));
