@@ -116,4 +116,42 @@ void Jahr_in_Buchungshistorie_anpassen(TForm_DataCon& dc) {
   t.commit();
 }
 
+bool WirtschaftsjahrAendern(TForm_DataCon& dc, const QString& monat) {
+  SQLite::Database& d = dc.db();
+  {
+    SQLite::Statement q(d,
+                        "SELECT count(*) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                        "FESTGESCHRIEBEN_VON <> ''");
+    q.bind(1, dc.StringAktVereinsNummer.toStdString());
+    q.bind(2, dc.IntegerAktJahr);
+    q.executeStep();
+    if (q.getColumn(0).getInt64() > 0) {
+      dc.meldungen().info(QStringLiteral(
+          "Eine Änderung des Wirtschaftsjahres kann nicht mehr durchgeführt werden, da im aufgerufenen Jahr bereits "
+          "festgeschriebene Buchungen vorhanden sind.\r\rSofern Sie das Wirtschaftsjahr dennoch ändern möchten, "
+          "müssen Sie das Buchungsjahr löschen, danach können Sie es neu anlegen, anschließend das Wirtschaftsjahr "
+          "abändern und dann mit den Buchungen, basierend auf dem abweichenden Wirtschaftsjahr, beginnen."));
+      return false;
+    }
+  }
+  const QString alterMonat = dc.StringWirtschaftsJahrMonat;
+  const QDate alterBeginn = dc.WirtschaftsJahresbegin, altesEnde = dc.WirtschaftsJahresende;
+  try {
+    Transaktion t(d);
+    Wirtschaftsjahr_in_Kontenplan_Live_Schreiben(dc, monat);
+    JahresAnfang_JahresEnde_Setzen(dc);
+    Jahr_in_Buchungshistorie_anpassen(dc);
+    t.commit();
+  } catch (...) {
+    dc.StringWirtschaftsJahrMonat = alterMonat;
+    dc.WirtschaftsJahresbegin = alterBeginn;
+    dc.WirtschaftsJahresende = altesEnde;
+    throw;
+  }
+  dc.meldungen().info(QStringLiteral(
+      "Das Wirtschaftsjahr wurde erfolgreich geändert. \r\rAchtung: Die Daten der einzelnen Buchungen wurden "
+      "entsprechend angepasst (z.B. das Datum in der Eröffnungsbuchungen)."));
+  return true;
+}
+
 }  // namespace zv

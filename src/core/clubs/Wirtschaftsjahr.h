@@ -23,4 +23,8 @@ void Wirtschaftsjahr_in_Kontenplan_Live_Schreiben(TForm_DataCon& dc, const QStri
 // Moves the dates of the current club-year's bookings into the current fiscal year.
 void Jahr_in_Buchungshistorie_anpassen(TForm_DataCon& dc);
 
+// The fiscal-year dialog's OK: refused (with its message) while the current year holds
+// locked bookings; otherwise month, bounds and booking dates change together.
+bool WirtschaftsjahrAendern(TForm_DataCon& dc, const QString& monat);
+
 }  // namespace zv

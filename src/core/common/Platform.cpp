@@ -23,6 +23,13 @@ QStringList SystemProcessScan::imageNames() const {
     bool zahl = false;
     e.toLongLong(&zahl);
     if (!zahl) continue;
+    // A process that has ended but not yet been reaped does not run any more.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(e));
+    if (stat.open(QIODevice::ReadOnly)) {
+      const QByteArray s = stat.readAll();
+      const int klammer = s.lastIndexOf(')');
+      if (klammer >= 0 && klammer + 2 < s.size() && s[klammer + 2] == 'Z') continue;
+    }
     const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(e)).symLinkTarget();
     if (!exe.isEmpty()) {
       namen << QFileInfo(exe).fileName().left(260);
