@@ -22,6 +22,8 @@ struct VereinZeile {
   QDate DEFFDATE1, DEFFDATE2, DEFFDATE3;
   int DEFINTEGER1 = 0, DEFINTEGER2 = 0, DEFINTEGER3 = 0;
   QString VEREINSNAME;
+
+  bool operator==(const VereinZeile&) const = default;
 };
 
 struct VorlageZeile {
@@ -30,6 +32,8 @@ struct VorlageZeile {
   int ANZAHL_VEREINSBERICHE = 0;
   int KONTONUMMER = 0;
   QString KONTENBEZEICHNUNG, VEREINSBEREICH_LANG, VEREINSBEREICH_KURZ;
+
+  bool operator==(const VorlageZeile&) const = default;
 };
 
 struct KontoZeile {
@@ -44,6 +48,8 @@ struct KontoZeile {
   QString GEAENDERT_VON;  // the fiscal year's first month, not a user
   QDate GEAENDERT_DATUM;
   QTime GEAENDERT_ZEIT;
+
+  bool operator==(const KontoZeile&) const = default;
 };
 
 struct BuchungZeile {
@@ -77,6 +83,7 @@ struct BuchungZeile {
   Geld Z_BETRAG, Z_BETRAG_EINNAHMEN, Z_BETRAG_AUSGABEN;
   Geld TOT_LINE, TOT_TOTAL, BETRAG_UMBUCHUNG, BETRAG_EROEFFNUNG, BETRAG_ZUWACHS;
 
+  bool operator==(const BuchungZeile&) const = default;
   bool istFestgeschrieben() const { return !FESTGESCHRIEBEN_VON.isEmpty(); }
 };
 
@@ -89,6 +96,8 @@ struct AuditZeile {
   QString ANGELEGT_VON;
   QDate ANGELEGT_DATUM;
   QTime ANGELEGT_UM;
+
+  bool operator==(const AuditZeile&) const = default;
 };
 
 }  // namespace zv

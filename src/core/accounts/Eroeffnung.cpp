@@ -1,0 +1,139 @@
+#include "accounts/Eroeffnung.h"
+
+#include "common/Formate.h"
+#include "data/Tabellen.h"
+#include "data/Transaktion.h"
+#include "data/Unit_DataCon.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <stdexcept>
+
+namespace zv {
+
+std::optional<double> eroeffnungsbetragLesen(const QString& text) {
+  QString t = text.trimmed();
+  if (t.endsWith(QLatin1Char('-'))) t = QLatin1Char('-') + t.chopped(1);
+  const std::optional<double> wert = parseZahl(t);
+  if (!wert) return std::nullopt;
+  return rundeCent(*wert);
+}
+
+QString kurzeZahl(double wert) {
+  QString t = formatZahl(wert, 2, false);
+  if (t.contains(QLatin1Char(','))) {
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char(','))) t.chop(1);
+  }
+  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+QString ungueltigerWert(const QString& text) {
+  return QLatin1Char('"') + text + QStringLiteral("\" ist kein gültiger Wert, bitte korregieren Sie Ihre Eingabe.");
+}
+
+qint64 Kontoeroeffnung(TForm_DataCon& dc, int konto, const QString& bezeichnung, double betrag) {
+  SQLite::Database& db = dc.db();
+  Transaktion t(db);
+  {
+    SQLite::Statement q(db,
+                        "UPDATE QELZV_KONTENPLAN_LIVE SET STATUS = 'eröffnet' WHERE VEREINSNUMMER = ? AND JAHR = ? "
+                        "AND KONTONUMMER = ?");
+    q.bind(1, dc.StringAktVereinsNummer.toStdString());
+    q.bind(2, dc.IntegerAktJahr);
+    q.bind(3, konto);
+    q.exec();
+  }
+  BuchungZeile b = dc.neueBuchung();
+  b.BELEGNUMMER = (QString::number(konto) + QStringLiteral("001")).toInt();
+  b.DATUM = dc.WirtschaftsJahresbegin;
+  b.BETRAG = Geld::ausDouble(betrag);
+  b.BEMERKUNG = QStringLiteral("Kontoeröffnung Konto: ") + QString::number(konto);
+  b.FINANZKONTONUMMER = konto;
+  b.FINANZKONTO_BEZEICHNUNG = bezeichnung;
+  b.GEGENKONTONUMMER = 999;
+  b.GEGENKONTOBEZEICHNUNG = QStringLiteral("Kontoeröffnung");
+  b.TOT_LINE = b.BETRAG;
+  tabellen::einfuegen(db, b);
+  t.commit();
+  return b.SCHLUESSEL;
+}
+
+void EroeffnungAendern(TForm_DataCon& dc, qint64 schluessel, double betrag) {
+  SQLite::Statement q(dc.db(), "UPDATE QELZV_BUCHUNGEN SET BETRAG = ? WHERE SCHLUESSEL = ?");
+  q.bind(1, static_cast<int64_t>(Geld::ausDouble(betrag).roh()));
+  q.bind(2, static_cast<int64_t>(schluessel));
+  q.exec();
+}
+
+void Eroeffnung_Stornieren(TForm_DataCon& dc, qint64 schluessel, double betrag) {
+  SQLite::Database& db = dc.db();
+  Transaktion t(db);
+  BuchungZeile o;
+  {
+    SQLite::Statement q(db, ("SELECT " + tabellen::buchungSpalten() + " FROM QELZV_BUCHUNGEN WHERE SCHLUESSEL = ?")
+                                .toStdString());
+    q.bind(1, static_cast<int64_t>(schluessel));
+    if (!q.executeStep()) throw std::runtime_error("Die Eröffnungsbuchung wurde nicht gefunden.");
+    o = tabellen::buchungAus(q);
+  }
+  const QDate heute = dc.uhr().heute();
+  const QTime jetzt = dc.uhr().jetzt();
+
+  auto kopfVon = [&](qint64 key) {
+    BuchungZeile b;
+    b.SCHLUESSEL = key;
+    b.JAHR = dc.IntegerAktJahr;
+    b.VEREINSNUMMER = dc.StringAktVereinsNummer;
+    b.BELEGNUMMER = o.BELEGNUMMER;
+    b.DATUM = o.DATUM;
+    b.BEMERKUNG = o.BEMERKUNG;
+    b.FINANZKONTONUMMER = o.FINANZKONTONUMMER;
+    b.FINANZKONTO_BEZEICHNUNG = o.FINANZKONTO_BEZEICHNUNG;
+    b.GEGENKONTONUMMER = o.GEGENKONTONUMMER;
+    b.GEGENKONTOBEZEICHNUNG = o.GEGENKONTOBEZEICHNUNG;
+    return b;
+  };
+
+  const qint64 k1 = dc.IntegerSchluesselBuchungen++;
+  BuchungZeile kopie = kopfVon(k1);
+  kopie.STORNOSCHLUESSEL = k1;
+  kopie.ANGELEGT_VON = o.ANGELEGT_VON;
+  kopie.ANGELEGT_DATUM = o.ANGELEGT_DATUM;
+  kopie.ANGELEGT_ZEIT = o.ANGELEGT_ZEIT;
+  kopie.FESTGESCHRIEBEN_VON = o.FESTGESCHRIEBEN_VON;
+  kopie.FESTGESCHRIEBEN_DATUM = o.FESTGESCHRIEBEN_DATUM;
+  kopie.FESTGESCHRIEBEN_ZEIT = o.FESTGESCHRIEBEN_ZEIT;
+  kopie.GEAENDERT_VON = dc.StringBenutzerName;
+  kopie.GEAENDERT_DATUM = heute;
+  kopie.GEAENDERT_ZEIT = jetzt;
+  kopie.BETRAG = o.BETRAG;
+
+  BuchungZeile storno = kopfVon(dc.IntegerSchluesselBuchungen++);
+  storno.STORNOSCHLUESSEL = k1;
+  storno.ANGELEGT_VON = dc.StringBenutzerName;
+  storno.FESTGESCHRIEBEN_VON = dc.StringBenutzerName;
+  storno.ANGELEGT_DATUM = storno.FESTGESCHRIEBEN_DATUM = heute;
+  storno.ANGELEGT_ZEIT = storno.FESTGESCHRIEBEN_ZEIT = jetzt;
+  storno.BETRAG = -o.BETRAG;
+  tabellen::einfuegen(db, QList<BuchungZeile>{kopie, storno});
+
+  SQLite::Statement q(db,
+                      "UPDATE QELZV_BUCHUNGEN SET BETRAG = ?, ANGELEGT_VON = ?, FESTGESCHRIEBEN_VON = ?, "
+                      "ANGELEGT_DATUM = ?, FESTGESCHRIEBEN_DATUM = ?, ANGELEGT_ZEIT = ?, FESTGESCHRIEBEN_ZEIT = ? "
+                      "WHERE SCHLUESSEL = ?");
+  const std::string benutzer = dc.StringBenutzerName.toStdString();
+  q.bind(1, static_cast<int64_t>(Geld::ausDouble(betrag).roh()));
+  q.bind(2, benutzer);
+  q.bind(3, benutzer);
+  q.bind(4, datumDb(heute).toStdString());
+  q.bind(5, datumDb(heute).toStdString());
+  q.bind(6, zeitDb(jetzt).toStdString());
+  q.bind(7, zeitDb(jetzt).toStdString());
+  q.bind(8, static_cast<int64_t>(schluessel));
+  q.exec();
+  t.commit();
+}
+
+}  // namespace zv
