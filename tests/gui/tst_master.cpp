@@ -1,5 +1,6 @@
 // Main window: tabs, command buttons, welcome panel and the start-up flow, driven
 // with a real data module on a temporary folder and scripted services.
+#include "SkriptMaster.h"
 #include "common/TestFakes.h"
 #include "data/Unit_DataCon.h"
 #include "gui/app/ErklaerungsPanel.h"
@@ -17,6 +18,7 @@
 #include <stdexcept>
 
 using namespace zv;
+using zv::test::SkriptMaster;
 
 namespace {
 
@@ -24,7 +26,7 @@ const QString ZweiteInstanzText = QStringLiteral(
     "Das Progranmm läuft bereits auf Ihrem Rechner. Dieser Programmaufruf wird daher beendet.");
 
 // Main window with the repairs observable and, on request, failing.
-class PruefMaster : public TForm_Master {
+class PruefMaster : public SkriptMaster {
  public:
   int umbuchungenKorrigiert = 0;
   int doppelanlagenGeloescht = 0;
@@ -66,6 +68,11 @@ struct Start {
     dc->warten = [](int) {};
     master.DataConSetzen(*dc);
     dc->FormCreate();
+    master.DialogeErzeugen();
+    if (!dc->istVerbunden()) return;
+    // A club with a booking, chosen in the club selection: the start-up opens the tabs.
+    test::vereinAnlegen(*dc, QStringLiteral("Turnverein"), QStringLiteral("100001"), true);
+    master.antworten << test::laden(QStringLiteral("100001"), QStringLiteral("Kassiererin"));
   }
 
   // Shows the window and waits until the start-up flow has run.
@@ -187,8 +194,11 @@ class TestMaster : public QObject {
     for (const MenueButton* b : panel->findChildren<MenueButton*>()) {
       gefundeneNamen << b->objectName();
       gefundeneTexte << b->text();
-      // Only "Programm beenden" works so far.
-      QCOMPARE(b->isEnabled(), b->text() == QLatin1String("Programm beenden"));
+      // Only the commands whose features exist work so far.
+      static const QStringList fertig = {"Programm beenden", "Verein wechseln",
+                                         "Neuen Verein registrieren",
+                                         "Abweichendes Wirtschaftsjahr"};
+      QCOMPARE(b->isEnabled(), fertig.contains(b->text()));
     }
     for (const QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("GruppenTitel")))
       if (!l->text().isEmpty()) gefundeneGruppen << l->text();
@@ -212,18 +222,18 @@ class TestMaster : public QObject {
 
   void normalerStart() {
     Start s;
-    s.dc->StringBenutzerName = QStringLiteral("Kassiererin");
     s.starten();
     QVERIFY(s.meldungen.texte.isEmpty());
     QVERIFY(s.master.isVisible());
     QVERIFY(s.master.windowState() & Qt::WindowMaximized);
-    QCOMPARE(s.master.windowTitle(), QStringLiteral("QEL Belvoro"));
+    QCOMPARE(s.master.windowTitle(),
+             QStringLiteral("QEL - Belvoro 3.57 / Geladener Verein: Turnverein"));
     QVERIFY(s.master.RectTabMain->isVisible());
     QCOMPARE(s.master.RectTabMain->height(), 154);
     QVERIFY(!s.master.Rect_Start->isVisible());
     QCOMPARE(s.master.aktiverReiter(), 1);
     QVERIFY(s.master.buchungFrame->isVisible());
-    QVERIFY(s.dc->StringBenutzerName.isEmpty());
+    QCOMPARE(s.dc->StringBenutzerName, QStringLiteral("Kassiererin"));
     QVERIFY(s.dc->BooleanFestschreibenProgrammEnde);
     QCOMPARE(s.master.doppelanlagenGeloescht, 1);
   }

@@ -82,6 +82,7 @@ int ProgrammAusfuehren(int argc, char** argv) {
   }
   TForm_System_Geduld geduld(&master);
   master.GeduldSetzen(&geduld);
+  master.DialogeErzeugen();
 
   master.show();
   const int ergebnis = app.exec();

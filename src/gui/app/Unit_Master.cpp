@@ -3,6 +3,12 @@
 #include "gui/app/ErklaerungsPanel.h"
 #include "gui/app/Unit_System_Geduld.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
+#include "gui/clubs/Unit_System_Pass_aendern.h"
+#include "gui/clubs/Unit_System_Registrier.h"
+#include "gui/clubs/Unit_System_Verein_wechseln.h"
+#include "gui/clubs/Unit_System_Wirtschaftsjahr.h"
+#include "clubs/Vereine.h"
+#include "clubs/Wirtschaftsjahr.h"
 #include "gui/common/MenueButton.h"
 #include "data/Unit_DataCon.h"
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
@@ -31,6 +37,17 @@ constexpr int AbstandReiter = 20;
 constexpr QSize GroesseBefehl(104, 80);
 
 const QString ProgrammTitel = QStringLiteral("QEL Belvoro");
+
+const QString TokenRegistrierErfolgreich = QStringLiteral("System_Registrier_Erfolgreich");
+const QString TokenRegistrierAbgebrochen = QStringLiteral("System_Registrier_Abgebrochen");
+const QString TokenUpdateBeenden = QStringLiteral("System_Update_Programm_Beenden");
+const QString TokenVereinWechseln = QStringLiteral("System_Verein_wechseln");
+const QString TokenVereinLaden = QStringLiteral("System_Verein_wechslen_Verein_laden");
+const QString TokenVereinAbbrechen = QStringLiteral("System_Verein_wechslen_Abbrechen");
+const QString TokenNeuerVerein = QStringLiteral("System_Verein_wechslen_Neuen_Verein_Registrieren");
+const QString TokenPasswort = QStringLiteral("System_Verein_wechslen_Passwort_aendern");
+const QString TokenFinKtoAuswaehlen = QStringLiteral("FinKto_Wechsel_Finanzkonto_Auswählen");
+const QString TokenFinKtoAbbrechen = QStringLiteral("FinKto_Wechsel_Abbrechen");
 
 void neuPolieren(QWidget* w) {
   w->style()->unpolish(w);
@@ -187,6 +204,9 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   }
   for (MenueButton* ende : SpeedButtonBuchungenBeenden)
     BefehlAnschliessen(ende, &TForm_Master::SpeedButtonBuchungenBeendenClick);
+  BefehlAnschliessen(SpeedButtonVereinWechseln, &TForm_Master::SpeedButtonVereinWechselnClick);
+  BefehlAnschliessen(SpeedButtonNeuerVerein, &TForm_Master::SpeedButtonNeuerVereinClick);
+  BefehlAnschliessen(SpeedButton_Wirtschaftsjahr, &TForm_Master::SpeedButton_WirtschaftsjahrClick);
   haupt->addWidget(RectTabMain);
 
   // --- body: one frame at a time, all in the same cell
@@ -360,6 +380,17 @@ void TForm_Master::DataConSetzen(zv::TForm_DataCon& dataCon) {
 
 void TForm_Master::GeduldSetzen(TForm_System_Geduld* geduld) { m_geduld = geduld; }
 
+void TForm_Master::DialogeErzeugen() {
+  if (Form_System_Registrier || !m_dc) return;
+  Form_System_Registrier = new TForm_System_Registrier(*m_dc, this);
+  Form_System_Verein_wechseln = new TForm_System_Verein_wechseln(*m_dc, this);
+  Form_System_Pass_aendern = new TForm_System_Pass_aendern(
+      *m_dc, [this] { return Form_System_Verein_wechseln->markierterVerein(); }, this);
+  Form_System_Wirtschaftsjahr = new TForm_System_Wirtschaftsjahr(*m_dc, this);
+}
+
+void TForm_Master::DialogZeigen(QDialog& dialog) { dialog.exec(); }
+
 QList<MenueButton*> TForm_Master::befehle(int tab) const {
   return tab >= 1 && tab <= 4 ? m_befehle[tab - 1] : QList<MenueButton*>();
 }
@@ -422,12 +453,56 @@ void TForm_Master::FormShow() {
   RectTabMain->hide();
   dc.StringBenutzerName.clear();
 
-  StartVereinsauswahl();
+  DialogeErzeugen();
+  QString& token = dc.StringAbbruchSteuerung;
+
+  bool vereinVorhanden = false;
+  try {
+    const QList<zv::VereinZeile> vereine = zv::vereineLesen(dc);
+    vereinVorhanden = !vereine.isEmpty() && !vereine.first().VEREINSNUMMER.isEmpty();
+  } catch (const std::exception& e) {
+    fehlerZeigen(e);
+  }
+  if (vereinVorhanden)
+    token = TokenRegistrierErfolgreich;
+  else
+    DialogZeigen(*Form_System_Registrier);
+
+  if (token == TokenRegistrierErfolgreich) {
+    NachrichtenVerarbeiten();
+    UpdatepruefungBeimStart();
+    if (token != TokenUpdateBeenden) {
+      token = TokenVereinWechseln;
+      Vereinsschleife();
+      if (token == TokenVereinLaden) {
+        FensterMaximieren();
+        RectTabMain->setFixedHeight(HoeheTabMain);
+        setWindowTitle(ProgrammTitel);
+        // The sphere-share key handlers are attached with the booking entry.
+        if (m_geduld) m_geduld->anzeigen();
+        NachrichtenVerarbeiten();
+        Verein_aufrufen();
+      }
+    }
+  }
+  if (token == TokenFinKtoAbbrechen || token == TokenVereinAbbrechen)
+    dc.meldungen().info(QStringLiteral(
+        "Die Funktion wurde abgebrochen. \r\rDas Programm wird daher geschlossen. "));
+  if (token == TokenRegistrierAbgebrochen || token == TokenUpdateBeenden ||
+      token == TokenVereinAbbrechen || token == TokenFinKtoAbbrechen) {
+    dc.BooleanFestschreibenProgrammEnde = false;
+    close();
+  }
 }
 
 void TForm_Master::meldeStartfehler(const char* ursache) {
   m_dc->meldungen().info(QStringLiteral("Beim Programmstart ist ein Fehler aufgetreten: ") +
                          QString::fromUtf8(ursache));
+}
+
+void TForm_Master::fehlerZeigen(const std::exception& e) {
+  m_dc->meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") +
+                         QString::fromUtf8(e.what()));
 }
 
 bool TForm_Master::ZweiteInstanzLaeuft() {
@@ -440,15 +515,101 @@ void TForm_Master::Finanzkontenumbuchungenkorregieren() { m_dc->Finanzkontenumbu
 
 void TForm_Master::DoppelanalgenKontenplanLiveLoeschen() { m_dc->DoppelanalgenKontenplanLiveLoeschen(); }
 
-void TForm_Master::StartVereinsauswahl() {
-  // Club creation, selection and loading replace this with the club loop; until
-  // then the tab view opens without a club.
-  FensterMaximieren();
-  RectTabMain->setFixedHeight(HoeheTabMain);
-  setWindowTitle(ProgrammTitel);
-  WillkommenVerbergen();
-  MenuControl(1);
+// Asking the update server comes with the update feature; until then there is never
+// a newer version.
+void TForm_Master::UpdatepruefungBeimStart() {}
+
+// ---------------------------------------------------------------- clubs
+
+void TForm_Master::Vereinsschleife() {
+  QString& token = m_dc->StringAbbruchSteuerung;
+  // The three tests run one after the other, so a dialog's token is acted on in the
+  // same pass.
+  while (token != TokenVereinLaden && token != TokenVereinAbbrechen) {
+    if (token == TokenVereinWechseln) DialogZeigen(*Form_System_Verein_wechseln);
+    if (token == TokenNeuerVerein) {
+      DialogZeigen(*Form_System_Registrier);
+      token = TokenVereinWechseln;
+    }
+    if (token == TokenPasswort) {
+      DialogZeigen(*Form_System_Pass_aendern);
+      token = TokenVereinWechseln;
+    }
+    // A token no dialog of the loop answers to would never end it.
+    if (token != TokenVereinWechseln && token != TokenNeuerVerein && token != TokenPasswort &&
+        token != TokenVereinLaden)
+      token = TokenVereinAbbrechen;
+  }
 }
+
+void TForm_Master::Verein_aufrufen() {
+  zv::TForm_DataCon& dc = *m_dc;
+  try {
+    zv::JahrundFinanzkontoPruefen(dc);
+    if (!zv::Pruef_Verein_Eroeffnet(dc)) {
+      if (m_geduld) m_geduld->schliessen();
+      WillkommenZeigen();
+      return;
+    }
+    WillkommenVerbergen();
+    if (dc.IntegerAktFinKto < 100) {
+      FinanzkontoSchleife(TokenFinKtoAuswaehlen, true);
+      if (dc.StringAbbruchSteuerung == TokenFinKtoAbbrechen) {
+        if (m_geduld) m_geduld->schliessen();
+        return;
+      }
+    }
+    if (m_geduld) m_geduld->anzeigen();
+    NachrichtenVerarbeiten();
+    RectTabMain->show();
+    setWindowTitle(QStringLiteral("QEL - Belvoro ") + dc.StringAktVersion.left(1) +
+                   QLatin1Char('.') + dc.StringAktVersion.mid(1, 2) +
+                   QStringLiteral(" / Geladener Verein: ") + dc.StringAktVereinsname);
+    zv::VereinsjahrKontenLesen(dc);
+    MenuControl(1);
+    dc.KontenbezeichnungenNachtragen();
+    buchungFrame->show();
+  } catch (const std::exception& e) {
+    fehlerZeigen(e);
+  }
+  // The booking list closes the wait window once it exists.
+  if (m_geduld) m_geduld->schliessen();
+}
+
+// The financial-account picker, the opening dialog and chart maintenance arrive with
+// the chart of accounts; until then the loop leaves the token as it is.
+void TForm_Master::FinanzkontoSchleife(const QString& /*ersterToken*/, bool /*listeNeuAufbauen*/) {}
+
+// Automatic backup copies arrive with the backup feature.
+void TForm_Master::AutomatischeSicherung() {}
+
+void TForm_Master::SpeedButtonVereinWechselnClick() {
+  try {
+    m_dc->StammdatenZurueckschreiben();
+  } catch (const std::exception& e) {
+    fehlerZeigen(e);
+    return;
+  }
+  AutomatischeSicherung();
+  m_dc->StringAbbruchSteuerung = TokenVereinWechseln;
+  Vereinsschleife();
+  // After a cancel this is the club loaded before.
+  Verein_aufrufen();
+}
+
+void TForm_Master::SpeedButtonNeuerVereinClick() {
+  try {
+    m_dc->StammdatenZurueckschreiben();
+  } catch (const std::exception& e) {
+    fehlerZeigen(e);
+    return;
+  }
+  m_dc->StringAbbruchSteuerung = TokenNeuerVerein;
+  Vereinsschleife();
+  Verein_aufrufen();
+}
+
+void TForm_Master::SpeedButton_WirtschaftsjahrClick() { DialogZeigen(*Form_System_Wirtschaftsjahr); }
 
 void TForm_Master::FensterMaximieren() {
   resize(900, 700);
@@ -518,8 +679,14 @@ void TForm_Master::MenuControl(int tab) {
 // Booking entry mode arrives with the booking features; nothing to end yet.
 void TForm_Master::ButtonSetzenBuchenAbschliessen() {}
 
-// Fiscal-year bounds arrive with the fiscal-year feature.
-void TForm_Master::JahresAnfang_JahresEnde_Setzen() {}
+void TForm_Master::JahresAnfang_JahresEnde_Setzen() {
+  if (!m_dc || m_dc->StringAktVereinsNummer.isEmpty()) return;
+  try {
+    zv::JahresAnfang_JahresEnde_Setzen(*m_dc);
+  } catch (const std::exception& e) {
+    fehlerZeigen(e);
+  }
+}
 
 // ---------------------------------------------------------------- welcome panel
 

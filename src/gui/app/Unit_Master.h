@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <array>
+#include <exception>
 
 class QFrame;
 class QLabel;
@@ -14,6 +15,11 @@ class ErklaerungsPanel;
 class TForm_System_Geduld;
 class TForm_Buchung_Frame_Haupt;
 class TForm_Journal_Frame_Haupt;
+class QDialog;
+class TForm_System_Registrier;
+class TForm_System_Verein_wechseln;
+class TForm_System_Pass_aendern;
+class TForm_System_Wirtschaftsjahr;
 
 namespace zv {
 class TForm_DataCon;
@@ -31,6 +37,8 @@ class TForm_Master : public QMainWindow {
   // own start-up runs.
   void DataConSetzen(zv::TForm_DataCon& dataCon);
   void GeduldSetzen(TForm_System_Geduld* geduld);
+  // Creates the dialogs once, in the program's creation order; needs the data module.
+  void DialogeErzeugen();
   zv::TForm_DataCon* dataCon() const { return m_dc; }
 
   // Start-up flow; runs once, after the window was first shown.
@@ -44,6 +52,13 @@ class TForm_Master : public QMainWindow {
   // Welcome panel for a club without bookings; replaces the tab area while shown.
   void WillkommenZeigen();
   void WillkommenVerbergen();
+
+  // Loads the club held in the program state: welcome panel for a club without
+  // bookings, else the tab view with its booking list.
+  void Verein_aufrufen();
+  // Shows club selection, creation and password dialogs until a club is chosen or the
+  // selection is cancelled.
+  void Vereinsschleife();
 
   // Command buttons of a tab (1..4), left to right, and the captions of its groups.
   QList<MenueButton*> befehle(int tab) const;
@@ -110,9 +125,18 @@ class TForm_Master : public QMainWindow {
   // "Programm beenden" sits on every tab.
   std::array<MenueButton*, 4> SpeedButtonBuchungenBeenden{};
 
+  // Dialogs, created once.
+  TForm_System_Registrier* Form_System_Registrier = nullptr;
+  TForm_System_Verein_wechseln* Form_System_Verein_wechseln = nullptr;
+  TForm_System_Pass_aendern* Form_System_Pass_aendern = nullptr;
+  TForm_System_Wirtschaftsjahr* Form_System_Wirtschaftsjahr = nullptr;
+
  public slots:
   void SpeedButtonBuchungenBeendenClick();
   void CornerButton_Abbrech_StartClick();
+  void SpeedButtonVereinWechselnClick();
+  void SpeedButtonNeuerVereinClick();
+  void SpeedButton_WirtschaftsjahrClick();
 
  protected:
   // --- steps of the start-up flow, replaceable in tests
@@ -120,9 +144,16 @@ class TForm_Master : public QMainWindow {
   virtual void NachrichtenVerarbeiten();
   virtual void Finanzkontenumbuchungenkorregieren();
   virtual void DoppelanalgenKontenplanLiveLoeschen();
-  // Creating, choosing and loading the club; for now opens the empty tab view.
-  virtual void StartVereinsauswahl();
   virtual void FensterMaximieren();
+  // The update check at start-up comes with the update feature.
+  virtual void UpdatepruefungBeimStart();
+
+  // Every dialog is shown through here (modally); tests answer the dialogs instead.
+  virtual void DialogZeigen(QDialog& dialog);
+  // The financial-account picker loop of a loaded club.
+  virtual void FinanzkontoSchleife(const QString& ersterToken, bool listeNeuAufbauen);
+  // The automatic backup copy before a club switch comes with the backup feature.
+  virtual void AutomatischeSicherung();
 
   // --- hooks of the tab switch
   // Ends booking entry mode.
@@ -140,6 +171,8 @@ class TForm_Master : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
 
   void meldeStartfehler(const char* ursache);
+  // A database error: shown as the general error handler shows it; the step ends.
+  void fehlerZeigen(const std::exception& e);
 
   zv::TForm_DataCon* m_dc = nullptr;
   TForm_System_Geduld* m_geduld = nullptr;
