@@ -47,12 +47,8 @@ TForm_System_Pass_aendern::TForm_System_Pass_aendern(zv::TForm_DataCon& dc, Vere
   links->addLayout(verein_);
 
   links->addSpacing(18);
-  auto* titel = new QHBoxLayout;
-  titel->setSpacing(8);
-  titel->addWidget(feldTitel(QStringLiteral("Anwendungspasswort"), this));
-  titel->addWidget(feldNotiz(QStringLiteral("(sollte von Ihnen festgelegt werden)"), this));
-  titel->addStretch(1);
-  links->addLayout(titel);
+  links->addWidget(feldTitel(QStringLiteral("Anwendungspasswort"), this));
+  links->addWidget(feldNotiz(QStringLiteral("(sollte von Ihnen festgelegt werden)"), this));
   Edit_Anwednungspasswort = new QLineEdit(this);
   Edit_Anwednungspasswort->setObjectName(QStringLiteral("Edit_Anwednungspasswort"));
   Edit_Anwednungspasswort->setEchoMode(QLineEdit::Password);
@@ -76,9 +72,9 @@ TForm_System_Pass_aendern::TForm_System_Pass_aendern(zv::TForm_DataCon& dc, Vere
   auto* knoepfe = new QGridLayout;
   knoepfe->setHorizontalSpacing(10);
   knoepfe->setVerticalSpacing(8);
-  knoepfe->addWidget(CornerButton_OK, 0, 0);
-  knoepfe->addWidget(CornerButton_Neuen_Verein, 0, 1);
-  knoepfe->addWidget(CornerButton_Abbrechen, 1, 1);
+  knoepfe->addWidget(CornerButton_OK, 0, 0, 1, 2);
+  knoepfe->addWidget(CornerButton_Neuen_Verein, 1, 0, 1, 2);
+  knoepfe->addWidget(CornerButton_Abbrechen, 2, 1);
   links->addLayout(knoepfe);
   connect(CornerButton_OK, &QAbstractButton::clicked, this,
           &TForm_System_Pass_aendern::CornerButton_OKClick);
@@ -97,7 +93,7 @@ TForm_System_Pass_aendern::TForm_System_Pass_aendern(zv::TForm_DataCon& dc, Vere
                       "\"Anwendungspasswort entfernen\". Sie können das Programm dann zukünftig "
                       "ohne Passwort starten.")},
       this);
-  hilfe->setFixedWidth(400);
+  hilfe->setFixedWidth(370);
   haupt->addWidget(hilfe);
 }
 

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 TForm_System_Registrier::TForm_System_Registrier(zv::TForm_DataCon& dc, QWidget* parent)
-    : BelvoroDialog(dc, QSize(803, 420), parent) {
+    : BelvoroDialog(dc, QSize(803, 366), parent) {
   setObjectName(QStringLiteral("TForm_System_Registrier"));
   auto* haupt = new QHBoxLayout(this);
   haupt->setContentsMargins(0, 0, 0, 0);

@@ -70,6 +70,10 @@ TForm_System_Verein_wechseln::TForm_System_Verein_wechseln(zv::TForm_DataCon& dc
   StringGrid_Vereine->horizontalHeader()->setHighlightSections(false);
   StringGrid_Vereine->setColumnWidth(0, 50);
   StringGrid_Vereine->setColumnWidth(1, 304);
+  // The name column takes what the dialog leaves beyond its 304, so that header and
+  // selection span the whole grid.
+  StringGrid_Vereine->horizontalHeader()->setStretchLastSection(true);
+  StringGrid_Vereine->horizontalHeader()->setMinimumSectionSize(50);
   StringGrid_Vereine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StringGrid_Vereine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // The selection stays visible while the name or password field has the focus.
