@@ -1,0 +1,603 @@
+#include "bookings/Buchungen.h"
+
+#include "accounts/Eroeffnung.h"
+#include "clubs/Wirtschaftsjahr.h"
+#include "common/Formate.h"
+#include "data/Tabellen.h"
+#include "data/Transaktion.h"
+#include "data/Unit_DataCon.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace zv {
+
+// --- sort orders
+
+const QList<Sortierung>& sortierungen() {
+  static const QList<Sortierung> s = {
+      {QStringLiteral("BELEGNUMMER, DATUM, SCHLUESSEL"), QStringLiteral("Buchungen sortiert nach Belegnummer")},
+      {QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL"), QStringLiteral("Buchungen sortiert nach Buchungsdatum")},
+      {QStringLiteral("SCHLUESSEL"), QStringLiteral("Buchungen sortiert nach Erfassungsreihenfolge")}};
+  return s;
+}
+
+QString gueltigeSortierung(const QString& StringAktSort) {
+  for (const Sortierung& s : sortierungen())
+    if (s.sql == StringAktSort) return s.sql;
+  return sortierungen()[1].sql;
+}
+
+QString sortierungTitel(const QString& StringAktSort) {
+  for (const Sortierung& s : sortierungen())
+    if (s.sql == gueltigeSortierung(StringAktSort)) return s.titel;
+  return {};
+}
+
+// --- split
+
+namespace {
+double teil(double betrag, int anteil) { return std::nearbyint(betrag * anteil) / 100.0; }
+}  // namespace
+
+Bereichsbetraege bereichsbetraege(double betrag, const Anteile& anteile, bool vierBereiche, bool rest) {
+  Bereichsbetraege b;
+  for (int i = 0; i < 4; ++i)
+    b[i] = (vierBereiche || i == Ideell || i == Wirtschaftlich) ? Geld::ausDouble(teil(betrag, anteile[i])) : Geld();
+  if (rest) {
+    const Geld r = Geld::ausDouble(betrag) - b[0] - b[1] - b[2] - b[3];
+    if (r != Geld()) {
+      if (b[Ideell] != Geld()) b[Ideell] = b[Ideell] + r;
+      else if (b[Vermoegen] != Geld()) b[Vermoegen] = b[Vermoegen] + r;
+      else if (b[Zweck] != Geld()) b[Zweck] = b[Zweck] + r;
+    }
+  }
+  return b;
+}
+
+Verteilungsanzeige AnteilAktualisieren(const QString& betragText, const std::array<QString, 4>& anteilTexte) {
+  Verteilungsanzeige a;
+  const double betrag = parseZahl(betragText).value_or(0.0);
+  double summe = 0;
+  std::array<double, 4> teile{};
+  for (int i = 0; i < 4; ++i) {
+    const double anteil = parseZahl(anteilTexte[i]).value_or(0.0);
+    summe += anteil;
+    teile[i] = std::nearbyint(betrag * anteil) / 100.0;
+    a.betraege[i] = formatBetrag(teile[i]);
+  }
+  if (summe > 0 && summe != 100)
+    a.nochZuVerteilen = QStringLiteral("Noch zu verteilen: %1 %").arg(std::nearbyint(100 - summe), 0, 'f', 0);
+  if (summe == 100) {
+    const double rest = rundeCent(betrag - teile[0] - teile[1] - teile[2] - teile[3]);
+    if (rest != 0) {
+      for (int i : {int(Ideell), int(Vermoegen), int(Zweck)}) {
+        if (teile[i] != 0) {
+          a.betraege[i] = kurzeZahl(teile[i] + rest);
+          break;
+        }
+      }
+    }
+  }
+  return a;
+}
+
+// --- entry fields
+
+FeldErgebnis belegVerlassen(const QString& text) {
+  if (text.isEmpty()) return {text, {}};
+  bool ok = false;
+  const int n = text.toInt(&ok);
+  if (!ok)
+    return {QStringLiteral("0"), QStringLiteral("Achtung: In diesem Feld können Sie nur Zahlen eingeben, die zwischen "
+                                                "zwischen 1 und 999.999 liegen.")};
+  return {QString::number(std::abs(n)), {}};
+}
+
+QString belegPfeil(const QString& text, int schritt) {
+  bool ok = false;
+  const int n = text.toInt(&ok);
+  return ok ? QString::number(n + schritt) : text;
+}
+
+QString datumEintreten(const QString& text) {
+  return text.size() >= 5 && text[2] == QLatin1Char('.') ? text.mid(0, 2) + text.mid(3, 2) : text;
+}
+
+namespace {
+const QString Datumsmeldung = QStringLiteral(
+    "Achtung, das Programm erleichtert für Sie die Datumseingabe.\r\rAls Datum müssen Sie zwei Zahlen für den Tag und "
+    "zwei Zahlen für den Monat eingeben und danach ins nächste Feld springen (Tab- oder Entertaste drücken, bzw. mit "
+    "der Maus auf eine anderes Feld oder einen Button klicken). \r\rBeispiel: 0504 für den 5. April oder 0811 für den "
+    "8. November\r\rDas Programm fügt automatisch das Jahr hinzu und konvertiert diese Angabe dann in ein "
+    "vollständiges Datum.");
+}  // namespace
+
+FeldErgebnis datumPfeil(const QString& text, int schritt, int jahr) {
+  if (text.isEmpty()) return {text, {}};
+  bool okTag = false, okMonat = false;
+  const int tag = text.mid(0, 2).toInt(&okTag);
+  const int monat = text.mid(2, 2).toInt(&okMonat);
+  const QDate d(jahr, monat, tag);
+  if (!okTag || !okMonat || !d.isValid()) return {QString(), Datumsmeldung};
+  return {d.addDays(schritt).toString(QStringLiteral("ddMM")), {}};
+}
+
+FeldErgebnis datumVerlassen(const TForm_DataCon& dc, const QString& text) {
+  if (text.isEmpty()) return {text, {}};
+  const QDate d = DatumErmittlen(dc, text.mid(0, 2), text.mid(2, 2));
+  if (d == KeinDatum) return {QString(), Datumsmeldung};
+  return {formatDatum(d), {}};
+}
+
+FeldErgebnis betragVerlassen(const QString& text) {
+  if (text.isEmpty()) return {text, {}};
+  QString t = text;
+  if (t.endsWith(QLatin1Char('-'))) t = QLatin1Char('-') + t.chopped(1);
+  const auto wert = parseZahl(t);
+  if (!wert) return {QStringLiteral("0"), QStringLiteral("Achtung: In diesem Feld können Sie nur Zahlen eingeben.")};
+  return {formatZahl(rundeCent(*wert), 2, false), {}};
+}
+
+QStringList anteileVerlassen(std::array<QString, 4>& anteilTexte) {
+  QStringList meldungen;
+  for (int i : {int(Ideell), int(Wirtschaftlich), int(Vermoegen), int(Zweck)}) {
+    bool ok = false;
+    const int n = anteilTexte[i].toInt(&ok);
+    if (!ok) {
+      meldungen << QStringLiteral("Sie haben einen falschen Betrag eingegeben. Es können nur ganze Zahlen (ohne Komma) "
+                                  "mit einem Wert zwischen 0 und 100 eingetragen werden.");
+      anteilTexte[i] = QStringLiteral("0");
+    } else if (n < 0 || n > 100) {
+      meldungen << QStringLiteral(
+          "Sie haben einen falschen Betrag eingegeben. Der Betrag muss zwischen 0 und 100 liegen.");
+      anteilTexte[i] = QStringLiteral("0");
+    }
+  }
+  return meldungen;
+}
+
+Anteile anteilVorschlag(const QString& bereich, const Anteile& bisher) {
+  if (bereich == QLatin1String("W")) return {0, 100, 0, 0};
+  if (bereich == QLatin1String("I")) return {100, 0, 0, 0};
+  if (bereich == QLatin1String("Z")) return {0, 0, 100, 0};
+  if (bereich == QLatin1String("V")) return {0, 0, 0, 100};
+  if (bereich == QLatin1String("F")) return {0, 0, 0, 0};
+  return bisher;
+}
+
+GegenkontoPruefung gegenkontoPruefen(const TForm_DataCon& dc, const QString& eingabe, const QList<KontoZeile>& konten) {
+  GegenkontoPruefung p;
+  const QString text = eingabe.size() > 3 ? eingabe.right(3) : eingabe;
+  p.feldtext = text;
+  auto frage = [&](const QString& f) {
+    p.frage = f;
+    p.feldtext = QStringLiteral("0");
+    p.bezeichnung.clear();
+    return p;
+  };
+  bool ok = false;
+  const int nummer = text.toInt(&ok);
+  if (!ok)
+    return frage(QLatin1Char('"') + text +
+                 QStringLiteral("\" ist kein gültiges Konto. \r\rWollen Sie das Gegenkonto aus einer Liste auswählen?"));
+  if (nummer == dc.IntegerAktFinKto)
+    return frage(QStringLiteral("Sie können auf dieses Konto keine Buchung durchführen, da es sich um das aktuell "
+                                "geöffnete Finanzkonto handelt. \r\rWollen Sie das Gegenkonto aus einer Liste "
+                                "auswählen?"));
+  const KontoZeile* gefunden = nullptr;
+  for (const KontoZeile& k : konten)
+    if (k.KONTONUMMER == nummer) gefunden = &k;
+  if (gefunden && gefunden->STATUS == QLatin1String("nicht eröffnet")) {
+    p.beiNeinZurueck = true;
+    return frage(QLatin1Char('"') + text +
+                 QStringLiteral("\" ist ein Finanzkonto welches noch nicht eröffnet ist.\r\rWollen Sie das Gegenkonto "
+                                "aus einer Liste auswählen ? \r\rIn dieser Liste können Sie das gewünschte Finanzkonto "
+                                "ggf. auch eröffnen."));
+  }
+  if (!gefunden && nummer != 0)
+    return frage(QLatin1Char('"') + text +
+                 QStringLiteral("\" ist kein gültiges Konto.\r\rWollen Sie das Gegenkonto aus einer Liste auswählen?"));
+  if (nummer == 999)
+    return frage(QStringLiteral(
+        "Das Konto 999 kann nicht manuell bebucht werden.\r\rWollen Sie das Gegenkonto aus einer Liste auswählen?"));
+  if (gefunden) {
+    p.bezeichnung = gefunden->KONTENBEZEICHNUNG;
+    p.bereich = gefunden->VEREINSBEREICH_KURZ;
+  }
+  p.angenommen = true;
+  return p;
+}
+
+// --- saving
+
+namespace {
+int anteil(const QString& text) { return text.toInt(); }
+}  // namespace
+
+QString BuchungPruefen(const Buchungseingabe& e, bool vierBereiche) {
+  if (e.beleg == QLatin1String("0")) return QStringLiteral("Die eingegebene Belegnummer ist falsch.") + Belegmeldungsende;
+  if (e.datum.isEmpty()) return QStringLiteral("Das eingegebene Buchungsdatum ist falsch.") + Belegmeldungsende;
+  if (e.betrag == QLatin1String("0")) return QStringLiteral("Der eingegebene Betrag ist falsch.") + Belegmeldungsende;
+  if (e.gegenkonto == QLatin1String("0"))
+    return QStringLiteral("Das eingegebene Gegenkonto ist falsch.") + Belegmeldungsende;
+  if (e.gegenkonto.toInt() >= 200) {
+    const QString ende = QStringLiteral(
+        "\r\rBitte korrigieren Sie Ihre Eingabe vor der Verbuchung oder brechen Sie den Buchungsvorgang durch einen "
+        "Klick auf den Button \"Erfassung beenden\" ab.");
+    const int iw = anteil(e.anteile[Ideell]) + anteil(e.anteile[Wirtschaftlich]);
+    if (vierBereiche && iw + anteil(e.anteile[Zweck]) + anteil(e.anteile[Vermoegen]) != 100)
+      return QStringLiteral("Die Summer der Prozentanteile in den vier Vereinsbereichen ergibt nicht 100.") + ende;
+    if (!vierBereiche && iw != 100)
+      return QStringLiteral("Die Summer der Prozentanteile in den zwei Vereinsbereichen ergibt nicht 100.") + ende;
+  }
+  return {};
+}
+
+namespace {
+
+void loeschen(SQLite::Database& db, const char* sql, const TForm_DataCon& dc, qint64 wert) {
+  SQLite::Statement q(db, sql);
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
+  q.bind(2, dc.IntegerAktJahr);
+  q.bind(3, static_cast<int64_t>(wert));
+  q.exec();
+}
+
+// An unlocked booking goes without trace; a transfer takes its partner with it.
+void ohneSpurEntfernen(TForm_DataCon& dc, const BuchungZeile& b) {
+  SQLite::Database& db = dc.db();
+  // A link of 0 or none would match every non-transfer booking of the year.
+  if (b.FINGEGENKTO.value_or(0) > 0)
+    loeschen(db, "DELETE FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND FINGEGENKTO = ?", dc,
+             *b.FINGEGENKTO);
+  loeschen(db, "DELETE FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND SCHLUESSEL = ?", dc, b.SCHLUESSEL);
+}
+
+}  // namespace
+
+qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
+  SQLite::Database& db = dc.db();
+  const double betrag = parseZahl(e.betrag).value_or(0.0);
+  const auto datum = parseDatum(e.datum);
+  bool okBeleg = false, okKonto = false;
+  const int beleg = e.beleg.toInt(&okBeleg);
+  const int gegenkonto = e.gegenkonto.toInt(&okKonto);
+  if (!parseZahl(e.betrag) || !datum || !okBeleg || !okKonto)
+    throw std::invalid_argument("Die Eingaben der Buchung sind nicht lesbar.");
+  const double saldoVorher = dc.FloatVevOvTot;
+  const int belegVorher = dc.IntegerLetzteBelegnummer;
+  const QDate datumVorher = dc.DateLetztesBuchungsdatum;
+
+  try {
+    Transaktion t(db);
+    if (dc.StringVerarbeitungsStatus == QLatin1String("ändern")) {
+      const BuchungZeile alt = buchungLesen(dc, dc.IntegerAenderungsschluesselMerker);
+      if (alt.istFestgeschrieben()) Buchung_Stornieren(dc, alt.SCHLUESSEL);
+      else ohneSpurEntfernen(dc, alt);
+    }
+    ++dc.IntegerLetzteBelegnummer;
+    dc.DateLetztesBuchungsdatum = *datum;
+
+    BuchungZeile b = dc.neueBuchung();
+    b.BELEGNUMMER = beleg;
+    b.DATUM = *datum;
+    b.BETRAG = Geld::ausDouble(betrag);
+    b.BEMERKUNG = e.bemerkung;
+    b.FINANZKONTONUMMER = dc.IntegerAktFinKto;
+    b.FINANZKONTO_BEZEICHNUNG = dc.StringAktFinKtoBez;
+    b.GEGENKONTONUMMER = gegenkonto;
+    b.GEGENKONTOBEZEICHNUNG = e.kontenbezeichnung;
+    const bool umbuchung = gegenkonto < 200;
+    Anteile anteile{};
+    if (!umbuchung)
+      for (int i = 0; i < 4; ++i) anteile[i] = (dc.BooelanVierBereiche || i < 2) ? anteil(e.anteile[i]) : 0;
+    const Bereichsbetraege teile = bereichsbetraege(betrag, anteile, dc.BooelanVierBereiche);
+    b.I_ANTEIL = float(anteile[Ideell]);
+    b.W_ANTEIL = float(anteile[Wirtschaftlich]);
+    b.Z_ANTEIL = float(anteile[Zweck]);
+    b.V_ANTEIL = float(anteile[Vermoegen]);
+    b.I_BETRAG = teile[Ideell];
+    b.W_BETRAG = teile[Wirtschaftlich];
+    b.Z_BETRAG = teile[Zweck];
+    b.V_BETRAG = teile[Vermoegen];
+    dc.FloatVevOvTot += b.BETRAG.toDouble();
+    b.TOT_LINE = Geld::ausDouble(dc.FloatVevOvTot);
+    QList<BuchungZeile> zeilen{b};
+    if (umbuchung) {
+      zeilen[0].FINGEGENKTO = b.SCHLUESSEL;
+      BuchungZeile s = dc.neueBuchung();
+      s.FINGEGENKTO = b.SCHLUESSEL;
+      s.BELEGNUMMER = beleg;
+      s.DATUM = *datum;
+      s.BEMERKUNG = e.bemerkung;
+      s.BETRAG = -b.BETRAG;
+      s.FINANZKONTONUMMER = gegenkonto;
+      s.FINANZKONTO_BEZEICHNUNG = e.kontenbezeichnung;
+      s.GEGENKONTONUMMER = dc.IntegerAktFinKto;
+      s.GEGENKONTOBEZEICHNUNG = dc.StringAktFinKtoBez;
+      zeilen << s;
+    }
+    tabellen::einfuegen(db, zeilen);
+    t.commit();
+    return b.SCHLUESSEL;
+  } catch (...) {
+    dc.FloatVevOvTot = saldoVorher;
+    dc.IntegerLetzteBelegnummer = belegVorher;
+    dc.DateLetztesBuchungsdatum = datumVorher;
+    throw;
+  }
+}
+
+// --- change, reversal, deletion, locking
+
+BuchungZeile buchungLesen(TForm_DataCon& dc, qint64 schluessel) {
+  SQLite::Statement q(dc.db(), ("SELECT " + tabellen::buchungSpalten() + " FROM QELZV_BUCHUNGEN WHERE SCHLUESSEL = ?")
+                                   .toStdString());
+  q.bind(1, static_cast<int64_t>(schluessel));
+  if (!q.executeStep()) throw std::runtime_error("Die Buchung wurde nicht gefunden.");
+  return tabellen::buchungAus(q);
+}
+
+namespace {
+// Archives b and appends its reversal; `mitAnteilen` false: shares and sphere amounts 0.
+void archivierenUndStornieren(TForm_DataCon& dc, BuchungZeile b, bool mitAnteilen) {
+  SQLite::Database& db = dc.db();
+  const QDate heute = dc.uhr().heute();
+  const QTime jetzt = dc.uhr().jetzt();
+  b.STORNOSCHLUESSEL = b.SCHLUESSEL;
+  b.GEAENDERT_VON = dc.StringBenutzerName;
+  b.GEAENDERT_DATUM = heute;
+  b.GEAENDERT_ZEIT = jetzt;
+  tabellen::aktualisieren(db, b);
+
+  BuchungZeile r = dc.neueBuchung();
+  r.BELEGNUMMER = b.BELEGNUMMER;
+  r.DATUM = b.DATUM;
+  r.BEMERKUNG = b.BEMERKUNG;
+  r.FINANZKONTONUMMER = b.FINANZKONTONUMMER;
+  r.FINANZKONTO_BEZEICHNUNG = b.FINANZKONTO_BEZEICHNUNG;
+  r.GEGENKONTONUMMER = b.GEGENKONTONUMMER;
+  r.GEGENKONTOBEZEICHNUNG = b.GEGENKONTOBEZEICHNUNG;
+  r.BETRAG = -b.BETRAG;
+  if (mitAnteilen) {
+    r.I_ANTEIL = b.I_ANTEIL;
+    r.W_ANTEIL = b.W_ANTEIL;
+    r.Z_ANTEIL = b.Z_ANTEIL;
+    r.V_ANTEIL = b.V_ANTEIL;
+    const Anteile a{int(b.I_ANTEIL), int(b.W_ANTEIL), int(b.Z_ANTEIL), int(b.V_ANTEIL)};
+    const Bereichsbetraege t = bereichsbetraege(b.BETRAG.toDouble(), a, dc.BooelanVierBereiche, false);
+    r.I_BETRAG = -t[Ideell];
+    r.W_BETRAG = -t[Wirtschaftlich];
+    r.Z_BETRAG = -t[Zweck];
+    r.V_BETRAG = -t[Vermoegen];
+  }
+  r.STORNOSCHLUESSEL = b.SCHLUESSEL;
+  r.FESTGESCHRIEBEN_VON = dc.StringBenutzerName;
+  r.FESTGESCHRIEBEN_DATUM = heute;
+  r.FESTGESCHRIEBEN_ZEIT = jetzt;
+  tabellen::einfuegen(db, r);
+}
+}  // namespace
+
+void Buchung_Stornieren(TForm_DataCon& dc, qint64 schluessel) {
+  SQLite::Database& db = dc.db();
+  Transaktion t(db);
+  const BuchungZeile b = buchungLesen(dc, schluessel);
+  archivierenUndStornieren(dc, b, true);
+  const qint64 g = b.FINGEGENKTO.value_or(0);
+  if (g > 0) {
+    SQLite::Statement q(db, ("SELECT " + tabellen::buchungSpalten() +
+                             QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                                            "SCHLUESSEL <> ? AND FINGEGENKTO = ? AND STORNOSCHLUESSEL IS NULL "
+                                            "ORDER BY SCHLUESSEL"))
+                                .toStdString());
+    q.bind(1, dc.StringAktVereinsNummer.toStdString());
+    q.bind(2, dc.IntegerAktJahr);
+    q.bind(3, static_cast<int64_t>(schluessel));
+    q.bind(4, static_cast<int64_t>(g));
+    if (q.executeStep()) {
+      const BuchungZeile p = tabellen::buchungAus(q);
+      q.reset();
+      archivierenUndStornieren(dc, p, false);
+    }
+  }
+  t.commit();
+}
+
+Loeschergebnis Buchung_Loeschen(TForm_DataCon& dc, qint64 schluessel) {
+  SQLite::Database& db = dc.db();
+  const BuchungZeile b = buchungLesen(dc, schluessel);
+  Transaktion t(db);
+  if (b.GEGENKONTONUMMER == 999) {
+    SQLite::Statement q(db,
+                        "SELECT count(*) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                        "FINANZKONTONUMMER = ?");
+    q.bind(1, dc.StringAktVereinsNummer.toStdString());
+    q.bind(2, dc.IntegerAktJahr);
+    q.bind(3, b.FINANZKONTONUMMER);
+    q.executeStep();
+    if (q.getColumn(0).getInt64() > 1) {
+      dc.meldungen().info(QStringLiteral(
+          "Diese Buchung kann nicht gelöscht werden.\r\rEröffnungsbuchungen können nur gelöscht werden, wenn sich "
+          "keine anderen Buchungen auf dem Finanzkonto befinden.\r\rUm den Eröffnungsbestand zu ändern, wählen Sie "
+          "die Eröffnungsbuchung im Rollbalken aus und klicken Sie auf den Button \"Buchung ändern\", bzw. \"Buchung "
+          "stornieren\"."));
+      return Loeschergebnis::Abgelehnt;
+    }
+  }
+  if (b.GEGENKONTONUMMER < 200) ohneSpurEntfernen(dc, b);
+  else loeschen(db, "DELETE FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND SCHLUESSEL = ?", dc,
+                b.SCHLUESSEL);
+
+  Loeschergebnis ergebnis = Loeschergebnis::Geloescht;
+  if (b.GEGENKONTONUMMER == 999) {
+    SQLite::Statement s(db,
+                        "UPDATE QELZV_KONTENPLAN_LIVE SET STATUS = 'nicht eröffnet' WHERE VEREINSNUMMER = ? AND "
+                        "JAHR = ? AND KONTONUMMER = ?");
+    s.bind(1, dc.StringAktVereinsNummer.toStdString());
+    s.bind(2, dc.IntegerAktJahr);
+    s.bind(3, b.FINANZKONTONUMMER);
+    s.exec();
+    SQLite::Statement q(db,
+                        "SELECT KONTONUMMER FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                        "STATUS = 'eröffnet' ORDER BY KONTONUMMER");
+    q.bind(1, dc.StringAktVereinsNummer.toStdString());
+    q.bind(2, dc.IntegerAktJahr);
+    if (q.executeStep() && q.getColumn(0).getInt() >= 100) {
+      dc.IntegerAktFinKto = q.getColumn(0).getInt();
+    } else {
+      dc.IntegerAktFinKto = 0;
+      ergebnis = Loeschergebnis::KeinKontoOffen;
+    }
+  }
+  t.commit();
+  if (ergebnis == Loeschergebnis::KeinKontoOffen)
+    dc.meldungen().info(QStringLiteral("Das Programm wird geschlossen, da kein weiteres Finanzkonto geöffnet ist. "
+                                       "Bitte starten Sie das Programm erneut um weitere Finanzkonten zu öffnen."));
+  return ergebnis;
+}
+
+int Daten_Festschreiben(TForm_DataCon& dc) {
+  if (dc.StringBenutzerName.isEmpty()) dc.StringBenutzerName = QStringLiteral("System");
+  SQLite::Database& db = dc.db();
+  Transaktion t(db);
+  SQLite::Statement q(db,
+                      "UPDATE QELZV_BUCHUNGEN SET FESTGESCHRIEBEN_VON = ?, FESTGESCHRIEBEN_DATUM = ?, "
+                      "FESTGESCHRIEBEN_ZEIT = ? WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                      "(FESTGESCHRIEBEN_VON IS NULL OR FESTGESCHRIEBEN_VON <= '')");
+  q.bind(1, dc.StringBenutzerName.toStdString());
+  q.bind(2, datumDb(dc.uhr().heute()).toStdString());
+  q.bind(3, zeitDb(dc.uhr().jetzt()).toStdString());
+  q.bind(4, dc.StringAktVereinsNummer.toStdString());
+  q.bind(5, dc.IntegerAktJahr);
+  const int n = q.exec();
+  t.commit();
+  return n;
+}
+
+// --- the list
+
+QString saldoText(double saldo) { return formatBetrag(saldo); }
+
+namespace {
+
+QList<BuchungZeile> listeLesen(TForm_DataCon& dc, const QString& zusatz = {}, const QString& wert = {}) {
+  const QString sort = gueltigeSortierung(dc.StringAktSort);
+  SQLite::Statement q(dc.db(), ("SELECT " + tabellen::buchungSpalten() +
+                                QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                                               "FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL") +
+                                zusatz + QStringLiteral(" ORDER BY ") + sort)
+                                   .toStdString());
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
+  q.bind(2, dc.IntegerAktJahr);
+  q.bind(3, dc.IntegerAktFinKto);
+  if (!zusatz.isEmpty()) q.bind(4, wert.toStdString());
+  QList<BuchungZeile> l;
+  while (q.executeStep()) l << tabellen::buchungAus(q);
+  return l;
+}
+
+QString kontoname(TForm_DataCon& dc, int konto) {
+  SQLite::Statement q(dc.db(),
+                      "SELECT KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                      "KONTONUMMER = ?");
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
+  q.bind(2, dc.IntegerAktJahr);
+  q.bind(3, konto);
+  return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
+}
+
+}  // namespace
+
+Buchungsliste FinanzkontoWechseln(TForm_DataCon& dc) {
+  SQLite::Database& db = dc.db();
+  Transaktion t(db);
+  Buchungsliste l;
+  l.zeilen = listeLesen(dc);
+  if (l.zeilen.isEmpty()) {
+    int konto = 0;
+    QString name;
+    {
+      SQLite::Statement q(db,
+                          "SELECT FINANZKONTONUMMER, FINANZKONTO_BEZEICHNUNG FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER "
+                          "= ? AND JAHR = ? AND STORNOSCHLUESSEL IS NULL ORDER BY FINANZKONTONUMMER LIMIT 1");
+      q.bind(1, dc.StringAktVereinsNummer.toStdString());
+      q.bind(2, dc.IntegerAktJahr);
+      if (q.executeStep()) {
+        konto = q.getColumn(0).getInt();
+        name = q.getColumn(1).isNull() ? QString() : QString::fromStdString(q.getColumn(1).getString());
+      }
+    }
+    if (konto == 0) {
+      // A year without any booking: its first account is opened with 0.
+      SQLite::Statement q(db,
+                          "SELECT KONTONUMMER, KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? "
+                          "AND JAHR = ? ORDER BY KONTONUMMER ASC LIMIT 1");
+      q.bind(1, dc.StringAktVereinsNummer.toStdString());
+      q.bind(2, dc.IntegerAktJahr);
+      if (q.executeStep()) {
+        konto = q.getColumn(0).getInt();
+        name = QString::fromStdString(q.getColumn(1).getString());
+        q.reset();
+        Kontoeroeffnung(dc, konto, name, 0.0);
+      }
+    }
+    if (konto != 0) {
+      dc.IntegerAktFinKto = konto;
+      // The account line names the account the list moved to.
+      const QString ausKontenplan = kontoname(dc, konto);
+      dc.StringAktFinKtoBez = ausKontenplan.isEmpty() ? name : ausKontenplan;
+      l.zeilen = listeLesen(dc);
+    }
+  }
+
+  double saldo = 0;
+  SQLite::Statement upd(db, "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = ? WHERE SCHLUESSEL = ?");
+  for (BuchungZeile& b : l.zeilen) {
+    saldo += b.BETRAG.toDouble();
+    const Geld zeile = Geld::ausDouble(saldo);
+    if (zeile == b.TOT_LINE) continue;
+    b.TOT_LINE = zeile;
+    upd.reset();
+    upd.bind(1, static_cast<int64_t>(zeile.roh()));
+    upd.bind(2, static_cast<int64_t>(b.SCHLUESSEL));
+    upd.exec();
+  }
+  t.commit();
+  dc.FloatVevOvTot = saldo;
+  l.saldoGesamt = QStringLiteral("Gesamtsaldo über alle Buchungen: ") + saldoText(saldo);
+  l.buchungsjahr = QStringLiteral("Buchungsjahr: %1  (%2 - %3)")
+                       .arg(dc.IntegerAktJahr)
+                       .arg(formatDatum(dc.WirtschaftsJahresbegin), formatDatum(dc.WirtschaftsJahresende));
+  l.finanzkonto = QStringLiteral("Finanzkonto: %1 %2").arg(dc.IntegerAktFinKto).arg(dc.StringAktFinKtoBez);
+  l.sortierung = sortierungTitel(dc.StringAktSort);
+  return l;
+}
+
+QList<BuchungZeile> VerbuchungVorbereiten(TForm_DataCon& dc, const QList<BuchungZeile>& liste) {
+  QList<BuchungZeile> zeilen;
+  if (!liste.isEmpty()) {
+    const BuchungZeile& anker = liste[std::max<qsizetype>(0, liste.size() - 20)];
+    const QString sort = gueltigeSortierung(dc.StringAktSort);
+    if (sort == sortierungen()[0].sql)
+      zeilen = listeLesen(dc, QStringLiteral(" AND BELEGNUMMER >= CAST(? AS INTEGER)"), QString::number(anker.BELEGNUMMER));
+    else if (sort == sortierungen()[1].sql)
+      zeilen = listeLesen(dc, QStringLiteral(" AND DATUM >= ?"), datumDb(anker.DATUM));
+    else
+      zeilen = listeLesen(dc, QStringLiteral(" AND SCHLUESSEL >= CAST(? AS INTEGER)"), QString::number(anker.SCHLUESSEL));
+  }
+  if (zeilen.isEmpty()) return zeilen;
+  const QString konto = QString::number(dc.IntegerAktFinKto);
+  qsizetype i = zeilen.size() - 1;
+  if (zeilen[i].BELEGNUMMER > 100000 && !QString::number(zeilen[i].BELEGNUMMER).startsWith(konto))
+    while (i > 0 && !QString::number(zeilen[i].BELEGNUMMER).startsWith(konto)) --i;
+  dc.IntegerLetzteBelegnummer = zeilen[i].BELEGNUMMER + 1;
+  dc.DateLetztesBuchungsdatum = zeilen[i].DATUM;
+  return zeilen;
+}
+
+}  // namespace zv
