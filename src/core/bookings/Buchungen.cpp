@@ -191,7 +191,7 @@ GegenkontoPruefung gegenkontoPruefen(const TForm_DataCon& dc, const QString& ein
   const KontoZeile* gefunden = nullptr;
   for (const KontoZeile& k : konten)
     if (k.KONTONUMMER == nummer) gefunden = &k;
-  if (gefunden && gefunden->STATUS == QLatin1String("nicht eröffnet")) {
+  if (gefunden && gefunden->STATUS == QStringLiteral("nicht eröffnet")) {
     p.beiNeinZurueck = true;
     return frage(QLatin1Char('"') + text +
                  QStringLiteral("\" ist ein Finanzkonto welches noch nicht eröffnet ist.\r\rWollen Sie das Gegenkonto "
@@ -274,7 +274,7 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
 
   try {
     Transaktion t(db);
-    if (dc.StringVerarbeitungsStatus == QLatin1String("ändern")) {
+    if (dc.StringVerarbeitungsStatus == QStringLiteral("ändern")) {
       const BuchungZeile alt = buchungLesen(dc, dc.IntegerAenderungsschluesselMerker);
       if (alt.istFestgeschrieben()) Buchung_Stornieren(dc, alt.SCHLUESSEL);
       else ohneSpurEntfernen(dc, alt);
