@@ -175,6 +175,7 @@ void TForm_DataCon::verbindungHerstellen() {
   // One program owns the file: no other process may read or write it while we run.
   db->exec("PRAGMA locking_mode = EXCLUSIVE");
   db->exec("PRAGMA synchronous = FULL");
+  db->exec("PRAGMA cache_size = -65536");  // 64 MiB: a large year stays in memory
   db->exec("BEGIN EXCLUSIVE");
   db->exec("COMMIT");
   const QStringList fehlend = schema::fehlendeTabellen(*db);

@@ -1,0 +1,96 @@
+// The booking list of one account, saving into a large year, and locking a year.
+#include "Generator.h"
+#include "bookings/Buchungen.h"
+#include "clubs/Wirtschaftsjahr.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <benchmark/benchmark.h>
+
+using namespace zv;
+using namespace zv::bench;
+
+namespace {
+// One financial account holding all bookings of the year.
+std::unique_ptr<Installation> einKonto(int buchungen, TForm_DataCon*& dc) {
+  Vereinsjahr p;
+  p.buchungen = buchungen;
+  p.finanzkonten = 1;
+  auto inst = installationMit(p);
+  dc = &inst->starten();
+  dc->StringAktVereinsNummer = p.verein;
+  dc->IntegerAktJahr = p.jahr;
+  dc->IntegerAktFinKto = 100;
+  dc->StringAktFinKtoBez = QStringLiteral("Finanzkonto 100");
+  dc->StringAktSort = QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");
+  JahresAnfang_JahresEnde_Setzen(*dc);
+  return inst;
+}
+}  // namespace
+
+// Every other run writes changed balances (the order flips), so each run does the full work.
+static void BM_FinanzkontoWechseln(benchmark::State& state) {
+  TForm_DataCon* dc = nullptr;
+  auto inst = einKonto(static_cast<int>(state.range(0)), dc);
+  int i = 0;
+  for (auto _ : state) {
+    dc->StringAktSort = (i++ % 2) ? QStringLiteral("SCHLUESSEL") : QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");
+    benchmark::DoNotOptimize(FinanzkontoWechseln(*dc).zeilen.size());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FinanzkontoWechseln)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The lower bound: the same ordered scan with a window-function running sum and the same
+// UPDATE, straight through SQLite.
+static void BM_SqlUntergrenze(benchmark::State& state) {
+  TForm_DataCon* dc = nullptr;
+  auto inst = einKonto(static_cast<int>(state.range(0)), dc);
+  SQLite::Database& db = dc->db();
+  int i = 0;
+  for (auto _ : state) {
+    const std::string ordnung = (i++ % 2) ? "SCHLUESSEL" : "DATUM, BELEGNUMMER, SCHLUESSEL";
+    db.exec("BEGIN");
+    db.exec("UPDATE QELZV_BUCHUNGEN SET TOT_LINE = s.saldo FROM (SELECT SCHLUESSEL AS k, SUM(BETRAG) OVER (ORDER BY " +
+            ordnung +
+            " ROWS UNBOUNDED PRECEDING) AS saldo FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = '4711' AND JAHR = 2024 "
+            "AND FINANZKONTONUMMER = 100 AND STORNOSCHLUESSEL IS NULL) AS s WHERE SCHLUESSEL = s.k");
+    SQLite::Statement q(db,
+                        "SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = '4711' AND JAHR = 2024 AND "
+                        "FINANZKONTONUMMER = 100 AND STORNOSCHLUESSEL IS NULL ORDER BY " +
+                            ordnung);
+    int n = 0;
+    while (q.executeStep()) ++n;
+    db.exec("COMMIT");
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SqlUntergrenze)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// One booking into a year of N bookings: no work proportional to N.
+static void BM_BuchungSpeichern(benchmark::State& state) {
+  TForm_DataCon* dc = nullptr;
+  auto inst = einKonto(static_cast<int>(state.range(0)), dc);
+  dc->StringVerarbeitungsStatus = QStringLiteral("neu");
+  const Buchungseingabe e{QStringLiteral("4711"), QStringLiteral("03.03.2024"), QStringLiteral("12,34"),
+                          QStringLiteral("600"),  QStringLiteral("Porto"),     QStringLiteral("Briefmarken"),
+                          {QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}};
+  for (auto _ : state) benchmark::DoNotOptimize(BuchungSchreiben(*dc, e));
+}
+BENCHMARK(BM_BuchungSpeichern)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+static void BM_Daten_Festschreiben(benchmark::State& state) {
+  TForm_DataCon* dc = nullptr;
+  auto inst = einKonto(static_cast<int>(state.range(0)), dc);
+  for (auto _ : state) {
+    state.PauseTiming();
+    dc->db().exec("UPDATE QELZV_BUCHUNGEN SET FESTGESCHRIEBEN_VON = NULL");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(Daten_Festschreiben(*dc));
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_Daten_Festschreiben)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+BENCHMARK_MAIN();
