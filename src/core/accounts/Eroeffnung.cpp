@@ -33,7 +33,7 @@ QString ungueltigerWert(const QString& text) {
   return QLatin1Char('"') + text + QStringLiteral("\" ist kein gültiger Wert, bitte korregieren Sie Ihre Eingabe.");
 }
 
-qint64 Kontoeroeffnung(TForm_DataCon& dc, int konto, const QString& bezeichnung, double betrag) {
+qint64 Kontoeroeffnung(TForm_DataCon& dc, int konto, const QString& bezeichnung, double betrag, bool mitSaldo) {
   SQLite::Database& db = dc.db();
   Transaktion t(db);
   {
@@ -54,7 +54,7 @@ qint64 Kontoeroeffnung(TForm_DataCon& dc, int konto, const QString& bezeichnung,
   b.FINANZKONTO_BEZEICHNUNG = bezeichnung;
   b.GEGENKONTONUMMER = 999;
   b.GEGENKONTOBEZEICHNUNG = QStringLiteral("Kontoeröffnung");
-  b.TOT_LINE = b.BETRAG;
+  if (mitSaldo) b.TOT_LINE = b.BETRAG;
   tabellen::einfuegen(db, b);
   t.commit();
   return b.SCHLUESSEL;

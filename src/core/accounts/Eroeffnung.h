@@ -15,8 +15,9 @@ QString kurzeZahl(double wert);
 QString ungueltigerWert(const QString& text);  // the message for an unreadable amount
 
 // Sets the account "eröffnet" (no change-log record) and writes its opening booking.
-// Returns the booking's key. One transaction.
-qint64 Kontoeroeffnung(TForm_DataCon& dc, int konto, const QString& bezeichnung, double betrag);
+// Returns the booking's key. One transaction. The carry-forward leaves TOT_LINE empty.
+qint64 Kontoeroeffnung(TForm_DataCon& dc, int konto, const QString& bezeichnung, double betrag,
+                       bool mitSaldo = true);
 // Mode "Ändern": only the amount of the (unlocked) opening booking changes.
 void EroeffnungAendern(TForm_DataCon& dc, qint64 schluessel, double betrag);
 // Corrects the live opening booking `schluessel` to `betrag`: an archived copy and its
