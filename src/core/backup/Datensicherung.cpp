@@ -1,0 +1,629 @@
+#include "backup/Datensicherung.h"
+
+#include "accounts/Eroeffnung.h"
+#include "common/Codec1252.h"
+#include "common/Formate.h"
+#include "data/Tabellen.h"
+#include "data/Transaktion.h"
+#include "data/Unit_DataCon.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace zv {
+
+using namespace sicherung;
+
+namespace {
+const QString KeineSicherung = QStringLiteral(
+    "Datei kann nicht geladen werden.\rBei der ausgewählten Datei handelt es sich um keine Sicherungsdatei des QEL "
+    "Belvoros.");
+
+QString text(const SQLite::Column& c) { return c.isNull() ? QString() : QString::fromStdString(c.getString()); }
+}  // namespace
+
+QString ohnePunktUndUnd(const QString& name) {
+  QString n = name;
+  n.remove(QLatin1Char('.'));
+  n.remove(QLatin1Char('&'));
+  return n;
+}
+
+QString sicherungsvorschlag(const QString& vereinsname) {
+  return QStringLiteral("ZV Sicherungsdatei ") + ohnePunktUndUnd(vereinsname) + QStringLiteral(".ZVS");
+}
+
+QString exportvorschlag(const QString& vereinsname) {
+  return QStringLiteral("ZV_Datenexport_") + ohnePunktUndUnd(vereinsname) + QStringLiteral(".TXT");
+}
+
+QString arbeitsdateiPfad(const TForm_DataCon& dc) { return dc.datenbankOrdner() + Arbeitsdatei; }
+
+// --- writing
+
+namespace {
+
+struct Zeile {
+  const QString& nummer;
+  const Zufall& zufall;
+  QString aus;
+  Zeile& operator<<(const QString& wert) {
+    aus += Verschluessel(wert, nummer, zufall);
+    aus += Trenner;
+    return *this;
+  }
+  Zeile& operator<<(qint64 wert) { return *this << QString::number(wert); }
+};
+
+QList<int> buchungsjahre(TForm_DataCon& dc) {
+  SQLite::Statement q(dc.db(), "SELECT DISTINCT JAHR FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? ORDER BY JAHR DESC");
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
+  QList<int> jahre;
+  while (q.executeStep()) jahre << q.getColumn(0).getInt();
+  return jahre;
+}
+
+template <class Z>
+QList<Z> zeilenDesJahres(TForm_DataCon& dc, const QString& tabelle, const QString& spalten, const QString& vereinSpalte,
+                         int jahr, Z (*aus)(SQLite::Statement&, int)) {
+  SQLite::Statement q(dc.db(), QStringLiteral("SELECT %1 FROM %2 WHERE JAHR = ? AND %3 = ? ORDER BY SCHLUESSEL")
+                                   .arg(spalten, tabelle, vereinSpalte)
+                                   .toStdString());
+  q.bind(1, jahr);
+  q.bind(2, dc.StringAktVereinsNummer.toStdString());
+  QList<Z> l;
+  while (q.executeStep()) l << aus(q, 0);
+  return l;
+}
+
+}  // namespace
+
+void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
+  SQLite::Database& db = dc.db();
+  const QString& nr = dc.StringAktVereinsNummer;
+  QStringList zeilen;
+  {
+    Transaktion schnappschuss(db);  // every row of the backup from one state of the database
+    const QList<int> jahre = buchungsjahre(dc);
+    const QDate heute = dc.uhr().heute();
+    zeilen << Kopfzeile << dc.StringAktVersion << nr
+           << formatDatum(heute) + QStringLiteral(" - ") + formatZeit(dc.uhr().jetzt());
+    for (int j : jahre) zeilen << QStringLiteral("%1").arg(j, 4, 10, QLatin1Char('0'));
+
+    VereinZeile v;
+    {
+      SQLite::Statement q(db, ("SELECT " + tabellen::vereinSpalten() + " FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?")
+                                  .toStdString());
+      q.bind(1, nr.toStdString());
+      if (!q.executeStep()) throw std::runtime_error("Der geladene Verein wurde in der Datenbank nicht gefunden.");
+      v = tabellen::vereinAus(q);
+    }
+    zeilen << Stammdaten;
+    Zeile z{nr, zufall, {}};
+    z << v.VEREINSNUMMER << v.VEREINSNAME << v.VERSION << v.VERSION_RES << v.GELADEN << v.AKT_JAHR << v.AKT_VEVOV
+      << v.AKT_SORT << v.AN_VORNAME << v.AN_NACHNAME << v.AN_STRASSE << v.AN_PLZ << v.AN_ORT << v.AN_TEL << v.AN_MOBIL
+      << v.AN_EMAIL << v.STEUERNUMMER << v.ANGELEGT_VON << datumBedingt(v.ANGELEGT_DATUM)
+      << zeitBedingt(v.ANGELEGT_DATUM, v.ANGELEGT_ZEIT) << v.GEAENDERT_VON << datumBedingt(v.GEAENDERT_DATUM)
+      << zeitBedingt(v.GEAENDERT_DATUM, v.GEAENDERT_ZEIT) << v.DEFCHAR1 << v.DEFCHAR2 << v.DEFCHAR3 << v.DEFCHAR4
+      << v.DEFCHAR5 << gleitzahlText(v.DEFFLOAT1) << gleitzahlText(v.DEFFLOAT2) << gleitzahlText(v.DEFFLOAT3)
+      << gleitzahlText(v.DEFFLOAT4) << gleitzahlText(v.DEFFLOAT5) << datumImmer(v.DEFFDATE1) << datumImmer(v.DEFFDATE2)
+      << datumImmer(v.DEFFDATE3) << v.DEFINTEGER1 << v.DEFINTEGER2 << v.DEFINTEGER3;
+    zeilen << z.aus;
+
+    for (int j : jahre) {
+      zeilen << Kontenplan + QLatin1Char(' ') + QString::number(j);
+      for (const KontoZeile& k : zeilenDesJahres<KontoZeile>(dc, QStringLiteral("QELZV_KONTENPLAN_LIVE"),
+                                                             tabellen::kontoSpalten(), QStringLiteral("VEREINSNUMMER"),
+                                                             j, &tabellen::kontoAus)) {
+        Zeile l{nr, zufall, {}};
+        l << k.KONTONUMMER << k.KONTENBEZEICHNUNG << k.VEREINSBEREICH_LANG << k.VEREINSBEREICH_KURZ << k.ANZAHL_BEREICHE
+          << k.STATUS << k.ANGELEGT_VON << datumBedingt(k.ANGELEGT_DATUM) << zeitBedingt(k.ANGELEGT_DATUM, k.ANGELEGT_ZEIT)
+          << k.GEAENDERT_VON << datumBedingt(k.GEAENDERT_DATUM) << zeitBedingt(k.GEAENDERT_DATUM, k.GEAENDERT_ZEIT);
+        zeilen << l.aus;
+      }
+    }
+    zeilen << Kontenplan + Ende;
+    for (int j : jahre) {
+      zeilen << Buchungen + QLatin1Char(' ') + QString::number(j);
+      for (const BuchungZeile& b : zeilenDesJahres<BuchungZeile>(dc, QStringLiteral("QELZV_BUCHUNGEN"),
+                                                                 tabellen::buchungSpalten(),
+                                                                 QStringLiteral("VEREINSNUMMER"), j, &tabellen::buchungAus)) {
+        Zeile l{nr, zufall, {}};
+        l << b.BELEGNUMMER << datumImmer(b.DATUM) << betragText(b.BETRAG) << b.BEMERKUNG << b.FINANZKONTONUMMER
+          << b.FINANZKONTO_BEZEICHNUNG << b.GEGENKONTONUMMER << b.GEGENKONTOBEZEICHNUNG << anteilText(b.I_ANTEIL)
+          << betragText(b.I_BETRAG) << anteilText(b.W_ANTEIL) << betragText(b.W_BETRAG) << anteilText(b.Z_ANTEIL)
+          << betragText(b.Z_BETRAG) << anteilText(b.V_ANTEIL) << betragText(b.V_BETRAG) << b.FINGEGENKTO.value_or(0)
+          << b.ANGELEGT_VON << datumBedingt(b.ANGELEGT_DATUM) << zeitBedingt(b.ANGELEGT_DATUM, b.ANGELEGT_ZEIT)
+          << b.GEAENDERT_VON << datumBedingt(b.GEAENDERT_DATUM) << zeitBedingt(b.GEAENDERT_DATUM, b.GEAENDERT_ZEIT)
+          << b.FESTGESCHRIEBEN_VON << datumBedingt(b.FESTGESCHRIEBEN_DATUM)
+          << zeitBedingt(b.FESTGESCHRIEBEN_DATUM, b.FESTGESCHRIEBEN_ZEIT) << b.STORNOSCHLUESSEL.value_or(0);
+        zeilen << l.aus;
+      }
+    }
+    zeilen << Buchungen + Ende;
+    for (int j : jahre) {
+      zeilen << AuditLog + QLatin1Char(' ') + QString::number(j);
+      for (const AuditZeile& a : zeilenDesJahres<AuditZeile>(dc, QStringLiteral("QELZV_AUDITLOG"),
+                                                             tabellen::auditSpalten(), QStringLiteral("VEREINNUMMER"), j,
+                                                             &tabellen::auditAus)) {
+        Zeile l{nr, zufall, {}};
+        l << a.TABELLENNAME << a.STATUS << a.FELDNAME1 << a.FELDINHALT1 << a.FELDNAME2 << a.FELDINHALT2 << a.FELDNAME3
+          << a.FELDINHALT3 << a.FELDNAME4 << a.FELDINHALT4 << a.FELDNAME5 << a.FELDINHALT5 << a.ANGELEGT_VON
+          << datumBedingt(a.ANGELEGT_DATUM) << zeitBedingt(a.ANGELEGT_DATUM, a.ANGELEGT_UM);
+        zeilen << l.aus;
+      }
+    }
+    zeilen << AuditLog + Ende;
+    schnappschuss.commit();
+  }
+  QString fehler;
+  if (!writeLines1252(arbeitsdateiPfad(dc), zeilen, &fehler)) throw std::runtime_error(fehler.toStdString());
+}
+
+bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen) {
+  const QString arbeit = arbeitsdateiPfad(dc);
+  bool ok = false;
+  {
+    QFile quelle(arbeit);
+    QSaveFile aus(ziel);  // the old file at the target stays until the copy is complete
+    if (quelle.open(QIODevice::ReadOnly) && aus.open(QIODevice::WriteOnly)) {
+      const QByteArray daten = quelle.readAll();
+      ok = aus.write(daten) == daten.size() && aus.commit();
+    }
+  }
+  if (meldungen)
+    dc.meldungen().info(ok ? QStringLiteral("Sicherung wurde erfolgreich durchgeführt.")
+                           : QStringLiteral("Bei der Datensicherung ist ein Problem aufgetreten. Eventuell steht nicht "
+                                            "genügend Speicherplatz zur Verfügung um die Datei zu speichern. Bitte "
+                                            "versuchen Sie die Datensicherung nochmals auf einem anderen Pfad "
+                                            "durchzuführen."));
+  QFile::remove(arbeit);
+  return ok;
+}
+
+// --- automatic copies
+
+namespace {
+// A club number may hold characters that have a meaning in paths; the copy stays in its folder.
+QString dateinameSicher(const QString& nummer) {
+  QString n;
+  for (QChar c : nummer)
+    n += (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_'))
+             ? c
+             : QLatin1Char('_');
+  return n.trimmed().isEmpty() ? QStringLiteral("_") : n;
+}
+}  // namespace
+
+QString FileFind(const QString& ordner, const QString& praefix) {
+  auto zeit = [&](int platz) { return QFileInfo(ordner + QLatin1Char('/') + praefix + QString::number(platz)).lastModified(); };
+  auto frueher = [](const QDateTime& a, const QDateTime& b) {  // a missing file is earlier than any other
+    if (!a.isValid()) return b.isValid();
+    return b.isValid() && a < b;
+  };
+  int platz = 1;
+  for (int i = 1; i <= AutomatischePlaetze; ++i)
+    if (frueher(zeit(i + 1), zeit(i))) platz = i + 1;
+  return ordner + QLatin1Char('/') + praefix + QString::number(platz);
+}
+
+QString sicherungsplatz(const TForm_DataCon& dc) {
+  const QString ordner = dc.datenbankOrdner() + QStringLiteral("Backup");
+  QDir().mkpath(ordner);
+  const QString praefix = dateinameSicher(dc.StringAktVereinsNummer) + QLatin1Char('_');
+  for (int n = 1; n <= AutomatischePlaetze; ++n) {
+    const QString pfad = ordner + QLatin1Char('/') + praefix + QString::number(n);
+    if (!QFile::exists(pfad)) return pfad;
+  }
+  return FileFind(ordner, praefix);
+}
+
+void Backup(TForm_DataCon& dc) {
+  if (dc.StringAktVereinsNummer.isEmpty()) return;
+  const QString ziel = sicherungsplatz(dc);
+  Datensichern(dc);
+  if (!Dateikopieren(dc, ziel, false))
+    throw std::runtime_error(QStringLiteral("Die automatische Sicherung \"%1\" konnte nicht geschrieben werden.")
+                                 .arg(ziel)
+                                 .toStdString());
+}
+
+// --- restore
+
+namespace {
+
+QStringList felder(const QString& zeile) {
+  QStringList f = zeile.split(Trenner);
+  if (!f.isEmpty()) f.removeLast();  // the text after the last separator
+  return f;
+}
+
+std::optional<Sicherungsinhalt> konvertieren(TForm_DataCon& dc, const QString& datei) {
+  const QString ordner = dc.datenbankOrdner();
+  dc.meldungen().info(QStringLiteral(
+      "Sie versuchen eine Datensicherung aus einer alten Version des QEL Belvoro zurückzuspeichern. \r\rDas Programm "
+      "startet nun im Hintergrund automatisch ein Konvertierungsprogramm damit diese Sicherung geladen werden "
+      "kann.\r\rIn manchen Fällen kann es hierbei zu Fehlermeldungen kommen, da das Konvertierungsprogramm z.B. durch "
+      "eine Firewall blockiert wird.\r\rSollten Sie Fehlermeldungen erhalten, starten Sie bitte die Konvertierung "
+      "manuell. \r\rDas entsprechende Programm finden Sie in dem Sie links unten im Bildschirm auf den Windows-Button "
+      "klicken und danach alle Apps (Windows 10) bzw. Programme (ältere Windows Versionen) auswählen.\rInnerhalb den "
+      "Apps/Programmen finden Sie den Ordner \"Belvoro\", der dann das Programm \"Konvertierung\" enthält."));
+  const QString uebergabe = ordner + Uebergabedatei;
+  const QString rueckmeldung = ordner + Rueckmeldedatei;
+  QString fehler;
+  if (!writeLines1252(uebergabe, {dc.StringAktVereinsNummer, dc.StringAktVereinsname,
+                                  QFileInfo(datei).absolutePath() + QLatin1Char('/'), ordner,
+                                  QStringLiteral("Vereinsnummer, Vereinsname, Sicherungspfad, Rückmeldepfad")},
+                      &fehler)) {
+    dc.meldungen().info(fehler);
+    return std::nullopt;
+  }
+  QFile::remove(rueckmeldung);
+  QFile::remove(arbeitsdateiPfad(dc));
+
+  const QString programm = dc.StringInstallationspfad + Konverter;
+  // Without a converter there is nothing to wait for.
+  if (QFileInfo::exists(programm) && dc.shell().oeffnen(programm, {uebergabe}))
+    for (int i = 0; i < 20 && !QFile::exists(rueckmeldung); ++i) dc.warten(1000);
+
+  const QString status = QFile::exists(rueckmeldung) ? readLines1252(rueckmeldung).lines.value(0) : QString();
+  if (status == QLatin1String("in Ordnung")) {
+    Sicherungsinhalt s;
+    s.datei = arbeitsdateiPfad(dc);
+    return s;
+  }
+  if (status == QLatin1String("Datenbank fehlt")) {
+    if (dc.meldungen().frage(QStringLiteral(
+            "Um Sicherungen aus einer alten Version des Belvoro zu laden, muss vorher ein Datenbanktreiber "
+            "nachinstalliert werden.\r\rFühren Sie die Installation des Datenbanktreibers durch und versuchen Sie die "
+            "Datei anschließend nochmals zu laden.\r\rWollen Sie den Datenbanktrieber jetzt installieren ?")))
+      dc.shell().oeffnen(ordner + Treiberinstaller);
+    return std::nullopt;
+  }
+  if (status == QLatin1String("Sicherung defekt")) {
+    dc.meldungen().info(QStringLiteral(
+        "Bei der Rücksicherung ist ein Fehler aufgetreten. \r\rDie Sicherungsdateien sind defekt oder "
+        "unvollständig.\r\rBitte führen Sie in der alten Version erneut eine Sicherung durch und starten Sie die "
+        "Rücksicherung in dieser Version erneut."));
+    return std::nullopt;
+  }
+  dc.meldungen().info(QStringLiteral(
+      "Bei der Rücksicherung ist ein Fehler aufgetreten. \r\rBitte führen Sie die manuelle Konvertierung der alten "
+      "Sicherungsdatei durch (Programm \"Konvertierung\" unter \"Belvoro\" im Menü \"Apps\" bzw. \"Programme\".\r\r"
+      "Sollte dies nicht gelingen, hilft Ihnen die Hotline der QEL Software gerne weiter: E-Mail "
+      "hotline@qel-software.de, Telefon 0800 7353 000."));
+  return std::nullopt;
+}
+
+bool alteSicherung(const QString& datei) {
+  const QDir ordner = QFileInfo(datei).absoluteDir();
+  for (int i = 0; i <= 30; ++i)
+    if (ordner.exists(QStringLiteral("S%1Vevov.db").arg(i, 2, 10, QLatin1Char('0')))) return true;
+  return false;
+}
+
+}  // namespace
+
+Sicherungsinhalt Inhaltladen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe) {
+  Sicherungsinhalt s;
+  s.datei = StringLadeFileUebergabe;
+  TextFileResult datei = readLines1252(StringLadeFileUebergabe);
+  if (!datei.ok || datei.lines.value(0) != Kopfzeile) {
+    if (!alteSicherung(StringLadeFileUebergabe)) {
+      dc.meldungen().info(KeineSicherung);
+      return s;
+    }
+    const std::optional<Sicherungsinhalt> konvertiert = konvertieren(dc, StringLadeFileUebergabe);
+    if (!konvertiert) return s;
+    s.datei = konvertiert->datei;
+    datei = readLines1252(s.datei);
+    if (!datei.ok || datei.lines.value(0) != Kopfzeile) {
+      dc.meldungen().info(KeineSicherung);
+      return s;
+    }
+  }
+  s.ok = true;
+  bool stammdaten = false;
+  for (int i = 4; i < datei.lines.size(); ++i) {
+    if (datei.lines[i] == Stammdaten) {
+      stammdaten = true;
+      break;
+    }
+    bool zahl = false;
+    const int jahr = datei.lines[i].toInt(&zahl);
+    if (zahl && jahr >= 2000 && jahr <= 2099) {
+      s.jahre << jahr;
+    } else {
+      dc.meldungen().info(KeineSicherung);
+      s.ok = false;
+    }
+  }
+  if (!stammdaten && s.ok) {
+    dc.meldungen().info(KeineSicherung);
+    s.ok = false;
+  }
+  return s;
+}
+
+namespace {
+
+struct Lesefehler : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The data lines of one section "<name> <year>", up to the next line that begins with the name.
+QList<int> abschnitt(const QStringList& zeilen, int ab, const QString& name, int jahr) {
+  const QString kopf = name + QLatin1Char(' ') + QString::number(jahr);
+  int i = ab;
+  while (i < zeilen.size() && zeilen[i] != kopf) ++i;
+  if (i >= zeilen.size())
+    throw Lesefehler(QStringLiteral("Der Abschnitt \"%1\" fehlt.").arg(kopf).toStdString());
+  QList<int> nummern;
+  for (++i; i < zeilen.size() && !zeilen[i].startsWith(name); ++i) nummern << i;
+  if (i >= zeilen.size())
+    throw Lesefehler(QStringLiteral("Die Datei endet im Abschnitt \"%1\".").arg(kopf).toStdString());
+  return nummern;
+}
+
+class Leser {
+ public:
+  Leser(const QStringList& zeilen, int nr, int anzahl, const QString& verein) : m_nr(nr) {
+    const QStringList f = felder(zeilen[nr]);
+    if (f.size() < anzahl) fehler(QStringLiteral("es fehlen Felder"));
+    for (int i = 0; i < anzahl; ++i) {
+      const Entschluesselt e = Entschluessel(f[i], verein);
+      if (!e.ok) fehler(QStringLiteral("Feld %1 ist unlesbar").arg(i + 1));
+      m_werte << e.text;
+    }
+  }
+  QString text() { return m_werte.value(m_pos++); }
+  qint64 zahl() {
+    bool ok = false;
+    const qint64 z = m_werte.value(m_pos++).toLongLong(&ok);
+    if (!ok) fehler(QStringLiteral("Feld %1 ist keine Zahl").arg(m_pos));
+    return z;
+  }
+  Geld betrag() {
+    const auto z = parseZahl(m_werte.value(m_pos++));
+    if (!z) fehler(QStringLiteral("Feld %1 ist kein Betrag").arg(m_pos));
+    return Geld::ausDouble(*z);
+  }
+  float anteil() {
+    const auto z = parseZahl(m_werte.value(m_pos++));
+    if (!z) fehler(QStringLiteral("Feld %1 ist kein Anteil").arg(m_pos));
+    return static_cast<float>(*z);
+  }
+  QDate datum() {
+    const QString t = m_werte.value(m_pos++);
+    if (t.isEmpty()) return {};
+    const auto d = parseDatum(t);
+    if (!d) fehler(QStringLiteral("Feld %1 ist kein Datum").arg(m_pos));
+    return *d;
+  }
+  QTime zeit() {
+    const QString t = m_werte.value(m_pos++);
+    if (t.isEmpty()) return {};
+    const QTime z = QTime::fromString(t, QStringLiteral("hh:mm"));
+    if (!z.isValid()) fehler(QStringLiteral("Feld %1 ist keine Uhrzeit").arg(m_pos));
+    return z;
+  }
+
+ private:
+  [[noreturn]] void fehler(const QString& was) const {
+    throw Lesefehler(QStringLiteral("Zeile %1: %2.").arg(m_nr + 1).arg(was).toStdString());
+  }
+  int m_nr;
+  int m_pos = 0;
+  QStringList m_werte;
+};
+
+}  // namespace
+
+bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, int jahr) {
+  const TextFileResult datei = readLines1252(StringLadeFileUebergabe);
+  if (!datei.ok || datei.lines.value(0) != Kopfzeile) {
+    dc.meldungen().info(datei.ok ? KeineSicherung : datei.error);
+    return false;
+  }
+  const QStringList& zeilen = datei.lines;
+  const QString& verein = dc.StringAktVereinsNummer;
+  QString gespeicherteNummer;
+  {
+    SQLite::Statement q(dc.db(), "SELECT VEREINSNUMMER FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?");
+    q.bind(1, verein.toStdString());
+    if (q.executeStep()) gespeicherteNummer = text(q.getColumn(0));
+  }
+  const int stamm = static_cast<int>(zeilen.indexOf(Stammdaten));
+  if (stamm < 0 || stamm + 1 >= zeilen.size()) {
+    dc.meldungen().info(KeineSicherung);
+    return false;
+  }
+  const Entschluesselt nummer = Entschluessel(felder(zeilen[stamm + 1]).value(0), verein);
+  if (!nummer.ok || nummer.text != gespeicherteNummer || gespeicherteNummer.isEmpty()) {
+    dc.meldungen().info(QStringLiteral("Die Sicherungsdatei kann nicht geladen werden.\r\rDie Sicherungsdatei wurde "
+                                       "unter einer anderen Vereinsnummer angefertigt."));
+    return false;
+  }
+
+  QList<KontoZeile> konten;
+  QList<BuchungZeile> buchungen;
+  QList<AuditZeile> protokoll;
+  try {
+    for (int nr : abschnitt(zeilen, stamm + 2, Kontenplan, jahr)) {
+      Leser l(zeilen, nr, FelderKonto, verein);
+      KontoZeile k;
+      k.VEREINSNUMMER = verein;
+      k.JAHR = jahr;
+      k.KONTONUMMER = static_cast<int>(l.zahl());
+      k.KONTENBEZEICHNUNG = l.text();
+      k.VEREINSBEREICH_LANG = l.text();
+      k.VEREINSBEREICH_KURZ = l.text();
+      k.ANZAHL_BEREICHE = l.text();
+      k.STATUS = l.text();
+      k.ANGELEGT_VON = l.text();
+      k.ANGELEGT_DATUM = l.datum();
+      k.ANGELEGT_ZEIT = l.zeit();
+      k.GEAENDERT_VON = l.text();
+      k.GEAENDERT_DATUM = l.datum();
+      k.GEAENDERT_ZEIT = l.zeit();
+      konten << k;
+    }
+    for (int nr : abschnitt(zeilen, stamm + 2, Buchungen, jahr)) {
+      Leser l(zeilen, nr, FelderBuchung, verein);
+      BuchungZeile b;
+      b.VEREINSNUMMER = verein;
+      b.JAHR = jahr;
+      b.BELEGNUMMER = static_cast<int>(l.zahl());
+      b.DATUM = l.datum();
+      b.BETRAG = l.betrag();
+      b.BEMERKUNG = l.text();
+      b.FINANZKONTONUMMER = static_cast<int>(l.zahl());
+      b.FINANZKONTO_BEZEICHNUNG = l.text();
+      b.GEGENKONTONUMMER = static_cast<int>(l.zahl());
+      b.GEGENKONTOBEZEICHNUNG = l.text();
+      b.I_ANTEIL = l.anteil();
+      b.I_BETRAG = l.betrag();
+      b.W_ANTEIL = l.anteil();
+      b.W_BETRAG = l.betrag();
+      b.Z_ANTEIL = l.anteil();
+      b.Z_BETRAG = l.betrag();
+      b.V_ANTEIL = l.anteil();
+      b.V_BETRAG = l.betrag();
+      b.FINGEGENKTO = l.zahl();
+      b.ANGELEGT_VON = l.text();
+      b.ANGELEGT_DATUM = l.datum();
+      b.ANGELEGT_ZEIT = l.zeit();
+      b.GEAENDERT_VON = l.text();
+      b.GEAENDERT_DATUM = l.datum();
+      b.GEAENDERT_ZEIT = l.zeit();
+      b.FESTGESCHRIEBEN_VON = l.text();
+      b.FESTGESCHRIEBEN_DATUM = l.datum();
+      b.FESTGESCHRIEBEN_ZEIT = l.zeit();
+      const qint64 storno = l.zahl();
+      if (storno > 0) b.STORNOSCHLUESSEL = storno;
+      buchungen << b;
+    }
+    for (int nr : abschnitt(zeilen, stamm + 2, AuditLog, jahr)) {
+      Leser l(zeilen, nr, FelderAudit, verein);
+      AuditZeile a;
+      a.VEREINNUMMER = verein;
+      a.JAHR = jahr;
+      a.TABELLENNAME = l.text();
+      a.STATUS = l.text();
+      a.FELDNAME1 = l.text();
+      a.FELDINHALT1 = l.text();
+      a.FELDNAME2 = l.text();
+      a.FELDINHALT2 = l.text();
+      a.FELDNAME3 = l.text();
+      a.FELDINHALT3 = l.text();
+      a.FELDNAME4 = l.text();
+      a.FELDINHALT4 = l.text();
+      a.FELDNAME5 = l.text();
+      a.FELDINHALT5 = l.text();
+      a.ANGELEGT_VON = l.text();
+      a.ANGELEGT_DATUM = l.datum();
+      a.ANGELEGT_UM = l.zeit();
+      protokoll << a;
+    }
+  } catch (const Lesefehler& e) {
+    dc.meldungen().info(QStringLiteral("Die Sicherungsdatei kann nicht geladen werden.\r\r%1\r\rEs wurden keine Daten "
+                                       "verändert.")
+                            .arg(QString::fromUtf8(e.what())));
+    return false;
+  }
+
+  try {
+    SQLite::Database& db = dc.db();
+    Transaktion t(db);
+    for (const char* sql : {"DELETE FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ? AND VEREINSNUMMER = ?",
+                            "DELETE FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?",
+                            "DELETE FROM QELZV_AUDITLOG WHERE JAHR = ? AND VEREINNUMMER = ?"}) {
+      SQLite::Statement q(db, sql);
+      q.bind(1, jahr);
+      q.bind(2, verein.toStdString());
+      q.exec();
+    }
+    for (KontoZeile& k : konten) {
+      k.SCHLUESSEL = dc.IntegerSchluesselKONTENPLAN_LIVE++;
+      tabellen::einfuegen(db, k);
+    }
+    // The rows get new keys; a reversal pair keeps pointing at its archived row, which
+    // is the first row of the pair in the file.
+    QHash<qint64, qint64> neueStornoschluessel;
+    for (BuchungZeile& b : buchungen) {
+      b.SCHLUESSEL = dc.IntegerSchluesselBuchungen++;
+      if (b.STORNOSCHLUESSEL) {
+        const auto it = neueStornoschluessel.constFind(*b.STORNOSCHLUESSEL);
+        if (it == neueStornoschluessel.cend()) {
+          neueStornoschluessel.insert(*b.STORNOSCHLUESSEL, b.SCHLUESSEL);
+          b.STORNOSCHLUESSEL = b.SCHLUESSEL;
+        } else {
+          b.STORNOSCHLUESSEL = it.value();
+        }
+      }
+    }
+    tabellen::einfuegen(db, buchungen);
+    dc.Finanzkontenumbuchungenkorregieren();
+    for (AuditZeile& a : protokoll) {
+      a.SCHLUESSEL = dc.IntegerSchluesselAUDITLOG++;
+      tabellen::einfuegen(db, a);
+    }
+    t.commit();
+  } catch (const std::exception& e) {
+    dc.meldungen().info(QStringLiteral("Das Buchungsjahr %1 konnte nicht zurückgeladen werden: %2\r\rEs wurden keine "
+                                       "Daten verändert.")
+                            .arg(jahr)
+                            .arg(QString::fromUtf8(e.what())));
+    return false;
+  }
+  dc.meldungen().info(QStringLiteral("Das Buchungsjahr %1 wurde erfolgreich zurückgeladen.").arg(jahr));
+  return true;
+}
+
+// --- export
+
+void Datenexportieren(TForm_DataCon& dc) {
+  const bool vier = dc.BooelanVierBereiche;
+  QString kopf = QStringLiteral("Belenummer\tDatum\tBetrag\tFinanzkontonummer\tFinanzkontenbezeichnung"
+                                "\tSachkontonummer\tSachkontenbezeichnung"
+                                "\tAnteil wirtschaftlich\tBetrag wirtschaftlich\tAnteil Ideell\tBetrag Ideell");
+  if (vier)
+    kopf += QStringLiteral(
+        "\tAnteil Vermögensverwaltung\tBereich Vermögensverwaltung\tAnteil Zweckbetrieb\tBetrag Zweckbetrieb");
+  kopf += QStringLiteral("\tBemerkung\tStornovermerk");
+  QStringList zeilen{kopf};
+  SQLite::Statement q(dc.db(), ("SELECT " + tabellen::buchungSpalten() +
+                                QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ? ORDER BY "
+                                               "FINANZKONTONUMMER, DATUM, BELEGNUMMER, SCHLUESSEL"))
+                                   .toStdString());
+  q.bind(1, dc.IntegerAktJahr);
+  q.bind(2, dc.StringAktVereinsNummer.toStdString());
+  while (q.executeStep()) {
+    const BuchungZeile b = tabellen::buchungAus(q);
+    QStringList w{QString::number(b.BELEGNUMMER),
+                  datumImmer(b.DATUM),
+                  betragText(b.BETRAG),
+                  QString::number(b.FINANZKONTONUMMER),
+                  b.FINANZKONTO_BEZEICHNUNG,
+                  QString::number(b.GEGENKONTONUMMER),
+                  b.GEGENKONTOBEZEICHNUNG,
+                  anteilText(b.W_ANTEIL),
+                  betragText(b.W_BETRAG),
+                  anteilText(b.I_ANTEIL),
+                  betragText(b.I_BETRAG)};
+    if (vier) w << anteilText(b.V_ANTEIL) << betragText(b.V_BETRAG) << anteilText(b.Z_ANTEIL) << betragText(b.Z_BETRAG);
+    w << b.BEMERKUNG << QString::number(b.STORNOSCHLUESSEL.value_or(0));
+    zeilen << w.join(QLatin1Char('\t')) + QLatin1Char('\t');
+  }
+  QString fehler;
+  if (!writeLines1252(arbeitsdateiPfad(dc), zeilen, &fehler)) throw std::runtime_error(fehler.toStdString());
+}
+
+}  // namespace zv

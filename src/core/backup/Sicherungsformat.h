@@ -1,0 +1,47 @@
+#pragma once
+// The backup file format: its fixed lines, the value formats and the scrambling of every
+// data value. Everything a backup file depends on is defined here, once; a backup
+// written today must stay readable by every later version.
+#include "common/Geld.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <functional>
+#include <optional>
+
+namespace zv::sicherung {
+
+inline const QString Kopfzeile = QStringLiteral("Sicherungsdatei QEL Software / Belvoro");
+inline const QString Stammdaten = QStringLiteral("Stammdaten");
+inline const QString Kontenplan = QStringLiteral("Kontenplan");
+inline const QString Buchungen = QStringLiteral("Buchungen");
+inline const QString AuditLog = QStringLiteral("AuditLog");
+inline const QString Ende = QStringLiteral(" Ende");
+inline constexpr QChar Trenner = QLatin1Char('|');
+inline const QDate Nulldatum{1899, 12, 30};
+inline constexpr int FelderVerein = 39;
+inline constexpr int FelderKonto = 12;
+inline constexpr int FelderBuchung = 27;
+inline constexpr int FelderAudit = 15;
+
+// --- value formats (before scrambling)
+QString betragText(Geld betrag);     // whole cents, half to even, shortest: "1234,5", "-17", "0"
+QString anteilText(float anteil);    // two decimals, half to even, shortest: "33,33", "100"
+QString gleitzahlText(float wert);   // single precision, up to 15 significant digits
+QString datumImmer(const QDate& d);  // "dd.mm.yyyy", a missing date as 30.12.1899
+QString datumBedingt(const QDate& d);
+QString zeitBedingt(const QDate& d, const QTime& t);  // "hh:nn" when the pair's date is set
+
+// --- scrambling
+// Start value of the running digit; tests fix it, the program draws it at random.
+using Zufall = std::function<int()>;  // 0..8
+Zufall zufallAusUhr();
+QString Verschluessel(const QString& wert, const QString& vereinsnummer, const Zufall& zufall);
+struct Entschluesselt {
+  QString text;
+  bool ok = true;  // false: a unit was no valid code; text holds what was decoded before it
+};
+Entschluesselt Entschluessel(const QString& feld, const QString& vereinsnummer);
+
+}  // namespace zv::sicherung
