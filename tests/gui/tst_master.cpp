@@ -197,7 +197,8 @@ class TestMaster : public QObject {
       // Only the commands whose features exist work so far.
       static const QStringList fertig = {"Programm beenden", "Verein wechseln",
                                          "Neuen Verein registrieren",
-                                         "Abweichendes Wirtschaftsjahr"};
+                                         "Abweichendes Wirtschaftsjahr", "Finanzkonto wechseln",
+                                         "Kontenplan anpassen", "Kontenplan drucken"};
       QCOMPARE(b->isEnabled(), fertig.contains(b->text()));
     }
     for (const QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("GruppenTitel")))
@@ -330,7 +331,7 @@ class TestMaster : public QObject {
     QCOMPARE(texte, erwartet);
     QCOMPARE(s.master.CornerButton_StartFiKo->text(), QStringLiteral("Finanzkonto eröffnen"));
     QVERIFY(s.master.CornerButton_StartFiKo->isVisible());
-    QVERIFY(!s.master.CornerButton_StartFiKo->isEnabled());
+    QVERIFY(s.master.CornerButton_StartFiKo->isEnabled());
     QCOMPARE(s.master.CornerButton_Abbrech_Start->text(),
              QStringLiteral("Abbrechen - Programm beenden"));
 

@@ -2,6 +2,11 @@
 
 #include "gui/app/ErklaerungsPanel.h"
 #include "gui/app/Unit_System_Geduld.h"
+#include "gui/accounts/KontenplanFenster.h"
+#include "gui/accounts/Unit_Buchung_FinKto_Wechsel.h"
+#include "gui/accounts/Unit_Buchung_Konto_Anpassen.h"
+#include "gui/accounts/Unit_Buchung_Konto_Auswaehlen.h"
+#include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/clubs/Unit_System_Pass_aendern.h"
 #include "gui/clubs/Unit_System_Registrier.h"
@@ -48,6 +53,17 @@ const QString TokenNeuerVerein = QStringLiteral("System_Verein_wechslen_Neuen_Ve
 const QString TokenPasswort = QStringLiteral("System_Verein_wechslen_Passwort_aendern");
 const QString TokenFinKtoAuswaehlen = QStringLiteral("FinKto_Wechsel_Finanzkonto_Auswählen");
 const QString TokenFinKtoAbbrechen = QStringLiteral("FinKto_Wechsel_Abbrechen");
+const QString TokenFinKtoBebuchen = QStringLiteral("FinKto_Wechsel_Kto_Bebuchen");
+const QString TokenFinKtoEroeffnen = QStringLiteral("FinKto_Wechsel_Kto_Eröffnen");
+const QString TokenFinKtoKontenplan = QStringLiteral("FinKto_Wechsel_Kontenplan_Anpassen");
+const QString TokenKontenplanAnzeigen = QStringLiteral("Kontenplan anzeigen");
+const QString TokenKontenplanVerwalten = QStringLiteral("Kontenplan verwalten");
+const QString TokenKontenplanBeenden = QStringLiteral("Kontenplan verwalten beenden");
+const QString TokenGegenkontoAuswaehlen = QStringLiteral("Konto_Auswälen");
+const QString TokenGegenkontoUebernahme = QStringLiteral("Konto_Auswaelen_Kto_Übernahme");
+const QString TokenGegenkontoEroeffnen = QStringLiteral("Konto_Auswaelen_Kto_Eröffnen");
+const QString TokenGegenkontoAbbrechen = QStringLiteral("Konto_Auswaelen_Abbrechen");
+const QString ModusEroeffnung = QStringLiteral("Eröffnung");
 
 void neuPolieren(QWidget* w) {
   w->style()->unpolish(w);
@@ -207,6 +223,9 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   BefehlAnschliessen(SpeedButtonVereinWechseln, &TForm_Master::SpeedButtonVereinWechselnClick);
   BefehlAnschliessen(SpeedButtonNeuerVerein, &TForm_Master::SpeedButtonNeuerVereinClick);
   BefehlAnschliessen(SpeedButton_Wirtschaftsjahr, &TForm_Master::SpeedButton_WirtschaftsjahrClick);
+  BefehlAnschliessen(SpeedButtonFinanzkonto, &TForm_Master::SpeedButtonFinanzkontoClick);
+  BefehlAnschliessen(SpeedButtonKontenplan, &TForm_Master::SpeedButtonKontenplanClick);
+  BefehlAnschliessen(SpeedButtonKontenplanDrucken, &TForm_Master::SpeedButtonKontenplanDruckenClick);
   haupt->addWidget(RectTabMain);
 
   // --- body: one frame at a time, all in the same cell
@@ -340,8 +359,7 @@ void TForm_Master::baueWillkommen(QWidget* parent) {
   fiko->setObjectName(QStringLiteral("CornerButton_StartFiKo"));
   fiko->setProperty("rolle", QStringLiteral("corner"));
   fiko->setDefault(true);
-  // Opening accounts arrives with the chart of accounts.
-  fiko->setEnabled(false);
+  connect(fiko, &QAbstractButton::clicked, this, &TForm_Master::CornerButton_StartFiKoClick);
   auto* abbrechen = new QPushButton(QStringLiteral("Abbrechen - Programm beenden"), block);
   abbrechen->setObjectName(QStringLiteral("CornerButton_Abbrech_Start"));
   abbrechen->setProperty("rolle", QStringLiteral("corner"));
@@ -364,6 +382,7 @@ void TForm_Master::FormCreate() {
   jahreVereinePanel = ErklaerungsPanel::jahreUndVereine(body);
   jahreVereinePanel->setObjectName(QStringLiteral("JahreVereinePanel"));
   buchungFrame = new TForm_Buchung_Frame_Haupt(body);
+  buchungFrame->DataConSetzen(m_dc);
   auto* layout = static_cast<QGridLayout*>(body->layout());
   for (QWidget* frame : {static_cast<QWidget*>(journalFrame), static_cast<QWidget*>(systemPanel),
                          static_cast<QWidget*>(jahreVereinePanel),
@@ -376,6 +395,7 @@ void TForm_Master::FormCreate() {
 void TForm_Master::DataConSetzen(zv::TForm_DataCon& dataCon) {
   m_dc = &dataCon;
   m_dc->BooleanFestschreibenProgrammEnde = true;
+  if (buchungFrame) buchungFrame->DataConSetzen(m_dc);
 }
 
 void TForm_Master::GeduldSetzen(TForm_System_Geduld* geduld) { m_geduld = geduld; }
@@ -386,6 +406,11 @@ void TForm_Master::DialogeErzeugen() {
   Form_System_Verein_wechseln = new TForm_System_Verein_wechseln(*m_dc, this);
   Form_System_Pass_aendern = new TForm_System_Pass_aendern(
       *m_dc, [this] { return Form_System_Verein_wechseln->markierterVerein(); }, this);
+  Form_Buchung_Konto_Eroeffnen = new TForm_Buchung_Konto_Eroeffnen(*m_dc, this);
+  Form_Buchung_Konto_Anpassen = new TForm_Buchung_Konto_Anpassen(*m_dc, this);
+  Form_Buchung_FinKto_Wechsel = new TForm_Buchung_FinKto_Wechsel(*m_dc, this);
+  Form_Buchung_Konto_Auswaehlen = new TForm_Buchung_Konto_Auswaehlen(*m_dc, this);
+  Form_Kontenplan = new KontenplanFenster(*m_dc, this);
   Form_System_Wirtschaftsjahr = new TForm_System_Wirtschaftsjahr(*m_dc, this);
 }
 
@@ -576,9 +601,83 @@ void TForm_Master::Verein_aufrufen() {
   if (m_geduld) m_geduld->schliessen();
 }
 
-// The financial-account picker, the opening dialog and chart maintenance arrive with
-// the chart of accounts; until then the loop leaves the token as it is.
-void TForm_Master::FinanzkontoSchleife(const QString& /*ersterToken*/, bool /*listeNeuAufbauen*/) {}
+void TForm_Master::FinanzkontoSchleife(const QString& ersterToken, bool listeNeuAufbauen) {
+  QString& token = m_dc->StringAbbruchSteuerung;
+  token = ersterToken;
+  // The tests run one after the other, so a dialog's token is acted on in the same pass.
+  while (token != TokenFinKtoBebuchen && token != TokenFinKtoAbbrechen) {
+    if (token == TokenFinKtoAuswaehlen) {
+      Form_Buchung_FinKto_Wechsel->TextTopic1Setzen(QStringLiteral("Finanzkonto auswählen"));
+      NachrichtenVerarbeiten();
+      DialogZeigen(*Form_Buchung_FinKto_Wechsel);
+      Form_Buchung_FinKto_Wechsel->TextTopic1Setzen(QStringLiteral("Finanzkonto wechseln"));
+    }
+    if (token == TokenFinKtoKontenplan) {
+      DialogZeigen(*Form_Buchung_Konto_Anpassen);
+      if (listeNeuAufbauen) buchungFrame->FinanzkontoWechseln();
+      if (token != TokenKontenplanAnzeigen) token = TokenFinKtoAuswaehlen;
+    }
+    if (token == TokenFinKtoEroeffnen) {
+      Form_Buchung_Konto_Eroeffnen->StringStatusEroeffnen = ModusEroeffnung;
+      DialogZeigen(*Form_Buchung_Konto_Eroeffnen);
+      token = TokenFinKtoAuswaehlen;
+    }
+    if (token == TokenKontenplanAnzeigen) {
+      KontenplanAnzeigen();
+      token = TokenFinKtoAuswaehlen;
+    }
+    // A token none of the dialogs answers to would never end the loop.
+    if (token != TokenFinKtoAuswaehlen && token != TokenFinKtoBebuchen && token != TokenFinKtoAbbrechen)
+      token = TokenFinKtoAbbrechen;
+  }
+}
+
+void TForm_Master::KontenplanAnzeigen() { DialogZeigen(*Form_Kontenplan); }
+
+void TForm_Master::GegenkontenVorbereiten() { Form_Buchung_Konto_Auswaehlen->KontenLesen(false); }
+
+bool TForm_Master::GegenkontoSchleife(const GegenkontoHaken& haken) {
+  auto rufe = [](const std::function<void()>& f) {
+    if (f) f();
+  };
+  QString& token = m_dc->StringAbbruchSteuerung;
+  token = TokenGegenkontoAuswaehlen;
+  while (token != TokenGegenkontoUebernahme && token != TokenGegenkontoAbbrechen &&
+         token != TokenKontenplanBeenden) {
+    if (token == TokenGegenkontoAuswaehlen) DialogZeigen(*Form_Buchung_Konto_Auswaehlen);
+    if (token == TokenGegenkontoEroeffnen) {
+      rufe(haken.bindungAus);
+      Form_Buchung_Konto_Eroeffnen->StringStatusEroeffnen = ModusEroeffnung;
+      DialogZeigen(*Form_Buchung_Konto_Eroeffnen);
+      // The opened account's status shows in the list.
+      Form_Buchung_Konto_Auswaehlen->KontenNeuLesen();
+      token = TokenGegenkontoAuswaehlen;
+      rufe(haken.bindungAn);
+    }
+    if (token == TokenKontenplanAnzeigen) {
+      KontenplanAnzeigen();
+      token = TokenGegenkontoAuswaehlen;
+    }
+    if (token == TokenKontenplanVerwalten) {
+      rufe(haken.bindungAus);
+      DialogZeigen(*Form_Buchung_Konto_Anpassen);
+      Form_Buchung_Konto_Auswaehlen->KontenLesen(true);
+      rufe(haken.nachKontenpflege);
+      rufe(haken.bindungAn);
+      if (token != TokenKontenplanAnzeigen) token = TokenGegenkontoAuswaehlen;
+    }
+    if (token != TokenGegenkontoAuswaehlen && token != TokenGegenkontoUebernahme &&
+        token != TokenGegenkontoAbbrechen && token != TokenGegenkontoEroeffnen &&
+        token != TokenKontenplanAnzeigen && token != TokenKontenplanVerwalten &&
+        token != TokenKontenplanBeenden)
+      token = TokenGegenkontoAbbrechen;
+  }
+  const bool uebernommen = token == TokenGegenkontoUebernahme;
+  if (uebernommen && haken.uebernehmen)
+    haken.uebernehmen(m_dc->IntegerUebergabeKto, m_dc->StringUebergabeKtoBezeichnung);
+  rufe(haken.danach);
+  return uebernommen;
+}
 
 // Automatic backup copies arrive with the backup feature.
 void TForm_Master::AutomatischeSicherung() {}
@@ -610,6 +709,38 @@ void TForm_Master::SpeedButtonNeuerVereinClick() {
 }
 
 void TForm_Master::SpeedButton_WirtschaftsjahrClick() { DialogZeigen(*Form_System_Wirtschaftsjahr); }
+
+// ---------------------------------------------------------------- accounts
+
+void TForm_Master::CornerButton_StartFiKoClick() {
+  FinanzkontoSchleife(TokenFinKtoAuswaehlen, false);
+  if (m_dc->StringAbbruchSteuerung != TokenFinKtoBebuchen) return;
+  WillkommenVerbergen();
+  MenuControl(1);
+  buchungFrame->show();
+}
+
+void TForm_Master::SpeedButtonFinanzkontoClick() {
+  buchungFrame->DisconnectFields();
+  FinanzkontoSchleife(TokenFinKtoAuswaehlen, true);
+  // The newly chosen account, or the unchanged one after a cancel.
+  buchungFrame->FinanzkontoWechseln();
+  buchungFrame->ConnectFields();
+}
+
+void TForm_Master::SpeedButtonKontenplanClick() {
+  ButtonSetzenBuchenAbschliessen();
+  QString& token = m_dc->StringAbbruchSteuerung;
+  for (;;) {
+    token = TokenKontenplanVerwalten;
+    DialogZeigen(*Form_Buchung_Konto_Anpassen);
+    buchungFrame->FinanzkontoWechseln();
+    if (token != TokenKontenplanAnzeigen) break;
+    KontenplanAnzeigen();
+  }
+}
+
+void TForm_Master::SpeedButtonKontenplanDruckenClick() { KontenplanAnzeigen(); }
 
 void TForm_Master::FensterMaximieren() {
   resize(900, 700);

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <array>
 #include <exception>
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -20,6 +21,11 @@ class TForm_System_Registrier;
 class TForm_System_Verein_wechseln;
 class TForm_System_Pass_aendern;
 class TForm_System_Wirtschaftsjahr;
+class TForm_Buchung_Konto_Eroeffnen;
+class TForm_Buchung_Konto_Anpassen;
+class TForm_Buchung_FinKto_Wechsel;
+class TForm_Buchung_Konto_Auswaehlen;
+class KontenplanFenster;
 
 namespace zv {
 class TForm_DataCon;
@@ -130,6 +136,34 @@ class TForm_Master : public QMainWindow {
   TForm_System_Verein_wechseln* Form_System_Verein_wechseln = nullptr;
   TForm_System_Pass_aendern* Form_System_Pass_aendern = nullptr;
   TForm_System_Wirtschaftsjahr* Form_System_Wirtschaftsjahr = nullptr;
+  TForm_Buchung_Konto_Eroeffnen* Form_Buchung_Konto_Eroeffnen = nullptr;
+  TForm_Buchung_Konto_Anpassen* Form_Buchung_Konto_Anpassen = nullptr;
+  TForm_Buchung_FinKto_Wechsel* Form_Buchung_FinKto_Wechsel = nullptr;
+  TForm_Buchung_Konto_Auswaehlen* Form_Buchung_Konto_Auswaehlen = nullptr;
+  // Stands in for the chart's print preview until the reports exist.
+  KontenplanFenster* Form_Kontenplan = nullptr;
+
+  // What the booking entry does around the counter-account loop. Every hook is
+  // optional.
+  struct GegenkontoHaken {
+    std::function<void()> bindungAus;  // the booking grid's binding off ...
+    std::function<void()> bindungAn;   // ... and on again
+    // After chart maintenance: reopen the list of a booking being changed, or prepare
+    // the entry again keeping the amount text.
+    std::function<void()> nachKontenpflege;
+    // The chosen account goes into the counter-account and account-name fields.
+    std::function<void(int konto, const QString& bezeichnung)> uebernehmen;
+    // In every case: recompute the split and move the focus through the
+    // counter-account field, so that its checks run.
+    std::function<void()> danach;
+  };
+  // The counter-account picker's list for a booking that is started or changed.
+  void GegenkontenVorbereiten();
+  // Counter-account loop of the booking entry; true when an account was taken over.
+  bool GegenkontoSchleife(const GegenkontoHaken& haken = {});
+  // The financial-account loop; `listeNeuAufbauen` rebuilds the booking list after
+  // each chart maintenance.
+  virtual void FinanzkontoSchleife(const QString& ersterToken, bool listeNeuAufbauen);
 
  public slots:
   void SpeedButtonBuchungenBeendenClick();
@@ -137,6 +171,10 @@ class TForm_Master : public QMainWindow {
   void SpeedButtonVereinWechselnClick();
   void SpeedButtonNeuerVereinClick();
   void SpeedButton_WirtschaftsjahrClick();
+  void CornerButton_StartFiKoClick();
+  void SpeedButtonFinanzkontoClick();
+  void SpeedButtonKontenplanClick();
+  void SpeedButtonKontenplanDruckenClick();
 
  protected:
   // --- steps of the start-up flow, replaceable in tests
@@ -150,8 +188,9 @@ class TForm_Master : public QMainWindow {
 
   // Every dialog is shown through here (modally); tests answer the dialogs instead.
   virtual void DialogZeigen(QDialog& dialog);
-  // The financial-account picker loop of a loaded club.
-  virtual void FinanzkontoSchleife(const QString& ersterToken, bool listeNeuAufbauen);
+  // The chart of accounts as the loops show it ("Kontenplan anzeigen"); the one
+  // place the chart report will take over.
+  virtual void KontenplanAnzeigen();
   // The automatic backup copy before a club switch comes with the backup feature.
   virtual void AutomatischeSicherung();
 

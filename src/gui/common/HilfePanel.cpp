@@ -39,6 +39,8 @@ HilfePanel::HilfePanel(const QString& titel, const QStringList& absaetze, QWidge
 
 QString HilfePanel::titel() const { return m_titel->text(); }
 
+void HilfePanel::setTitel(const QString& titel) { m_titel->setText(titel); }
+
 QStringList HilfePanel::texte() const {
   QStringList l;
   for (const QLabel* t : m_texte) l << t->text();

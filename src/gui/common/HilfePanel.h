@@ -12,6 +12,8 @@ class HilfePanel : public QFrame {
              int titelPunkte = 16);
 
   QString titel() const;
+  // Some callers retitle the panel while they show the dialog.
+  void setTitel(const QString& titel);
   QStringList texte() const;
 
  private:
