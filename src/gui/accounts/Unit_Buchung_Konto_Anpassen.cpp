@@ -66,14 +66,14 @@ TForm_Buchung_Konto_Anpassen::TForm_Buchung_Konto_Anpassen(zv::TForm_DataCon& dc
 
   // Buttons and the two input panels share one place below the grid.
   m_knopfBereich = new QStackedWidget(this);
-  m_knopfBereich->setFixedHeight(178);
+  m_knopfBereich->setFixedHeight(144);
   links->addWidget(m_knopfBereich);
 
   m_knoepfe = new QWidget(m_knopfBereich);
   auto* kl = new QGridLayout(m_knoepfe);
   kl->setContentsMargins(0, 0, 0, 0);
   kl->setHorizontalSpacing(10);
-  kl->setVerticalSpacing(8);
+  kl->setVerticalSpacing(10);
   CornerButtonKtoNeuesKonto = knopf(m_knoepfe, QStringLiteral("Neues Konto anlegen"), "CornerButtonKtoNeuesKonto");
   CornerButtonKontoAendern =
       knopf(m_knoepfe, QStringLiteral("Kontenbezeichnung ändern"), "CornerButtonKontoAendern");
@@ -83,6 +83,9 @@ TForm_Buchung_Konto_Anpassen::TForm_Buchung_Konto_Anpassen(zv::TForm_DataCon& dc
   CornerButtonAbbrechen = knopf(m_knoepfe, QStringLiteral("Beenden"), "CornerButtonAbbrechen");
   CornerButtonAbbrechen->setProperty("rolle", QStringLiteral("corner"));
   kl->setRowStretch(0, 1);
+  for (QPushButton* b : {CornerButtonKtoNeuesKonto, CornerButtonKontoAendern, CornerButtonKontoloeschen,
+                         CornerButtonKontenplandrucken, CornerButtonAbbrechen})
+    b->setMinimumHeight(34);
   kl->addWidget(CornerButtonKtoNeuesKonto, 1, 0);
   kl->addWidget(CornerButtonKontoAendern, 1, 1);
   kl->addWidget(CornerButtonKontoloeschen, 2, 0);
@@ -107,7 +110,7 @@ TForm_Buchung_Konto_Anpassen::TForm_Buchung_Konto_Anpassen(zv::TForm_DataCon& dc
   felder->setHorizontalSpacing(10);
   felder->setVerticalSpacing(2);
   felder->addWidget(feldTitel(QStringLiteral("Kontonr."), PanelNeuesKonto), 0, 0);
-  felder->addWidget(feldTitel(QStringLiteral("Bezeichnung"), PanelNeuesKonto), 0, 1);
+  felder->addWidget(feldTitel(QStringLiteral("Bezeichnung"), PanelNeuesKonto), 0, 2);
   EditNeuesKontoNummer = new QLineEdit(PanelNeuesKonto);
   EditNeuesKontoNummer->setObjectName(QStringLiteral("EditNeuesKontoNummer"));
   EditNeuesKontoNummer->setValidator(
@@ -118,8 +121,9 @@ TForm_Buchung_Konto_Anpassen::TForm_Buchung_Konto_Anpassen(zv::TForm_DataCon& dc
   EditNeuesKontoBezeichnung = new QLineEdit(PanelNeuesKonto);
   EditNeuesKontoBezeichnung->setObjectName(QStringLiteral("EditNeuesKontoBezeichnung"));
   eingabeBegrenzen(EditNeuesKontoBezeichnung, 30);
-  felder->addWidget(EditNeuesKontoNummer, 1, 0);
-  felder->addWidget(EditNeuesKontoBezeichnung, 1, 1);
+  felder->addWidget(EditNeuesKontoNummer, 0, 1);
+  felder->addWidget(EditNeuesKontoBezeichnung, 0, 3);
+  felder->setColumnStretch(3, 1);
   nl->addLayout(felder);
   nl->addStretch(1);
   auto* nk = new QHBoxLayout;
@@ -130,8 +134,8 @@ TForm_Buchung_Konto_Anpassen::TForm_Buchung_Konto_Anpassen(zv::TForm_DataCon& dc
   CornerButtonNeuesKontoSpeichern->setProperty("rolle", QStringLiteral("corner"));
   CornerButtonNeuesKontoAbbrechen =
       knopf(PanelNeuesKonto, QStringLiteral("Abbrechen"), "CornerButtonNeuesKontoAbbrechen");
-  nk->addWidget(CornerButtonNeuesKontoSpeichern, 1);
-  nk->addWidget(CornerButtonNeuesKontoAbbrechen, 1);
+  nk->addWidget(CornerButtonNeuesKontoSpeichern, 3);
+  nk->addWidget(CornerButtonNeuesKontoAbbrechen, 2);
   nl->addLayout(nk);
   nl->addSpacing(6);
   m_knopfBereich->addWidget(PanelNeuesKonto);
@@ -147,15 +151,15 @@ TForm_Buchung_Konto_Anpassen::TForm_Buchung_Konto_Anpassen(zv::TForm_DataCon& dc
   TextBezeichnungAendern->setWordWrap(true);
   TextBezeichnungAendern->setContentsMargins(8, 0, 8, 0);
   al->addWidget(TextBezeichnungAendern);
-  auto* af = new QVBoxLayout;
-  af->setContentsMargins(8, 0, 8, 0);
-  af->setSpacing(2);
-  af->addWidget(feldTitel(QStringLiteral("Bezeichnung"), PanelBezeichnungAendern));
+  auto* afZeile = new QHBoxLayout;
+  afZeile->setContentsMargins(8, 0, 8, 0);
+  afZeile->setSpacing(10);
+  afZeile->addWidget(feldTitel(QStringLiteral("Bezeichnung"), PanelBezeichnungAendern));
   DBEditNeueBezeichnung = new QLineEdit(PanelBezeichnungAendern);
   DBEditNeueBezeichnung->setObjectName(QStringLiteral("DBEditNeueBezeichnung"));
   eingabeBegrenzen(DBEditNeueBezeichnung, 30);
-  af->addWidget(DBEditNeueBezeichnung);
-  al->addLayout(af);
+  afZeile->addWidget(DBEditNeueBezeichnung, 1);
+  al->addLayout(afZeile);
   al->addStretch(1);
   auto* ak = new QHBoxLayout;
   ak->setContentsMargins(8, 0, 8, 0);
@@ -165,8 +169,8 @@ TForm_Buchung_Konto_Anpassen::TForm_Buchung_Konto_Anpassen(zv::TForm_DataCon& dc
   CornerButtonBezeichnungAendernOK->setProperty("rolle", QStringLiteral("corner"));
   CornerButtonBezeichnungAendernAbbrechen =
       knopf(PanelBezeichnungAendern, QStringLiteral("Abbrechen"), "CornerButtonBezeichnungAendernAbbrechen");
-  ak->addWidget(CornerButtonBezeichnungAendernOK, 1);
-  ak->addWidget(CornerButtonBezeichnungAendernAbbrechen, 1);
+  ak->addWidget(CornerButtonBezeichnungAendernOK, 3);
+  ak->addWidget(CornerButtonBezeichnungAendernAbbrechen, 2);
   al->addLayout(ak);
   al->addSpacing(6);
   m_knopfBereich->addWidget(PanelBezeichnungAendern);
@@ -183,7 +187,7 @@ TForm_Buchung_Konto_Anpassen::TForm_Buchung_Konto_Anpassen(zv::TForm_DataCon& dc
                       "aber nicht gelöscht werden."),
        QStringLiteral("Ihre Änderungen werden gespeichert, sobald Sie das Fenster schließen.")},
       this, 14);
-  hilfe->setFixedWidth(262);
+  hilfe->setFixedWidth(280);
   haupt->addWidget(hilfe);
 
   connect(CornerButtonKtoNeuesKonto, &QAbstractButton::clicked, this,
