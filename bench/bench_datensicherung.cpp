@@ -3,6 +3,8 @@
 #include "backup/Datensicherung.h"
 #include "data/Tabellen.h"
 
+#include <SQLiteCpp/Database.h>
+
 #include <benchmark/benchmark.h>
 
 using namespace zv;

@@ -4,7 +4,7 @@
 #include "common/Formate.h"
 
 #include <QDateTime>
-#include <QHash>
+#include <vector>
 #include <cmath>
 #include <random>
 
@@ -46,22 +46,26 @@ const QString& zeichensatz() {
 
 int codeFuer(int index) { return 100 + (index * 37) % 761; }
 
-const QHash<QChar, int>& codes() {
-  static const QHash<QChar, int> h = [] {
-    QHash<QChar, int> m;
-    for (int i = 0; i < zeichensatz().size(); ++i) m.insert(zeichensatz()[i], codeFuer(i));
-    return m;
+// Code of a character, -1 outside the table; indexed by UTF-16 unit.
+const std::vector<int>& codes() {
+  static const std::vector<int> v = [] {
+    std::vector<int> t(0x2200, -1);
+    for (int i = 0; i < zeichensatz().size(); ++i) t[zeichensatz()[i].unicode()] = codeFuer(i);
+    return t;
   }();
-  return h;
+  return v;
 }
 
-const QHash<int, QChar>& zeichen() {
-  static const QHash<int, QChar> h = [] {
-    QHash<int, QChar> m;
-    for (auto it = codes().cbegin(); it != codes().cend(); ++it) m.insert(it.value(), it.key());
-    return m;
+int codeVon(QChar c) { return c.unicode() < codes().size() ? codes()[c.unicode()] : -1; }
+
+// Character of a code, a null QChar for codes outside the table.
+const std::vector<QChar>& zeichen() {
+  static const std::vector<QChar> v = [] {
+    std::vector<QChar> t(1000);
+    for (int i = 0; i < zeichensatz().size(); ++i) t[codeFuer(i)] = zeichensatz()[i];
+    return t;
   }();
-  return h;
+  return v;
 }
 
 constexpr int Zuschlag = 3;
@@ -88,25 +92,29 @@ int versatz(const QString& nummer, int j) {
 
 Zufall zufallAusUhr() {
   return [] {
-    std::mt19937 gen(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
+    static std::mt19937 gen(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     return static_cast<int>(gen() % 9);
   };
 }
 
 QString Verschluessel(const QString& wert, const QString& vereinsnummer, const Zufall& zufall) {
-  QString aus;
-  aus.reserve(wert.size() * 4);
-  int r = zufall();
+  QString aus(wert.size() * 4, Qt::Uninitialized);
+  QChar* p = aus.data();
+  int r = wert.isEmpty() ? 0 : zufall();
   for (int i = 0; i < wert.size(); ++i) {
     if (++r > 9) r = 1;
-    const auto it = codes().constFind(wert[i]);
-    if (it == codes().cend()) {
-      aus += QLatin1Char('X');
-      aus += wert[i];
-      aus += QStringLiteral("XX");
+    const int code = codeVon(wert[i]);
+    if (code < 0) {
+      *p++ = QLatin1Char('X');
+      *p++ = wert[i];
+      *p++ = QLatin1Char('X');
+      *p++ = QLatin1Char('X');
     } else {
-      aus += QString::number(r);
-      aus += QString::number(it.value() + versatz(vereinsnummer, i + 1) + 3 * r);
+      const int n = code + versatz(vereinsnummer, i + 1) + 3 * r;
+      *p++ = QLatin1Char(char('0' + r));
+      *p++ = QLatin1Char(char('0' + n / 100));
+      *p++ = QLatin1Char(char('0' + n / 10 % 10));
+      *p++ = QLatin1Char(char('0' + n % 10));
     }
   }
   return aus;
@@ -121,16 +129,17 @@ Entschluesselt Entschluessel(const QString& feld, const QString& vereinsnummer) 
       if (p + 1 < feld.size()) e.text += feld[p + 1];
       continue;
     }
-    bool okR = false, okN = false;
-    const int r = feld.mid(p, 1).toInt(&okR);
-    const QString n3 = feld.mid(p + 1, 3);
-    const int n = n3.toInt(&okN);
-    if (!okR || !okN || n3.size() != 3 || r < 1) {
+    auto ziffer = [&](int i) {
+      return i < feld.size() && feld[i] >= QLatin1Char('0') && feld[i] <= QLatin1Char('9') ? feld[i].unicode() - '0'
+                                                                                            : -1;
+    };
+    const int r = ziffer(p), a = ziffer(p + 1), b = ziffer(p + 2), c = ziffer(p + 3);
+    if (r < 1 || a < 0 || b < 0 || c < 0) {
       e.ok = false;
       return e;
     }
-    const auto c = zeichen().constFind(n - versatz(vereinsnummer, j) - 3 * r);
-    if (c != zeichen().cend()) e.text += c.value();
+    const int code = a * 100 + b * 10 + c - versatz(vereinsnummer, j) - 3 * r;
+    if (code >= 0 && code < int(zeichen().size()) && !zeichen()[code].isNull()) e.text += zeichen()[code];
   }
   return e;
 }
