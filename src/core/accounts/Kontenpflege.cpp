@@ -148,14 +148,7 @@ void Kontenpflege::schreiben() {
 
   SQLite::Database& db = m_dc.db();
   Transaktion t(db);
-  m_dc.BooleanAuditLogSchreiben = true;
-  try {
-    m_dc.KontenplanAnwenden(aenderungen);
-  } catch (...) {
-    m_dc.BooleanAuditLogSchreiben = false;
-    throw;
-  }
-  m_dc.BooleanAuditLogSchreiben = false;
+  m_dc.KontenplanProtokolliertAnwenden(aenderungen);
   m_dc.KontenbezeichnungenNachtragen();
   t.commit();
   m_gespeichert = m_konten;

@@ -77,25 +77,12 @@ void kontenplanKopieren(TForm_DataCon& dc, int quelljahr, int neuesJahr) {
     q.bind(2, quelljahr);
     while (q.executeStep()) {
       const KontoZeile alt = tabellen::kontoAus(q);
-      KontoZeile k = dc.neueKontenplanZeile();
-      k.JAHR = neuesJahr;
-      k.ANZAHL_BEREICHE = alt.ANZAHL_BEREICHE;
-      k.KONTONUMMER = alt.KONTONUMMER;
-      k.KONTENBEZEICHNUNG = alt.KONTENBEZEICHNUNG;
-      k.VEREINSBEREICH_LANG = alt.VEREINSBEREICH_LANG;
-      k.VEREINSBEREICH_KURZ = alt.VEREINSBEREICH_KURZ;
-      if (alt.VEREINSBEREICH_KURZ == QLatin1String("F")) k.STATUS = QStringLiteral("nicht eröffnet");
-      neu.append({KontenplanAenderung::Neu, k});
+      neu.append({KontenplanAenderung::Neu,
+                  dc.kontoUebernehmen(neuesJahr, alt.ANZAHL_BEREICHE, alt.KONTONUMMER, alt.KONTENBEZEICHNUNG,
+                                      alt.VEREINSBEREICH_LANG, alt.VEREINSBEREICH_KURZ)});
     }
   }
-  dc.BooleanAuditLogSchreiben = true;
-  try {
-    dc.KontenplanAnwenden(neu);
-  } catch (...) {
-    dc.BooleanAuditLogSchreiben = false;
-    throw;
-  }
-  dc.BooleanAuditLogSchreiben = false;
+  dc.KontenplanProtokolliertAnwenden(neu);
 }
 
 // What the year on screen needs back after a new year was created in the background.

@@ -137,25 +137,12 @@ void Kontenplanfuellen(TForm_DataCon& dc, const QString& Auswahl, const QString&
     q.bind(2, wahl->bereiche);
     while (q.executeStep()) {
       const VorlageZeile v = tabellen::vorlageAus(q);
-      KontoZeile k = dc.neueKontenplanZeile();
-      k.JAHR = Jahr;
-      k.ANZAHL_BEREICHE = QString::number(wahl->bereiche);
-      k.KONTONUMMER = v.KONTONUMMER;
-      k.KONTENBEZEICHNUNG = v.KONTENBEZEICHNUNG;
-      k.VEREINSBEREICH_LANG = v.VEREINSBEREICH_LANG;
-      k.VEREINSBEREICH_KURZ = v.VEREINSBEREICH_KURZ;
-      if (v.VEREINSBEREICH_KURZ == QLatin1String("F")) k.STATUS = QStringLiteral("nicht eröffnet");
-      neu.append({KontenplanAenderung::Neu, k});
+      neu.append({KontenplanAenderung::Neu,
+                  dc.kontoUebernehmen(Jahr, QString::number(wahl->bereiche), v.KONTONUMMER, v.KONTENBEZEICHNUNG,
+                                      v.VEREINSBEREICH_LANG, v.VEREINSBEREICH_KURZ)});
     }
   }
-  dc.BooleanAuditLogSchreiben = true;
-  try {
-    dc.KontenplanAnwenden(neu);
-  } catch (...) {
-    dc.BooleanAuditLogSchreiben = false;
-    throw;
-  }
-  dc.BooleanAuditLogSchreiben = false;
+  dc.KontenplanProtokolliertAnwenden(neu);
   dc.BooelanVierBereiche = wahl->bereiche == 4;
 }
 

@@ -339,4 +339,29 @@ void TForm_DataCon::KontenplanAnwenden(const QList<KontenplanAenderung>& aenderu
   t.commit();
 }
 
+void TForm_DataCon::KontenplanProtokolliertAnwenden(const QList<KontenplanAenderung>& aenderungen) {
+  BooleanAuditLogSchreiben = true;
+  try {
+    KontenplanAnwenden(aenderungen);
+  } catch (...) {
+    BooleanAuditLogSchreiben = false;
+    throw;
+  }
+  BooleanAuditLogSchreiben = false;
+}
+
+KontoZeile TForm_DataCon::kontoUebernehmen(int jahr, const QString& anzahlBereiche, int nummer,
+                                          const QString& bezeichnung, const QString& bereichLang,
+                                          const QString& bereichKurz) {
+  KontoZeile k = neueKontenplanZeile();
+  k.JAHR = jahr;
+  k.ANZAHL_BEREICHE = anzahlBereiche;
+  k.KONTONUMMER = nummer;
+  k.KONTENBEZEICHNUNG = bezeichnung;
+  k.VEREINSBEREICH_LANG = bereichLang;
+  k.VEREINSBEREICH_KURZ = bereichKurz;
+  if (bereichKurz == QLatin1String("F")) k.STATUS = QStringLiteral("nicht eröffnet");
+  return k;
+}
+
 }  // namespace zv

@@ -85,6 +85,12 @@ class TForm_DataCon {
   // inserted, renamed or deleted account gets its change-log record. Chart rows and
   // log records commit together. Throws on failure (nothing written then).
   void KontenplanAnwenden(const QList<KontenplanAenderung>& aenderungen);
+  // The same with change logging switched on for this one write.
+  void KontenplanProtokolliertAnwenden(const QList<KontenplanAenderung>& aenderungen);
+  // A new chart row of `jahr` carrying the account of another year's or a template's row;
+  // financial accounts start "nicht eröffnet".
+  KontoZeile kontoUebernehmen(int jahr, const QString& anzahlBereiche, int nummer, const QString& bezeichnung,
+                              const QString& bereichLang, const QString& bereichKurz);
 
   // --- upgrades and repairs
   void FelderInDatenbankAktualisieren();
