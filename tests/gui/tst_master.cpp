@@ -198,7 +198,10 @@ class TestMaster : public QObject {
       static const QStringList fertig = {"Programm beenden", "Verein wechseln",
                                          "Neuen Verein registrieren",
                                          "Abweichendes Wirtschaftsjahr", "Finanzkonto wechseln",
-                                         "Kontenplan anpassen", "Kontenplan drucken"};
+                                         "Kontenplan anpassen", "Kontenplan drucken",
+                                         "Buchungen erfassen", "Buchung ändern", "Buchung löschen",
+                                         "Buchung stornieren", "Buchungen sortieren",
+                                         "         Buchungen festschreiben"};
       QCOMPARE(b->isEnabled(), fertig.contains(b->text()));
     }
     for (const QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("GruppenTitel")))

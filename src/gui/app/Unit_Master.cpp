@@ -7,7 +7,11 @@
 #include "gui/accounts/Unit_Buchung_Konto_Anpassen.h"
 #include "gui/accounts/Unit_Buchung_Konto_Auswaehlen.h"
 #include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
+#include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
+#include "gui/bookings/Unit_Buchung_Sortieren.h"
+#include "accounts/Eroeffnung.h"
+#include "common/Formate.h"
 #include "gui/clubs/Unit_System_Pass_aendern.h"
 #include "gui/clubs/Unit_System_Registrier.h"
 #include "gui/clubs/Unit_System_Verein_wechseln.h"
@@ -23,6 +27,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -223,6 +228,14 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   BefehlAnschliessen(SpeedButtonVereinWechseln, &TForm_Master::SpeedButtonVereinWechselnClick);
   BefehlAnschliessen(SpeedButtonNeuerVerein, &TForm_Master::SpeedButtonNeuerVereinClick);
   BefehlAnschliessen(SpeedButton_Wirtschaftsjahr, &TForm_Master::SpeedButton_WirtschaftsjahrClick);
+  BefehlAnschliessen(SpeedButtonBuchen, &TForm_Master::SpeedButtonBuchenClick);
+  BefehlAnschliessen(SpeedButtonBuchungAendern, &TForm_Master::SpeedButtonBuchungAendernClick);
+  BefehlAnschliessen(SpeedButtonBuchungLoeschen, &TForm_Master::SpeedButtonBuchungLoeschenClick);
+  BefehlAnschliessen(SpeedButtonBuchungstornieren, &TForm_Master::SpeedButtonBuchungstornierenClick);
+  BefehlAnschliessen(SpeedButtonBuchungenSortieren, &TForm_Master::SpeedButtonBuchungenSortierenClick);
+  BefehlAnschliessen(SpeedButtonFestschreiben, &TForm_Master::SpeedButtonFestschreibenClick);
+  BefehlAnschliessen(SpeedButtonBuchungAbbrechen, &TForm_Master::SpeedButtonBuchungAbbrechenClick);
+  SpeedButtonBuchungAbbrechen->setEnabled(false);  // only inside entry mode
   BefehlAnschliessen(SpeedButtonFinanzkonto, &TForm_Master::SpeedButtonFinanzkontoClick);
   BefehlAnschliessen(SpeedButtonKontenplan, &TForm_Master::SpeedButtonKontenplanClick);
   BefehlAnschliessen(SpeedButtonKontenplanDrucken, &TForm_Master::SpeedButtonKontenplanDruckenClick);
@@ -410,6 +423,9 @@ void TForm_Master::DialogeErzeugen() {
   Form_Buchung_Konto_Anpassen = new TForm_Buchung_Konto_Anpassen(*m_dc, this);
   Form_Buchung_FinKto_Wechsel = new TForm_Buchung_FinKto_Wechsel(*m_dc, this);
   Form_Buchung_Konto_Auswaehlen = new TForm_Buchung_Konto_Auswaehlen(*m_dc, this);
+  Form_Buchung_Buchungsbestaetigung = new TForm_Buchung_Buchungsbestaetigung(*m_dc, this);
+  Form_Buchung_Sortieren = new TForm_Buchung_Sortieren(*m_dc, this);
+  BuchungsrahmenAnbinden();
   Form_Kontenplan = new KontenplanFenster(*m_dc, this);
   Form_System_Wirtschaftsjahr = new TForm_System_Wirtschaftsjahr(*m_dc, this);
 }
@@ -710,6 +726,244 @@ void TForm_Master::SpeedButtonNeuerVereinClick() {
 
 void TForm_Master::SpeedButton_WirtschaftsjahrClick() { DialogZeigen(*Form_System_Wirtschaftsjahr); }
 
+// ---------------------------------------------------------------- bookings
+
+void TForm_Master::BuchungsrahmenAnbinden() {
+  if (!buchungFrame) return;
+  TForm_Buchung_Frame_Haupt::Anbindung a;
+  a.bestaetigung = Form_Buchung_Buchungsbestaetigung;
+  a.dialogZeigen = [this](QDialog& d) { DialogZeigen(d); };
+  a.geduldAn = [this] {
+    if (m_geduld) m_geduld->anzeigen();
+  };
+  a.geduldAus = [this] {
+    if (m_geduld) m_geduld->schliessen();
+  };
+  a.gegenkontenVorbereiten = [this] { GegenkontenVorbereiten(); };
+  a.gegenkontoSchleife = [this] {
+    TForm_Buchung_Frame_Haupt* f = buchungFrame;
+    GegenkontoHaken h;
+    h.bindungAus = [f] { f->gitterBindung(false); };
+    h.bindungAn = [f] { f->gitterBindung(true); };
+    h.nachKontenpflege = [f] { f->gegenkontoNachKontenpflege(); };
+    h.uebernehmen = [f](int konto, const QString& name) { f->gegenkontoUebernehmen(konto, name); };
+    h.danach = [f] { f->gegenkontoDanach(); };
+    GegenkontoSchleife(h);
+  };
+  a.wirtschaftlichTaste = [this](int key) { return Frame_Buchung_Frame_HauptEditWirtschaftlichAnteilKeyDown(key); };
+  a.vermoegenTaste = [this](int key) { return Frame_Buchung_Frame_HauptEditVermoegenAnteilKeyDown(key); };
+  buchungFrame->AnbindungSetzen(std::move(a));
+}
+
+void TForm_Master::SperrBindungAnhaengen() {
+  if (!buchungFrame || m_sperrBindung) return;
+  m_sperrBindung = connect(buchungFrame->EditFestgeschrieben, &QLineEdit::textChanged, this,
+                           &TForm_Master::EditFestgeschriebenChange);
+}
+
+void TForm_Master::SperrBindungAbhaengen() {
+  if (m_sperrBindung) disconnect(m_sperrBindung);
+  m_sperrBindung = {};
+}
+
+void TForm_Master::EditFestgeschriebenChange() {
+  if (!buchungFrame) return;
+  const bool fest = !buchungFrame->EditFestgeschrieben->text().isEmpty();
+  SpeedButtonBuchungLoeschen->setEnabled(!fest);
+  SpeedButtonBuchungstornieren->setEnabled(fest);
+  buchungFrame->TextStatus1->setText(fest ? QStringLiteral("Buchungen anzeigen: Buchung festgeschrieben")
+                                          : QStringLiteral("Buchungen anzeigen: Buchung noch nicht festgeschrieben"));
+}
+
+void TForm_Master::ButtonSetzenBuchenBeginnen() {
+  SpeedButtonBuchen->setText(QStringLiteral("Buchung speichern"));
+  SpeedButtonBuchungAbbrechen->setEnabled(true);
+  for (MenueButton* b : {SpeedButtonBuchungAendern, SpeedButtonBuchungLoeschen, SpeedButtonBuchungstornieren,
+                         SpeedButtonFinanzkonto, SpeedButtonKontenplan, SpeedButtonBuchungenSortieren,
+                         SpeedButtonFestschreiben})
+    b->setEnabled(false);
+}
+
+void TForm_Master::SpeedButtonBuchenClick() {
+  // The field being left runs its checks first.
+  buchungFrame->EditBeleg->setFocus(Qt::OtherFocusReason);
+  if (!SpeedButtonBuchungAbbrechen->isEnabled()) {
+    SperrBindungAbhaengen();
+    m_dc->StringVerarbeitungsStatus = QStringLiteral("neu");
+    buchungFrame->VerbuchungVorbereiten();
+    buchungFrame->NeueBuchung();
+    ButtonSetzenBuchenBeginnen();
+    return;
+  }
+  BuchungSpeichernInEingabe();
+}
+
+void TForm_Master::BuchungSpeichernInEingabe() {
+  buchungFrame->EditBeleg->setFocus(Qt::OtherFocusReason);
+  buchungFrame->BuchungSpeichern();
+  if (m_dc->StringAbbruchSteuerung != QStringLiteral("Buchungsbestätigung_Buchen")) return;
+  if (m_dc->StringVerarbeitungsStatus == QStringLiteral("ändern")) ButtonSetzenBuchenAbschliessen();
+  else buchungFrame->NeueBuchung();
+}
+
+void TForm_Master::SpeedButtonBuchungAbbrechenClick() {
+  ButtonSetzenBuchenAbschliessen();
+  buchungFrame->VerbuchungAbschliessen();
+}
+
+namespace {
+const QString FrageEroeffnungKorrigieren = QStringLiteral(
+    "Hinweis:\r\rFestbeschriebene Eröffnungsbuchungen können nicht mehr komplett gelöscht werden. Es ist nur möglich "
+    "den Eröffnungswert zu korrigieren.\r\rSofern Sie das Finanzkonto im aktuellen Jahr nicht mehr benötigen, können "
+    "Sie den Eröffnungswert auf 0 € setzen.\r\rBei der Korrektur einer festgeschriebenen Eröffnungsbuchung wird die "
+    "Originalbuchung durch eine Stornobuchung ausgeglichen und es wird eine neue Eröffnungsbuchung mit dem neuen "
+    "Eröffnungsbetrag eingebucht.\r\rDie stornierte Buchung und die dazugehörende Stornobuchung sind in der "
+    "\"normalen Buchhaltung\" nicht sichtbar, sie werden ausschließlich im Journal \"Hauptbuch\" aufgeführt.\r\r"
+    "Möchten Sie diese Eröffnungsbuchung korrigieren?\r");
+}  // namespace
+
+void TForm_Master::SpeedButtonBuchungAendernClick() {
+  const zv::BuchungZeile* gewaehlt = buchungFrame->aktuelleZeile();
+  if (!gewaehlt) return;
+  const zv::BuchungZeile b = *gewaehlt;
+  zv::TForm_DataCon& dc = *m_dc;
+  auto eroeffnungsdialog = [&](const QString& modus) {
+    Form_Buchung_Konto_Eroeffnen->EroeffnungsbuchungSetzen(
+        b.SCHLUESSEL, QString::number(b.FINANZKONTONUMMER) + QLatin1Char(' ') + dc.StringAktFinKtoBez,
+        zv::kurzeZahl(zv::rundeCent(b.BETRAG.toDouble())));
+    Form_Buchung_Konto_Eroeffnen->StringStatusEroeffnen = modus;
+    DialogZeigen(*Form_Buchung_Konto_Eroeffnen);
+    buchungFrame->FinanzkontoWechseln();
+  };
+  if (b.GEGENKONTONUMMER == 999) {
+    if (!b.istFestgeschrieben()) {
+      if (dc.meldungen().frage(QStringLiteral("Wollen Sie die Eröffnungsbuchung ändern?")))
+        eroeffnungsdialog(QStringLiteral("Ändern"));
+    } else if (dc.meldungen().frage(FrageEroeffnungKorrigieren)) {
+      eroeffnungsdialog(QStringLiteral("Stornierung"));
+    }
+    return;
+  }
+  dc.BooelanDatenFestgeschrieben = b.istFestgeschrieben();
+  const QString frage =
+      dc.BooelanDatenFestgeschrieben
+          ? QStringLiteral(
+                "Hinweis:\r\rDie Buchung ist bereits festgeschrieben.\r\rWenn Sie festgeschriebene Buchungen ändern, "
+                "erstellt das Programm automatisch Stornobuchungen und bucht die geänderten Werte in einer neuen "
+                "Buchung ein.\r\rDie stornierte Buchungen und die dazugehörende Stornobuchungen sind in der "
+                "\"normalen Buchhaltung\" nicht sichtbar, sie werden ausschließlich im Journal \"Hauptbuch\" "
+                "aufgeführt.\r\rMöchten Sie diese Buchung ändern?\r")
+          : QStringLiteral("Wollen Sie die gewählte Buchung ändern?");
+  if (!dc.meldungen().frage(frage)) return;
+  SperrBindungAbhaengen();
+  ButtonSetzenBuchenBeginnen();
+  SpeedButtonBuchungAbbrechen->setText(QStringLiteral("Änderung verwerfen"));
+  SpeedButtonBuchen->setText(QStringLiteral("Änderung speichern"));
+  dc.StringVerarbeitungsStatus = QStringLiteral("ändern");
+  buchungFrame->Buchung_Aendern();
+}
+
+void TForm_Master::SpeedButtonBuchungstornierenClick() {
+  const zv::BuchungZeile* gewaehlt = buchungFrame->aktuelleZeile();
+  if (!gewaehlt) return;
+  const zv::BuchungZeile b = *gewaehlt;
+  zv::TForm_DataCon& dc = *m_dc;
+  if (b.GEGENKONTONUMMER == 999) {
+    if (!dc.meldungen().frage(FrageEroeffnungKorrigieren)) return;
+    buchungFrame->DisconnectFields();
+    buchungFrame->gitterBindung(false);
+    SperrBindungAbhaengen();
+    Form_Buchung_Konto_Eroeffnen->EroeffnungsbuchungSetzen(
+        b.SCHLUESSEL, QString::number(b.FINANZKONTONUMMER) + QLatin1Char(' ') + dc.StringAktFinKtoBez,
+        zv::kurzeZahl(zv::rundeCent(b.BETRAG.toDouble())));
+    Form_Buchung_Konto_Eroeffnen->StringStatusEroeffnen = QStringLiteral("Stornierung");
+    DialogZeigen(*Form_Buchung_Konto_Eroeffnen);
+    buchungFrame->FinanzkontoWechseln();
+    SperrBindungAnhaengen();
+    EditFestgeschriebenChange();
+    return;
+  }
+  if (!dc.meldungen().frage(QStringLiteral(
+          "Hinweis:\r\rBei einer Stornierung wird die Buchung komplett aus der \"normalen Buchhaltung\" entfernt. "
+          "\r\rDie stornierte Buchung und die dazugehörende Stornobuchung werden ausschließlich im Journal "
+          "\"Hauptbuch\" aufgeführt.\r\rMöchten Sie diese Buchung stornieren?\r")))
+    return;
+  try {
+    zv::Buchung_Stornieren(dc, b.SCHLUESSEL);
+  } catch (const std::exception& e) {
+    fehlerZeigen(e);
+  }
+  buchungFrame->FinanzkontoWechseln();
+}
+
+void TForm_Master::SpeedButtonBuchungLoeschenClick() {
+  const zv::BuchungZeile* gewaehlt = buchungFrame->aktuelleZeile();
+  if (!gewaehlt) return;
+  const qint64 schluessel = gewaehlt->SCHLUESSEL;
+  if (!m_dc->meldungen().frage(QStringLiteral("Wollen Sie die gewählte Buchung löschen?"))) return;
+  buchungFrame->DisconnectFields();
+  zv::Loeschergebnis r = zv::Loeschergebnis::Abgelehnt;
+  try {
+    r = zv::Buchung_Loeschen(*m_dc, schluessel);
+  } catch (const std::exception& e) {
+    fehlerZeigen(e);
+  }
+  buchungFrame->FinanzkontoWechseln();
+  if (r == zv::Loeschergebnis::KeinKontoOffen) close();
+}
+
+void TForm_Master::SpeedButtonBuchungenSortierenClick() {
+  DialogZeigen(*Form_Buchung_Sortieren);
+  buchungFrame->FinanzkontoWechseln();
+}
+
+void TForm_Master::SpeedButtonFestschreibenClick() {
+  if (!m_dc->meldungen().frage(QStringLiteral(
+          "Hinweis:\r\rÄnderungen an festgeschriebenen Buchungen werden im Programm automatisch dokumentiert und "
+          "sind im Journal \"Hauptbuch GOBD\" einsehbar.\r\rMöchten Sie Ihre Buchungsdaten jetzt festschreiben?\r")))
+    return;
+  buchungFrame->DisconnectFields();
+  try {
+    zv::Daten_Festschreiben(*m_dc);
+  } catch (const std::exception& e) {
+    fehlerZeigen(e);
+    buchungFrame->FinanzkontoWechseln();
+    return;
+  }
+  buchungFrame->FinanzkontoWechseln();
+  m_dc->meldungen().info(QStringLiteral("Die Daten wurden erfolgreich festgeschrieben."));
+}
+
+namespace {
+// Typing into a grey share field: the counter account allows no manual split.
+bool keineManuelleVerteilung(zv::TForm_DataCon& dc, const TForm_Buchung_Frame_Haupt& f, const QLineEdit* feld,
+                             int key) {
+  const bool bewegung = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Shift ||
+                        key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr;
+  if (bewegung || !f.anteilGrau(feld)) return false;
+  dc.meldungen().info(QStringLiteral("Bei dem gewählten Gegenkonto kann keine manuelle Verteilung hinterlegt werden."));
+  return true;
+}
+}  // namespace
+
+bool TForm_Master::Frame_Buchung_Frame_HauptEditWirtschaftlichAnteilKeyDown(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (m_dc->BooelanVierBereiche) buchungFrame->EditZweckAnteil->setFocus(Qt::TabFocusReason);
+    // Outside entry mode there is nothing to save.
+    else if (SpeedButtonBuchungAbbrechen->isEnabled()) BuchungSpeichernInEingabe();
+    return true;
+  }
+  return keineManuelleVerteilung(*m_dc, *buchungFrame, buchungFrame->EditWirtschaftlichAnteil, key);
+}
+
+bool TForm_Master::Frame_Buchung_Frame_HauptEditVermoegenAnteilKeyDown(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (SpeedButtonBuchungAbbrechen->isEnabled()) BuchungSpeichernInEingabe();
+    return true;
+  }
+  return keineManuelleVerteilung(*m_dc, *buchungFrame, buchungFrame->EditVermoegenAnteil, key);
+}
+
 // ---------------------------------------------------------------- accounts
 
 void TForm_Master::CornerButton_StartFiKoClick() {
@@ -807,8 +1061,17 @@ void TForm_Master::MenuControl(int tab) {
   }
 }
 
-// Booking entry mode arrives with the booking features; nothing to end yet.
-void TForm_Master::ButtonSetzenBuchenAbschliessen() {}
+void TForm_Master::ButtonSetzenBuchenAbschliessen() {
+  SpeedButtonBuchen->setText(QStringLiteral("Buchungen erfassen"));
+  SpeedButtonBuchungAbbrechen->setText(QStringLiteral("Erfassung beenden"));
+  SpeedButtonBuchungAbbrechen->setEnabled(false);
+  for (MenueButton* b : {SpeedButtonBuchen, SpeedButtonBuchungAendern, SpeedButtonBuchungLoeschen,
+                         SpeedButtonBuchungstornieren, SpeedButtonFinanzkonto, SpeedButtonKontenplan,
+                         SpeedButtonBuchungenSortieren, SpeedButtonFestschreiben})
+    b->setEnabled(true);
+  SperrBindungAnhaengen();
+  EditFestgeschriebenChange();
+}
 
 void TForm_Master::JahresAnfang_JahresEnde_Setzen() {
   if (!m_dc || m_dc->StringAktVereinsNummer.isEmpty()) return;
@@ -847,8 +1110,9 @@ void TForm_Master::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-// The booking grid's width rule comes with the booking list.
-void TForm_Master::FormResize() {}
+void TForm_Master::FormResize() {
+  if (buchungFrame) buchungFrame->GitterbreiteSetzen(1010);
+}
 
 void TForm_Master::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);

@@ -25,6 +25,8 @@ class TForm_Buchung_Konto_Eroeffnen;
 class TForm_Buchung_Konto_Anpassen;
 class TForm_Buchung_FinKto_Wechsel;
 class TForm_Buchung_Konto_Auswaehlen;
+class TForm_Buchung_Buchungsbestaetigung;
+class TForm_Buchung_Sortieren;
 class KontenplanFenster;
 
 namespace zv {
@@ -140,6 +142,8 @@ class TForm_Master : public QMainWindow {
   TForm_Buchung_Konto_Anpassen* Form_Buchung_Konto_Anpassen = nullptr;
   TForm_Buchung_FinKto_Wechsel* Form_Buchung_FinKto_Wechsel = nullptr;
   TForm_Buchung_Konto_Auswaehlen* Form_Buchung_Konto_Auswaehlen = nullptr;
+  TForm_Buchung_Buchungsbestaetigung* Form_Buchung_Buchungsbestaetigung = nullptr;
+  TForm_Buchung_Sortieren* Form_Buchung_Sortieren = nullptr;
   // Stands in for the chart's print preview until the reports exist.
   KontenplanFenster* Form_Kontenplan = nullptr;
 
@@ -166,6 +170,20 @@ class TForm_Master : public QMainWindow {
   virtual void FinanzkontoSchleife(const QString& ersterToken, bool listeNeuAufbauen);
 
  public slots:
+  // Bookings tab.
+  void SpeedButtonBuchenClick();
+  void SpeedButtonBuchungAbbrechenClick();
+  void SpeedButtonBuchungAendernClick();
+  void SpeedButtonBuchungLoeschenClick();
+  void SpeedButtonBuchungstornierenClick();
+  void SpeedButtonBuchungenSortierenClick();
+  void SpeedButtonFestschreibenClick();
+  // Lock state of the selected booking (EditFestgeschrieben changed).
+  void EditFestgeschriebenChange();
+  // Key handlers on the booking frame's commercial and Vermögensverwaltung shares;
+  // true when the key was used.
+  bool Frame_Buchung_Frame_HauptEditWirtschaftlichAnteilKeyDown(int key);
+  bool Frame_Buchung_Frame_HauptEditVermoegenAnteilKeyDown(int key);
   void SpeedButtonBuchungenBeendenClick();
   void CornerButton_Abbrech_StartClick();
   void SpeedButtonVereinWechselnClick();
@@ -197,6 +215,11 @@ class TForm_Master : public QMainWindow {
   // --- hooks of the tab switch
   // Ends booking entry mode.
   virtual void ButtonSetzenBuchenAbschliessen();
+  // Begins booking entry mode: only saving and ending stay available.
+  void ButtonSetzenBuchenBeginnen();
+  // The lock-state handler on the booking frame's EditFestgeschrieben.
+  void SperrBindungAnhaengen();
+  void SperrBindungAbhaengen();
   // Recomputes the bounds of the current fiscal year.
   virtual void JahresAnfang_JahresEnde_Setzen();
 
@@ -236,6 +259,10 @@ class TForm_Master : public QMainWindow {
   bool m_startGelaufen = false;
   std::array<QList<MenueButton*>, 4> m_befehle;
   std::array<QStringList, 4> m_gruppenTitel;
+  // Booking frame: what it borrows from the main window; saving inside entry mode.
+  void BuchungsrahmenAnbinden();
+  void BuchungSpeichernInEingabe();
+  QMetaObject::Connection m_sperrBindung;
 };
 
 template <typename Slot>

@@ -1,24 +1,888 @@
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 
+#include "accounts/Kontenwahl.h"
+#include "common/Formate.h"
 #include "data/Unit_DataCon.h"
+#include "gui/accounts/KontenModel.h"
+#include "gui/bookings/BuchungslisteModel.h"
+#include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
+#include "gui/common/BelvoroDialog.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString TokenBuchen = QStringLiteral("Buchungsbestätigung_Buchen");
+const QString TokenBuchenAbbrechen = QStringLiteral("Buchungsbestätigung_Buchen_Abbrechen");
+const QString StatusAendern = QStringLiteral("ändern");
+
+const QString HinweisBeleg = QStringLiteral(
+    "Hinweis: Mit der \"Pfeiltaste nach oben\" (Cursor) erhöhen Sie die Belegnummer um eine Zahl. Mit der "
+    "\"Pfeiltaste nach unten\" verringern Sie die Belegnummer um eine Zahl.   ");
+const QString HinweisDatum = QStringLiteral(
+    "Hinweis: Mit der \"Pfeiltaste nach oben\" (Cursor) erhöhen Sie das Datum um einen Tag. Mit \"Pfeiltaste "
+    "nach unten\" verringern Sie das Datum um einen Tag.   ");
+const QString HinweisEnter = QStringLiteral(
+    "Hinweis: Zwischen den Eingabefeldern springen Sie am einfachsten mit der Entertaste. Das Programm führt Sie "
+    "dann komplett durch den Buchungsvorgang.   ");
+const QString HinweisGegenkonto = QStringLiteral(
+    "Hinweis: Klicken Sie auf das Kreuz rechts neben dem Eingabefeld für das Konto, um das Konto aus einer Liste "
+    "auszuwählen.   ");
+const QString HinweisErfassen =
+    QStringLiteral("Klicken Sie auf \"Buchung erfassen\", um neue Buchungen einzugeben.");
+const QString Grau = QStringLiteral("#808080");
+
+// Character sets of the fields; also applied when the program writes into them.
+const QRegularExpression ZeichenZiffern(QStringLiteral("[^0-9]"));
+const QRegularExpression ZeichenDatum(QStringLiteral("[^0-9.]"));
+const QRegularExpression ZeichenBetrag(QStringLiteral("[^0-9,+\\-]"));
+
+QString ohneEndblanks(QString s) {
+  while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+  return s;
+}
+
+QString anteilText(float a) { return QString::number(static_cast<int>(std::lround(a))); }
+
+QLineEdit* feld(QWidget* parent, const char* name, const QString& muster, int maxLaenge, int breite,
+                Qt::Alignment ausrichtung = Qt::AlignLeft) {
+  auto* f = new QLineEdit(parent);
+  f->setObjectName(QString::fromLatin1(name));
+  if (!muster.isEmpty())
+    f->setValidator(new QRegularExpressionValidator(QRegularExpression(muster), f));
+  if (maxLaenge > 0) f->setMaxLength(maxLaenge);
+  if (breite > 0) f->setFixedWidth(breite);
+  f->setAlignment(ausrichtung | Qt::AlignVCenter);
+  return f;
+}
+
+QLabel* text(QWidget* parent, const char* name, const QString& inhalt = {}) {
+  auto* l = new QLabel(inhalt, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+
+bool istEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// Keys that only move on or modify; they are not "typing into" a locked share field.
+bool nurBewegung(int key) {
+  return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Shift || key == Qt::Key_Control ||
+         key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr;
+}
+
+}  // namespace
 
 TForm_Buchung_Frame_Haupt::TForm_Buchung_Frame_Haupt(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("TForm_Buchung_Frame_Haupt"));
   setAttribute(Qt::WA_StyledBackground);
+  RectBase = this;
+
+  auto* aussen = new QHBoxLayout(this);
+  aussen->setContentsMargins(0, 10, 0, 6);
+  aussen->addStretch(1);
+  // One column as wide as the grid, centred in the base area.
+  m_spalte = new QWidget(this);
+  m_spalte->setObjectName(QStringLiteral("BuchungSpalte"));
+  aussen->addWidget(m_spalte);
+  aussen->addStretch(1);
+  auto* spalte = new QVBoxLayout(m_spalte);
+  spalte->setContentsMargins(0, 0, 0, 0);
+  spalte->setSpacing(8);
+
+  // --- header of the list
+  auto* kopf = new QGridLayout;
+  kopf->setContentsMargins(2, 0, 2, 0);
+  kopf->setHorizontalSpacing(20);
+  kopf->setVerticalSpacing(2);
+  TextFinKto = text(m_spalte, "TextFinKto");
+  TextBuchungsjahr = text(m_spalte, "TextBuchungsjahr");
+  TextSaldoGesamt = text(m_spalte, "TextSaldoGesamt");
+  TextSortierung = text(m_spalte, "TextSortierung");
+  TextSaldoGesamt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  TextSortierung->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  kopf->addWidget(TextFinKto, 0, 0);
+  kopf->addWidget(TextBuchungsjahr, 1, 0);
+  kopf->addWidget(TextSaldoGesamt, 0, 1);
+  kopf->addWidget(TextSortierung, 1, 1);
+  kopf->setColumnStretch(0, 1);
+  spalte->addLayout(kopf);
+
+  spalte->addWidget(baueEingabe());
+  spalte->addWidget(baueListe(), 1);
+
+  EditFestgeschrieben = new QLineEdit(this);
+  EditFestgeschrieben->setObjectName(QStringLiteral("EditFestgeschrieben"));
+  EditFestgeschrieben->hide();
+  DisconnectFields();
+  EditBeleg->clear();
+  EditDatum->clear();
 }
 
-// Nothing is bound yet: the booking list has no data until the booking features exist.
-void TForm_Buchung_Frame_Haupt::DisconnectFields() {}
-void TForm_Buchung_Frame_Haupt::ConnectFields() {}
-void TForm_Buchung_Frame_Haupt::PrepareScreen() {}
+QWidget* TForm_Buchung_Frame_Haupt::baueEingabe() {
+  auto* panel = new QFrame(m_spalte);
+  panel->setObjectName(QStringLiteral("RectEingabe"));
+  panel->setProperty("rolle", QStringLiteral("eingabepanel"));
+  auto* l = new QGridLayout(panel);
+  l->setContentsMargins(14, 10, 14, 10);
+  l->setHorizontalSpacing(10);
+  l->setVerticalSpacing(3);
 
-// The list itself is shown by the booking features; reading it already settles the
-// current account and the running balances.
+  EditBeleg = feld(panel, "EditBeleg", QStringLiteral("[0-9]*"), 9, 100, Qt::AlignRight);
+  EditDatum = feld(panel, "EditDatum", QStringLiteral("[0-9.]*"), 10, 100);
+  EditBetrag = feld(panel, "EditBetrag", QStringLiteral("[0-9,+\\-]*"), 16, 120, Qt::AlignRight);
+  EditGegenkonto = feld(panel, "EditGegenkonto", QStringLiteral("[0-9]*"), 9, 74, Qt::AlignRight);
+  EditKontenbezeichnung = feld(panel, "EditKontenbezeichnung", {}, 0, 0);
+  eingabeBegrenzen(EditKontenbezeichnung, 30);
+  // Filled by the checks; the Tab key passes it by.
+  EditKontenbezeichnung->setFocusPolicy(Qt::ClickFocus);
+  EditBemerkung = feld(panel, "EditBemerkung", {}, 0, 0);
+  eingabeBegrenzen(EditBemerkung, 30);
+  Button1Gegenkonto = new QPushButton(QStringLiteral("X"), panel);
+  Button1Gegenkonto->setObjectName(QStringLiteral("Button1Gegenkonto"));
+  Button1Gegenkonto->setToolTip(QStringLiteral("Gegenkonto aus einer Liste auswählen"));
+  Button1Gegenkonto->setFocusPolicy(Qt::NoFocus);
+  Button1Gegenkonto->setAutoDefault(false);
+  Button1Gegenkonto->setFixedSize(30, 28);
+  connect(Button1Gegenkonto, &QAbstractButton::clicked, this, &TForm_Buchung_Frame_Haupt::Button1GegenkontoClick);
+
+  auto* konto = new QHBoxLayout;
+  konto->setSpacing(3);
+  konto->addWidget(EditGegenkonto);
+  konto->addWidget(Button1Gegenkonto);
+  const QStringList titel = {QStringLiteral("Belegnummer"), QStringLiteral("Datum"), QStringLiteral("Betrag"),
+                             QStringLiteral("Gegenkonto"), QStringLiteral("Kontenbezeichnung"),
+                             QStringLiteral("Bemerkung")};
+  for (int i = 0; i < titel.size(); ++i) l->addWidget(feldTitel(titel[i], panel), 0, i);
+  l->addWidget(EditBeleg, 1, 0);
+  l->addWidget(EditDatum, 1, 1);
+  l->addWidget(EditBetrag, 1, 2);
+  l->addLayout(konto, 1, 3);
+  l->addWidget(EditKontenbezeichnung, 1, 4);
+  l->addWidget(EditBemerkung, 1, 5);
+  l->setColumnStretch(4, 4);
+  l->setColumnStretch(5, 5);
+
+  // --- the sphere boxes
+  auto* bereiche = new QHBoxLayout;
+  bereiche->setContentsMargins(0, 10, 0, 0);
+  bereiche->setSpacing(10);
+  const QStringList namen = {QStringLiteral("Ideeller Bereich"), QStringLiteral("Wirtschaftlicher Bereich"),
+                             QStringLiteral("Zweckbetrieb"), QStringLiteral("Vermögensverwaltung")};
+  const char* feldnamen[4] = {"EditIdeellAnteil", "EditWirtschaftlichAnteil", "EditZweckAnteil",
+                              "EditVermoegenAnteil"};
+  const char* betragnamen[4] = {"TextIdeellBetrag2", "TextWirtschaftlichBetrag2", "TextZweckBetrag2",
+                                "TextVermogenBetrag2"};
+  const char* boxnamen[4] = {"RectIdeell", "RectWirtschaftlich", "RectZweck", "RectVermoegen"};
+  std::array<QLineEdit*, 4> anteile{};
+  std::array<QLabel*, 4> betraege{};
+  std::array<QFrame*, 4> boxen{};
+  for (int i = 0; i < 4; ++i) {
+    auto* box = new QFrame(panel);
+    box->setObjectName(QString::fromLatin1(boxnamen[i]));
+    box->setProperty("rolle", QStringLiteral("bereichsbox"));
+    box->setFixedWidth(236);
+    auto* b = new QGridLayout(box);
+    b->setContentsMargins(10, 6, 10, 8);
+    b->setHorizontalSpacing(8);
+    b->setVerticalSpacing(4);
+    auto* t = text(box, "BereichTitel", namen[i]);
+    t->setProperty("rolle", QStringLiteral("bereichstitel"));
+    b->addWidget(t, 0, 0, 1, 3);
+    b->addWidget(feldNotiz(QStringLiteral("Anteil %"), box), 1, 0);
+    anteile[i] = feld(box, feldnamen[i], QStringLiteral("[0-9]*"), 3, 52, Qt::AlignRight);
+    b->addWidget(anteile[i], 1, 1);
+    betraege[i] = text(box, betragnamen[i], QStringLiteral("0,00"));
+    betraege[i]->setProperty("rolle", QStringLiteral("bereichsbetrag"));
+    betraege[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    b->addWidget(betraege[i], 1, 2);
+    b->setColumnStretch(2, 1);
+    boxen[i] = box;
+    bereiche->addWidget(box);
+  }
+  EditIdeellAnteil = anteile[0];
+  EditWirtschaftlichAnteil = anteile[1];
+  EditZweckAnteil = anteile[2];
+  EditVermoegenAnteil = anteile[3];
+  TextIdeellBetrag2 = betraege[0];
+  TextWirtschaftlichBetrag2 = betraege[1];
+  TextZweckBetrag2 = betraege[2];
+  TextVermogenBetrag2 = betraege[3];
+  RectIdeell = boxen[0];
+  RectWirtschaftlich = boxen[1];
+  RectZweck = boxen[2];
+  RectVermoegen = boxen[3];
+  TextVerteilung = text(panel, "TextVerteilung");
+  TextVerteilung->setProperty("rolle", QStringLiteral("verteilung"));
+  TextVerteilung->hide();
+  bereiche->addWidget(TextVerteilung);
+  bereiche->addStretch(1);
+  l->addLayout(bereiche, 2, 0, 1, 6);
+
+  for (QLineEdit* f : {EditBeleg, EditDatum, EditBetrag, EditGegenkonto, EditKontenbezeichnung, EditBemerkung,
+                       EditIdeellAnteil, EditWirtschaftlichAnteil, EditZweckAnteil, EditVermoegenAnteil})
+    f->installEventFilter(this);
+  // The Tab order follows the Enter walk.
+  QWidget::setTabOrder(EditBeleg, EditDatum);
+  QWidget::setTabOrder(EditDatum, EditBetrag);
+  QWidget::setTabOrder(EditBetrag, EditGegenkonto);
+  QWidget::setTabOrder(EditGegenkonto, EditBemerkung);
+  QWidget::setTabOrder(EditBemerkung, EditIdeellAnteil);
+  QWidget::setTabOrder(EditIdeellAnteil, EditWirtschaftlichAnteil);
+  QWidget::setTabOrder(EditWirtschaftlichAnteil, EditZweckAnteil);
+  QWidget::setTabOrder(EditZweckAnteil, EditVermoegenAnteil);
+  return panel;
+}
+
+QWidget* TForm_Buchung_Frame_Haupt::baueListe() {
+  auto* halter = new QWidget(m_spalte);
+  auto* l = new QVBoxLayout(halter);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+
+  TextStatus1 = text(halter, "TextStatus1");
+  TextStatus1->setProperty("rolle", QStringLiteral("statusleiste"));
+  l->addWidget(TextStatus1);
+
+  m_model = new BuchungslisteModel(this);
+  StringGridBuch = new QTableView(halter);
+  StringGridBuch->setObjectName(QStringLiteral("StringGridBuch"));
+  kontenGitterEinrichten(StringGridBuch, nullptr, 0, [this](QPainter* p, const QRect& r, int s) {
+    p->save();
+    p->fillRect(r, QColor(0x8B, 0x00, 0x00));
+    p->setFont(StringGridBuch->font());
+    p->setPen(Qt::white);
+    const auto ausrichtung = m_model->headerData(s, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+    p->drawText(r.adjusted(4, 0, -4, 0), ausrichtung, m_model->headerData(s, Qt::Horizontal).toString());
+    p->setPen(QColor(0xB0, 0x40, 0x40));
+    p->drawLine(r.topRight(), r.bottomRight());
+    p->restore();
+    return true;
+  });
+  StringGridBuch->setModel(m_model);
+  StringGridBuch->horizontalHeader()->setStretchLastSection(false);
+  StringGridBuch->setAlternatingRowColors(true);
+  StringGridBuch->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  StringGridBuch->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QPalette pal = StringGridBuch->palette();
+  pal.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0xB0, 0x80, 0x80));
+  pal.setColor(QPalette::Disabled, QPalette::HighlightedText, Qt::white);
+  StringGridBuch->setPalette(pal);
+  l->addWidget(StringGridBuch, 1);
+  connect(StringGridBuch->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { zeileAnzeigen(); });
+  connect(m_model, &QAbstractItemModel::modelReset, this, [this] { zeileAnzeigen(); });
+
+  auto* unten = new QHBoxLayout;
+  unten->setContentsMargins(0, 4, 0, 0);
+  unten->setSpacing(2);
+  Navigator = new QWidget(halter);
+  Navigator->setObjectName(QStringLiteral("Navigator"));
+  auto* nav = new QHBoxLayout(Navigator);
+  nav->setContentsMargins(0, 0, 0, 0);
+  nav->setSpacing(2);
+  auto knopf = [&](QToolButton*& ziel, const char* name, const QString& zeichen, const QString& tipp) {
+    ziel = new QToolButton(Navigator);
+    ziel->setObjectName(QString::fromLatin1(name));
+    ziel->setText(zeichen);
+    ziel->setToolTip(tipp);
+    ziel->setFixedSize(34, 26);
+    ziel->setFocusPolicy(Qt::NoFocus);
+    nav->addWidget(ziel);
+  };
+  knopf(NavErster, "NavErster", QStringLiteral("«"), QStringLiteral("Erste Buchung"));
+  knopf(NavZurueck, "NavZurueck", QStringLiteral("‹"), QStringLiteral("Vorherige Buchung"));
+  knopf(NavWeiter, "NavWeiter", QStringLiteral("›"), QStringLiteral("Nächste Buchung"));
+  knopf(NavLetzter, "NavLetzter", QStringLiteral("»"), QStringLiteral("Letzte Buchung"));
+  auto gehe = [this](int wohin) {
+    const int n = m_model->rowCount();
+    if (n == 0) return;
+    const int jetzt = StringGridBuch->currentIndex().isValid() ? StringGridBuch->currentIndex().row() : n - 1;
+    const int ziel = wohin == 0 ? 0 : wohin == 3 ? n - 1 : std::clamp(jetzt + (wohin == 1 ? -1 : 1), 0, n - 1);
+    StringGridBuch->selectRow(ziel);
+    StringGridBuch->scrollTo(m_model->index(ziel, 0));
+  };
+  connect(NavErster, &QToolButton::clicked, this, [gehe] { gehe(0); });
+  connect(NavZurueck, &QToolButton::clicked, this, [gehe] { gehe(1); });
+  connect(NavWeiter, &QToolButton::clicked, this, [gehe] { gehe(2); });
+  connect(NavLetzter, &QToolButton::clicked, this, [gehe] { gehe(3); });
+  unten->addWidget(Navigator);
+  unten->addStretch(1);
+  TextSaldoZeile = text(halter, "TextSaldoZeile", QStringLiteral("Saldo bis zur aktuellen Zeile:"));
+  TextSaldoZeileBetrag = text(halter, "TextSaldoZeileBetrag");
+  TextSaldoZeileBetrag->setProperty("rolle", QStringLiteral("saldo"));
+  TextSaldoZeileBetrag->setMinimumWidth(110);
+  TextSaldoZeileBetrag->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  unten->addWidget(TextSaldoZeile);
+  unten->addSpacing(6);
+  unten->addWidget(TextSaldoZeileBetrag);
+  l->addLayout(unten);
+
+  TextStatus = text(halter, "TextStatus", HinweisErfassen);
+  TextStatus->setProperty("rolle", QStringLiteral("hinweiszeile"));
+  TextStatus->setWordWrap(true);
+  l->addSpacing(4);
+  l->addWidget(TextStatus);
+  return halter;
+}
+
+// ---------------------------------------------------------------- modes and list
+
+std::array<QLineEdit*, 4> TForm_Buchung_Frame_Haupt::anteilFelder() const {
+  return {EditIdeellAnteil, EditWirtschaftlichAnteil, EditZweckAnteil, EditVermoegenAnteil};
+}
+
+void TForm_Buchung_Frame_Haupt::feldSetzen(QLineEdit* f, const QString& inhalt) {
+  QString t = inhalt;
+  if (f == EditBeleg || f == EditGegenkonto || anteilFelder()[0] == f || anteilFelder()[1] == f ||
+      anteilFelder()[2] == f || anteilFelder()[3] == f)
+    t.remove(ZeichenZiffern);
+  else if (f == EditDatum)
+    t.remove(ZeichenDatum);
+  else if (f == EditBetrag)
+    t.remove(ZeichenBetrag);
+  f->setText(t);
+}
+
+void TForm_Buchung_Frame_Haupt::ConnectFields() {
+  m_feldBindung = true;
+  for (QLineEdit* f : {EditBeleg, EditDatum, EditBetrag, EditGegenkonto, EditKontenbezeichnung, EditBemerkung,
+                       EditIdeellAnteil, EditWirtschaftlichAnteil, EditZweckAnteil, EditVermoegenAnteil})
+    f->setReadOnly(true);
+  Button1Gegenkonto->setEnabled(false);
+  TextVerteilung->hide();
+  zeileAnzeigen();
+}
+
+void TForm_Buchung_Frame_Haupt::DisconnectFields() {
+  m_feldBindung = false;
+  for (QLineEdit* f : {EditBeleg, EditDatum, EditBetrag, EditGegenkonto, EditKontenbezeichnung, EditBemerkung})
+    f->setReadOnly(false);
+  anteileGrau(false);
+  EditKontenbezeichnung->setProperty("grau", false);
+  for (QLineEdit* f : anteilFelder()) f->setText(QStringLiteral("0"));
+  EditBetrag->setText(QStringLiteral("0"));
+  Button1Gegenkonto->setEnabled(true);
+}
+
+void TForm_Buchung_Frame_Haupt::anteileGrau(bool grau) {
+  for (QLineEdit* f : anteilFelder()) {
+    if (f->property("grau").toBool() != grau) {
+      f->setProperty("grau", grau);
+      f->style()->unpolish(f);
+      f->style()->polish(f);
+    }
+    QPalette p = f->palette();
+    p.setColor(QPalette::Text, grau ? QColor(Grau) : QColor(Qt::black));
+    f->setPalette(p);
+    f->setReadOnly(grau);
+    if (grau) f->setText(QStringLiteral("0"));
+  }
+}
+
+bool TForm_Buchung_Frame_Haupt::anteilGrau(const QLineEdit* f) const { return f->property("grau").toBool(); }
+
+const zv::BuchungZeile* TForm_Buchung_Frame_Haupt::aktuelleZeile() const {
+  const QModelIndex i = StringGridBuch->currentIndex();
+  return i.isValid() ? m_model->zeile(i.row()) : nullptr;
+}
+
+void TForm_Buchung_Frame_Haupt::gitterBindung(bool an) { m_gitterBindung = an; }
+
+// The fields follow the selected row while they are bound.
+void TForm_Buchung_Frame_Haupt::zeileAnzeigen() {
+  if (!m_feldBindung || !m_gitterBindung) return;
+  const zv::BuchungZeile* b = aktuelleZeile();
+  const std::array<QLabel*, 4> betraege = {TextIdeellBetrag2, TextWirtschaftlichBetrag2, TextZweckBetrag2,
+                                           TextVermogenBetrag2};
+  if (!b) {
+    for (QLineEdit* f : {EditBeleg, EditDatum, EditBetrag, EditGegenkonto, EditKontenbezeichnung, EditBemerkung,
+                         EditIdeellAnteil, EditWirtschaftlichAnteil, EditZweckAnteil, EditVermoegenAnteil})
+      f->clear();
+    for (QLabel* l : betraege) l->clear();
+    TextSaldoZeileBetrag->clear();
+    EditFestgeschrieben->clear();
+    return;
+  }
+  feldSetzen(EditBeleg, QString::number(b->BELEGNUMMER));
+  feldSetzen(EditDatum, zv::formatDatum(b->DATUM));
+  feldSetzen(EditBetrag, zv::formatBetragVorzeichen(b->BETRAG.toDouble()));
+  feldSetzen(EditGegenkonto, QString::number(b->GEGENKONTONUMMER));
+  EditKontenbezeichnung->setText(b->GEGENKONTOBEZEICHNUNG);
+  EditBemerkung->setText(ohneEndblanks(b->BEMERKUNG));
+  EditIdeellAnteil->setText(anteilText(b->I_ANTEIL));
+  EditWirtschaftlichAnteil->setText(anteilText(b->W_ANTEIL));
+  EditZweckAnteil->setText(anteilText(b->Z_ANTEIL));
+  EditVermoegenAnteil->setText(anteilText(b->V_ANTEIL));
+  const std::array<zv::Geld, 4> teile = {b->I_BETRAG, b->W_BETRAG, b->Z_BETRAG, b->V_BETRAG};
+  for (int i = 0; i < 4; ++i) betraege[i]->setText(zv::formatBetragVorzeichen(teile[i].toDouble()));
+  TextSaldoZeileBetrag->setText(zv::formatBetrag(b->TOT_LINE.toDouble()));
+  EditFestgeschrieben->setText(b->FESTGESCHRIEBEN_VON);
+}
+
+void TForm_Buchung_Frame_Haupt::PrepareScreen() {
+  const bool vier = m_dc && m_dc->BooelanVierBereiche;
+  RectZweck->setVisible(vier);
+  RectVermoegen->setVisible(vier);
+  m_model->setzen(m_model->zeilen(), vier);
+  for (int s = 0; s < m_model->columnCount(); ++s) StringGridBuch->setColumnWidth(s, m_model->breite(s));
+  GitterbreiteSetzen(1100);
+}
+
+void TForm_Buchung_Frame_Haupt::GitterbreiteSetzen(int grenzeZwei) {
+  const int basis = RectBase->width();
+  int breite = 0;
+  if (m_model->vierBereiche()) breite = basis > 1190 ? 1180 : basis - 5;
+  else breite = basis > grenzeZwei ? 1000 : basis - 5;
+  m_spalte->setFixedWidth(std::max(breite, 200));
+}
+
+void TForm_Buchung_Frame_Haupt::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  // The base area settles after the main window's own resize.
+  GitterbreiteSetzen(1010);
+}
+
+void TForm_Buchung_Frame_Haupt::geduld(bool an) {
+  const auto& f = an ? m_an.geduldAn : m_an.geduldAus;
+  if (f) f();
+}
+
+void TForm_Buchung_Frame_Haupt::listeZeigen(const QList<zv::BuchungZeile>& zeilen, bool letzteWaehlen) {
+  m_model->setzen(zeilen, m_dc && m_dc->BooelanVierBereiche);
+  for (int s = 0; s < m_model->columnCount(); ++s) StringGridBuch->setColumnWidth(s, m_model->breite(s));
+  if (letzteWaehlen && m_model->rowCount() > 0) {
+    const int letzte = m_model->rowCount() - 1;
+    StringGridBuch->selectRow(letzte);
+    StringGridBuch->scrollTo(m_model->index(letzte, 0));
+  }
+}
+
 void TForm_Buchung_Frame_Haupt::FinanzkontoWechseln() {
   if (!m_dc || m_dc->StringAktVereinsNummer.isEmpty()) return;
+  gitterBindung(false);
+  DisconnectFields();
+  {
+    // The lock binding stays off until the last row is shown.
+    const QSignalBlocker sperre(EditFestgeschrieben);
+    geduld(true);
+    try {
+      m_liste = zv::FinanzkontoWechseln(*m_dc);
+    } catch (const std::exception& e) {
+      geduld(false);
+      m_dc->meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(e.what()));
+      geduld(true);
+    }
+    TextSaldoGesamt->setText(m_liste.saldoGesamt);
+    TextBuchungsjahr->setText(m_liste.buchungsjahr);
+    TextFinKto->setText(m_liste.finanzkonto);
+    TextSortierung->setText(m_liste.sortierung);
+    listeZeigen(m_liste.zeilen, true);
+    EditFestgeschrieben->clear();
+  }
+  StringGridBuch->setEnabled(true);
+  Navigator->setEnabled(true);
+  gitterBindung(true);
+  ConnectFields();
+  lockZustandMelden();
+  if (isVisible()) StringGridBuch->setFocus();
+  geduld(false);
+}
+
+// The lock binding reports the shown row even when its text did not change.
+void TForm_Buchung_Frame_Haupt::lockZustandMelden() {
+  emit EditFestgeschrieben->textChanged(EditFestgeschrieben->text());
+}
+
+// ---------------------------------------------------------------- entry
+
+void TForm_Buchung_Frame_Haupt::hinweis(const QString& t) { TextStatus->setText(t); }
+
+void TForm_Buchung_Frame_Haupt::VerbuchungVorbereiten() {
+  DisconnectFields();
+  gitterBindung(false);
   try {
-    m_liste = zv::FinanzkontoWechseln(*m_dc);
+    listeZeigen(zv::VerbuchungVorbereiten(*m_dc, m_model->zeilen()), true);
   } catch (const std::exception& e) {
     m_dc->meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(e.what()));
   }
+  StringGridBuch->setEnabled(false);
+  Navigator->setEnabled(false);
+  gitterBindung(true);
+}
+
+void TForm_Buchung_Frame_Haupt::NeueBuchung() {
+  feldSetzen(EditBeleg, QString::number(m_dc->IntegerLetzteBelegnummer));
+  EditBetrag->setText(QStringLiteral("0"));
+  EditBemerkung->clear();
+  feldSetzen(EditDatum, zv::formatDatum(m_dc->DateLetztesBuchungsdatum));
+  EditKontenbezeichnung->clear();
+  for (QLineEdit* f : anteilFelder()) f->setText(QStringLiteral("0"));
+  EditGegenkonto->setText(QStringLiteral("0"));
+  AnteilAktualisieren();
+  EditBeleg->setFocus(Qt::TabFocusReason);
+  EditBeleg->selectAll();
+  hinweis(HinweisBeleg);
+  gegenkontenLesen();
+  m_bereich = QStringLiteral("A");
+  TextStatus1->setText(QStringLiteral("Neue Buchung erfassen"));
+}
+
+// The accounts the counter-account check and the picker offer.
+void TForm_Buchung_Frame_Haupt::gegenkontenLesen() {
+  try {
+    m_gegenkonten = zv::GegenkontenLesen(*m_dc);
+  } catch (const std::exception& e) {
+    m_dc->meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(e.what()));
+  }
+  if (m_an.gegenkontenVorbereiten) m_an.gegenkontenVorbereiten();
+}
+
+void TForm_Buchung_Frame_Haupt::VerbuchungAbschliessen() {
+  geduld(true);
+  gitterBindung(false);
+  {
+    const QSignalBlocker sperre(EditFestgeschrieben);
+    try {
+      m_liste = zv::FinanzkontoWechseln(*m_dc);
+    } catch (const std::exception& e) {
+      geduld(false);
+      m_dc->meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(e.what()));
+    }
+    TextSaldoGesamt->setText(m_liste.saldoGesamt);
+    TextFinKto->setText(m_liste.finanzkonto);
+    listeZeigen(m_liste.zeilen, true);
+    EditFestgeschrieben->clear();
+  }
+  StringGridBuch->setEnabled(true);
+  Navigator->setEnabled(true);
+  gitterBindung(true);
+  ConnectFields();
+  lockZustandMelden();
+  if (isVisible()) StringGridBuch->setFocus();
+  hinweis(HinweisErfassen);
+  geduld(false);
+}
+
+void TForm_Buchung_Frame_Haupt::Buchung_Aendern() {
+  const zv::BuchungZeile* gewaehlt = aktuelleZeile();
+  if (!gewaehlt) return;
+  const zv::BuchungZeile b = *gewaehlt;
+  DisconnectFields();
+  StringGridBuch->setEnabled(false);
+  Navigator->setEnabled(false);
+  gegenkontenLesen();
+  m_bereich = QStringLiteral("A");
+  TextStatus1->setText(QStringLiteral("Buchung ändern"));
+  m_dc->IntegerAenderungsschluesselMerker = b.SCHLUESSEL;
+  feldSetzen(EditBeleg, QString::number(b.BELEGNUMMER));
+  feldSetzen(EditDatum, zv::formatDatum(b.DATUM));
+  feldSetzen(EditBetrag, zv::formatZahl(b.BETRAG.toDouble(), 2, false));
+  EditBemerkung->setText(ohneEndblanks(b.BEMERKUNG));
+  feldSetzen(EditGegenkonto, QString::number(b.GEGENKONTONUMMER));
+  EditKontenbezeichnung->setText(b.GEGENKONTOBEZEICHNUNG);
+  EditIdeellAnteil->setText(anteilText(b.I_ANTEIL));
+  EditWirtschaftlichAnteil->setText(anteilText(b.W_ANTEIL));
+  EditZweckAnteil->setText(anteilText(b.Z_ANTEIL));
+  EditVermoegenAnteil->setText(anteilText(b.V_ANTEIL));
+  TextIdeellBetrag2->setText(zv::formatBetrag(b.I_BETRAG.toDouble()));
+  TextWirtschaftlichBetrag2->setText(zv::formatBetrag(b.W_BETRAG.toDouble()));
+  TextZweckBetrag2->setText(zv::formatBetrag(b.Z_BETRAG.toDouble()));
+  TextVermogenBetrag2->setText(zv::formatBetrag(b.V_BETRAG.toDouble()));
+  EditBeleg->setFocus(Qt::TabFocusReason);
+  EditBeleg->selectAll();
+  hinweis(HinweisBeleg);
+}
+
+zv::Buchungseingabe TForm_Buchung_Frame_Haupt::eingabe() const {
+  zv::Buchungseingabe e;
+  e.beleg = EditBeleg->text();
+  e.datum = EditDatum->text();
+  e.betrag = EditBetrag->text();
+  e.gegenkonto = EditGegenkonto->text();
+  e.kontenbezeichnung = EditKontenbezeichnung->text();
+  e.bemerkung = EditBemerkung->text();
+  e.anteile = {EditIdeellAnteil->text(), EditWirtschaftlichAnteil->text(), EditZweckAnteil->text(),
+               EditVermoegenAnteil->text()};
+  return e;
+}
+
+void TForm_Buchung_Frame_Haupt::AnteilAktualisieren() {
+  if (!eingabemodus()) return;
+  const zv::Verteilungsanzeige v = zv::AnteilAktualisieren(EditBetrag->text(), eingabe().anteile);
+  TextVerteilung->setText(v.nochZuVerteilen);
+  TextVerteilung->setVisible(!v.nochZuVerteilen.isEmpty());
+  TextIdeellBetrag2->setText(v.betraege[zv::Ideell]);
+  TextWirtschaftlichBetrag2->setText(v.betraege[zv::Wirtschaftlich]);
+  TextZweckBetrag2->setText(v.betraege[zv::Zweck]);
+  TextVermogenBetrag2->setText(v.betraege[zv::Vermoegen]);
+}
+
+void TForm_Buchung_Frame_Haupt::BuchungSpeichern() {
+  zv::TForm_DataCon& dc = *m_dc;
+  AnteilAktualisieren();
+  dc.StringAbbruchSteuerung = TokenBuchenAbbrechen;
+  const zv::Buchungseingabe e = eingabe();
+  const QString fehler = zv::BuchungPruefen(e, dc.BooelanVierBereiche);
+  if (!fehler.isEmpty()) {
+    dc.meldungen().info(fehler);
+    return;
+  }
+  if (!m_an.bestaetigung || !m_an.dialogZeigen) return;
+  m_an.bestaetigung->setzen(e,
+                            {TextIdeellBetrag2->text(), TextWirtschaftlichBetrag2->text(), TextZweckBetrag2->text(),
+                             TextVermogenBetrag2->text()},
+                            dc.BooelanVierBereiche);
+  m_an.dialogZeigen(*m_an.bestaetigung);
+  if (dc.StringAbbruchSteuerung != TokenBuchen) return;
+  dc.StringAbbruchSteuerung = TokenBuchenAbbrechen;
+
+  gitterBindung(false);
+  const bool aendern = dc.StringVerarbeitungsStatus == StatusAendern;
+  qint64 schluessel = 0;
+  try {
+    schluessel = zv::BuchungSchreiben(dc, e);
+  } catch (const std::exception& ex) {
+    gitterBindung(true);
+    dc.meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(ex.what()));
+    return;
+  }
+  TextSaldoGesamt->setText(QStringLiteral("Gesamtsaldo über alle Buchungen: ") + zv::saldoText(dc.FloatVevOvTot));
+  if (aendern) {
+    FinanzkontoWechseln();
+  } else if (e.gegenkonto.toInt() < 200) {
+    // The transfer's partner may change the proposals; take them afresh from the list.
+    VerbuchungVorbereiten();
+  } else {
+    try {
+      m_model->anhaengen(zv::buchungLesen(dc, schluessel));
+    } catch (const std::exception& ex) {
+      dc.meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(ex.what()));
+    }
+    const int letzte = m_model->rowCount() - 1;
+    StringGridBuch->selectRow(letzte);
+    StringGridBuch->scrollTo(m_model->index(letzte, 0));
+    gitterBindung(true);
+  }
+  dc.StringAbbruchSteuerung = TokenBuchen;
+}
+
+// ---------------------------------------------------------------- field handlers
+
+void TForm_Buchung_Frame_Haupt::meldung(const QString& t, QLineEdit* zurueck) {
+  m_dc->meldungen().info(t);
+  // A refused input keeps the focus, once the focus change under way has ended.
+  if (zurueck)
+    QTimer::singleShot(0, zurueck, [zurueck] {
+      if (zurueck->isVisible()) zurueck->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void TForm_Buchung_Frame_Haupt::EditBelegEnter() {
+  if (eingabemodus()) hinweis(HinweisBeleg);
+}
+
+void TForm_Buchung_Frame_Haupt::EditDatumEnter() {
+  if (eingabemodus()) feldSetzen(EditDatum, zv::datumEintreten(EditDatum->text()));
+  hinweis(HinweisDatum);
+}
+
+void TForm_Buchung_Frame_Haupt::EditGegenkontoEnter() { hinweis(HinweisGegenkonto); }
+
+void TForm_Buchung_Frame_Haupt::EditBelegExit(QLineEdit* f) {
+  if (!eingabemodus() || !f) return;
+  zv::FeldErgebnis r;
+  if (f == EditBeleg) r = zv::belegVerlassen(f->text());
+  else if (f == EditDatum) r = zv::datumVerlassen(*m_dc, f->text());
+  else if (f == EditBetrag) r = zv::betragVerlassen(f->text());
+  else return;
+  feldSetzen(f, r.text);
+  if (!r.meldung.isEmpty()) {
+    meldung(r.meldung, f);
+    return;
+  }
+  EditIdeellAnteilExit();
+  hinweis(HinweisEnter);
+}
+
+void TForm_Buchung_Frame_Haupt::EditIdeellAnteilExit() {
+  if (!eingabemodus()) return;
+  std::array<QString, 4> texte = eingabe().anteile;
+  const std::array<QString, 4> vorher = texte;
+  const QStringList meldungen = zv::anteileVerlassen(texte);
+  const auto felder = anteilFelder();
+  QLineEdit* erstesFalsches = nullptr;
+  for (int i : {int(zv::Ideell), int(zv::Wirtschaftlich), int(zv::Vermoegen), int(zv::Zweck)}) {
+    if (texte[i] != vorher[i] && !erstesFalsches) erstesFalsches = felder[i];
+    felder[i]->setText(texte[i]);
+  }
+  for (int i = 0; i < meldungen.size(); ++i)
+    meldung(meldungen[i], i == meldungen.size() - 1 ? erstesFalsches : nullptr);
+  AnteilAktualisieren();
+}
+
+void TForm_Buchung_Frame_Haupt::EditGegenkontoExit() {
+  if (!eingabemodus()) return;
+  ++m_gegenkontoPruefungen;
+  m_bereich = QStringLiteral("A");
+  const zv::GegenkontoPruefung p = zv::gegenkontoPruefen(*m_dc, EditGegenkonto->text(), m_gegenkonten);
+  if (!p.angenommen) {
+    const bool ja = m_dc->meldungen().frage(p.frage);
+    feldSetzen(EditGegenkonto, p.feldtext);
+    EditKontenbezeichnung->clear();
+    if (ja) {
+      gegenkontoSchleifeStarten();
+    } else {
+      // Every refused account keeps the focus, not only the unopened one.
+      QTimer::singleShot(0, EditGegenkonto, [this] {
+        if (EditGegenkonto->isVisible()) EditGegenkonto->setFocus(Qt::OtherFocusReason);
+      });
+    }
+    return;
+  }
+  feldSetzen(EditGegenkonto, p.feldtext);
+  if (!p.bezeichnung.isEmpty()) EditKontenbezeichnung->setText(p.bezeichnung);
+  m_bereich = p.bereich;
+  anteileGrau(m_bereich == QLatin1String("F"));
+  if (m_bereich != QLatin1String("A")) {
+    const auto felder = anteilFelder();
+    const zv::Anteile vorschlag = zv::anteilVorschlag(m_bereich, {});
+    for (int i = 0; i < 4; ++i) felder[i]->setText(QString::number(vorschlag[i]));
+  }
+  AnteilAktualisieren();
+  hinweis(HinweisEnter);
+}
+
+void TForm_Buchung_Frame_Haupt::Button1GegenkontoClick() {
+  if (!eingabemodus()) return;
+  gegenkontoSchleifeStarten();
+}
+
+void TForm_Buchung_Frame_Haupt::gegenkontoSchleifeStarten() {
+  if (m_an.gegenkontoSchleife) m_an.gegenkontoSchleife();
+}
+
+void TForm_Buchung_Frame_Haupt::gegenkontoNachKontenpflege() {
+  if (m_dc->StringVerarbeitungsStatus == StatusAendern) {
+    try {
+      m_liste = zv::FinanzkontoWechseln(*m_dc);
+    } catch (const std::exception& e) {
+      m_dc->meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(e.what()));
+    }
+    listeZeigen(m_liste.zeilen, true);
+    return;
+  }
+  const QString betrag = EditBetrag->text();
+  VerbuchungVorbereiten();
+  feldSetzen(EditBetrag, betrag);
+}
+
+void TForm_Buchung_Frame_Haupt::gegenkontoUebernehmen(int konto, const QString& bezeichnung) {
+  feldSetzen(EditGegenkonto, QString::number(konto));
+  EditKontenbezeichnung->setText(bezeichnung);
+}
+
+void TForm_Buchung_Frame_Haupt::gegenkontoDanach() {
+  // An account opened in the picker is "eröffnet" now.
+  try {
+    m_gegenkonten = zv::GegenkontenLesen(*m_dc);
+  } catch (const std::exception& e) {
+    m_dc->meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(e.what()));
+  }
+  AnteilAktualisieren();
+  const int vorher = m_gegenkontoPruefungen;
+  EditGegenkonto->setFocus(Qt::OtherFocusReason);
+  EditBemerkung->setFocus(Qt::TabFocusReason);
+  // Without an active window no focus event arrives; the check must run all the same.
+  if (m_gegenkontoPruefungen == vorher) EditGegenkontoExit();
+}
+
+// ---------------------------------------------------------------- keys and focus
+
+void TForm_Buchung_Frame_Haupt::enterWeiter(QLineEdit* f) {
+  QLineEdit* naechstes = nullptr;
+  if (f == EditBeleg) naechstes = EditDatum;
+  else if (f == EditDatum) naechstes = EditBetrag;
+  else if (f == EditBetrag) naechstes = EditGegenkonto;
+  else if (f == EditGegenkonto) naechstes = EditBemerkung;
+  else if (f == EditBemerkung) naechstes = EditIdeellAnteil;
+  else if (f == EditIdeellAnteil) naechstes = EditWirtschaftlichAnteil;
+  else if (f == EditZweckAnteil) naechstes = EditVermoegenAnteil;
+  if (naechstes) naechstes->setFocus(Qt::TabFocusReason);
+}
+
+bool TForm_Buchung_Frame_Haupt::EditBelegKeyDown(QLineEdit* f, int key) {
+  if (istEnter(key)) {
+    enterWeiter(f);
+    return true;
+  }
+  if ((f == EditIdeellAnteil || f == EditZweckAnteil) && anteilGrau(f)) {
+    if (nurBewegung(key)) return false;
+    m_dc->meldungen().info(
+        QStringLiteral("Bei dem gewählten Gegenkonto kann keine manuelle Verteilung hinterlegt werden."));
+    return true;
+  }
+  if ((key == Qt::Key_Up || key == Qt::Key_Down) && (f == EditBeleg || f == EditDatum)) {
+    if (!eingabemodus()) return true;
+    const int schritt = key == Qt::Key_Up ? 1 : -1;
+    if (f == EditBeleg) {
+      feldSetzen(EditBeleg, zv::belegPfeil(EditBeleg->text(), schritt));
+    } else {
+      const zv::FeldErgebnis r = zv::datumPfeil(EditDatum->text(), schritt, m_dc->IntegerAktJahr);
+      feldSetzen(EditDatum, r.text);
+      if (!r.meldung.isEmpty()) m_dc->meldungen().info(r.meldung);
+    }
+    return true;
+  }
+  return false;
+}
+
+bool TForm_Buchung_Frame_Haupt::eventFilter(QObject* objekt, QEvent* event) {
+  auto* f = qobject_cast<QLineEdit*>(objekt);
+  if (!f || !m_dc) return QFrame::eventFilter(objekt, event);
+  const auto felder = anteilFelder();
+  const bool anteil = std::find(felder.begin(), felder.end(), f) != felder.end();
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (f == EditWirtschaftlichAnteil) return m_an.wirtschaftlichTaste && m_an.wirtschaftlichTaste(key);
+      if (f == EditVermoegenAnteil) return m_an.vermoegenTaste && m_an.vermoegenTaste(key);
+      if (f == EditKontenbezeichnung) return false;
+      return EditBelegKeyDown(f, key);
+    }
+    case QEvent::FocusIn:
+      if (f == EditBeleg) EditBelegEnter();
+      else if (f == EditDatum) EditDatumEnter();
+      else if (f == EditGegenkonto) EditGegenkontoEnter();
+      break;
+    case QEvent::FocusOut: {
+      // Leaving the field by keyboard or mouse; not a message box or another window.
+      const Qt::FocusReason grund = static_cast<QFocusEvent*>(event)->reason();
+      if (grund == Qt::ActiveWindowFocusReason || grund == Qt::PopupFocusReason || !isVisible()) break;
+      if (f == EditBeleg || f == EditDatum || f == EditBetrag) EditBelegExit(f);
+      else if (f == EditGegenkonto) EditGegenkontoExit();
+      else if (anteil) EditIdeellAnteilExit();
+      break;
+    }
+    default:
+      break;
+  }
+  return QFrame::eventFilter(objekt, event);
 }

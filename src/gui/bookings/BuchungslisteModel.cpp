@@ -1,0 +1,111 @@
+#include "gui/bookings/BuchungslisteModel.h"
+
+#include "common/Formate.h"
+
+#include <QColor>
+
+BuchungslisteModel::BuchungslisteModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void BuchungslisteModel::setzen(const QList<zv::BuchungZeile>& zeilen, bool vierBereiche) {
+  beginResetModel();
+  m_zeilen = zeilen;
+  m_vier = vierBereiche;
+  endResetModel();
+}
+
+void BuchungslisteModel::anhaengen(const zv::BuchungZeile& zeile) {
+  const int n = static_cast<int>(m_zeilen.size());
+  beginInsertRows({}, n, n);
+  m_zeilen << zeile;
+  endInsertRows();
+}
+
+const zv::BuchungZeile* BuchungslisteModel::zeile(int row) const {
+  return row >= 0 && row < m_zeilen.size() ? &m_zeilen[row] : nullptr;
+}
+
+BuchungslisteModel::Spalte BuchungslisteModel::spalte(int section) const {
+  if (!m_vier && section >= ZBetrag) return Bemerkung;
+  return static_cast<Spalte>(section);
+}
+
+int BuchungslisteModel::breite(int section) const {
+  switch (spalte(section)) {
+    case Beleg: return 100;
+    case Datum: return 80;
+    case Konto: return 80;
+    case Kontenbezeichnung: return 200;
+    case Bemerkung: return 240;
+    default: return 90;
+  }
+}
+
+int BuchungslisteModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_zeilen.size());
+}
+
+int BuchungslisteModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : (m_vier ? 10 : 8);
+}
+
+namespace {
+
+Qt::Alignment ausrichtung(BuchungslisteModel::Spalte s) {
+  switch (s) {
+    case BuchungslisteModel::Betrag:
+    case BuchungslisteModel::IBetrag:
+    case BuchungslisteModel::WBetrag:
+    case BuchungslisteModel::ZBetrag:
+    case BuchungslisteModel::VBetrag:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case BuchungslisteModel::Konto:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+}  // namespace
+
+QVariant BuchungslisteModel::data(const QModelIndex& index, int role) const {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+  const Spalte s = spalte(index.column());
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ausrichtung(s));
+  if (role == Qt::ForegroundRole) return QColor(Qt::black);
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  const zv::BuchungZeile& b = m_zeilen[index.row()];
+  const QString blank = QStringLiteral(" ");
+  switch (s) {
+    case Beleg: return blank + QString::number(b.BELEGNUMMER);
+    case Datum: return blank + zv::formatDatum(b.DATUM);
+    case Betrag: return zv::formatBetragVorzeichen(b.BETRAG.toDouble());
+    case Konto: return QString::number(b.GEGENKONTONUMMER);
+    case Kontenbezeichnung: return blank + b.GEGENKONTOBEZEICHNUNG;
+    case IBetrag: return zv::formatBetragVorzeichen(b.I_BETRAG.toDouble());
+    case WBetrag: return zv::formatBetragVorzeichen(b.W_BETRAG.toDouble());
+    case ZBetrag: return zv::formatBetragVorzeichen(b.Z_BETRAG.toDouble());
+    case VBetrag: return zv::formatBetragVorzeichen(b.V_BETRAG.toDouble());
+    case Bemerkung: return QStringLiteral("    ") + b.BEMERKUNG;
+  }
+  return {};
+}
+
+QVariant BuchungslisteModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+  const Spalte s = spalte(section);
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ausrichtung(s));
+  if (role != Qt::DisplayRole) return {};
+  switch (s) {
+    case Beleg: return QStringLiteral(" Belegnummer");
+    case Datum: return QStringLiteral(" Datum");
+    case Betrag: return QStringLiteral("Betrag");
+    case Konto: return QStringLiteral("Konto");
+    case Kontenbezeichnung: return QStringLiteral(" Kontenbezeichnung");
+    case IBetrag: return QStringLiteral("I (Betrag)");
+    case WBetrag: return QStringLiteral("W (Betrag)");
+    case ZBetrag: return QStringLiteral("Z (Betrag)");
+    case VBetrag: return QStringLiteral("V (Betrag)");
+    case Bemerkung: return QStringLiteral("    Bemerkung");
+  }
+  return {};
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The bookings of one financial account as the booking grid shows them: eight columns
+// for a two-sphere club, ten for a four-sphere one.
+#include "data/Zeilen.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+class BuchungslisteModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Spalte { Beleg, Datum, Betrag, Konto, Kontenbezeichnung, IBetrag, WBetrag, ZBetrag, VBetrag, Bemerkung };
+
+  explicit BuchungslisteModel(QObject* parent = nullptr);
+
+  void setzen(const QList<zv::BuchungZeile>& zeilen, bool vierBereiche);
+  // A booking just written joins the open entry list without a rebuild.
+  void anhaengen(const zv::BuchungZeile& zeile);
+  const QList<zv::BuchungZeile>& zeilen() const { return m_zeilen; }
+  const zv::BuchungZeile* zeile(int row) const;
+  bool vierBereiche() const { return m_vier; }
+  // The column shown at `section`; two-sphere clubs skip Z and V.
+  Spalte spalte(int section) const;
+  int breite(int section) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ private:
+  QList<zv::BuchungZeile> m_zeilen;
+  bool m_vier = false;
+};

@@ -1,0 +1,536 @@
+// The booking screen: the Enter walk, the field handlers, saving through the
+// confirmation dialog, the entry-mode buttons, the lock state, the commands on the
+// selected booking and the list model.
+#include "SkriptMaster.h"
+#include "accounts/Eroeffnung.h"
+#include "accounts/Kontenwahl.h"
+#include "bookings/Buchungen.h"
+#include "clubs/Wirtschaftsjahr.h"
+#include "common/Formate.h"
+#include "data/Unit_DataCon.h"
+#include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
+#include "gui/bookings/BuchungslisteModel.h"
+#include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
+#include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
+#include "gui/bookings/Unit_Buchung_Sortieren.h"
+#include "gui/common/MenueButton.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QRadioButton>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+const QString Verein = QStringLiteral("300001");
+const QString Bestaetigung = QStringLiteral("TForm_Buchung_Buchungsbestaetigung");
+const QString Datumsmeldung = QStringLiteral(
+    "Achtung, das Programm erleichtert für Sie die Datumseingabe.\r\rAls Datum müssen Sie zwei Zahlen für den Tag und "
+    "zwei Zahlen für den Monat eingeben und danach ins nächste Feld springen (Tab- oder Entertaste drücken, bzw. mit "
+    "der Maus auf eine anderes Feld oder einen Button klicken). \r\rBeispiel: 0504 für den 5. April oder 0811 für den "
+    "8. November\r\rDas Programm fügt automatisch das Jahr hinzu und konvertiert diese Angabe dann in ein "
+    "vollständiges Datum.");
+const QString KeineVerteilung =
+    QStringLiteral("Bei dem gewählten Gegenkonto kann keine manuelle Verteilung hinterlegt werden.");
+const QString GegenkontoFalsch = QStringLiteral(
+    "Das eingegebene Gegenkonto ist falsch.\r\rBitte korrigieren Sie Ihre Eingabe vor der Verbuchung oder brechen Sie "
+    "den Buchungsvorgang durch einen Klick auf den Button \"Buchung abbrechen\" ab.");
+
+// A loaded club whose lowest financial account was opened with 100,00 (and its second
+// with 50,00), fiscal year from July; the bookings tab is shown and the window active.
+struct Buchhaltung : Programm<> {
+  int kasse = 0, bank = 0;
+  TForm_Buchung_Frame_Haupt* f = nullptr;
+
+  explicit Buchhaltung(bool vier) {
+    vereinAnlegen(dc(), QStringLiteral("Turnverein 1899"), Verein, false, vier ? 3 : 2);
+    vereinsjahr(dc(), Verein, 2024);
+    Wirtschaftsjahr_in_Kontenplan_Live_Schreiben(dc(), QStringLiteral("Juli"));
+    JahresAnfang_JahresEnde_Setzen(dc());
+    const QList<KontoZeile> konten = FinanzkontenMitStatus(dc());
+    kasse = konten.at(0).KONTONUMMER;
+    bank = konten.at(1).KONTONUMMER;
+    Kontoeroeffnung(dc(), kasse, konten.at(0).KONTENBEZEICHNUNG, 100.0);
+    Kontoeroeffnung(dc(), bank, konten.at(1).KONTENBEZEICHNUNG, 50.0);
+    dc().StringAktVereinsNummer.clear();
+    master.antworten << laden(Verein, QStringLiteral("Kassenwart"));
+    starten();
+    f = master.buchungFrame;
+    // Focus events (and with them the field checks) need the active window.
+    QApplication::setActiveWindow(&master);
+    QVERIFY(QTest::qWaitForWindowActive(&master));
+    if (dc().IntegerAktFinKto != kasse) {
+      dc().IntegerAktFinKto = kasse;
+      f->FinanzkontoWechseln();
+    }
+    meldungen().texte.clear();
+    meldungen().fragen.clear();
+    master.gezeigt.clear();
+  }
+  qint64 zahl(const QString& sql) { return u.zahl(sql); }
+  qint64 buchungen() { return zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_BUCHUNGEN")); }
+  QWidget* fokus() { return QApplication::focusWidget(); }
+  void enter() { QTest::keyClick(fokus(), Qt::Key_Return); }
+  // Replaces the focused field's text by typing.
+  void tippe(const QString& text) {
+    auto* feld = qobject_cast<QLineEdit*>(fokus());
+    QVERIFY2(feld, "kein Eingabefeld hat den Fokus");
+    feld->selectAll();
+    QTest::keyClick(feld, Qt::Key_Backspace);
+    tippen(feld, text);
+  }
+  void erfassen() { master.SpeedButtonBuchen->click(); }
+  void waehle(int beleg) {
+    const auto& z = f->listenModel()->zeilen();
+    for (int r = 0; r < z.size(); ++r)
+      if (z[r].BELEGNUMMER == beleg) {
+        f->StringGridBuch->selectRow(r);
+        return;
+      }
+    QFAIL("Beleg nicht in der Liste");
+  }
+  // A booking written through core, as if entered earlier; the list is rebuilt.
+  qint64 gebucht(int beleg, const QString& betrag, const QString& gegenkonto, bool festschreiben = false) {
+    dc().StringVerarbeitungsStatus = QStringLiteral("neu");
+    Buchungseingabe e{QString::number(beleg), QStringLiteral("01.08.2024"), betrag, gegenkonto,
+                      QStringLiteral("Beiträge"), QStringLiteral("alt"), {"100", "0", "0", "0"}};
+    const qint64 k = BuchungSchreiben(dc(), e);
+    if (festschreiben) Daten_Festschreiben(dc());
+    f->FinanzkontoWechseln();
+    return k;
+  }
+};
+
+QStringList befehlsZustand(TForm_Master& m) {
+  QStringList l;
+  for (MenueButton* b : m.befehle(1))
+    if (b->objectName() != QLatin1String("SpeedButtonHelp") && !b->objectName().startsWith("SpeedButtonBuchungenBeenden"))
+      l << (b->isEnabled() ? QStringLiteral("+") : QStringLiteral("-")) + b->text().trimmed();
+  return l;
+}
+
+BuchungZeile zeile(double betrag, double i, double w, double z = 0, double v = 0) {
+  BuchungZeile b;
+  b.BELEGNUMMER = 12;
+  b.DATUM = QDate(2024, 3, 5);
+  b.BETRAG = Geld::ausDouble(betrag);
+  b.GEGENKONTONUMMER = 200;
+  b.GEGENKONTOBEZEICHNUNG = QStringLiteral("Mitgliedsbeiträge");
+  b.I_BETRAG = Geld::ausDouble(i);
+  b.W_BETRAG = Geld::ausDouble(w);
+  b.Z_BETRAG = Geld::ausDouble(z);
+  b.V_BETRAG = Geld::ausDouble(v);
+  b.BEMERKUNG = QStringLiteral("Beitrag");
+  return b;
+}
+
+}  // namespace
+
+class TestBuchungenGui : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { QVERIFY(!QApplication::activeModalWidget()); }
+
+  // --- the list model
+
+  void listenmodell_data() {
+    QTest::addColumn<bool>("vier");
+    QTest::addColumn<QStringList>("koepfe");
+    QTest::addColumn<QStringList>("zelle");
+    QTest::newRow("zwei Bereiche")
+        << false
+        << QStringList{" Belegnummer", " Datum", "Betrag", "Konto", " Kontenbezeichnung", "I (Betrag)", "W (Betrag)",
+                       "    Bemerkung"}
+        << QStringList{" 12", " 05.03.2024", "-1.234,50", "200", " Mitgliedsbeiträge", "-1.234,50", "+0,00",
+                       "    Beitrag"};
+    QTest::newRow("vier Bereiche")
+        << true
+        << QStringList{" Belegnummer", " Datum", "Betrag", "Konto", " Kontenbezeichnung", "I (Betrag)", "W (Betrag)",
+                       "Z (Betrag)", "V (Betrag)", "    Bemerkung"}
+        << QStringList{" 12", " 05.03.2024", "-1.234,50", "200", " Mitgliedsbeiträge", "-1.234,50", "+0,00", "+0,00",
+                       "+0,00", "    Beitrag"};
+  }
+  void listenmodell() {
+    QFETCH(bool, vier);
+    QFETCH(QStringList, koepfe);
+    QFETCH(QStringList, zelle);
+    BuchungslisteModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m.setzen({zeile(0, 0, 0)}, vier);
+    m.anhaengen(zeile(-1234.5, -1234.5, 0));
+    QCOMPARE(m.columnCount(), koepfe.size());
+    QCOMPARE(m.index(0, 2).data().toString(), QStringLiteral("+0,00"));
+    QStringList k, z;
+    for (int s = 0; s < m.columnCount(); ++s) {
+      k << m.headerData(s, Qt::Horizontal).toString();
+      z << m.index(1, s).data().toString();
+    }
+    QCOMPARE(k, koepfe);
+    QCOMPARE(z, zelle);
+    auto ausrichtung = [&](int s) { return m.index(1, s).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask; };
+    QCOMPARE(ausrichtung(0), Qt::AlignLeft);
+    QCOMPARE(ausrichtung(2), Qt::AlignRight);
+    QCOMPARE(ausrichtung(3), Qt::AlignHCenter);
+    QCOMPARE(ausrichtung(m.columnCount() - 1), Qt::AlignLeft);
+    m.setzen({}, !vier);
+  }
+
+  // --- entry
+
+  void enterWeg_data() {
+    QTest::addColumn<bool>("vier");
+    QTest::addColumn<QStringList>("weg");
+    const QStringList anfang = {"EditDatum", "EditBetrag", "EditGegenkonto", "EditBemerkung", "EditIdeellAnteil",
+                                "EditWirtschaftlichAnteil"};
+    QTest::newRow("zwei Bereiche: gewerblicher Anteil speichert") << false << anfang;
+    QTest::newRow("vier Bereiche: weiter zum Zweckbetrieb")
+        << true << anfang + QStringList{"EditZweckAnteil", "EditVermoegenAnteil"};
+  }
+  void enterWeg() {
+    QFETCH(bool, vier);
+    QFETCH(QStringList, weg);
+    Buchhaltung p(vier);
+    p.erfassen();
+    QCOMPARE(p.fokus(), p.f->EditBeleg);
+    QStringList gegangen;
+    for (int i = 0; i < weg.size(); ++i) {
+      p.enter();
+      gegangen << p.fokus()->objectName();
+    }
+    QCOMPARE(gegangen, weg);
+    QCOMPARE(p.meldungen().texte, QStringList());
+    // The last Enter saves: counter account 0 is refused, nothing is shown or written.
+    const qint64 vorher = p.buchungen();
+    p.enter();
+    QCOMPARE(p.meldungen().texte, QStringList{GegenkontoFalsch});
+    QCOMPARE(p.master.gezeigt, QStringList());
+    QCOMPARE(p.buchungen(), vorher);
+  }
+
+  void tastaturbuchung() {
+    Buchhaltung p(false);
+    p.erfassen();
+    const int vorschlag = p.f->EditBeleg->text().toInt();
+    QCOMPARE(vorschlag, p.kasse * 1000 + 2);  // after the opening booking's number
+    QString imDialog;
+    QSize groesse;
+    p.master.antworten << als<TForm_Buchung_Buchungsbestaetigung>([&](TForm_Buchung_Buchungsbestaetigung& d) {
+      imDialog = QStringList{d.EditBeleg->text(), d.EditDatum->text(), d.EditBetrag->text(), d.EditGegenkonto->text(),
+                             d.EditKontenbezeichnung->text(), d.EditBemerkung->text(), d.EditAnteil[0]->text(),
+                             d.EditBetragBereich[0]->text(), d.EditAnteil[1]->text()}
+                     .join(QLatin1Char('|'));
+      groesse = d.size();
+      QVERIFY(!d.ZeileBereich[2]->isVisibleTo(&d));
+      QTest::keyClick(&d, Qt::Key_Return);  // Enter anywhere books
+    });
+    p.tippe(QStringLiteral("7"));
+    p.enter();
+    p.tippe(QStringLiteral("0503"));
+    p.enter();
+    p.tippe(QStringLiteral("1234,5"));
+    p.enter();
+    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("1234,50"));
+    p.tippe(QStringLiteral("200"));
+    p.enter();
+    QCOMPARE(p.f->EditIdeellAnteil->text(), QStringLiteral("100"));  // sphere letter I
+    p.tippe(QStringLiteral("Beitrag Müller"));
+    p.enter();
+    p.enter();
+    p.enter();
+    QCOMPARE(p.master.gezeigt, QStringList{Bestaetigung});
+    QCOMPARE(imDialog, QStringLiteral("7|05.03.2025|1234,50 €|200|Mitgliedsbeiträge|Beitrag Müller|100 %|1.234,50 €|0 %"));
+    QCOMPARE(groesse, QSize(549, 405));
+    QCOMPARE(p.zahl(QStringLiteral("SELECT BETRAG FROM QELZV_BUCHUNGEN WHERE BELEGNUMMER = 7")), qint64(12345000));
+    // The booking joins the entry list with its running balance; the next one is prepared.
+    const BuchungZeile letzte = p.f->listenModel()->zeilen().last();
+    QCOMPARE(letzte.BELEGNUMMER, 7);
+    QCOMPARE(formatBetrag(letzte.TOT_LINE.toDouble()), QStringLiteral("1.334,50"));
+    QCOMPARE(p.f->TextSaldoGesamt->text(), QStringLiteral("Gesamtsaldo über alle Buchungen: 1.334,50"));
+    QCOMPARE(p.f->EditBeleg->text(), QString::number(vorschlag + 1));
+    QCOMPARE(p.f->EditDatum->text(), QStringLiteral("05.03.2025"));
+    QCOMPARE(p.f->EditGegenkonto->text(), QStringLiteral("0"));
+    QCOMPARE(p.fokus(), p.f->EditBeleg);
+    QCOMPARE(p.f->TextStatus1->text(), QStringLiteral("Neue Buchung erfassen"));
+    QCOMPARE(p.meldungen().texte, QStringList());
+    // Ending entry shows the whole list on its last row.
+    p.master.SpeedButtonBuchungAbbrechen->click();
+    QVERIFY(!p.f->eingabemodus());
+    QCOMPARE(p.f->EditBeleg->text(), QStringLiteral("7"));
+    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("+1234,50"));  // "." is not in the field's set
+    QCOMPARE(p.f->TextSaldoZeileBetrag->text(), QStringLiteral("1.334,50"));
+    QCOMPARE(p.f->TextIdeellBetrag2->text(), QStringLiteral("+1.234,50"));
+  }
+
+  void datenNochmalsAendernSchreibtNichts() {
+    Buchhaltung p(true);
+    p.erfassen();
+    const QString vorschlag = p.f->EditBeleg->text();
+    p.f->EditBetrag->setText(QStringLiteral("80,00"));
+    p.f->EditGegenkonto->setText(QStringLiteral("200"));
+    p.f->EditGegenkontoExit();
+    const qint64 vorher = p.buchungen();
+    int hoehe = 0;
+    p.master.antworten << als<TForm_Buchung_Buchungsbestaetigung>([&](TForm_Buchung_Buchungsbestaetigung& d) {
+      hoehe = d.height();
+      QVERIFY(d.ZeileBereich[3]->isVisibleTo(&d));
+      d.CornerButtonAendern->click();
+    });
+    p.master.SpeedButtonBuchen->click();
+    QCOMPARE(hoehe, 480);
+    QCOMPARE(p.buchungen(), vorher);
+    QCOMPARE(p.dc().StringAbbruchSteuerung, QStringLiteral("Buchungsbestätigung_Abgebrochen"));
+    QCOMPARE(p.f->EditBeleg->text(), vorschlag);
+    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("80,00"));
+    QCOMPARE(p.f->EditGegenkonto->text(), QStringLiteral("200"));
+    QCOMPARE(p.master.SpeedButtonBuchen->text(), QStringLiteral("Buchung speichern"));
+  }
+
+  void feldpruefungen_data() {
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<QString>("ergebnis");
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("Datum im Folgejahr") << "EditDatum" << "0503" << "05.03.2025" << "";
+    QTest::newRow("Datum ungültig") << "EditDatum" << "3102" << "" << Datumsmeldung;
+    QTest::newRow("Minus hinten") << "EditBetrag" << "20-" << "-20,00" << "";
+    QTest::newRow("Cent ergänzt") << "EditBetrag" << "1234,5" << "1234,50" << "";
+    QTest::newRow("Betrag unlesbar") << "EditBetrag" << "1,2,3" << "0"
+                                     << "Achtung: In diesem Feld können Sie nur Zahlen eingeben.";
+    QTest::newRow("Anteil über 100") << "EditIdeellAnteil" << "101" << "0"
+                                     << "Sie haben einen falschen Betrag eingegeben. Der Betrag muss zwischen 0 und 100 liegen.";
+    QTest::newRow("Anteil leer") << "EditWirtschaftlichAnteil" << "" << "0"
+                                 << "Sie haben einen falschen Betrag eingegeben. Es können nur ganze Zahlen (ohne Komma) "
+                                    "mit einem Wert zwischen 0 und 100 eingetragen werden.";
+  }
+  void feldpruefungen() {
+    QFETCH(QString, feld);
+    QFETCH(QString, eingabe);
+    QFETCH(QString, ergebnis);
+    QFETCH(QString, meldung);
+    Buchhaltung p(false);
+    p.erfassen();
+    auto* e = p.f->findChild<QLineEdit*>(feld);
+    QVERIFY(e);
+    e->setFocus(Qt::TabFocusReason);
+    p.tippe(eingabe);
+    QTest::keyClick(e, Qt::Key_Tab);
+    QCOMPARE(e->text(), ergebnis);
+    QCOMPARE(p.meldungen().texte, meldung.isEmpty() ? QStringList() : QStringList{meldung});
+    // A refused input keeps the focus; an accepted one lets it go.
+    if (meldung.isEmpty()) QVERIFY(p.fokus() != e);
+    else QTRY_COMPARE(p.fokus(), e);
+  }
+
+  void pfeiltasten() {
+    Buchhaltung p(false);
+    p.erfassen();
+    p.f->EditBeleg->setText(QStringLiteral("41"));
+    QTest::keyClick(p.f->EditBeleg, Qt::Key_Up);
+    QCOMPARE(p.f->EditBeleg->text(), QStringLiteral("42"));
+    p.f->EditDatum->setFocus(Qt::TabFocusReason);
+    p.tippe(QStringLiteral("3112"));
+    QTest::keyClick(p.f->EditDatum, Qt::Key_Up);
+    QCOMPARE(p.f->EditDatum->text(), QStringLiteral("0101"));
+  }
+
+  void gegenkontoFragen_data() {
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<QString>("frage");
+    QTest::newRow("999") << "999"
+                         << "Das Konto 999 kann nicht manuell bebucht werden.\r\rWollen Sie das Gegenkonto aus einer "
+                            "Liste auswählen?";
+    QTest::newRow("unbekannt, vierstellig") << "1998" << "\"998\" ist kein gültiges Konto.\r\rWollen Sie das "
+                                                           "Gegenkonto aus einer Liste auswählen?";
+    QTest::newRow("das eigene Finanzkonto")
+        << "kasse"
+        << "Sie können auf dieses Konto keine Buchung durchführen, da es sich um das aktuell geöffnete Finanzkonto "
+           "handelt. \r\rWollen Sie das Gegenkonto aus einer Liste auswählen?";
+  }
+  void gegenkontoFragen() {
+    QFETCH(QString, eingabe);
+    QFETCH(QString, frage);
+    Buchhaltung p(false);
+    p.erfassen();
+    p.f->EditGegenkonto->setFocus(Qt::TabFocusReason);
+    p.tippe(eingabe == QLatin1String("kasse") ? QString::number(p.kasse) : eingabe);
+    p.enter();  // "Nein" (the fake's default answer)
+    QCOMPARE(p.meldungen().fragen, QStringList{frage});
+    QCOMPARE(p.f->EditGegenkonto->text(), QStringLiteral("0"));
+    QCOMPARE(p.f->EditKontenbezeichnung->text(), QString());
+    QCOMPARE(p.master.gezeigt, QStringList());
+    QTRY_COMPARE(p.fokus(), p.f->EditGegenkonto);
+  }
+
+  void umbuchungSperrtAnteile() {
+    Buchhaltung p(false);
+    p.erfassen();
+    p.f->EditGegenkonto->setFocus(Qt::TabFocusReason);
+    p.tippe(QString::number(p.bank));
+    p.enter();
+    for (QLineEdit* e : {p.f->EditIdeellAnteil, p.f->EditWirtschaftlichAnteil}) {
+      QVERIFY(p.f->anteilGrau(e));
+      QVERIFY(e->isReadOnly());
+    }
+    QCOMPARE(p.f->EditIdeellAnteil->palette().color(QPalette::Text), QColor(0xFF808080));
+    QTest::keyClick(p.f->EditIdeellAnteil, Qt::Key_5);
+    QTest::keyClick(p.f->EditWirtschaftlichAnteil, Qt::Key_5);
+    QCOMPARE(p.meldungen().texte, (QStringList{KeineVerteilung, KeineVerteilung}));
+    // The transfer is written as a pair; the proposal is taken afresh from the list.
+    p.f->EditBetrag->setText(QStringLiteral("30,00"));
+    p.master.antworten << knopf("CornerButtonBuchen");
+    p.master.SpeedButtonBuchen->click();
+    QCOMPARE(p.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_BUCHUNGEN WHERE FINGEGENKTO > 0")), qint64(2));
+    QCOMPARE(p.f->listenModel()->zeilen().last().GEGENKONTONUMMER, p.bank);
+  }
+
+  // --- entry-mode buttons and the lock state
+
+  void knoepfeBeimErfassen() {
+    Buchhaltung p(false);
+    const QStringList anzeige = {"+Buchungen erfassen", "+Buchung ändern", "+Buchung löschen", "-Buchung stornieren",
+                                 "+Finanzkonto wechseln", "+Kontenplan anpassen", "+Buchungen sortieren",
+                                 "+Buchungen festschreiben", "-Erfassung beenden"};
+    QCOMPARE(befehlsZustand(p.master), anzeige);
+    QCOMPARE(p.f->TextStatus1->text(), QStringLiteral("Buchungen anzeigen: Buchung noch nicht festgeschrieben"));
+    p.erfassen();
+    QCOMPARE(befehlsZustand(p.master),
+             (QStringList{"+Buchung speichern", "-Buchung ändern", "-Buchung löschen", "-Buchung stornieren",
+                          "-Finanzkonto wechseln", "-Kontenplan anpassen", "-Buchungen sortieren",
+                          "-Buchungen festschreiben", "+Erfassung beenden"}));
+    QVERIFY(!p.f->StringGridBuch->isEnabled());
+    QVERIFY(!p.f->Navigator->isEnabled());
+    QVERIFY(!p.f->EditBeleg->isReadOnly());
+    QVERIFY(p.f->Button1Gegenkonto->isEnabled());
+    p.master.SpeedButtonBuchungAbbrechen->click();
+    QCOMPARE(befehlsZustand(p.master), anzeige);
+    QVERIFY(p.f->StringGridBuch->isEnabled());
+    QVERIFY(p.f->EditBeleg->isReadOnly());
+    QVERIFY(!p.f->Button1Gegenkonto->isEnabled());
+    QCOMPARE(p.f->TextStatus->text(), QStringLiteral("Klicken Sie auf \"Buchung erfassen\", um neue Buchungen einzugeben."));
+  }
+
+  void festschreibenUndSperrzustand() {
+    Buchhaltung p(false);
+    p.gebucht(5, QStringLiteral("10,00"), QStringLiteral("200"));
+    p.meldungen().antworten << true;
+    p.master.SpeedButtonFestschreiben->click();
+    QCOMPARE(p.meldungen().texte.size(), 2);
+    QVERIFY(p.meldungen().texte[0].startsWith(QStringLiteral("Hinweis:\r\rÄnderungen an festgeschriebenen")));
+    QCOMPARE(p.meldungen().texte[1], QStringLiteral("Die Daten wurden erfolgreich festgeschrieben."));
+    QCOMPARE(p.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_BUCHUNGEN WHERE FESTGESCHRIEBEN_VON IS NULL")), 0);
+    QVERIFY(!p.master.SpeedButtonBuchungLoeschen->isEnabled());
+    QVERIFY(p.master.SpeedButtonBuchungstornieren->isEnabled());
+    QCOMPARE(p.f->TextStatus1->text(), QStringLiteral("Buchungen anzeigen: Buchung festgeschrieben"));
+    // The handler follows the selection: an unlocked row written later.
+    p.gebucht(6, QStringLiteral("1,00"), QStringLiteral("200"));
+    p.waehle(6);
+    QVERIFY(p.master.SpeedButtonBuchungLoeschen->isEnabled());
+    QVERIFY(!p.master.SpeedButtonBuchungstornieren->isEnabled());
+    p.waehle(5);
+    QCOMPARE(p.f->TextStatus1->text(), QStringLiteral("Buchungen anzeigen: Buchung festgeschrieben"));
+  }
+
+  // --- commands on the selected booking
+
+  void festgeschriebeneBuchungAendern() {
+    Buchhaltung p(false);
+    const qint64 alt = p.gebucht(5, QStringLiteral("50,00"), QStringLiteral("200"), true);
+    p.waehle(5);
+    p.meldungen().antworten << true;
+    p.master.SpeedButtonBuchungAendern->click();
+    QCOMPARE(p.meldungen().fragen.size(), 1);
+    QVERIFY(p.meldungen().fragen[0].startsWith(QStringLiteral("Hinweis:\r\rDie Buchung ist bereits festgeschrieben.")));
+    QCOMPARE(p.master.SpeedButtonBuchen->text(), QStringLiteral("Änderung speichern"));
+    QCOMPARE(p.master.SpeedButtonBuchungAbbrechen->text(), QStringLiteral("Änderung verwerfen"));
+    QCOMPARE(p.f->TextStatus1->text(), QStringLiteral("Buchung ändern"));
+    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("50,00"));
+    QCOMPARE(p.f->EditIdeellAnteil->text(), QStringLiteral("100"));
+    QCOMPARE(p.dc().IntegerAenderungsschluesselMerker, alt);
+    p.f->EditBetrag->setFocus(Qt::TabFocusReason);
+    p.tippe(QStringLiteral("60"));
+    p.master.antworten << knopf("CornerButtonBuchen");
+    p.master.SpeedButtonBuchen->click();
+    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("+60,00"));
+    QCOMPARE(p.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_BUCHUNGEN WHERE STORNOSCHLUESSEL = %1").arg(alt)), 2);
+    QCOMPARE(p.zahl(QStringLiteral("SELECT BETRAG FROM QELZV_BUCHUNGEN WHERE BELEGNUMMER = 5 AND STORNOSCHLUESSEL "
+                                   "IS NULL")),
+             qint64(600000));
+    // Change mode ended; the list shows the new booking only.
+    QCOMPARE(p.master.SpeedButtonBuchen->text(), QStringLiteral("Buchungen erfassen"));
+    QVERIFY(!p.master.SpeedButtonBuchungAbbrechen->isEnabled());
+    QVERIFY(!p.f->eingabemodus());
+    QCOMPARE(p.f->liste().saldoGesamt, QStringLiteral("Gesamtsaldo über alle Buchungen: 160,00"));
+  }
+
+  void loeschenNeinSchreibtNichts() {
+    Buchhaltung p(false);
+    p.gebucht(5, QStringLiteral("10,00"), QStringLiteral("200"));
+    p.waehle(5);
+    const qint64 vorher = p.buchungen();
+    p.master.SpeedButtonBuchungLoeschen->click();
+    QCOMPARE(p.meldungen().texte, QStringList{"Wollen Sie die gewählte Buchung löschen?"});
+    QCOMPARE(p.buchungen(), vorher);
+    QVERIFY(!p.f->eingabemodus());
+    p.meldungen().antworten << true;
+    p.master.SpeedButtonBuchungLoeschen->click();
+    QCOMPARE(p.buchungen(), vorher - 1);
+    QCOMPARE(p.f->listenModel()->rowCount(), 1);
+  }
+
+  void stornierenNachFrage() {
+    Buchhaltung p(false);
+    p.gebucht(5, QStringLiteral("10,00"), QStringLiteral("200"), true);
+    p.waehle(5);
+    p.meldungen().antworten << true;
+    p.master.SpeedButtonBuchungstornieren->click();
+    QCOMPARE(p.meldungen().fragen.size(), 1);
+    QVERIFY(p.meldungen().fragen[0].endsWith(QStringLiteral("Möchten Sie diese Buchung stornieren?\r")));
+    QCOMPARE(p.f->listenModel()->rowCount(), 1);
+    QCOMPARE(p.f->liste().saldoGesamt, QStringLiteral("Gesamtsaldo über alle Buchungen: 100,00"));
+  }
+
+  void eroeffnungsbuchungAendern() {
+    Buchhaltung p(false);
+    p.waehle(p.kasse * 1000 + 1);
+    p.meldungen().antworten << true;
+    QString zeileImDialog, betragImDialog;
+    p.master.antworten << als<TForm_Buchung_Konto_Eroeffnen>([&](TForm_Buchung_Konto_Eroeffnen& d) {
+      zeileImDialog = d.TextKontoBezeichnung->text();
+      betragImDialog = d.EditEroeffnungssaldo->text();
+      QCOMPARE(d.StringStatusEroeffnen, QStringLiteral("Ändern"));
+      eintippen(d.EditEroeffnungssaldo, QStringLiteral("120"));
+      d.CornerButtonOK->click();
+    });
+    p.master.SpeedButtonBuchungAendern->click();
+    QCOMPARE(p.meldungen().fragen, QStringList{"Wollen Sie die Eröffnungsbuchung ändern?"});
+    QCOMPARE(zeileImDialog, QString::number(p.kasse) + QLatin1Char(' ') + p.dc().StringAktFinKtoBez);
+    QCOMPARE(betragImDialog, QStringLiteral("100"));
+    QCOMPARE(p.f->liste().saldoGesamt, QStringLiteral("Gesamtsaldo über alle Buchungen: 120,00"));
+  }
+
+  void sortieren() {
+    Buchhaltung p(false);
+    p.master.antworten << als<TForm_Buchung_Sortieren>([](TForm_Buchung_Sortieren& d) {
+      QCOMPARE(d.size(), QSize(632, 266));
+      d.RadioButtonDatum->setChecked(true);
+      d.CornerButtonOK->click();
+    });
+    p.master.SpeedButtonBuchungenSortieren->click();
+    QCOMPARE(p.dc().StringAktSort, QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL"));
+    QCOMPARE(p.f->TextSortierung->text(), QStringLiteral("Buchungen sortiert nach Buchungsdatum"));
+    bool datumGewaehlt = false;
+    p.master.antworten << als<TForm_Buchung_Sortieren>([&](TForm_Buchung_Sortieren& d) {
+      datumGewaehlt = d.RadioButtonDatum->isChecked();
+      d.RadioButtonBeleg->setChecked(true);
+      d.CornerButtonAbbrechen->click();
+    });
+    p.master.SpeedButtonBuchungenSortieren->click();
+    QVERIFY(datumGewaehlt);
+    QCOMPARE(p.dc().StringAktSort, QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL"));
+  }
+};
+
+QTEST_MAIN(TestBuchungenGui)
+#include "tst_buchungen_gui.moc"
