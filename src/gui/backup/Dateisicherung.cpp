@@ -1,0 +1,63 @@
+#include "gui/backup/Dateisicherung.h"
+
+#include "backup/Datensicherung.h"
+#include "common/Services.h"
+#include "data/Unit_DataCon.h"
+#include "gui/app/Unit_System_Geduld.h"
+#include "gui/common/GuiDienste.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <exception>
+
+zv::FileChooser& desktopDateiwahl() {
+  static GuiFileChooser desktop;
+  return desktop;
+}
+
+Wartezeit::Wartezeit(TForm_System_Geduld* geduld) : m_geduld(geduld) {
+  if (!m_geduld) return;
+  qApp->installEventFilter(this);
+  m_geduld->anzeigen();
+}
+
+Wartezeit::~Wartezeit() {
+  if (!m_geduld) return;
+  qApp->removeEventFilter(this);
+  m_geduld->schliessen();
+}
+
+bool Wartezeit::eventFilter(QObject* objekt, QEvent* ereignis) {
+  // Only hide here: closing runs pending events, which an event filter must not.
+  if (ereignis->type() == QEvent::Show && qobject_cast<QDialog*>(objekt)) m_geduld->hide();
+  return false;
+}
+
+void InDateiSichern(zv::TForm_DataCon& dc, zv::FileChooser& dateiwahl, Dateiart art,
+                    TForm_System_Geduld* geduld) {
+  const bool sicherung = art == Dateiart::Sicherung;
+  dc.meldungen().info(
+      sicherung ? QStringLiteral("Bitte legen Sie im folgenden Fenster den Dateiname und den Pfad "
+                                 "für die Datensicherung fest.")
+                : QStringLiteral("Bitte legen Sie im folgenden Fenster den Dateiname und den Pfad "
+                                 "für die Exportdatei fest."));
+  const QString vorschlag = sicherung ? zv::sicherungsvorschlag(dc.StringAktVereinsname)
+                                      : zv::exportvorschlag(dc.StringAktVereinsname);
+  const QString ziel = dateiwahl.speichern(QStringLiteral("Speichern unter"), vorschlag, QString());
+  if (ziel.isEmpty()) return;
+
+  try {
+    Wartezeit warten(geduld);
+    if (sicherung)
+      zv::Datensichern(dc);
+    else
+      zv::Datenexportieren(dc);
+  } catch (const std::exception& e) {
+    dc.meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") +
+                        QString::fromUtf8(e.what()));
+    return;
+  }
+  Wartezeit warten(geduld);
+  zv::Dateikopieren(dc, ziel, true);
+}
