@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -39,13 +41,22 @@ bool GuiMessages::frage(const QString& text) {
   return box.clickedButton() == ja;
 }
 
+namespace {
+// Backups and exports go where the user keeps documents, not into the program's folder.
+QString dokumente() {
+  const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(d).isDir() ? d : QDir::homePath();
+}
+}  // namespace
+
 QString GuiFileChooser::oeffnen(const QString& titel, const QString& ordner, const QString& filter) {
-  return QFileDialog::getOpenFileName(dialogElternfenster(), titel, ordner, filter);
+  return QFileDialog::getOpenFileName(dialogElternfenster(), titel, ordner.isEmpty() ? dokumente() : ordner, filter);
 }
 
 QString GuiFileChooser::speichern(const QString& titel, const QString& vorschlag,
                                   const QString& filter) {
-  return QFileDialog::getSaveFileName(dialogElternfenster(), titel, vorschlag, filter);
+  const QString start = QFileInfo(vorschlag).isRelative() ? QDir(dokumente()).filePath(vorschlag) : vorschlag;
+  return QFileDialog::getSaveFileName(dialogElternfenster(), titel, start, filter);
 }
 
 bool GuiShell::oeffnen(const QString& pfad, const QStringList& parameter,
