@@ -201,7 +201,9 @@ class TestMaster : public QObject {
                                          "Kontenplan anpassen", "Kontenplan drucken",
                                          "Buchungen erfassen", "Buchung ändern", "Buchung löschen",
                                          "Buchung stornieren", "Buchungen sortieren",
-                                         "         Buchungen festschreiben"};
+                                         "         Buchungen festschreiben",
+                                         "Verein löschen", "Neues Jahr anlegen", " Jahr    wechseln",
+                                         "Buchungsjahr löschen", "Eröffnung aktualisieren"};
       QCOMPARE(b->isEnabled(), fertig.contains(b->text()));
     }
     for (const QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("GruppenTitel")))

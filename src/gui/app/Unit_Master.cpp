@@ -16,6 +16,10 @@
 #include "gui/clubs/Unit_System_Registrier.h"
 #include "gui/clubs/Unit_System_Verein_wechseln.h"
 #include "gui/clubs/Unit_System_Wirtschaftsjahr.h"
+#include "gui/clubs/Unit_System_Eroefnung_Aktualisieren.h"
+#include "gui/clubs/Unit_System_Jahr_wechseln.h"
+#include "gui/clubs/Unit_System_Neues_Jahr.h"
+#include "gui/clubs/Unit_System_loeschen_Verein_Jahr.h"
 #include "clubs/Vereine.h"
 #include "clubs/Wirtschaftsjahr.h"
 #include "gui/common/MenueButton.h"
@@ -69,6 +73,12 @@ const QString TokenGegenkontoUebernahme = QStringLiteral("Konto_Auswaelen_Kto_Ü
 const QString TokenGegenkontoEroeffnen = QStringLiteral("Konto_Auswaelen_Kto_Eröffnen");
 const QString TokenGegenkontoAbbrechen = QStringLiteral("Konto_Auswaelen_Abbrechen");
 const QString ModusEroeffnung = QStringLiteral("Eröffnung");
+const QString TokenNeuesJahr = QStringLiteral("Neues Jahr anlegen");
+const QString TokenJahrWechseln = QStringLiteral("Jahr wechseln");
+const QString TokenJahrAbbrechen = QStringLiteral("Jahr Abbrechen");
+const QString TokenJahrAufrufen = QStringLiteral("Jahr Aufrufen");
+const QString TokenJahrLoeschen = QStringLiteral("Jahr löschen");
+const QString TokenVereinLoeschen = QStringLiteral("Verein löschen");
 
 void neuPolieren(QWidget* w) {
   w->style()->unpolish(w);
@@ -239,6 +249,11 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   BefehlAnschliessen(SpeedButtonFinanzkonto, &TForm_Master::SpeedButtonFinanzkontoClick);
   BefehlAnschliessen(SpeedButtonKontenplan, &TForm_Master::SpeedButtonKontenplanClick);
   BefehlAnschliessen(SpeedButtonKontenplanDrucken, &TForm_Master::SpeedButtonKontenplanDruckenClick);
+  BefehlAnschliessen(SpeedButtonBuchungsjahrNeu, &TForm_Master::SpeedButtonBuchungsjahrNeuClick);
+  BefehlAnschliessen(SpeedButtonBuchungsjahrWechseln, &TForm_Master::SpeedButtonBuchungsjahrWechselnClick);
+  BefehlAnschliessen(SpeedButtonJahrLoeschen, &TForm_Master::SpeedButtonJahrLoeschenClick);
+  BefehlAnschliessen(SpeedButtonVereinLoeschen, &TForm_Master::SpeedButtonVereinLoeschenClick);
+  BefehlAnschliessen(SpeedButtonEroeffnungAktualisieren, &TForm_Master::SpeedButtonEroeffnungAktualisierenClick);
   haupt->addWidget(RectTabMain);
 
   // --- body: one frame at a time, all in the same cell
@@ -428,6 +443,10 @@ void TForm_Master::DialogeErzeugen() {
   BuchungsrahmenAnbinden();
   Form_Kontenplan = new KontenplanFenster(*m_dc, this);
   Form_System_Wirtschaftsjahr = new TForm_System_Wirtschaftsjahr(*m_dc, this);
+  Form_System_Neues_Jahr = new TForm_System_Neues_Jahr(*m_dc, [this] { return m_geduld; }, this);
+  Form_System_Eroefnung_Aktualisieren = new TForm_System_Eroefnung_Aktualisieren(*m_dc, this);
+  Form_System_Jahr_wechseln = new TForm_System_Jahr_wechseln(*m_dc, this);
+  Form_System_loeschen_Verein_Jahr = new TForm_System_loeschen_Verein_Jahr(*m_dc, this);
 }
 
 void TForm_Master::DialogZeigen(QDialog& dialog) { dialog.exec(); }
@@ -725,6 +744,63 @@ void TForm_Master::SpeedButtonNeuerVereinClick() {
 }
 
 void TForm_Master::SpeedButton_WirtschaftsjahrClick() { DialogZeigen(*Form_System_Wirtschaftsjahr); }
+
+// ---------------------------------------------------------------- booking years
+
+void TForm_Master::JahreAnlagenWechselnAufruf() {
+  QString& token = m_dc->StringAbbruchSteuerung;
+  // Both tests run in one pass, so a created year goes straight on to the year switch.
+  while (token != TokenJahrAbbrechen && token != TokenJahrAufrufen) {
+    if (token == TokenNeuesJahr) DialogZeigen(*Form_System_Neues_Jahr);
+    if (token == TokenJahrWechseln) DialogZeigen(*Form_System_Jahr_wechseln);
+    // A token neither dialog answers to would never end the loop.
+    if (token != TokenNeuesJahr && token != TokenJahrWechseln && token != TokenJahrAufrufen)
+      token = TokenJahrAbbrechen;
+  }
+  if (token != TokenJahrAufrufen) return;
+  try {
+    zv::VereinsjahrKontenLesen(*m_dc);
+  } catch (const std::exception& e) {
+    fehlerZeigen(e);
+  }
+  // The token makes the tab switch leave the list to the account change below.
+  MenuControl(1);
+  SpeedButtonFinanzkontoClick();
+}
+
+void TForm_Master::SpeedButtonBuchungsjahrNeuClick() {
+  m_dc->StringAbbruchSteuerung = TokenNeuesJahr;
+  JahreAnlagenWechselnAufruf();
+}
+
+void TForm_Master::SpeedButtonBuchungsjahrWechselnClick() {
+  m_dc->StringAbbruchSteuerung = TokenJahrWechseln;
+  JahreAnlagenWechselnAufruf();
+}
+
+void TForm_Master::SpeedButtonJahrLoeschenClick() {
+  m_dc->StringAbbruchSteuerung = TokenJahrLoeschen;
+  DialogZeigen(*Form_System_loeschen_Verein_Jahr);
+  // Core has switched the program end's closing dialog off.
+  if (Form_System_loeschen_Verein_Jahr->BooleanLoeschungDurchgefuehrt)
+    close();
+  else
+    MenuControl(1);
+}
+
+void TForm_Master::SpeedButtonVereinLoeschenClick() {
+  m_dc->StringAbbruchSteuerung = TokenVereinLoeschen;
+  DialogZeigen(*Form_System_loeschen_Verein_Jahr);
+  if (Form_System_loeschen_Verein_Jahr->BooleanLoeschungDurchgefuehrt)
+    close();
+  else
+    MenuControl(1);
+}
+
+void TForm_Master::SpeedButtonEroeffnungAktualisierenClick() {
+  DialogZeigen(*Form_System_Eroefnung_Aktualisieren);
+  buchungFrame->FinanzkontoWechseln();
+}
 
 // ---------------------------------------------------------------- bookings
 

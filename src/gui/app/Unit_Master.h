@@ -21,6 +21,10 @@ class TForm_System_Registrier;
 class TForm_System_Verein_wechseln;
 class TForm_System_Pass_aendern;
 class TForm_System_Wirtschaftsjahr;
+class TForm_System_Neues_Jahr;
+class TForm_System_Eroefnung_Aktualisieren;
+class TForm_System_Jahr_wechseln;
+class TForm_System_loeschen_Verein_Jahr;
 class TForm_Buchung_Konto_Eroeffnen;
 class TForm_Buchung_Konto_Anpassen;
 class TForm_Buchung_FinKto_Wechsel;
@@ -138,6 +142,10 @@ class TForm_Master : public QMainWindow {
   TForm_System_Verein_wechseln* Form_System_Verein_wechseln = nullptr;
   TForm_System_Pass_aendern* Form_System_Pass_aendern = nullptr;
   TForm_System_Wirtschaftsjahr* Form_System_Wirtschaftsjahr = nullptr;
+  TForm_System_Neues_Jahr* Form_System_Neues_Jahr = nullptr;
+  TForm_System_Eroefnung_Aktualisieren* Form_System_Eroefnung_Aktualisieren = nullptr;
+  TForm_System_Jahr_wechseln* Form_System_Jahr_wechseln = nullptr;
+  TForm_System_loeschen_Verein_Jahr* Form_System_loeschen_Verein_Jahr = nullptr;
   TForm_Buchung_Konto_Eroeffnen* Form_Buchung_Konto_Eroeffnen = nullptr;
   TForm_Buchung_Konto_Anpassen* Form_Buchung_Konto_Anpassen = nullptr;
   TForm_Buchung_FinKto_Wechsel* Form_Buchung_FinKto_Wechsel = nullptr;
@@ -168,6 +176,9 @@ class TForm_Master : public QMainWindow {
   // The financial-account loop; `listeNeuAufbauen` rebuilds the booking list after
   // each chart maintenance.
   virtual void FinanzkontoSchleife(const QString& ersterToken, bool listeNeuAufbauen);
+  // The year loop: new-year and year-switch dialogs until a year is opened or the
+  // loop is cancelled; an opened year is loaded with its financial account.
+  void JahreAnlagenWechselnAufruf();
 
  public slots:
   // Bookings tab.
@@ -193,6 +204,11 @@ class TForm_Master : public QMainWindow {
   void SpeedButtonFinanzkontoClick();
   void SpeedButtonKontenplanClick();
   void SpeedButtonKontenplanDruckenClick();
+  void SpeedButtonBuchungsjahrNeuClick();
+  void SpeedButtonBuchungsjahrWechselnClick();
+  void SpeedButtonJahrLoeschenClick();
+  void SpeedButtonVereinLoeschenClick();
+  void SpeedButtonEroeffnungAktualisierenClick();
 
  protected:
   // --- steps of the start-up flow, replaceable in tests
