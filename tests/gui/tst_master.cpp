@@ -199,6 +199,8 @@ class TestMaster : public QObject {
                                          "Neuen Verein registrieren",
                                          "Abweichendes Wirtschaftsjahr", "Finanzkonto wechseln",
                                          "Kontenplan anpassen", "Kontenplan drucken",
+                                         "Daten sichern", "Daten wiederherstellen",
+                                         "Buchungsdaten exportieren",
                                          "Buchungen erfassen", "Buchung ändern", "Buchung löschen",
                                          "Buchung stornieren", "Buchungen sortieren",
                                          "         Buchungen festschreiben",

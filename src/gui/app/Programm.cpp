@@ -63,6 +63,7 @@ int ProgrammAusfuehren(int argc, char** argv) {
 
   GuiMessages meldungen;
   GuiShell shell;
+  GuiFileChooser dateiwahl;
   zv::SystemProcessScan prozesse;
   zv::SystemClock uhr;
 
@@ -73,6 +74,7 @@ int ProgrammAusfuehren(int argc, char** argv) {
   zv::TForm_DataCon dataCon({meldungen, shell, prozesse, uhr},
                             QCoreApplication::applicationDirPath(), zv::datenOrdnerDerPlattform());
   master.DataConSetzen(dataCon);
+  master.DateiwahlSetzen(dateiwahl);
   try {
     dataCon.FormCreate();
   } catch (const std::exception& e) {

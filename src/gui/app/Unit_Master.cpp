@@ -2,11 +2,14 @@
 
 #include "gui/app/ErklaerungsPanel.h"
 #include "gui/app/Unit_System_Geduld.h"
+#include "gui/app/Unit_System_ProgrammEnde.h"
 #include "gui/accounts/KontenplanFenster.h"
 #include "gui/accounts/Unit_Buchung_FinKto_Wechsel.h"
 #include "gui/accounts/Unit_Buchung_Konto_Anpassen.h"
 #include "gui/accounts/Unit_Buchung_Konto_Auswaehlen.h"
 #include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
+#include "gui/backup/Dateisicherung.h"
+#include "gui/backup/Unit_System_Datensicherung.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/bookings/Unit_Buchung_Sortieren.h"
@@ -20,6 +23,8 @@
 #include "gui/clubs/Unit_System_Jahr_wechseln.h"
 #include "gui/clubs/Unit_System_Neues_Jahr.h"
 #include "gui/clubs/Unit_System_loeschen_Verein_Jahr.h"
+#include "backup/Datensicherung.h"
+#include "bookings/Buchungen.h"
 #include "clubs/Vereine.h"
 #include "clubs/Wirtschaftsjahr.h"
 #include "gui/common/MenueButton.h"
@@ -254,6 +259,9 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   BefehlAnschliessen(SpeedButtonJahrLoeschen, &TForm_Master::SpeedButtonJahrLoeschenClick);
   BefehlAnschliessen(SpeedButtonVereinLoeschen, &TForm_Master::SpeedButtonVereinLoeschenClick);
   BefehlAnschliessen(SpeedButtonEroeffnungAktualisieren, &TForm_Master::SpeedButtonEroeffnungAktualisierenClick);
+  BefehlAnschliessen(SpeedButtonDatenSichern, &TForm_Master::SpeedButtonDatenSichernClick);
+  BefehlAnschliessen(SpeedButtonWiederherstellen, &TForm_Master::SpeedButtonWiederherstellenClick);
+  BefehlAnschliessen(SpeedButtonExport, &TForm_Master::SpeedButtonExportClick);
   haupt->addWidget(RectTabMain);
 
   // --- body: one frame at a time, all in the same cell
@@ -428,6 +436,12 @@ void TForm_Master::DataConSetzen(zv::TForm_DataCon& dataCon) {
 
 void TForm_Master::GeduldSetzen(TForm_System_Geduld* geduld) { m_geduld = geduld; }
 
+void TForm_Master::DateiwahlSetzen(zv::FileChooser& dateiwahl) { m_dateiwahl = &dateiwahl; }
+
+zv::FileChooser& TForm_Master::dateiwahl() {
+  return m_dateiwahl ? *m_dateiwahl : desktopDateiwahl();
+}
+
 void TForm_Master::DialogeErzeugen() {
   if (Form_System_Registrier || !m_dc) return;
   Form_System_Registrier = new TForm_System_Registrier(*m_dc, this);
@@ -447,6 +461,10 @@ void TForm_Master::DialogeErzeugen() {
   Form_System_Eroefnung_Aktualisieren = new TForm_System_Eroefnung_Aktualisieren(*m_dc, this);
   Form_System_Jahr_wechseln = new TForm_System_Jahr_wechseln(*m_dc, this);
   Form_System_loeschen_Verein_Jahr = new TForm_System_loeschen_Verein_Jahr(*m_dc, this);
+  Form_System_Datensicherung = new TForm_System_Datensicherung(
+      *m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, [this] { return m_geduld; },
+      this);
+  Form_System_ProgrammEnde = new TForm_System_ProgrammEnde(*m_dc, this);
 }
 
 void TForm_Master::DialogZeigen(QDialog& dialog) { dialog.exec(); }
@@ -714,8 +732,17 @@ bool TForm_Master::GegenkontoSchleife(const GegenkontoHaken& haken) {
   return uebernommen;
 }
 
-// Automatic backup copies arrive with the backup feature.
-void TForm_Master::AutomatischeSicherung() {}
+void TForm_Master::AutomatischeSicherung() {
+  if (m_geduld) m_geduld->anzeigen();
+  try {
+    zv::Backup(*m_dc);
+  } catch (const std::exception& e) {
+    if (m_geduld) m_geduld->schliessen();
+    fehlerZeigen(e);
+    return;
+  }
+  if (m_geduld) m_geduld->schliessen();
+}
 
 void TForm_Master::SpeedButtonVereinWechselnClick() {
   try {
@@ -1072,6 +1099,23 @@ void TForm_Master::SpeedButtonKontenplanClick() {
 
 void TForm_Master::SpeedButtonKontenplanDruckenClick() { KontenplanAnzeigen(); }
 
+// ---------------------------------------------------------------- backup
+
+void TForm_Master::SpeedButtonDatenSichernClick() {
+  InDateiSichern(*m_dc, dateiwahl(), Dateiart::Sicherung, m_geduld);
+}
+
+void TForm_Master::SpeedButtonWiederherstellenClick() {
+  DialogZeigen(*Form_System_Datensicherung);
+  JahresAnfang_JahresEnde_Setzen();
+  // A restored year may be the one on screen.
+  buchungFrame->FinanzkontoWechseln();
+}
+
+void TForm_Master::SpeedButtonExportClick() {
+  InDateiSichern(*m_dc, dateiwahl(), Dateiart::Export, m_geduld);
+}
+
 void TForm_Master::FensterMaximieren() {
   resize(900, 700);
   showMaximized();
@@ -1178,8 +1222,46 @@ void TForm_Master::SpeedButtonBuchungenBeendenClick() { close(); }
 
 void TForm_Master::CornerButton_Abbrech_StartClick() { close(); }
 
-// The end-of-program dialog, locking and backups hook in here.
-void TForm_Master::FormClose() {}
+void TForm_Master::FormClose() {
+  // A run that never opened the database has nothing to write back or save.
+  if (!m_dc || m_dc->BooleanDatenbanktreiberNachinstallieren || m_dc->zweiteInstanz ||
+      !m_dc->istVerbunden())
+    return;
+  zv::TForm_DataCon& dc = *m_dc;
+  try {
+    ButtonSetzenBuchenAbschliessen();
+  } catch (...) {
+  }
+  if (buchungFrame) buchungFrame->DisconnectFields();
+  try {
+    dc.StammdatenZurueckschreiben();
+  } catch (const std::exception& e) {
+    fehlerZeigen(e);
+  }
+  if (dc.BooleanFestschreibenProgrammEnde) {
+    DialogeErzeugen();
+    DialogZeigen(*Form_System_ProgrammEnde);
+    // Locked first, so that the backup holds the locked state.
+    if (Form_System_ProgrammEnde->festschreibenGewaehlt()) {
+      try {
+        zv::Daten_Festschreiben(dc);
+        dc.meldungen().info(
+            QStringLiteral("Die Buchungsdaten wurden erfolgreich festgeschrieben."));
+      } catch (const std::exception& e) {
+        fehlerZeigen(e);
+      }
+    }
+    if (Form_System_ProgrammEnde->sicherungGewaehlt())
+      InDateiSichern(dc, dateiwahl(), Dateiart::Sicherung, m_geduld);
+  }
+  // The program ends whatever happens to the automatic copy.
+  if (m_geduld) m_geduld->anzeigen();
+  try {
+    zv::Backup(dc);
+  } catch (...) {
+  }
+  if (m_geduld) m_geduld->schliessen();
+}
 
 void TForm_Master::closeEvent(QCloseEvent* event) {
   FormClose();

@@ -32,8 +32,11 @@ class TForm_Buchung_Konto_Auswaehlen;
 class TForm_Buchung_Buchungsbestaetigung;
 class TForm_Buchung_Sortieren;
 class KontenplanFenster;
+class TForm_System_Datensicherung;
+class TForm_System_ProgrammEnde;
 
 namespace zv {
+class FileChooser;
 class TForm_DataCon;
 }
 
@@ -49,6 +52,8 @@ class TForm_Master : public QMainWindow {
   // own start-up runs.
   void DataConSetzen(zv::TForm_DataCon& dataCon);
   void GeduldSetzen(TForm_System_Geduld* geduld);
+  // Open and save choices; without one the desktop's file dialogs are used.
+  void DateiwahlSetzen(zv::FileChooser& dateiwahl);
   // Creates the dialogs once, in the program's creation order; needs the data module.
   void DialogeErzeugen();
   zv::TForm_DataCon* dataCon() const { return m_dc; }
@@ -154,6 +159,8 @@ class TForm_Master : public QMainWindow {
   TForm_Buchung_Sortieren* Form_Buchung_Sortieren = nullptr;
   // Stands in for the chart's print preview until the reports exist.
   KontenplanFenster* Form_Kontenplan = nullptr;
+  TForm_System_Datensicherung* Form_System_Datensicherung = nullptr;
+  TForm_System_ProgrammEnde* Form_System_ProgrammEnde = nullptr;
 
   // What the booking entry does around the counter-account loop. Every hook is
   // optional.
@@ -209,6 +216,9 @@ class TForm_Master : public QMainWindow {
   void SpeedButtonJahrLoeschenClick();
   void SpeedButtonVereinLoeschenClick();
   void SpeedButtonEroeffnungAktualisierenClick();
+  void SpeedButtonDatenSichernClick();
+  void SpeedButtonWiederherstellenClick();
+  void SpeedButtonExportClick();
 
  protected:
   // --- steps of the start-up flow, replaceable in tests
@@ -225,7 +235,7 @@ class TForm_Master : public QMainWindow {
   // The chart of accounts as the loops show it ("Kontenplan anzeigen"); the one
   // place the chart report will take over.
   virtual void KontenplanAnzeigen();
-  // The automatic backup copy before a club switch comes with the backup feature.
+  // The automatic backup copy before a club switch; its error is shown.
   virtual void AutomatischeSicherung();
 
   // --- hooks of the tab switch
@@ -254,6 +264,8 @@ class TForm_Master : public QMainWindow {
 
   zv::TForm_DataCon* m_dc = nullptr;
   TForm_System_Geduld* m_geduld = nullptr;
+  zv::FileChooser* m_dateiwahl = nullptr;
+  zv::FileChooser& dateiwahl();
 
  private:
   struct Befehl {
