@@ -245,7 +245,7 @@ class TestJahreGui : public QObject {
     QCOMPARE(lo.hilfeVereine->titel(), QStringLiteral("Vereine löschen"));
     QAbstractItemModelTester tester(lo.vereineModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QTableView* g = lo.StringGridVereine;
-    QCOMPARE(g->columnWidth(0), 60);
+    QCOMPARE(g->columnWidth(0), 90);
     QVERIFY(g->columnWidth(1) >= 280);
     QVERIFY(g->alternatingRowColors());
     const QImage kopf = g->horizontalHeader()->grab().toImage();

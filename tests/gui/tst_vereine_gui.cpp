@@ -125,7 +125,7 @@ class TestVereineGui : public QObject {
     f.show();
     QTableView* g = f.StringGrid_Vereine;
     QCOMPARE(g->model()->columnCount(), 2);
-    QCOMPARE(g->columnWidth(0), 50);
+    QCOMPARE(g->columnWidth(0), 90);
     QVERIFY(g->columnWidth(1) >= 304);
     QCOMPARE(g->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" Nr."));
     QCOMPARE(g->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Vereinsname"));

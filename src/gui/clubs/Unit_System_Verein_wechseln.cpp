@@ -68,7 +68,8 @@ TForm_System_Verein_wechseln::TForm_System_Verein_wechseln(zv::TForm_DataCon& dc
   StringGrid_Vereine->verticalHeader()->setDefaultSectionSize(24);
   StringGrid_Vereine->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   StringGrid_Vereine->horizontalHeader()->setHighlightSections(false);
-  StringGrid_Vereine->setColumnWidth(0, 50);
+  // Wide enough for a ten-character club number in this font.
+  StringGrid_Vereine->setColumnWidth(0, 90);
   StringGrid_Vereine->setColumnWidth(1, 304);
   // The name column takes what the dialog leaves beyond its 304, so that header and
   // selection span the whole grid.

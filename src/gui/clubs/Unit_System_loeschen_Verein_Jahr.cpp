@@ -217,7 +217,7 @@ TForm_System_loeschen_Verein_Jahr::TForm_System_loeschen_Verein_Jahr(zv::TForm_D
   StringGridVereine->verticalHeader()->setDefaultSectionSize(24);
   StringGridVereine->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   StringGridVereine->horizontalHeader()->setHighlightSections(false);
-  StringGridVereine->setColumnWidth(0, 60);
+  StringGridVereine->setColumnWidth(0, 90);  // a ten-character club number fits
   StringGridVereine->setColumnWidth(1, 280);
   StringGridVereine->horizontalHeader()->setStretchLastSection(true);
   StringGridVereine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
