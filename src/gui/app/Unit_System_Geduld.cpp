@@ -1,6 +1,8 @@
 #include "gui/app/Unit_System_Geduld.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QScreen>
 
 TForm_System_Geduld::TForm_System_Geduld(QWidget* hauptfenster)
@@ -29,4 +31,22 @@ void TForm_System_Geduld::schliessen() {
   if (!isVisible()) return;
   hide();
   QApplication::processEvents();
+}
+
+Wartezeit::Wartezeit(TForm_System_Geduld* geduld) : m_geduld(geduld) {
+  if (!m_geduld) return;
+  qApp->installEventFilter(this);
+  m_geduld->anzeigen();
+}
+
+Wartezeit::~Wartezeit() {
+  if (!m_geduld) return;
+  qApp->removeEventFilter(this);
+  m_geduld->schliessen();
+}
+
+bool Wartezeit::eventFilter(QObject* objekt, QEvent* ereignis) {
+  // Only hide here: closing runs pending events, which an event filter must not.
+  if (ereignis->type() == QEvent::Show && qobject_cast<QDialog*>(objekt)) m_geduld->hide();
+  return false;
 }

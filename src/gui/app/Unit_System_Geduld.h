@@ -3,6 +3,8 @@
 // paints when pending events are processed: show and close do that once.
 #include "gui/app/HinweisFenster.h"
 
+#include <QObject>
+
 class TForm_System_Geduld : public HinweisFenster {
   Q_OBJECT
  public:
@@ -14,4 +16,19 @@ class TForm_System_Geduld : public HinweisFenster {
 
  private:
   QWidget* m_hauptfenster;
+};
+
+// Shows the wait window for the lifetime of the guard. Core shows its messages in the
+// middle of the work; any dialog that appears meanwhile takes the wait window away, so
+// the two never cover each other.
+class Wartezeit : public QObject {
+ public:
+  explicit Wartezeit(TForm_System_Geduld* geduld);
+  ~Wartezeit() override;
+
+ protected:
+  bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+
+ private:
+  TForm_System_Geduld* m_geduld;
 };

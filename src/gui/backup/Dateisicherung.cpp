@@ -16,24 +16,6 @@ zv::FileChooser& desktopDateiwahl() {
   return desktop;
 }
 
-Wartezeit::Wartezeit(TForm_System_Geduld* geduld) : m_geduld(geduld) {
-  if (!m_geduld) return;
-  qApp->installEventFilter(this);
-  m_geduld->anzeigen();
-}
-
-Wartezeit::~Wartezeit() {
-  if (!m_geduld) return;
-  qApp->removeEventFilter(this);
-  m_geduld->schliessen();
-}
-
-bool Wartezeit::eventFilter(QObject* objekt, QEvent* ereignis) {
-  // Only hide here: closing runs pending events, which an event filter must not.
-  if (ereignis->type() == QEvent::Show && qobject_cast<QDialog*>(objekt)) m_geduld->hide();
-  return false;
-}
-
 void InDateiSichern(zv::TForm_DataCon& dc, zv::FileChooser& dateiwahl, Dateiart art,
                     TForm_System_Geduld* geduld) {
   const bool sicherung = art == Dateiart::Sicherung;

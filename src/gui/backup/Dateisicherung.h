@@ -1,8 +1,6 @@
 #pragma once
 // Backup or export of the current club into a file the user chooses.
-#include <QObject>
-
-class TForm_System_Geduld;
+#include "gui/app/Unit_System_Geduld.h"
 
 namespace zv {
 class FileChooser;
@@ -19,17 +17,3 @@ enum class Dateiart { Sicherung, Export };
 void InDateiSichern(zv::TForm_DataCon& dc, zv::FileChooser& dateiwahl, Dateiart art,
                     TForm_System_Geduld* geduld = nullptr);
 
-// Shows the wait window for the lifetime of the guard. Core shows its messages in the
-// middle of the work; any dialog that appears meanwhile takes the wait window away, so
-// the two never cover each other.
-class Wartezeit : public QObject {
- public:
-  explicit Wartezeit(TForm_System_Geduld* geduld);
-  ~Wartezeit() override;
-
- protected:
-  bool eventFilter(QObject* objekt, QEvent* ereignis) override;
-
- private:
-  TForm_System_Geduld* m_geduld;
-};

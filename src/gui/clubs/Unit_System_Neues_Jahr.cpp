@@ -317,18 +317,16 @@ void TForm_System_Neues_Jahr::CornerButton1Click() {
   const int i = ComboBoxJahre->currentIndex();
   if (ja && i >= 0 && i < m_jahre.size()) quelljahr = m_jahre[i];
   const bool salden = ja && CheckBoxSalden->isEnabled() && CheckBoxSalden->isChecked();
-  TForm_System_Geduld* geduld = ja && m_geduld ? m_geduld() : nullptr;
-  if (geduld) geduld->anzeigen();
   bool angelegt = false;
   try {
+    // The core's messages come in the middle of the work; they take the wait window away.
+    Wartezeit warten(ja && m_geduld ? m_geduld() : nullptr);
     angelegt = zv::NeuesJahrAnlegen(m_dc, neuesJahr(), quelljahr,
                                     ja ? QString() : ComboBoxVereinsartJahr->currentText(), salden);
   } catch (const std::exception& e) {
-    if (geduld) geduld->schliessen();
     fehlerZeigen(e);
     return;
   }
-  if (geduld) geduld->schliessen();
   if (angelegt) accept();
 }
 
