@@ -53,20 +53,6 @@ QVariant KontenModel::headerData(int section, Qt::Orientation orientation, int r
   }
 }
 
-KontenKopf::KontenKopf(Maler maler, QWidget* parent)
-    : QHeaderView(Qt::Horizontal, parent), m_maler(std::move(maler)) {}
-
-void KontenKopf::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-  if (m_maler && m_maler(painter, rect, logicalIndex)) return;
-  QHeaderView::paintSection(painter, rect, logicalIndex);
-}
-
-QSize KontenKopf::sectionSizeFromContents(int logicalIndex) const {
-  QSize s = QHeaderView::sectionSizeFromContents(logicalIndex);
-  s.setHeight(qMax(s.height(), 26));
-  return s;
-}
-
 void kontenGitterEinrichten(QTableView* gitter, KontenModel* model, int dritteBreite,
                             KontenKopf::Maler maler) {
   gitter->setHorizontalHeader(new KontenKopf(std::move(maler), gitter));

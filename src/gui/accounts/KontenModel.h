@@ -4,6 +4,8 @@
 #include "data/Zeilen.h"
 
 #include <QAbstractTableModel>
+#include "gui/common/GemalterKopf.h"
+
 #include <QHeaderView>
 #include <QList>
 #include <functional>
@@ -31,20 +33,7 @@ class KontenModel : public QAbstractTableModel {
   QList<zv::KontoZeile> m_konten;
 };
 
-// Header whose sections the dialog paints; a section the painter leaves (returns
-// false) is drawn as usual.
-class KontenKopf : public QHeaderView {
- public:
-  using Maler = std::function<bool(QPainter*, const QRect&, int)>;
-  KontenKopf(Maler maler, QWidget* parent);
-
- protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-  QSize sectionSizeFromContents(int logicalIndex) const override;
-
- private:
-  Maler m_maler;
-};
+using KontenKopf = GemalterKopf;
 
 // Lines, whole-row selection that stays visible, row height 21, the name column 220
 // and the third column `dritteBreite` wide.

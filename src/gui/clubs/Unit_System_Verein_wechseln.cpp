@@ -1,6 +1,7 @@
 #include "gui/clubs/Unit_System_Verein_wechseln.h"
 
 #include "gui/clubs/VereineModel.h"
+#include "gui/common/GemalterKopf.h"
 #include "gui/common/HilfePanel.h"
 #include "data/Unit_DataCon.h"
 
@@ -18,25 +19,6 @@ namespace {
 
 const QString TokenPasswort = QStringLiteral("System_Verein_wechslen_Passwort_aendern");
 const QString KeinPasswortText = QStringLiteral(" Es wurde kein Passwort festgelegt");
-
-class VereineKopf : public QHeaderView {
- public:
-  VereineKopf(const TForm_System_Verein_wechseln* dialog, QWidget* parent)
-      : QHeaderView(Qt::Horizontal, parent), m_dialog(dialog) {}
-
- protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-    m_dialog->StringGrid_VereineDrawColumnHeader(painter, rect, logicalIndex);
-  }
-  QSize sectionSizeFromContents(int logicalIndex) const override {
-    QSize s = QHeaderView::sectionSizeFromContents(logicalIndex);
-    s.setHeight(qMax(s.height(), 30));
-    return s;
-  }
-
- private:
-  const TForm_System_Verein_wechseln* m_dialog;
-};
 
 }  // namespace
 
@@ -56,7 +38,12 @@ TForm_System_Verein_wechseln::TForm_System_Verein_wechseln(zv::TForm_DataCon& dc
   m_model = new VereineModel(this);
   StringGrid_Vereine = new QTableView(this);
   StringGrid_Vereine->setObjectName(QStringLiteral("StringGrid_Vereine"));
-  StringGrid_Vereine->setHorizontalHeader(new VereineKopf(this, StringGrid_Vereine));
+  StringGrid_Vereine->setHorizontalHeader(new GemalterKopf(
+      [this](QPainter* p, const QRect& r, int spalte) {
+        StringGrid_VereineDrawColumnHeader(p, r, spalte);
+        return true;
+      },
+      StringGrid_Vereine, 30));
   StringGrid_Vereine->setModel(m_model);
   StringGrid_Vereine->setSelectionBehavior(QAbstractItemView::SelectRows);
   StringGrid_Vereine->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -4,6 +4,7 @@
 #include "clubs/Vereine.h"
 #include "data/Unit_DataCon.h"
 #include "gui/clubs/VereineModel.h"
+#include "gui/common/GemalterKopf.h"
 #include "gui/common/HilfePanel.h"
 
 #include <QHBoxLayout>
@@ -21,25 +22,6 @@
 namespace {
 
 const QString TokenVereinLoeschen = QStringLiteral("Verein löschen");
-
-class LoeschKopf : public QHeaderView {
- public:
-  LoeschKopf(const TForm_System_loeschen_Verein_Jahr* dialog, QWidget* parent)
-      : QHeaderView(Qt::Horizontal, parent), m_dialog(dialog) {}
-
- protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-    m_dialog->StringGridVereineDrawColumnHeader(painter, rect, logicalIndex);
-  }
-  QSize sectionSizeFromContents(int logicalIndex) const override {
-    QSize s = QHeaderView::sectionSizeFromContents(logicalIndex);
-    s.setHeight(qMax(s.height(), 30));
-    return s;
-  }
-
- private:
-  const TForm_System_loeschen_Verein_Jahr* m_dialog;
-};
 
 QLabel* text(const QString& inhalt, QWidget* parent, const char* name = nullptr) {
   auto* l = new QLabel(inhalt, parent);
@@ -205,7 +187,12 @@ TForm_System_loeschen_Verein_Jahr::TForm_System_loeschen_Verein_Jahr(zv::TForm_D
       QStringLiteral("QTableView { background: #FFFFFF; border: 1px solid #808080; gridline-color: #C8C8C8;"
                      " alternate-background-color: #FAF0E6; selection-background-color: #8B0000;"
                      " selection-color: #FFFFFF; }"));
-  StringGridVereine->setHorizontalHeader(new LoeschKopf(this, StringGridVereine));
+  StringGridVereine->setHorizontalHeader(new GemalterKopf(
+      [this](QPainter* p, const QRect& r, int spalte) {
+        StringGridVereineDrawColumnHeader(p, r, spalte);
+        return true;
+      },
+      StringGridVereine, 30));
   StringGridVereine->setModel(m_model);
   StringGridVereine->setSelectionBehavior(QAbstractItemView::SelectRows);
   StringGridVereine->setSelectionMode(QAbstractItemView::SingleSelection);
