@@ -368,6 +368,7 @@ void TForm_Buchung_Frame_Haupt::ConnectFields() {
     f->setReadOnly(true);
   Button1Gegenkonto->setEnabled(false);
   TextVerteilung->hide();
+  hinweis(HinweisErfassen);  // no entry hint may outlast the entry
   zeileAnzeigen();
 }
 
