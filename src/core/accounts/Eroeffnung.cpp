@@ -1,5 +1,7 @@
 #include "accounts/Eroeffnung.h"
 
+#include "bookings/Buchungen.h"
+
 #include "common/Formate.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
@@ -81,24 +83,21 @@ void Eroeffnung_Stornieren(TForm_DataCon& dc, qint64 schluessel, double betrag) 
   const QDate heute = dc.uhr().heute();
   const QTime jetzt = dc.uhr().jetzt();
 
-  auto kopfVon = [&](qint64 key) {
-    BuchungZeile b;
-    b.SCHLUESSEL = key;
-    b.JAHR = dc.IntegerAktJahr;
-    b.VEREINSNUMMER = dc.StringAktVereinsNummer;
-    b.BELEGNUMMER = o.BELEGNUMMER;
-    b.DATUM = o.DATUM;
-    b.BEMERKUNG = o.BEMERKUNG;
-    b.FINANZKONTONUMMER = o.FINANZKONTONUMMER;
-    b.FINANZKONTO_BEZEICHNUNG = o.FINANZKONTO_BEZEICHNUNG;
-    b.GEGENKONTONUMMER = o.GEGENKONTONUMMER;
-    b.GEGENKONTOBEZEICHNUNG = o.GEGENKONTOBEZEICHNUNG;
-    return b;
-  };
-
-  const qint64 k1 = dc.IntegerSchluesselBuchungen++;
-  BuchungZeile kopie = kopfVon(k1);
-  kopie.STORNOSCHLUESSEL = k1;
+  // The archived copy: voucher, accounts, amount and the creation and lock stamps of the
+  // live row; no shares, no balance.
+  BuchungZeile kopie;
+  kopie.SCHLUESSEL = dc.IntegerSchluesselBuchungen++;
+  kopie.STORNOSCHLUESSEL = kopie.SCHLUESSEL;
+  kopie.JAHR = dc.IntegerAktJahr;
+  kopie.VEREINSNUMMER = dc.StringAktVereinsNummer;
+  kopie.BELEGNUMMER = o.BELEGNUMMER;
+  kopie.DATUM = o.DATUM;
+  kopie.BEMERKUNG = o.BEMERKUNG;
+  kopie.FINANZKONTONUMMER = o.FINANZKONTONUMMER;
+  kopie.FINANZKONTO_BEZEICHNUNG = o.FINANZKONTO_BEZEICHNUNG;
+  kopie.GEGENKONTONUMMER = o.GEGENKONTONUMMER;
+  kopie.GEGENKONTOBEZEICHNUNG = o.GEGENKONTOBEZEICHNUNG;
+  kopie.BETRAG = o.BETRAG;
   kopie.ANGELEGT_VON = o.ANGELEGT_VON;
   kopie.ANGELEGT_DATUM = o.ANGELEGT_DATUM;
   kopie.ANGELEGT_ZEIT = o.ANGELEGT_ZEIT;
@@ -108,15 +107,7 @@ void Eroeffnung_Stornieren(TForm_DataCon& dc, qint64 schluessel, double betrag) 
   kopie.GEAENDERT_VON = dc.StringBenutzerName;
   kopie.GEAENDERT_DATUM = heute;
   kopie.GEAENDERT_ZEIT = jetzt;
-  kopie.BETRAG = o.BETRAG;
-
-  BuchungZeile storno = kopfVon(dc.IntegerSchluesselBuchungen++);
-  storno.STORNOSCHLUESSEL = k1;
-  storno.ANGELEGT_VON = dc.StringBenutzerName;
-  storno.FESTGESCHRIEBEN_VON = dc.StringBenutzerName;
-  storno.ANGELEGT_DATUM = storno.FESTGESCHRIEBEN_DATUM = heute;
-  storno.ANGELEGT_ZEIT = storno.FESTGESCHRIEBEN_ZEIT = jetzt;
-  storno.BETRAG = -o.BETRAG;
+  const BuchungZeile storno = Stornobuchung(dc, o, kopie.SCHLUESSEL, false);
   tabellen::einfuegen(db, QList<BuchungZeile>{kopie, storno});
 
   SQLite::Statement q(db,

@@ -342,18 +342,7 @@ BuchungZeile buchungLesen(TForm_DataCon& dc, qint64 schluessel) {
   return tabellen::buchungAus(q);
 }
 
-namespace {
-// Archives b and appends its reversal; `mitAnteilen` false: shares and sphere amounts 0.
-void archivierenUndStornieren(TForm_DataCon& dc, BuchungZeile b, bool mitAnteilen) {
-  SQLite::Database& db = dc.db();
-  const QDate heute = dc.uhr().heute();
-  const QTime jetzt = dc.uhr().jetzt();
-  b.STORNOSCHLUESSEL = b.SCHLUESSEL;
-  b.GEAENDERT_VON = dc.StringBenutzerName;
-  b.GEAENDERT_DATUM = heute;
-  b.GEAENDERT_ZEIT = jetzt;
-  tabellen::aktualisieren(db, b);
-
+BuchungZeile Stornobuchung(TForm_DataCon& dc, const BuchungZeile& b, qint64 stornoschluessel, bool mitAnteilen) {
   BuchungZeile r = dc.neueBuchung();
   r.BELEGNUMMER = b.BELEGNUMMER;
   r.DATUM = b.DATUM;
@@ -375,11 +364,26 @@ void archivierenUndStornieren(TForm_DataCon& dc, BuchungZeile b, bool mitAnteile
     r.Z_BETRAG = -t[Zweck];
     r.V_BETRAG = -t[Vermoegen];
   }
-  r.STORNOSCHLUESSEL = b.SCHLUESSEL;
+  r.STORNOSCHLUESSEL = stornoschluessel;
   r.FESTGESCHRIEBEN_VON = dc.StringBenutzerName;
-  r.FESTGESCHRIEBEN_DATUM = heute;
-  r.FESTGESCHRIEBEN_ZEIT = jetzt;
-  tabellen::einfuegen(db, r);
+  r.FESTGESCHRIEBEN_DATUM = r.ANGELEGT_DATUM;
+  r.FESTGESCHRIEBEN_ZEIT = r.ANGELEGT_ZEIT;
+  return r;
+}
+
+namespace {
+// Archives b and appends its reversal; `mitAnteilen` false: shares and sphere amounts 0.
+void archivierenUndStornieren(TForm_DataCon& dc, BuchungZeile b, bool mitAnteilen) {
+  SQLite::Database& db = dc.db();
+  const QDate heute = dc.uhr().heute();
+  const QTime jetzt = dc.uhr().jetzt();
+  b.STORNOSCHLUESSEL = b.SCHLUESSEL;
+  b.GEAENDERT_VON = dc.StringBenutzerName;
+  b.GEAENDERT_DATUM = heute;
+  b.GEAENDERT_ZEIT = jetzt;
+  tabellen::aktualisieren(db, b);
+
+  tabellen::einfuegen(db, Stornobuchung(dc, b, b.SCHLUESSEL, mitAnteilen));
 }
 }  // namespace
 

@@ -89,6 +89,11 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e);
 // --- change, reversal, deletion, locking
 
 BuchungZeile buchungLesen(TForm_DataCon& dc, qint64 schluessel);
+// The reversal of b (new key and creation stamps): voucher, date, remark and both
+// accounts of b, the negated amount, `stornoschluessel`, locked now in the user's name.
+// With `mitAnteilen` the shares of b and the sphere amounts recomputed without remainder;
+// otherwise shares and sphere amounts 0.
+BuchungZeile Stornobuchung(TForm_DataCon& dc, const BuchungZeile& b, qint64 stornoschluessel, bool mitAnteilen);
 // Archives the booking and adds its reversal; a transfer's partner goes the same way.
 void Buchung_Stornieren(TForm_DataCon& dc, qint64 schluessel);
 

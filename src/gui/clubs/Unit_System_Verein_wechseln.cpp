@@ -38,39 +38,16 @@ TForm_System_Verein_wechseln::TForm_System_Verein_wechseln(zv::TForm_DataCon& dc
   m_model = new VereineModel(this);
   StringGrid_Vereine = new QTableView(this);
   StringGrid_Vereine->setObjectName(QStringLiteral("StringGrid_Vereine"));
-  StringGrid_Vereine->setHorizontalHeader(new GemalterKopf(
+  vereineGitterEinrichten(
+      StringGrid_Vereine, m_model,
       [this](QPainter* p, const QRect& r, int spalte) {
         StringGrid_VereineDrawColumnHeader(p, r, spalte);
         return true;
       },
-      StringGrid_Vereine, 30));
-  StringGrid_Vereine->setModel(m_model);
-  StringGrid_Vereine->setSelectionBehavior(QAbstractItemView::SelectRows);
-  StringGrid_Vereine->setSelectionMode(QAbstractItemView::SingleSelection);
-  StringGrid_Vereine->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      304);
   StringGrid_Vereine->setShowGrid(true);
-  StringGrid_Vereine->setWordWrap(false);
-  StringGrid_Vereine->setTabKeyNavigation(false);
-  StringGrid_Vereine->verticalHeader()->hide();
-  StringGrid_Vereine->verticalHeader()->setDefaultSectionSize(24);
-  StringGrid_Vereine->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  StringGrid_Vereine->horizontalHeader()->setHighlightSections(false);
-  // Wide enough for a ten-character club number in this font.
-  StringGrid_Vereine->setColumnWidth(0, 90);
-  StringGrid_Vereine->setColumnWidth(1, 304);
-  // The name column takes what the dialog leaves beyond its 304, so that header and
-  // selection span the whole grid.
-  StringGrid_Vereine->horizontalHeader()->setStretchLastSection(true);
   StringGrid_Vereine->horizontalHeader()->setMinimumSectionSize(50);
-  StringGrid_Vereine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StringGrid_Vereine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // The selection stays visible while the name or password field has the focus.
-  QPalette pal = StringGrid_Vereine->palette();
-  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-    pal.setColor(g, QPalette::Highlight, QColor(0x8B, 0x00, 0x00));
-    pal.setColor(g, QPalette::HighlightedText, Qt::white);
-  }
-  StringGrid_Vereine->setPalette(pal);
   links->addWidget(StringGrid_Vereine, 1);
   connect(StringGrid_Vereine, &QAbstractItemView::doubleClicked, this,
           &TForm_System_Verein_wechseln::CornerButton_Verein_ladenClick);
@@ -159,18 +136,7 @@ TForm_System_Verein_wechseln::TForm_System_Verein_wechseln(zv::TForm_DataCon& dc
 void TForm_System_Verein_wechseln::StringGrid_VereineDrawColumnHeader(QPainter* painter,
                                                                      const QRect& rect,
                                                                      int spalte) const {
-  painter->save();
-  painter->fillRect(rect, QColor(0x8B, 0x00, 0x00));
-  QFont f = StringGrid_Vereine->font();
-  f.setPointSize(13);
-  painter->setFont(f);
-  painter->setPen(Qt::white);
-  const QString text = m_model->headerData(spalte, Qt::Horizontal).toString();
-  painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
-  // Column line between the header cells.
-  painter->setPen(QColor(0xB0, 0x40, 0x40));
-  painter->drawLine(rect.topRight(), rect.bottomRight());
-  painter->restore();
+  vereineKopfMalen(painter, rect, spalte, StringGrid_Vereine, m_model);
 }
 
 std::optional<zv::VereinZeile> TForm_System_Verein_wechseln::markierterVerein() const {

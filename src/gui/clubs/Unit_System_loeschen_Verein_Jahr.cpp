@@ -187,34 +187,14 @@ TForm_System_loeschen_Verein_Jahr::TForm_System_loeschen_Verein_Jahr(zv::TForm_D
       QStringLiteral("QTableView { background: #FFFFFF; border: 1px solid #808080; gridline-color: #C8C8C8;"
                      " alternate-background-color: #FAF0E6; selection-background-color: #8B0000;"
                      " selection-color: #FFFFFF; }"));
-  StringGridVereine->setHorizontalHeader(new GemalterKopf(
+  vereineGitterEinrichten(
+      StringGridVereine, m_model,
       [this](QPainter* p, const QRect& r, int spalte) {
         StringGridVereineDrawColumnHeader(p, r, spalte);
         return true;
       },
-      StringGridVereine, 30));
-  StringGridVereine->setModel(m_model);
-  StringGridVereine->setSelectionBehavior(QAbstractItemView::SelectRows);
-  StringGridVereine->setSelectionMode(QAbstractItemView::SingleSelection);
-  StringGridVereine->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      280);
   StringGridVereine->setAlternatingRowColors(true);
-  StringGridVereine->setWordWrap(false);
-  StringGridVereine->setTabKeyNavigation(false);
-  StringGridVereine->verticalHeader()->hide();
-  StringGridVereine->verticalHeader()->setDefaultSectionSize(24);
-  StringGridVereine->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  StringGridVereine->horizontalHeader()->setHighlightSections(false);
-  StringGridVereine->setColumnWidth(0, 90);  // a ten-character club number fits
-  StringGridVereine->setColumnWidth(1, 280);
-  StringGridVereine->horizontalHeader()->setStretchLastSection(true);
-  StringGridVereine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QPalette pal = StringGridVereine->palette();
-  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-    pal.setColor(g, QPalette::Highlight, QColor(0x8B, 0x00, 0x00));
-    pal.setColor(g, QPalette::HighlightedText, Qt::white);
-    pal.setColor(g, QPalette::AlternateBase, QColor(0xFA, 0xF0, 0xE6));
-  }
-  StringGridVereine->setPalette(pal);
   v0->addWidget(StringGridVereine, 1);
   v0->addSpacing(8);
   CornerButtonVereinloeschen0 = knopf(QStringLiteral("Markierten Verein löschen"), "CornerButtonVereinloeschen0",
@@ -277,17 +257,7 @@ TForm_System_loeschen_Verein_Jahr::TForm_System_loeschen_Verein_Jahr(zv::TForm_D
 
 void TForm_System_loeschen_Verein_Jahr::StringGridVereineDrawColumnHeader(QPainter* painter, const QRect& rect,
                                                                          int spalte) const {
-  painter->save();
-  painter->fillRect(rect, QColor(0x8B, 0x00, 0x00));
-  QFont f = StringGridVereine->font();
-  f.setPointSize(13);
-  painter->setFont(f);
-  painter->setPen(Qt::white);
-  painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                    m_model->headerData(spalte, Qt::Horizontal).toString());
-  painter->setPen(QColor(0xB0, 0x40, 0x40));
-  painter->drawLine(rect.topRight(), rect.bottomRight());
-  painter->restore();
+  vereineKopfMalen(painter, rect, spalte, StringGridVereine, m_model);
 }
 
 void TForm_System_loeschen_Verein_Jahr::FormShow() {
