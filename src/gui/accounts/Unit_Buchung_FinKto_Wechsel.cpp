@@ -40,12 +40,7 @@ TForm_Buchung_FinKto_Wechsel::TForm_Buchung_FinKto_Wechsel(zv::TForm_DataCon& dc
   links->addWidget(StringGrid_Konten, 1);
   links->addSpacing(8);
 
-  auto knopf = [this](const QString& text, const char* name) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-  };
+  auto knopf = [this](const QString& text, const char* name) { return dialogKnopf(text, name, this); };
   CornerButtonBebuchen = knopf(QStringLiteral("Finanzkonto bebuchen / eröffnen"), "CornerButtonBebuchen");
   CornerButtonBebuchen->setProperty("rolle", QStringLiteral("corner"));
   CornerButtonKontenVerwalten = knopf(QStringLiteral("Kontenplan anpassen"), "CornerButtonKontenVerwalten");

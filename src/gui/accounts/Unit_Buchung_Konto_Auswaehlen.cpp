@@ -35,12 +35,7 @@ TForm_Buchung_Konto_Auswaehlen::TForm_Buchung_Konto_Auswaehlen(zv::TForm_DataCon
   links->addWidget(StringGrid_Konten, 1);
   links->addSpacing(8);
 
-  auto knopf = [this](const QString& text, const char* name) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-  };
+  auto knopf = [this](const QString& text, const char* name) { return dialogKnopf(text, name, this); };
   CornerButtonKtoUebernehmen = knopf(QStringLiteral("Gegenkonto übernehmen"), "CornerButtonKtoUebernehmen");
   CornerButtonKtoUebernehmen->setProperty("rolle", QStringLiteral("corner"));
   CornerButtonFinKtoEroeffnen = knopf(QStringLiteral("Finanzkonto eröffnen"), "CornerButtonFinKtoEroeffnen");

@@ -46,9 +46,7 @@ TForm_System_Jahr_wechseln::TForm_System_Jahr_wechseln(zv::TForm_DataCon& dc, QW
   auto* knoepfe = new QVBoxLayout;
   knoepfe->setSpacing(8);
   auto knopf = [this, knoepfe](const QString& text, const char* name) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    QPushButton* b = dialogKnopf(text, name, this);
     knoepfe->addWidget(b);
     return b;
   };

@@ -57,12 +57,7 @@ TForm_System_Pass_aendern::TForm_System_Pass_aendern(zv::TForm_DataCon& dc, Vere
   links->addWidget(Edit_Anwednungspasswort);
 
   links->addStretch(1);
-  auto knopf = [this](const QString& text, const char* name) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-  };
+  auto knopf = [this](const QString& text, const char* name) { return dialogKnopf(text, name, this); };
   CornerButton_OK = knopf(QStringLiteral("Anwendungspasswort speichern"), "CornerButton_OK");
   CornerButton_OK->setProperty("rolle", QStringLiteral("corner"));
   CornerButton_OK->setDefault(true);

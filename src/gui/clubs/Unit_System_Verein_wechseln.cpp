@@ -79,12 +79,7 @@ TForm_System_Verein_wechseln::TForm_System_Verein_wechseln(zv::TForm_DataCon& dc
   auto* knoepfe = new QGridLayout;
   knoepfe->setHorizontalSpacing(10);
   knoepfe->setVerticalSpacing(8);
-  auto knopf = [this](const QString& text, const char* name) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-  };
+  auto knopf = [this](const QString& text, const char* name) { return dialogKnopf(text, name, this); };
   CornerButtonHilfe = knopf(QStringLiteral("Produktvideo, Handbuch und Hilfe"), "CornerButtonHilfe");
   // The help dialog comes with the help documents.
   CornerButtonHilfe->setEnabled(false);

@@ -1,5 +1,7 @@
 #include "gui/common/BelvoroDialog.h"
 
+#include <QPushButton>
+
 #include "common/Codec1252.h"
 #include "data/Unit_DataCon.h"
 
@@ -78,4 +80,11 @@ QLabel* feldNotiz(const QString& text, QWidget* parent) {
 void eingabeBegrenzen(QLineEdit* feld, int maxLaenge) {
   feld->setMaxLength(maxLaenge);
   feld->setValidator(new Cp1252Validator(feld));
+}
+
+QPushButton* dialogKnopf(const QString& text, const char* name, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  return b;
 }

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace zv {
 class TForm_DataCon;
@@ -30,6 +31,9 @@ class BelvoroDialog : public QDialog {
 // Caption above a field, and the small grey note that may follow it.
 QLabel* feldTitel(const QString& text, QWidget* parent);
 QLabel* feldNotiz(const QString& text, QWidget* parent);
+
+// A dialog button named for its handler; never the default, so Enter stays where it belongs.
+QPushButton* dialogKnopf(const QString& text, const char* name, QWidget* parent);
 
 // Typed text stays within the 8-bit code page and the column width.
 void eingabeBegrenzen(QLineEdit* feld, int maxLaenge);
