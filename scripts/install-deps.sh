@@ -8,6 +8,8 @@ pkgs=(
   libsqlite3-dev libsqlitecpp-dev
   libsodium-dev
   libbenchmark-dev
+  libxlsxwriter-dev
+  poppler-utils qpdf
   xvfb xauth xdotool imagemagick x11-utils
   fonts-dejavu-core
 )
