@@ -133,6 +133,39 @@ class TestJahre : public QObject {
     QCOMPARE(vereinsjahre(dc, true), (QList<int>{2025, 2024}));
   }
 
+  // The chart of a new year and its opening bookings commit together: a failure in the
+  // carry-forward leaves neither.
+  void neuesJahrGanzOderGarNicht() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    verein2024(dc);
+    JahresAnfang_JahresEnde_Setzen(dc);
+    dc.IntegerAktFinKto = 100;
+    dc.StringAbbruchSteuerung = "Jahr Abbrechen";
+    const qint64 protokoll = u.zahl("SELECT count(*) FROM QELZV_AUDITLOG");
+    const qint64 buchungen = u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN");
+    const qint64 konten = u.zahl("SELECT count(*) FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = 2024");
+    dc.db().exec("CREATE TRIGGER voll BEFORE INSERT ON QELZV_BUCHUNGEN BEGIN SELECT RAISE(ABORT, 'database or disk "
+                 "is full'); END");
+
+    QVERIFY_THROWS_EXCEPTION(std::exception, NeuesJahrAnlegen(dc, 2025, 2024, {}, true));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = 2025"), 0);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_AUDITLOG"), protokoll);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN"), buchungen);
+    QCOMPARE(vereinsjahre(dc, true), QList<int>{2024});
+    QCOMPARE(dc.StringAbbruchSteuerung, QStringLiteral("Jahr Abbrechen"));
+    QCOMPARE(dc.IntegerAktJahr, 2024);
+    QCOMPARE(dc.IntegerAktFinKto, 100);
+    QVERIFY(!u.meldungen.texte.contains("Das neue Buchungsjahr wurde angelegt."));
+
+    // Once writing works again the year comes whole.
+    dc.db().exec("DROP TRIGGER voll");
+    QVERIFY(NeuesJahrAnlegen(dc, 2025, 2024, {}, true));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = 2025"), konten);
+    QCOMPARE(eroeffnungen(dc, 2025).size(), 2);
+    QCOMPARE(dc.StringAbbruchSteuerung, QStringLiteral("Jahr wechseln"));
+  }
+
   void neuesJahrAusVorlage() {
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();

@@ -425,6 +425,28 @@ class TestJahreGui : public QObject {
     f.close();
   }
 
+  // A failure while the balances are carried leaves no year behind, and says so.
+  void fehlerBeiDerUebernahmeLegtKeinJahrAn() {
+    Jahre p;
+    const QString vorher = p.bestand();
+    p.dc().db().exec("CREATE TRIGGER voll BEFORE INSERT ON QELZV_BUCHUNGEN BEGIN SELECT RAISE(ABORT, 'database or "
+                     "disk is full'); END");
+    TForm_System_Neues_Jahr& f = *p.master.Form_System_Neues_Jahr;
+    f.show();
+    f.CornerButtonOK->click();
+    QVERIFY(f.CheckBoxSalden->isChecked());
+    f.CornerButton1->click();
+    QVERIFY(f.isVisible());
+    QCOMPARE(p.meldungen().texte, QStringList{QStringLiteral("Das neue Buchungsjahr konnte nicht angelegt werden; es "
+                                                             "wurde nichts gespeichert.\r\rUrsache: Die Datenbank "
+                                                             "meldet: database or disk is full")});
+    QCOMPARE(p.dc().StringAbbruchSteuerung, QStringLiteral("Jahr Abbrechen"));
+    QCOMPARE(p.jahreInDb(), (QList<int>{2023, 2024}));
+    p.dc().db().exec("DROP TRIGGER voll");
+    QCOMPARE(p.bestand(), vorher);
+    f.close();
+  }
+
   // --- the year loop
 
   void neuesJahrWirdGeoeffnet() {

@@ -115,21 +115,21 @@ bool NeuesJahrAnlegen(TForm_DataCon& dc, int neuesJahr, std::optional<int> quell
   const Jahresstand vorher(dc);
   SQLite::Database& db = dc.db();
   try {
-    {
-      Transaktion t(db);
-      jahresKontenplanLoeschen(dc, neuesJahr);
-      if (quelljahr) kontenplanKopieren(dc, *quelljahr, neuesJahr);
-      else Kontenplanfuellen(dc, auswahl, dc.StringAktVereinsNummer, neuesJahr);
-      t.commit();
-    }
-    dc.StringAbbruchSteuerung = QStringLiteral("Jahr wechseln");
-    // A refused carry-forward keeps the year; its message has been shown.
+    // Chart and opening bookings commit together, so that no year is left without the
+    // balances it was created with.
+    Transaktion t(db);
+    jahresKontenplanLoeschen(dc, neuesJahr);
+    if (quelljahr) kontenplanKopieren(dc, *quelljahr, neuesJahr);
+    else Kontenplanfuellen(dc, auswahl, dc.StringAktVereinsNummer, neuesJahr);
+    // A refused carry-forward writes nothing and keeps the year; its message has been shown.
     if (quelljahr && salden) Bestanduebernahme(dc, neuesJahr, false);
+    t.commit();
   } catch (...) {
     vorher.zurueck(dc);
     throw;
   }
   vorher.zurueck(dc);
+  dc.StringAbbruchSteuerung = QStringLiteral("Jahr wechseln");
   dc.meldungen().info(QStringLiteral("Das neue Buchungsjahr wurde angelegt."));
   return true;
 }

@@ -26,7 +26,8 @@ Saldenwahl saldenwahl(std::optional<int> quelljahr, int neuesJahr);  // nullopt:
 
 // Creates year `neuesJahr` with the chart of `quelljahr` (statuses not copied) or, without
 // a source year, from the club-type template `auswahl`; with `salden` the balances of the
-// year before are carried forward (a refusal keeps the year). The year on screen stays
+// year before are carried forward (a refusal keeps the year). Chart and opening bookings
+// are one transaction: a failure leaves neither, and throws. The year on screen stays
 // current: only opening the new year in the year switch changes it. False (with its
 // message) when no template was chosen.
 bool NeuesJahrAnlegen(TForm_DataCon& dc, int neuesJahr, std::optional<int> quelljahr, const QString& auswahl,

@@ -324,7 +324,9 @@ void TForm_System_Neues_Jahr::CornerButton1Click() {
     angelegt = zv::NeuesJahrAnlegen(m_dc, neuesJahr(), quelljahr,
                                     ja ? QString() : ComboBoxVereinsartJahr->currentText(), salden);
   } catch (const std::exception& e) {
-    fehlerZeigen(e);
+    m_dc.meldungen().info(QStringLiteral("Das neue Buchungsjahr konnte nicht angelegt werden; es wurde nichts "
+                                         "gespeichert.\r\rUrsache: ") +
+                          zv::datenbankFehlerUrsache(e));
     return;
   }
   if (angelegt) accept();
