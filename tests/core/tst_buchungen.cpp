@@ -109,6 +109,15 @@ class TestBuchungen : public QObject {
     QCOMPARE(betragVerlassen("1234,5").text, QStringLiteral("1234,50"));
     QCOMPARE(betragVerlassen("0,005").text, QStringLiteral("0,00"));
     QCOMPARE(betragVerlassen("12345678,9").text, QStringLiteral("12345678,90"));
+    // The keypad's point is the decimal comma, never a thousands separator.
+    QCOMPARE(betragVerlassen("12.50").text, QStringLiteral("12,50"));
+    QCOMPARE(betragVerlassen("12.5-").text, QStringLiteral("-12,50"));
+    QCOMPARE(betragVerlassen("9999999999,99").text, QStringLiteral("9999999999,99"));
+    for (const char* zuGross : {"999999999999999", "-10000000000", "9999999999,995"}) {
+      const FeldErgebnis g = betragVerlassen(zuGross);
+      QCOMPARE(g.text, QStringLiteral("0"));
+      QCOMPARE(g.meldung, QString::fromUtf8(GeldGrenzeMeldung));
+    }
     const FeldErgebnis f = betragVerlassen("1,2,3");
     QCOMPARE(f.text, QStringLiteral("0"));
     QCOMPARE(f.meldung, QStringLiteral("Achtung: In diesem Feld können Sie nur Zahlen eingeben."));
@@ -141,6 +150,33 @@ class TestBuchungen : public QObject {
     QCOMPARE(datumPfeil("3112", 1, 2024).text, QStringLiteral("0101"));
     QCOMPARE(datumPfeil("0103", -1, 2024).text, QStringLiteral("2902"));
     QCOMPARE(datumPfeil("3202", 1, 2024).text, QString());
+  }
+
+  // A full date is taken inside the fiscal year (July 2024 to June 2025) and refused
+  // outside it; a typed year is never dropped.
+  void vollesDatum_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("erwartet");  // empty: refused with the date message
+    QTest::newRow("mit Punkten") << "15.03.2025" << "15.03.2025";
+    QTest::newRow("kurz mit Punkten") << "1.3.2025" << "01.03.2025";
+    QTest::newRow("acht Ziffern") << "15032025" << "15.03.2025";
+    QTest::newRow("acht Ziffern Anfang") << "01072024" << "01.07.2024";
+    QTest::newRow("vor dem Wirtschaftsjahr") << "15.03.2024" << "";
+    QTest::newRow("anderes Jahr") << "15032019" << "";
+    QTest::newRow("nach dem Wirtschaftsjahr") << "01072025" << "";
+    QTest::newRow("kein Datum") << "31022025" << "";
+    QTest::newRow("sechs Ziffern") << "150325" << "";
+    QTest::newRow("ddmm bleibt") << "1503" << "15.03.2025";
+  }
+  void vollesDatum() {
+    QFETCH(QString, text);
+    QFETCH(QString, erwartet);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinsjahrMitKonten(dc, true, "Juli");
+    const FeldErgebnis r = datumVerlassen(dc, text);
+    QCOMPARE(r.text, erwartet);
+    QCOMPARE(r.meldung.isEmpty(), !erwartet.isEmpty());
   }
 
   void gegenkonto_data() {
@@ -224,6 +260,19 @@ class TestBuchungen : public QObject {
                                     << "Die Summer der Prozentanteile in den zwei Vereinsbereichen ergibt nicht 100.";
     QTest::newRow("umbuchung ohne anteile") << "1" << "01.02.2024" << "5,00" << "110" << QList<int>{0, 0, 0, 0} << true
                                             << "";
+    // Leaving a field formats it; the check compares values, not texts.
+    QTest::newRow("betrag 0,00") << "1" << "01.02.2024" << "0,00" << "200" << QList<int>{100, 0, 0, 0} << true
+                                 << "Der eingegebene Betrag ist falsch.";
+    QTest::newRow("betrag -0,00") << "1" << "01.02.2024" << "-0,00" << "200" << QList<int>{100, 0, 0, 0} << true
+                                  << "Der eingegebene Betrag ist falsch.";
+    QTest::newRow("betrag unter einem cent") << "1" << "01.02.2024" << "0,004" << "200" << QList<int>{100, 0, 0, 0}
+                                             << true << "Der eingegebene Betrag ist falsch.";
+    QTest::newRow("beleg 000") << "000" << "01.02.2024" << "5,00" << "200" << QList<int>{100, 0, 0, 0} << true
+                               << "Die eingegebene Belegnummer ist falsch.";
+    QTest::newRow("konto 000") << "1" << "01.02.2024" << "5,00" << "000" << QList<int>{100, 0, 0, 0} << true
+                               << "Das eingegebene Gegenkonto ist falsch.";
+    QTest::newRow("betrag zu gross") << "1" << "01.02.2024" << "999999999999999" << "200"
+                                     << QList<int>{100, 0, 0, 0} << true << GeldGrenzeMeldung;
   }
   void pruefung() {
     QFETCH(QString, beleg);
@@ -235,9 +284,19 @@ class TestBuchungen : public QObject {
     QFETCH(QString, anfang);
     std::array<QString, 4> a;
     for (int i = 0; i < 4; ++i) a[i] = QString::number(anteile[i]);
-    const QString m = BuchungPruefen(eingabe(beleg, datum, betrag, konto, "X", a), vier);
+    const Pruefergebnis p = BuchungPruefenMitFeld(eingabe(beleg, datum, betrag, konto, "X", a), vier);
+    const QString& m = p.meldung;
     if (anfang.isEmpty()) QCOMPARE(m, QString());
+    else if (anfang == QString::fromUtf8(GeldGrenzeMeldung)) QCOMPARE(m, anfang);
     else QVERIFY2(m.startsWith(anfang + "\r\rBitte korrigieren Sie Ihre Eingabe vor der Verbuchung"), qPrintable(m));
+    // The field the user is sent back to.
+    const Eingabefeld feld = anfang.isEmpty()               ? Eingabefeld::Keines
+                             : anfang.contains("Belegnummer") ? Eingabefeld::Beleg
+                             : anfang.contains("datum")       ? Eingabefeld::Datum
+                             : anfang.contains("Gegenkonto")  ? Eingabefeld::Gegenkonto
+                             : anfang.contains("Prozent")     ? Eingabefeld::Anteil
+                                                              : Eingabefeld::Betrag;
+    QCOMPARE(p.feld, feld);
   }
 
   void speichernUndUmbuchung() {
@@ -329,8 +388,16 @@ class TestBuchungen : public QObject {
     const QList<BuchungZeile> kurz = VerbuchungVorbereiten(dc, liste);
     QCOMPARE(kurz.size(), 20);
     QCOMPARE(kurz.last().SCHLUESSEL, liste.last().SCHLUESSEL);
-    // By document number the opening booking 100001 comes last and gives the proposal.
-    QCOMPARE(dc.IntegerLetzteBelegnummer, sortierung.startsWith("BELEG") ? 100002 : 31);
+    // The opening booking 100001 heads the list in every order and never gives the proposal.
+    QCOMPARE(dc.IntegerLetzteBelegnummer, 31);
+    // A short list shows all of it, the opening booking included.
+    Umgebung u2;
+    TForm_DataCon& kurzDc = u2.gestartet();
+    vereinsjahrMitKonten(kurzDc);
+    kurzDc.StringAktSort = sortierung;
+    BuchungSchreiben(kurzDc, eingabe("7", "02.03.2024", "1,00", "600", "Porto", {"100", "0", "0", "0"}));
+    QCOMPARE(VerbuchungVorbereiten(kurzDc, FinanzkontoWechseln(kurzDc).zeilen).size(), 2);
+    QCOMPARE(kurzDc.IntegerLetzteBelegnummer, 8);
   }
 
   void laufenderSaldo() {
@@ -454,6 +521,145 @@ class TestBuchungen : public QObject {
     const Buchungsliste l = FinanzkontoWechseln(dc);
     QCOMPARE(l.zeilen.size(), 2);
     QCOMPARE(dc.FloatVevOvTot, 60.0);
+  }
+
+  // A reversal cancels its booking column by column, the remainder of the split included.
+  void stornoNegiertGenau_data() {
+    QTest::addColumn<QString>("betrag");
+    QTest::addColumn<QList<int>>("anteile");  // I, W, Z, V
+    QTest::newRow("1,01 50/50") << "1,01" << QList<int>{50, 50, 0, 0};
+    QTest::newRow("1,01 W/V") << "1,01" << QList<int>{0, 50, 0, 50};
+    QTest::newRow("-0,05 10/90") << "-0,05" << QList<int>{10, 90, 0, 0};
+    QTest::newRow("100 33/33/33/1") << "100,00" << QList<int>{33, 33, 33, 1};
+  }
+  void stornoNegiertGenau() {
+    QFETCH(QString, betrag);
+    QFETCH(QList<int>, anteile);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinsjahrMitKonten(dc);
+    const qint64 k = BuchungSchreiben(
+        dc, eingabe("1", "02.01.2024", betrag, "600", "Porto",
+                    {QString::number(anteile[0]), QString::number(anteile[1]), QString::number(anteile[2]),
+                     QString::number(anteile[3])}));
+    Daten_Festschreiben(dc);
+    Buchung_Stornieren(dc, k);
+    const BuchungZeile archiv = buchungLesen(dc, k);
+    SQLite::Statement q(dc.db(), ("SELECT " + tabellen::buchungSpalten() +
+                                  " FROM QELZV_BUCHUNGEN WHERE STORNOSCHLUESSEL = ? AND SCHLUESSEL <> ?")
+                                     .toStdString());
+    q.bind(1, static_cast<int64_t>(k));
+    q.bind(2, static_cast<int64_t>(k));
+    QVERIFY(q.executeStep());
+    const BuchungZeile storno = tabellen::buchungAus(q);
+    QCOMPARE(storno.BETRAG, -archiv.BETRAG);
+    QCOMPARE(storno.I_BETRAG, -archiv.I_BETRAG);
+    QCOMPARE(storno.W_BETRAG, -archiv.W_BETRAG);
+    QCOMPARE(storno.Z_BETRAG, -archiv.Z_BETRAG);
+    QCOMPARE(storno.V_BETRAG, -archiv.V_BETRAG);
+    QCOMPARE(storno.I_ANTEIL, archiv.I_ANTEIL);
+    QCOMPARE(storno.V_ANTEIL, archiv.V_ANTEIL);
+  }
+
+  // The sphere count and the account's name come from the chart of the club-year on
+  // screen, whatever an earlier club or an old name left in the program state.
+  void zustandAusKontenplan() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinsjahrMitKonten(dc, true);
+    dc.BooelanVierBereiche = false;  // left by a two-sphere club
+    dc.StringAktFinKtoBez = "Alter Name";
+    {
+      SQLite::Statement q(dc.db(), "UPDATE QELZV_KONTENPLAN_LIVE SET KONTENBEZEICHNUNG = 'Barkasse' WHERE KONTONUMMER = 100");
+      q.exec();
+    }
+    const qint64 k = BuchungSchreiben(dc, eingabe("1", "02.01.2024", "100,00", "600", "Porto", {"25", "25", "25", "25"}));
+    const BuchungZeile b = buchungLesen(dc, k);
+    QCOMPARE(b.I_BETRAG, Geld::ausDouble(25));
+    QCOMPARE(b.W_BETRAG, Geld::ausDouble(25));
+    QCOMPARE(b.Z_BETRAG, Geld::ausDouble(25));
+    QCOMPARE(b.V_BETRAG, Geld::ausDouble(25));
+    QCOMPARE(b.Z_ANTEIL, 25.0f);
+    QCOMPARE(b.FINANZKONTO_BEZEICHNUNG, QStringLiteral("Barkasse"));
+    QVERIFY(dc.BooelanVierBereiche);
+    // The transfer's mirror row names the current account by its chart name as well.
+    dc.StringAktFinKtoBez = "Alter Name";
+    const qint64 t = BuchungSchreiben(dc, eingabe("2", "03.01.2024", "5,00", "110", "Girokonto"));
+    QCOMPARE(buchungLesen(dc, t + 1).GEGENKONTOBEZEICHNUNG, QStringLiteral("Barkasse"));
+
+    // Two spheres in the chart: a stale four-sphere flag stores no Z and V shares.
+    Umgebung u2;
+    TForm_DataCon& zwei = u2.gestartet();
+    vereinsjahrMitKonten(zwei, false);
+    zwei.BooelanVierBereiche = true;
+    const qint64 k2 = BuchungSchreiben(zwei, eingabe("1", "02.01.2024", "100,00", "600", "Porto", {"25", "25", "25", "25"}));
+    const BuchungZeile b2 = buchungLesen(zwei, k2);
+    QCOMPARE(b2.Z_BETRAG, Geld());
+    QCOMPARE(b2.V_BETRAG, Geld());
+    QCOMPARE(b2.Z_ANTEIL, 0.0f);
+    QVERIFY(!zwei.BooelanVierBereiche);
+
+    // The list takes the name and the flag from the chart too.
+    {
+      SQLite::Statement q(dc.db(), "UPDATE QELZV_KONTENPLAN_LIVE SET KONTENBEZEICHNUNG = 'Handkasse' WHERE KONTONUMMER = 100");
+      q.exec();
+    }
+    dc.BooelanVierBereiche = false;
+    QCOMPARE(FinanzkontoWechseln(dc).finanzkonto, QStringLiteral("Finanzkonto: 100 Handkasse"));
+    QCOMPARE(dc.StringAktFinKtoBez, QStringLiteral("Handkasse"));
+    QVERIFY(dc.BooelanVierBereiche);
+  }
+
+  // The opening booking heads the list in every order, so the running balance starts with it.
+  void eroeffnungZuerst_data() {
+    QTest::addColumn<QString>("sortierung");
+    QTest::newRow("Belegnummer") << "BELEGNUMMER, DATUM, SCHLUESSEL";
+    QTest::newRow("Datum") << "DATUM, BELEGNUMMER, SCHLUESSEL";
+    QTest::newRow("Erfassung") << "SCHLUESSEL";
+  }
+  void eroeffnungZuerst() {
+    QFETCH(QString, sortierung);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinsjahrMitKonten(dc);
+    dc.IntegerAktFinKto = 110;  // opened with 1000,00 as 110001
+    dc.StringAktFinKtoBez = "Girokonto";
+    for (auto [beleg, datum, betrag] : {std::tuple{"1", "10.01.2024", "-500,00"}, {"2", "05.01.2024", "-300,40"},
+                                        {"3", "01.01.2024", "-100,00"}})
+      BuchungSchreiben(dc, eingabe(beleg, datum, betrag, "600", "Porto", {"100", "0", "0", "0"}));
+    dc.StringAktSort = sortierung;
+    const Buchungsliste l = FinanzkontoWechseln(dc);
+    QCOMPARE(l.zeilen.size(), 4);
+    QCOMPARE(l.zeilen.first().GEGENKONTONUMMER, 999);
+    QCOMPARE(l.zeilen.first().TOT_LINE, Geld::ausDouble(1000));
+    for (const BuchungZeile& b : l.zeilen) QVERIFY2(b.TOT_LINE.toDouble() >= 0, qPrintable(sortierung));
+    QCOMPARE(l.zeilen.last().TOT_LINE, Geld::ausDouble(99.6));
+  }
+
+  // Nothing beyond the money range is written: not the amount, not a balance it would make.
+  void betragZuGross() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinsjahrMitKonten(dc);
+    const qint64 vorher = u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN");
+    QVERIFY_THROWS_EXCEPTION(GeldUeberlauf, BuchungSchreiben(dc, eingabe("1", "02.01.2024", "999999999999999", "600",
+                                                                         "Porto", {"100", "0", "0", "0"})));
+    // 110 holds 1000,00: a transfer of the largest amount would take its balance beyond.
+    QVERIFY_THROWS_EXCEPTION(GeldUeberlauf, BuchungSchreiben(dc, eingabe("2", "02.01.2024", "-9999999999,99", "110",
+                                                                         "Girokonto")));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN"), vorher);
+    QCOMPARE(dc.FloatVevOvTot, 0.0);
+    BuchungSchreiben(dc, eingabe("3", "02.01.2024", "9999999999,99", "600", "Porto", {"100", "0", "0", "0"}));
+    QVERIFY_THROWS_EXCEPTION(GeldUeberlauf, BuchungSchreiben(dc, eingabe("4", "02.01.2024", "0,01", "600", "Porto",
+                                                                         {"100", "0", "0", "0"})));
+    // The opening amount: refused when read, and when it would overflow the account.
+    QVERIFY(!eroeffnungsbetragLesen("10000000000"));
+    QCOMPARE(eroeffnungsbetragFehler("10000000000"), QString::fromUtf8(GeldGrenzeMeldung));
+    QCOMPARE(eroeffnungsbetragLesen("12.50"), std::optional<double>(12.5));
+    const qint64 eroeffnung =
+        u.zahl("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND GEGENKONTONUMMER = 999");
+    QVERIFY_THROWS_EXCEPTION(GeldUeberlauf, EroeffnungAendern(dc, eroeffnung, 9999999999.0));
+    QCOMPARE(buchungLesen(dc, eroeffnung).BETRAG, Geld::ausDouble(0));
   }
 
   void umbuchungStornieren() {

@@ -34,6 +34,36 @@ class TestFormate : public QObject {
     QCOMPARE(Geld::ausDouble(wert).toDouble(), vierStellen);
   }
 
+  // DECIMAL(14,4) holds at most 9.999.999.999,9999; nothing beyond may wrap around.
+  void geldBereich_data() {
+    QTest::addColumn<double>("wert");
+    QTest::addColumn<bool>("gueltig");
+    QTest::newRow("Grenze") << 9999999999.99 << true;
+    QTest::newRow("-Grenze") << -9999999999.99 << true;
+    QTest::newRow("Spaltenmaximum") << 9999999999.9999 << true;
+    QTest::newRow("zehn Milliarden") << 10000000000.0 << false;
+    QTest::newRow("15 Neunen") << 999999999999999.0 << false;
+    QTest::newRow("-15 Neunen") << -999999999999999.0 << false;
+    QTest::newRow("unendlich") << std::numeric_limits<double>::infinity() << false;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false;
+  }
+  void geldBereich() {
+    QFETCH(double, wert);
+    QFETCH(bool, gueltig);
+    if (gueltig) QCOMPARE(Geld::ausDouble(wert).toDouble(), rundeVierStellen(wert));
+    else QVERIFY_THROWS_EXCEPTION(GeldUeberlauf, Geld::ausDouble(wert));
+  }
+  void geldSummeUeberlaeuft() {
+    const Geld g = Geld::ausDouble(9000000000.0);
+    QCOMPARE((g - g).roh(), 0);
+    QVERIFY_THROWS_EXCEPTION(GeldUeberlauf, g + g);
+    QVERIFY_THROWS_EXCEPTION(GeldUeberlauf, -g - g);
+    // Even raw values from outside never wrap through qint64.
+    QVERIFY_THROWS_EXCEPTION(GeldUeberlauf, Geld::ausRoh(std::numeric_limits<qint64>::max()) + Geld::ausRoh(1));
+    QVERIFY(!betragImBereich(10000000000.0));
+    QVERIFY(betragImBereich(-9999999999.99));
+  }
+
   void anzeige_data() {
     QTest::addColumn<double>("wert");
     QTest::addColumn<QString>("waehrung");

@@ -242,7 +242,10 @@ class TestKonten : public QObject {
     QTest::newRow("1,005") << "1,005" << true << "1";
     QTest::newRow("10,125") << "10,125" << true << "10,12";
     QTest::newRow("gross") << "1234567,8" << true << "1234567,8";
-    QTest::newRow("tausenderpunkt") << "1.500" << false << "";
+    // The keypad's point is the decimal comma.
+    QTest::newRow("punkt") << "1.500" << true << "1,5";
+    QTest::newRow("punkt und komma") << "1.500,00" << false << "";
+    QTest::newRow("zu gross") << "10000000000" << false << "";
     QTest::newRow("text") << "abc" << false << "";
     QTest::newRow("nur minus") << "-" << false << "";
   }

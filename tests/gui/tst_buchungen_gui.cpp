@@ -34,6 +34,9 @@ const QString Datumsmeldung = QStringLiteral(
     "vollständiges Datum.");
 const QString KeineVerteilung =
     QStringLiteral("Bei dem gewählten Gegenkonto kann keine manuelle Verteilung hinterlegt werden.");
+const QString BetragFalsch = QStringLiteral(
+    "Der eingegebene Betrag ist falsch.\r\rBitte korrigieren Sie Ihre Eingabe vor der Verbuchung oder brechen Sie "
+    "den Buchungsvorgang durch einen Klick auf den Button \"Buchung abbrechen\" ab.");
 const QString GegenkontoFalsch = QStringLiteral(
     "Das eingegebene Gegenkonto ist falsch.\r\rBitte korrigieren Sie Ihre Eingabe vor der Verbuchung oder brechen Sie "
     "den Buchungsvorgang durch einen Klick auf den Button \"Buchung abbrechen\" ab.");
@@ -201,10 +204,10 @@ class TestBuchungenGui : public QObject {
     }
     QCOMPARE(gegangen, weg);
     QCOMPARE(p.meldungen().texte, QStringList());
-    // The last Enter saves: counter account 0 is refused, nothing is shown or written.
+    // The last Enter saves: the amount 0,00 is refused, nothing is shown or written.
     const qint64 vorher = p.buchungen();
     p.enter();
-    QCOMPARE(p.meldungen().texte, QStringList{GegenkontoFalsch});
+    QCOMPARE(p.meldungen().texte, QStringList{BetragFalsch});
     QCOMPARE(p.master.gezeigt, QStringList());
     QCOMPARE(p.buchungen(), vorher);
   }

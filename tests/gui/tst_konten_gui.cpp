@@ -431,8 +431,11 @@ class TestKontenGui : public QObject {
     QTest::newRow("Nachkommastellen") << "150,50" << "150,5" << QStringList();
     QTest::newRow("gerundet") << "0,025" << "0,02" << QStringList();
     QTest::newRow("kein Wert") << "abc" << "" << QStringList{"\"abc\" ist kein gültiger Wert, bitte korregieren Sie Ihre Eingabe."};
-    QTest::newRow("Tausenderpunkt") << "1.500" << ""
-                                    << QStringList{"\"1.500\" ist kein gültiger Wert, bitte korregieren Sie Ihre Eingabe."};
+    QTest::newRow("Punkt als Komma") << "1.5" << "1,5" << QStringList();
+    QTest::newRow("Punkt und Komma") << "1.500,00" << ""
+                                     << QStringList{"\"1.500,00\" ist kein gültiger Wert, bitte korregieren Sie Ihre Eingabe."};
+    QTest::newRow("zu groß") << "10000000000" << ""
+                             << QStringList{"Der Betrag ist zu groß. Beträge dürfen höchstens 9.999.999.999,99 € betragen."};
   }
   void betragsfeldBeimVerlassen() {
     QFETCH(QString, eingabe);

@@ -15,11 +15,16 @@
 namespace zv {
 
 std::optional<double> eroeffnungsbetragLesen(const QString& text) {
-  QString t = text.trimmed();
-  if (t.endsWith(QLatin1Char('-'))) t = QLatin1Char('-') + t.chopped(1);
-  const std::optional<double> wert = parseZahl(t);
-  if (!wert) return std::nullopt;
+  const std::optional<double> wert = betragLesen(text);
+  if (!wert || !betragImBereich(rundeCent(*wert))) return std::nullopt;
   return rundeCent(*wert);
+}
+
+QString eroeffnungsbetragFehler(const QString& text) {
+  const std::optional<double> wert = betragLesen(text);
+  if (!wert) return ungueltigerWert(text);
+  if (!betragImBereich(rundeCent(*wert))) return QString::fromUtf8(GeldGrenzeMeldung);
+  return {};
 }
 
 QString kurzeZahl(double wert) {
@@ -47,6 +52,7 @@ qint64 Kontoeroeffnung(TForm_DataCon& dc, int konto, const QString& bezeichnung,
     q.bind(3, konto);
     q.exec();
   }
+  kontosaldoPruefen(dc, konto, Geld::ausDouble(betrag));
   BuchungZeile b = dc.neueBuchung();
   b.BELEGNUMMER = (QString::number(konto) + QStringLiteral("001")).toInt();
   b.DATUM = dc.WirtschaftsJahresbegin;
@@ -63,6 +69,7 @@ qint64 Kontoeroeffnung(TForm_DataCon& dc, int konto, const QString& bezeichnung,
 }
 
 void EroeffnungAendern(TForm_DataCon& dc, qint64 schluessel, double betrag) {
+  kontosaldoPruefen(dc, buchungLesen(dc, schluessel).FINANZKONTONUMMER, Geld::ausDouble(betrag), schluessel);
   SQLite::Statement q(dc.db(), "UPDATE QELZV_BUCHUNGEN SET BETRAG = ? WHERE SCHLUESSEL = ?");
   q.bind(1, static_cast<int64_t>(Geld::ausDouble(betrag).roh()));
   q.bind(2, static_cast<int64_t>(schluessel));
@@ -80,6 +87,7 @@ void Eroeffnung_Stornieren(TForm_DataCon& dc, qint64 schluessel, double betrag) 
     if (!q.executeStep()) throw std::runtime_error("Die Eröffnungsbuchung wurde nicht gefunden.");
     o = tabellen::buchungAus(q);
   }
+  kontosaldoPruefen(dc, o.FINANZKONTONUMMER, Geld::ausDouble(betrag), schluessel);
   const QDate heute = dc.uhr().heute();
   const QTime jetzt = dc.uhr().jetzt();
 

@@ -13,6 +13,8 @@ std::optional<double> eroeffnungsbetragLesen(const QString& text);
 // Shortest form with decimal comma: 150 -> "150", 150,5 -> "150,5", -250 -> "-250".
 QString kurzeZahl(double wert);
 QString ungueltigerWert(const QString& text);  // the message for an unreadable amount
+// The message for an amount that cannot be taken (unreadable or too large), or empty.
+QString eroeffnungsbetragFehler(const QString& text);
 
 // Sets the account "eröffnet" (no change-log record) and writes its opening booking.
 // Returns the booking's key. One transaction. The carry-forward leaves TOT_LINE empty.

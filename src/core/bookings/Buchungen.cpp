@@ -1,6 +1,7 @@
 #include "bookings/Buchungen.h"
 
 #include "accounts/Eroeffnung.h"
+#include "clubs/Vereine.h"
 #include "clubs/Wirtschaftsjahr.h"
 #include "common/Formate.h"
 #include "data/Tabellen.h"
@@ -9,6 +10,8 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <QRegularExpression>
 
 #include <cmath>
 #include <stdexcept>
@@ -128,17 +131,37 @@ FeldErgebnis datumPfeil(const QString& text, int schritt, int jahr) {
 
 FeldErgebnis datumVerlassen(const TForm_DataCon& dc, const QString& text) {
   if (text.isEmpty()) return {text, {}};
-  const QDate d = DatumErmittlen(dc, text.mid(0, 2), text.mid(2, 2));
-  if (d == KeinDatum) return {QString(), Datumsmeldung};
-  return {formatDatum(d), {}};
+  const QString t = text.trimmed();
+  if (t.size() <= 4) {
+    const QDate d = DatumErmittlen(dc, t.mid(0, 2), t.mid(2, 2));
+    if (d == KeinDatum) return {QString(), Datumsmeldung};
+    return {formatDatum(d), {}};
+  }
+  // A full date is taken as typed, but only inside the fiscal year; a typed year is
+  // never replaced by another one.
+  static const QRegularExpression ziffern(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
+  std::optional<QDate> d = parseDatum(t);
+  if (const auto m = ziffern.match(t); !d && m.hasMatch()) {
+    const QDate z(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (z.isValid()) d = z;
+  }
+  if (!d || *d < dc.WirtschaftsJahresbegin || *d > dc.WirtschaftsJahresende) return {QString(), Datumsmeldung};
+  return {formatDatum(*d), {}};
+}
+
+std::optional<double> betragLesen(const QString& text) {
+  QString t = text.trimmed();
+  // The point of the numeric keypad stands for the decimal comma.
+  t.replace(QLatin1Char('.'), QLatin1Char(','));
+  if (t.endsWith(QLatin1Char('-'))) t = QLatin1Char('-') + t.chopped(1);
+  return parseZahl(t);
 }
 
 FeldErgebnis betragVerlassen(const QString& text) {
   if (text.isEmpty()) return {text, {}};
-  QString t = text;
-  if (t.endsWith(QLatin1Char('-'))) t = QLatin1Char('-') + t.chopped(1);
-  const auto wert = parseZahl(t);
+  const auto wert = betragLesen(text);
   if (!wert) return {QStringLiteral("0"), QStringLiteral("Achtung: In diesem Feld können Sie nur Zahlen eingeben.")};
+  if (!betragImBereich(rundeCent(*wert))) return {QStringLiteral("0"), QString::fromUtf8(GeldGrenzeMeldung)};
   return {formatZahl(rundeCent(*wert), 2, false), {}};
 }
 
@@ -216,23 +239,61 @@ GegenkontoPruefung gegenkontoPruefen(const TForm_DataCon& dc, const QString& ein
 
 namespace {
 int anteil(const QString& text) { return text.toInt(); }
+
+QString kontoname(TForm_DataCon& dc, int konto) {
+  SQLite::Statement q(dc.db(),
+                      "SELECT KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                      "KONTONUMMER = ?");
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
+  q.bind(2, dc.IntegerAktJahr);
+  q.bind(3, konto);
+  return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
+}
 }  // namespace
 
+void kontosaldoPruefen(TForm_DataCon& dc, int konto, Geld aenderung, qint64 ohneSchluessel) {
+  SQLite::Statement q(dc.db(),
+                      "SELECT COALESCE(SUM(BETRAG), 0) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                      "FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL AND SCHLUESSEL <> ?");
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
+  q.bind(2, dc.IntegerAktJahr);
+  q.bind(3, konto);
+  q.bind(4, static_cast<int64_t>(ohneSchluessel));
+  q.executeStep();
+  // SQLite's integer sum fails loudly on overflow; a stored sum beyond the range is refused here.
+  const qint64 summe = q.getColumn(0).getInt64();
+  if (summe > Geld::MaxRoh || summe < -Geld::MaxRoh) throw GeldUeberlauf();
+  (void)(Geld::ausRoh(summe) + aenderung);
+}
+
 QString BuchungPruefen(const Buchungseingabe& e, bool vierBereiche) {
-  if (e.beleg == QLatin1String("0")) return QStringLiteral("Die eingegebene Belegnummer ist falsch.") + Belegmeldungsende;
-  if (e.datum.isEmpty()) return QStringLiteral("Das eingegebene Buchungsdatum ist falsch.") + Belegmeldungsende;
-  if (e.betrag == QLatin1String("0")) return QStringLiteral("Der eingegebene Betrag ist falsch.") + Belegmeldungsende;
-  if (e.gegenkonto == QLatin1String("0"))
-    return QStringLiteral("Das eingegebene Gegenkonto ist falsch.") + Belegmeldungsende;
+  return BuchungPruefenMitFeld(e, vierBereiche).meldung;
+}
+
+Pruefergebnis BuchungPruefenMitFeld(const Buchungseingabe& e, bool vierBereiche) {
+  // The values are compared, not the texts: leaving a field turns "0" into "0,00".
+  bool ok = false;
+  if (e.beleg.trimmed().toInt(&ok) == 0 || !ok)
+    return {QStringLiteral("Die eingegebene Belegnummer ist falsch.") + Belegmeldungsende, Eingabefeld::Beleg};
+  if (e.datum.isEmpty())
+    return {QStringLiteral("Das eingegebene Buchungsdatum ist falsch.") + Belegmeldungsende, Eingabefeld::Datum};
+  const std::optional<double> betrag = betragLesen(e.betrag);
+  if (!betrag || rundeCent(*betrag) == 0)
+    return {QStringLiteral("Der eingegebene Betrag ist falsch.") + Belegmeldungsende, Eingabefeld::Betrag};
+  if (!betragImBereich(rundeCent(*betrag))) return {QString::fromUtf8(GeldGrenzeMeldung), Eingabefeld::Betrag};
+  if (e.gegenkonto.trimmed().toInt(&ok) == 0 || !ok)
+    return {QStringLiteral("Das eingegebene Gegenkonto ist falsch.") + Belegmeldungsende, Eingabefeld::Gegenkonto};
   if (e.gegenkonto.toInt() >= 200) {
     const QString ende = QStringLiteral(
         "\r\rBitte korrigieren Sie Ihre Eingabe vor der Verbuchung oder brechen Sie den Buchungsvorgang durch einen "
         "Klick auf den Button \"Erfassung beenden\" ab.");
     const int iw = anteil(e.anteile[Ideell]) + anteil(e.anteile[Wirtschaftlich]);
     if (vierBereiche && iw + anteil(e.anteile[Zweck]) + anteil(e.anteile[Vermoegen]) != 100)
-      return QStringLiteral("Die Summer der Prozentanteile in den vier Vereinsbereichen ergibt nicht 100.") + ende;
+      return {QStringLiteral("Die Summer der Prozentanteile in den vier Vereinsbereichen ergibt nicht 100.") + ende,
+              Eingabefeld::Anteil};
     if (!vierBereiche && iw != 100)
-      return QStringLiteral("Die Summer der Prozentanteile in den zwei Vereinsbereichen ergibt nicht 100.") + ende;
+      return {QStringLiteral("Die Summer der Prozentanteile in den zwei Vereinsbereichen ergibt nicht 100.") + ende,
+              Eingabefeld::Anteil};
   }
   return {};
 }
@@ -261,13 +322,17 @@ void ohneSpurEntfernen(TForm_DataCon& dc, const BuchungZeile& b) {
 
 qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
   SQLite::Database& db = dc.db();
-  const double betrag = parseZahl(e.betrag).value_or(0.0);
+  const std::optional<double> gelesen = betragLesen(e.betrag);
   const auto datum = parseDatum(e.datum);
   bool okBeleg = false, okKonto = false;
   const int beleg = e.beleg.toInt(&okBeleg);
   const int gegenkonto = e.gegenkonto.toInt(&okKonto);
-  if (!parseZahl(e.betrag) || !datum || !okBeleg || !okKonto)
+  if (!gelesen || !datum || !okBeleg || !okKonto)
     throw std::invalid_argument("Die Eingaben der Buchung sind nicht lesbar.");
+  const double betrag = rundeCent(*gelesen);
+  if (!betragImBereich(betrag)) throw GeldUeberlauf();
+  // The club-year on screen decides, not what an earlier club left in the state.
+  VereinsjahrKontenLesen(dc);
   const double saldoVorher = dc.FloatVevOvTot;
   const int belegVorher = dc.IntegerLetzteBelegnummer;
   const QDate datumVorher = dc.DateLetztesBuchungsdatum;
@@ -321,6 +386,8 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
       s.GEGENKONTOBEZEICHNUNG = dc.StringAktFinKtoBez;
       zeilen << s;
     }
+    kontosaldoPruefen(dc, dc.IntegerAktFinKto, b.BETRAG);
+    if (umbuchung) kontosaldoPruefen(dc, gegenkonto, -b.BETRAG);
     tabellen::einfuegen(db, zeilen);
     t.commit();
     return b.SCHLUESSEL;
@@ -357,12 +424,11 @@ BuchungZeile Stornobuchung(TForm_DataCon& dc, const BuchungZeile& b, qint64 stor
     r.W_ANTEIL = b.W_ANTEIL;
     r.Z_ANTEIL = b.Z_ANTEIL;
     r.V_ANTEIL = b.V_ANTEIL;
-    const Anteile a{int(b.I_ANTEIL), int(b.W_ANTEIL), int(b.Z_ANTEIL), int(b.V_ANTEIL)};
-    const Bereichsbetraege t = bereichsbetraege(b.BETRAG.toDouble(), a, dc.BooelanVierBereiche, false);
-    r.I_BETRAG = -t[Ideell];
-    r.W_BETRAG = -t[Wirtschaftlich];
-    r.Z_BETRAG = -t[Zweck];
-    r.V_BETRAG = -t[Vermoegen];
+    // The exact negation of the row, sphere by sphere, remainder included.
+    r.I_BETRAG = -b.I_BETRAG;
+    r.W_BETRAG = -b.W_BETRAG;
+    r.Z_BETRAG = -b.Z_BETRAG;
+    r.V_BETRAG = -b.V_BETRAG;
   }
   r.STORNOSCHLUESSEL = stornoschluessel;
   r.FESTGESCHRIEBEN_VON = dc.StringBenutzerName;
@@ -489,12 +555,15 @@ QString saldoText(double saldo) { return formatBetrag(saldo); }
 
 namespace {
 
+// The opening booking heads the list in every order, so the running balance starts from it.
+const QString EroeffnungZuerst = QStringLiteral("CASE WHEN GEGENKONTONUMMER = 999 THEN 0 ELSE 1 END, ");
+
 QList<BuchungZeile> listeLesen(TForm_DataCon& dc, const QString& zusatz = {}, const QString& wert = {}) {
   const QString sort = gueltigeSortierung(dc.StringAktSort);
   SQLite::Statement q(dc.db(), ("SELECT " + tabellen::buchungSpalten() +
                                 QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
                                                "FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL") +
-                                zusatz + QStringLiteral(" ORDER BY ") + sort)
+                                zusatz + QStringLiteral(" ORDER BY ") + EroeffnungZuerst + sort)
                                    .toStdString());
   q.bind(1, dc.StringAktVereinsNummer.toStdString());
   q.bind(2, dc.IntegerAktJahr);
@@ -503,16 +572,6 @@ QList<BuchungZeile> listeLesen(TForm_DataCon& dc, const QString& zusatz = {}, co
   QList<BuchungZeile> l;
   while (q.executeStep()) l << tabellen::buchungAus(q);
   return l;
-}
-
-QString kontoname(TForm_DataCon& dc, int konto) {
-  SQLite::Statement q(dc.db(),
-                      "SELECT KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
-                      "KONTONUMMER = ?");
-  q.bind(1, dc.StringAktVereinsNummer.toStdString());
-  q.bind(2, dc.IntegerAktJahr);
-  q.bind(3, konto);
-  return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
 }
 
 }  // namespace
@@ -559,6 +618,11 @@ Buchungsliste FinanzkontoWechseln(TForm_DataCon& dc) {
     }
   }
 
+  // Name and sphere count always from the chart: it may have been renamed, or the
+  // account or the club-year may have changed under the list.
+  VereinsjahrKontenLesen(dc);
+  if (const QString name = kontoname(dc, dc.IntegerAktFinKto); !name.isEmpty()) dc.StringAktFinKtoBez = name;
+
   double saldo = 0;
   SQLite::Statement upd(db, "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = ? WHERE SCHLUESSEL = ?");
   for (BuchungZeile& b : l.zeilen) {
@@ -587,12 +651,18 @@ QList<BuchungZeile> VerbuchungVorbereiten(TForm_DataCon& dc, const QList<Buchung
   if (!liste.isEmpty()) {
     const BuchungZeile& anker = liste[std::max<qsizetype>(0, liste.size() - 20)];
     const QString sort = gueltigeSortierung(dc.StringAktSort);
-    if (sort == sortierungen()[0].sql)
-      zeilen = listeLesen(dc, QStringLiteral(" AND BELEGNUMMER >= CAST(? AS INTEGER)"), QString::number(anker.BELEGNUMMER));
+    // The opening booking heads the list: it belongs to the last 20 only when the list is short.
+    const QString ohneEroeffnung = QStringLiteral(" AND GEGENKONTONUMMER <> 999");
+    if (anker.GEGENKONTONUMMER == 999)
+      zeilen = listeLesen(dc);
+    else if (sort == sortierungen()[0].sql)
+      zeilen = listeLesen(dc, ohneEroeffnung + QStringLiteral(" AND BELEGNUMMER >= CAST(? AS INTEGER)"),
+                          QString::number(anker.BELEGNUMMER));
     else if (sort == sortierungen()[1].sql)
-      zeilen = listeLesen(dc, QStringLiteral(" AND DATUM >= ?"), datumDb(anker.DATUM));
+      zeilen = listeLesen(dc, ohneEroeffnung + QStringLiteral(" AND DATUM >= ?"), datumDb(anker.DATUM));
     else
-      zeilen = listeLesen(dc, QStringLiteral(" AND SCHLUESSEL >= CAST(? AS INTEGER)"), QString::number(anker.SCHLUESSEL));
+      zeilen = listeLesen(dc, ohneEroeffnung + QStringLiteral(" AND SCHLUESSEL >= CAST(? AS INTEGER)"),
+                          QString::number(anker.SCHLUESSEL));
   }
   if (zeilen.isEmpty()) return zeilen;
   const QString konto = QString::number(dc.IntegerAktFinKto);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace zv {
 
@@ -51,6 +52,8 @@ QString belegPfeil(const QString& text, int schritt);
 QString datumEintreten(const QString& text);  // dd.mm.yyyy -> ddmm
 FeldErgebnis datumPfeil(const QString& text, int schritt, int jahr);
 FeldErgebnis datumVerlassen(const TForm_DataCon& dc, const QString& text);
+// Reads an amount field: "12,50", "12.50" (the keypad's point is the decimal comma), "250-".
+std::optional<double> betragLesen(const QString& text);
 FeldErgebnis betragVerlassen(const QString& text);
 // All four share fields in the order I, W, V, Z; each wrong one becomes "0" with its message.
 QStringList anteileVerlassen(std::array<QString, 4>& anteilTexte);
@@ -81,6 +84,14 @@ struct Buchungseingabe {
 };
 // The first failing check's message, or empty.
 QString BuchungPruefen(const Buchungseingabe& e, bool vierBereiche);
+enum class Eingabefeld { Keines, Beleg, Datum, Betrag, Gegenkonto, Anteil };
+struct Pruefergebnis {
+  QString meldung;
+  Eingabefeld feld = Eingabefeld::Keines;  // where the user corrects it
+};
+Pruefergebnis BuchungPruefenMitFeld(const Buchungseingabe& e, bool vierBereiche);
+// Throws GeldUeberlauf when the account's balance plus `aenderung` leaves the money range.
+void kontosaldoPruefen(TForm_DataCon& dc, int konto, Geld aenderung, qint64 ohneSchluessel = 0);
 // Writes the booking (a transfer with its mirror row). In change mode
 // (StringVerarbeitungsStatus "ändern") the old booking IntegerAenderungsschluesselMerker is
 // reversed (locked) or removed first, in the same transaction. Returns the new key.
@@ -91,7 +102,7 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e);
 BuchungZeile buchungLesen(TForm_DataCon& dc, qint64 schluessel);
 // The reversal of b (new key and creation stamps): voucher, date, remark and both
 // accounts of b, the negated amount, `stornoschluessel`, locked now in the user's name.
-// With `mitAnteilen` the shares of b and the sphere amounts recomputed without remainder;
+// With `mitAnteilen` the shares of b and its sphere amounts negated exactly;
 // otherwise shares and sphere amounts 0.
 BuchungZeile Stornobuchung(TForm_DataCon& dc, const BuchungZeile& b, qint64 stornoschluessel, bool mitAnteilen);
 // Archives the booking and adds its reversal; a transfer's partner goes the same way.

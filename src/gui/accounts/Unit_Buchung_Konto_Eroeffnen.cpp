@@ -123,7 +123,7 @@ void TForm_Buchung_Konto_Eroeffnen::EditEroeffnungssaldoExit() {
   const QString text = EditEroeffnungssaldo->text();
   const std::optional<double> betrag = zv::eroeffnungsbetragLesen(text);
   if (!betrag) {
-    m_dc.meldungen().info(zv::ungueltigerWert(text));
+    m_dc.meldungen().info(zv::eroeffnungsbetragFehler(text));
     EditEroeffnungssaldo->clear();
     return;
   }
@@ -135,7 +135,7 @@ void TForm_Buchung_Konto_Eroeffnen::CornerButtonOKClick() {
   const QString text = EditEroeffnungssaldo->text();
   const std::optional<double> betrag = zv::eroeffnungsbetragLesen(text);
   if (!betrag) {
-    m_dc.meldungen().info(zv::ungueltigerWert(text));
+    m_dc.meldungen().info(zv::eroeffnungsbetragFehler(text));
     EditEroeffnungssaldo->setFocus();
     return;
   }
