@@ -290,11 +290,13 @@ class Motor : public Kontext {
     if (o.wachsen) e.h = std::max(o.hoehe, int(zeilen.size()) * m_zeilenHoehe[size_t(e.stil)] + 40);
   }
 
-  Gemessen messen(const Band& b) {
+  // nurHoehe: evaluates only what can change the band's height.
+  Gemessen messen(const Band& b, bool nurHoehe = false) {
     Gemessen g;
     g.hoehe = b.hoehe;
-    g.eintraege.reserve(b.objekte.size());
+    if (!nurHoehe) g.eintraege.reserve(b.objekte.size());
     for (const Objekt& o : b.objekte) {
+      if (nurHoehe && !(o.art == ObjektArt::Text && o.umbruch && o.wachsen && !o.spaet)) continue;
       if (o.sichtbar && !wahr(auswerten(*o.sichtbar, *this))) continue;
       Eintrag e;
       e.o = &o;
@@ -346,18 +348,17 @@ class Motor : public Kontext {
     }
   }
 
-  // Places a band, breaking the page first when it does not fit. Page totals of a data
-  // row are collected only once the row's page is known.
-  int drucken(const Band* b, quint8 flags = 0, bool seitenSammeln = false) {
+  // Places a band, breaking the page first when it does not fit. The totals of a data
+  // row are collected only once the row's page is known, so that the footer of the page
+  // before does not count it.
+  int drucken(const Band* b, quint8 flags = 0, bool zeileSammeln = false) {
     if (!b) return -1;
-    Gemessen g = messen(*b);
-    bool neu = false;
-    if (m_y + g.hoehe > m_yMax && m_inhalt) {
-      neueSeite();
-      neu = true;
+    if (m_y + messen(*b, true).hoehe > m_yMax && m_inhalt) neueSeite();
+    if (zeileSammeln) {
+      sammeln(false);
+      sammeln(true);
     }
-    if (seitenSammeln) sammeln(true);
-    if (b->neuAuswerten && (neu || seitenSammeln)) g = messen(*b);
+    Gemessen g = messen(*b);
     const int y = m_y;
     ausgeben(*b, g, flags, y);
     m_y += g.hoehe;
@@ -447,8 +448,8 @@ class Motor : public Kontext {
     const Band* erster = kopf(k);
     if (erster->mitErsterZeile && m_inhalt) {
       int summe = 0;
-      for (int e = k; e <= n; ++e) summe += messen(*kopf(e)).hoehe;
-      if (daten) summe += messen(*daten).hoehe;
+      for (int e = k; e <= n; ++e) summe += messen(*kopf(e), true).hoehe;
+      if (daten) summe += messen(*daten, true).hoehe;
       if (m_y + summe > m_yMax) neueSeite();
     }
     for (size_t i = 0; i < m_akku.size(); ++i)
@@ -505,7 +506,6 @@ class Motor : public Kontext {
         }
         gruppenOeffnen(k, daten);
       }
-      sammeln(false);
       drucken(daten, 0, true);
       std::swap(prev, cur);
       std::swap(schluessel, alteSchluessel);

@@ -487,7 +487,7 @@ QString kompilieren(Vorlage& v, const Feldkatalog& katalog) {
 
   for (Band& b : v.baender) {
     u.band = &b;
-    u.seitenAbh = false;
+
     if (b.art == BandArt::Gruppenkopf) {
       QString f;
       u.spaet = false;
@@ -540,7 +540,6 @@ QString kompilieren(Vorlage& v, const Feldkatalog& katalog) {
       o.spaet = u.spaet;
       o.einAusdruck = o.teile.size() == 1 && o.teile[0].ausdruck;
     }
-    b.neuAuswerten = u.seitenAbh;
     if (b.art == BandArt::Daten && b.objekte.empty() && b.hoehe == 0) continue;
   }
   return {};

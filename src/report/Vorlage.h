@@ -80,7 +80,6 @@ struct Band {
   int zeile = 0;
 
   std::shared_ptr<Knoten> bedingungK;
-  bool neuAuswerten = false;        // uses the page number or page totals
 };
 
 struct Seitenformat {
