@@ -83,7 +83,7 @@ Tabelle tabelle(const Seitenliste& l) {
         aktuell = p.instanz;
       }
       RZelle z{spalte(p.x), spalte(p.x + std::max(1, p.b) - 1) + 1, p.x,
-               p.art == PrimArt::Text ? s.text(p).toString() : QString(), p.roh, &l.stile[p.stil],
+               p.art == PrimArt::Text ? s.text(p).trimmed().toString() : QString(), p.roh, &l.stile[p.stil],
                p.art == PrimArt::Bild ? l.stile[p.stil].bild : -1};
       if (z.text.isEmpty() && z.bild < 0) continue;
       benutzt[size_t(z.von)] = true;
@@ -282,7 +282,8 @@ QByteArray alsHtml(const Seitenliste& l, const QString& bildName) {
     h += QStringLiteral("<tr>");
     int c = 0;
     for (const Zelle& zelle : z.zellen) {
-      if (zelle.von > c) h += QStringLiteral("<td colspan=\"%1\"></td>").arg(zelle.von - c);
+      if (zelle.von == c + 1) h += QStringLiteral("<td></td>");
+      else if (zelle.von > c) h += QStringLiteral("<td colspan=\"%1\"></td>").arg(zelle.von - c);
       QStringList klassen;
       if (zelle.zahl() || zelle.rechts()) klassen << QStringLiteral("r");
       else if (zelle.stil && zelle.stil->h == HAusrichtung::Mitte) klassen << QStringLiteral("m");
