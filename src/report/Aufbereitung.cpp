@@ -480,11 +480,14 @@ class Motor : public Kontext {
   void durchlauf() {
     const Band* daten = m_v.band(BandArt::Daten);
     const int n = m_v.gruppenEbenen;
-    beginSeite();
     std::vector<Wert> cur, prev;
     std::vector<Wert> schluessel(static_cast<size_t>(n)), alteSchluessel(static_cast<size_t>(n));
     bool erste = true;
-    while (holeZeile(cur)) {
+    // the first row is read before the first page, so that its header can show it
+    bool hat = holeZeile(cur);
+    if (hat) m_zeile = &cur;
+    beginSeite();
+    for (; hat; hat = holeZeile(cur)) {
       m_zeile = &cur;
       ++m_zeilenNr;
       for (int e = 1; e <= n; ++e) schluessel[size_t(e - 1)] = auswerten(*kopf(e)->bedingungK, *this);

@@ -4,6 +4,7 @@
 #include "data/Schema.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
+#include "reports/Vorlagenablage.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -63,6 +64,7 @@ void TForm_DataCon::FormCreate() {
   Erstinstallation();
   PfadelesenWIN();
   StringBerichtsPfad = datenbankOrdner() + dateinamen::Berichte + QLatin1Char('/');
+  berichte::vorlagenErgaenzen(StringBerichtsPfad);  // templates added by a newer version
   Versionspruefen();
   Datenbankeinrichten_Schluessellesen();
 }
