@@ -160,8 +160,10 @@ class TestDataCon : public QObject {
     QFETCH(bool, beiseitelegen);
     Umgebung u;
     const QString pfad = u.daten() + "/QEL_ZV_X.IB";
-    if (art == QLatin1String("muell")) {
+    const bool muell = art == QLatin1String("muell");
+    if (muell) {
       schreibe(pfad, QByteArray("kein Datenbankinhalt, aber wertvoll\x01\x02").repeated(200));
+      schreibe(pfad + "-journal", QByteArray());  // a journal belongs to its file
     } else if (art == QLatin1String("fremd")) {
       SQLite::Database fremd(pfad.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
       fremd.exec("CREATE TABLE ADRESSEN (NAME TEXT, ORT TEXT)");
@@ -190,6 +192,7 @@ class TestDataCon : public QObject {
     QVERIFY(frage.contains("\"" + QDir::toNativeSeparators(u.daten() + "/Backup") + "\""));
     QVERIFY(frage.contains("Registrieren Sie den Verein mit seiner bisherigen Vereinsnummer neu"));
     QVERIFY(frage.contains("\"Daten wiederherstellen\""));
+    QVERIFY(frage.endsWith("Mit \"Nein\" wird das Programm beendet; die Datei bleibt unverändert."));
     for (const QString& t : u.meldungen.texte) {
       QVERIFY2(!t.contains("Treiber"), qPrintable(t));
       QVERIFY2(!t.contains("not a database") && !t.contains("Ursache"), qPrintable(t));
@@ -204,12 +207,14 @@ class TestDataCon : public QObject {
       QCOMPARE(u.meldungen.texte, QStringList{frage});
       QCOMPARE(dateiInhalt(pfad), vorher);
       QVERIFY(!QFile::exists(beiseite));
+      QCOMPARE(QFile::exists(pfad + "-journal"), muell);
       QVERIFY(dc.beiseitegelegteDatenbank.isEmpty());
       return;
     }
     // Moved aside with its bytes, and a fresh installation runs.
     QCOMPARE(dc.beiseitegelegteDatenbank, beiseite);
     QCOMPARE(dateiInhalt(beiseite), vorher);
+    QCOMPARE(QFile::exists(beiseite + "-journal"), muell);
     QCOMPARE(u.meldungen.texte.size(), 2);
     QCOMPARE(u.meldungen.texte[1], "Die Datei wurde unter dem Namen \"" + QDir::toNativeSeparators(beiseite) +
                                        "\" aufbewahrt. Der Belvoro startet nun mit einer neuen Installation.");

@@ -311,8 +311,8 @@ bool TForm_DataCon::datenbankUnbrauchbar(const std::exception& e, bool nachNeuin
                      "werden? Die Datei wird dabei nicht gelöscht, sondern unter einem Namen mit Datum und Uhrzeit "
                      "aufbewahrt.\r\rIhre Buchungsjahre können Sie danach aus den automatischen Sicherungskopien im "
                      "Ordner \"%1\" zurückholen: Registrieren Sie den Verein mit seiner bisherigen Vereinsnummer neu "
-                     "und wählen Sie danach \"Daten wiederherstellen\".\r\rMit \"Nein\" wird das Programm beendet, "
-                     "ohne etwas zu verändern.")
+                     "und wählen Sie danach \"Daten wiederherstellen\".\r\rMit \"Nein\" wird das Programm beendet; die "
+                     "Datei bleibt unverändert.")
           .arg(nativ(datenbankOrdner() + QStringLiteral("Backup")));
   if (!meldungen().frage(frage)) return false;
 
