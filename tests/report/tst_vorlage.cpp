@@ -153,6 +153,20 @@ class TestVorlage : public QObject {
     QVERIFY2(e.fehler.startsWith(QStringLiteral("Die Berichtsvorlage „Kontenplan.fr3“ kann nicht gelesen werden")), qPrintable(e.fehler));
   }
 
+  // The example of the format description loads against the program's datasets.
+  void beispielDerBeschreibung() {
+    QFile f(QStringLiteral(ZV_FIXTURES "/../../docs/report-format.md"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString doc = QString::fromUtf8(f.readAll());
+    const qsizetype start = doc.indexOf(QStringLiteral("```xml"), doc.indexOf(QStringLiteral("## Example")));
+    QVERIFY(start > 0);
+    const qsizetype ende = doc.indexOf(QStringLiteral("```"), start + 6);
+    const QString xml = doc.mid(start + 6, ende - start - 6).trimmed();
+    const auto e = vorlageAusXml(xml.toUtf8(), QStringLiteral("Beispiel.fr3"), zv::berichte::datensatzFelder());
+    QVERIFY2(e.vorlage, qPrintable(e.fehler));
+    QCOMPARE(int(e.vorlage->baender.size()), 7);
+  }
+
   // The program's datasets carry every column of their tables.
   void datensaetzeDesProgramms() {
     const auto& k = zv::berichte::datensatzFelder();
