@@ -57,6 +57,7 @@ void seiteMalen(QPainter& p, const Seitenliste& l, int seite, double dpi) {
   p.setRenderHint(QPainter::TextAntialiasing, true);
   int aktStil = -1;
   QFontMetricsF fm(p.font());
+  qreal maxZeichen = 0;
   auto stift = [&](const Stil& st) {
     QPen pen(st.farbe.isValid() ? st.farbe : QColor(Qt::black));
     pen.setWidthF(std::max(0.5, st.staerke * f));
@@ -85,6 +86,7 @@ void seiteMalen(QPainter& p, const Seitenliste& l, int seite, double dpi) {
           if (aktStil != pr.stil) {
             p.setFont(st.font);
             fm = QFontMetricsF(st.font, p.device());
+            maxZeichen = fm.maxWidth();
             aktStil = pr.stil;
           }
           p.setPen(st.farbe);
@@ -94,7 +96,8 @@ void seiteMalen(QPainter& p, const Seitenliste& l, int seite, double dpi) {
           const QString text = s.text(pr).toString();
           // clip only what would run into the next cell
           const bool mehrzeilig = text.contains(QLatin1Char('\n'));
-          if (!mehrzeilig && fm.horizontalAdvance(text) <= tr.width()) flags |= Qt::TextDontClip;
+          if (!mehrzeilig && (text.size() * maxZeichen <= tr.width() || fm.horizontalAdvance(text) <= tr.width()))
+            flags |= Qt::TextDontClip;
           p.drawText(tr, flags, text);
         }
         if (st.rahmen) {
