@@ -110,6 +110,8 @@ class TestDatenbankStartGui : public QObject {
     QVERIFY(s.u.meldungen.fragen.isEmpty());
     QCOMPARE(s.u.meldungen.texte.size(), 1);
     QVERIFY(s.u.meldungen.texte[0].contains(QStringLiteral("wird bereits von einem anderen Programm verwendet")));
+    QVERIFY(s.u.meldungen.texte[0].contains(QStringLiteral("Bitte schließen Sie das andere Programm")));
+    QVERIFY(!s.u.meldungen.texte[0].contains(QStringLiteral("Treiber")));
     QVERIFY(!s.u.dc->BooleanFestschreibenProgrammEnde);
     QCOMPARE(QDir(s.u.daten()).entryList({QStringLiteral("QEL_ZV_X*")}, QDir::Files),
              QStringList{QStringLiteral("QEL_ZV_X.IB")});
