@@ -1,0 +1,39 @@
+#pragma once
+// The chart of accounts in its own preview window, on request of the chart dialog, the
+// account pickers and the booking screen (token "Kontenplan anzeigen").
+#include "gui/common/BelvoroDialog.h"
+#include "report/Seiten.h"
+#include "reports/Datenquelle.h"
+
+#include <functional>
+
+class Berichtsvorschau;
+
+namespace zv {
+class FileChooser;
+}
+
+class TForm_Journal_Drucken_Frei_1 : public BelvoroDialog {
+  Q_OBJECT
+ public:
+  TForm_Journal_Drucken_Frei_1(zv::TForm_DataCon& dc, std::function<zv::FileChooser&()> dateiwahl,
+                               QWidget* parent = nullptr);
+
+  Berichtsvorschau* vorschau() const { return m_vorschau; }
+
+ public slots:
+  void FormShow() override;
+  void SpeedButtonCloseClick();
+  void SpeedButtonAbbrechenClick();
+
+ private:
+  Berichtsvorschau* m_vorschau = nullptr;
+};
+
+// Loads a template from the report folder and prepares it over the program's datasets.
+// A missing or faulty template gives its message (shown through the data module) and
+// an empty page, never the previous report.
+// "Kontenplan" (current club and year) and "Vereinsdaten" are supplied here; the bookings
+// come from the caller.
+std::shared_ptr<const zv::bericht::Seitenliste> berichtVorbereiten(zv::TForm_DataCon& dc, const QString& datei,
+                                                                  zv::berichte::Datenquelle* buchungen = nullptr);
