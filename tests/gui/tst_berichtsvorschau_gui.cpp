@@ -101,8 +101,9 @@ class TestBerichtsvorschau : public QObject {
     QCOMPARE(v->gliederung()->topLevelItem(0)->text(0), QStringLiteral("Finanzkonten (100–199)"));
     QVERIFY(u.meldungen.texte.isEmpty());
     // captions of the bar
-    QCOMPARE(v->knopf("SpeedButtonGroesser")->text(), QStringLiteral("Ansicht vergößern"));
-    QCOMPARE(v->knopf("SpeedButtonXPS")->text(), QStringLiteral("Bericht exportieren"));
+    QCOMPARE(v->knopf("SpeedButtonGroesser")->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), QStringLiteral("Ansicht vergößern"));
+    QCOMPARE(v->knopf("SpeedButtonXPS")->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), QStringLiteral("Bericht exportieren"));
+    QCOMPARE(v->knopf("SpeedButtonDrucken")->text(), QStringLiteral("drucken"));
     // both close buttons close
     f.findChild<QPushButton*>(QStringLiteral("SpeedButtonClose"))->click();
     QVERIFY(!f.isVisible());

@@ -175,9 +175,16 @@ Berichtsvorschau::Berichtsvorschau(zv::TForm_DataCon& dc, std::function<zv::File
   for (const K& k : knoepfe) {
     auto* b = new QToolButton(this);
     b->setObjectName(QString::fromLatin1(k.name));
-    b->setText(QString::fromUtf8(k.text));
+    // caption in two lines under each other, as on the seed's bar
+    const QString caption = QString::fromUtf8(k.text);
+    QString zweizeilig = caption;
+    if (const qsizetype leer = caption.indexOf(QLatin1Char(' ')); leer > 0) zweizeilig[leer] = QLatin1Char('\n');
+    b->setText(zweizeilig);
+    b->setToolTip(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(true);
+    b->setProperty("rolle", QStringLiteral("vorschauleiste"));
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(b, &QToolButton::clicked, this, k.slot);
     leiste->addWidget(b);
     if (qstrcmp(k.name, "SpeedButtonDrucken") == 0) b->installEventFilter(this);
@@ -185,6 +192,7 @@ Berichtsvorschau::Berichtsvorschau(zv::TForm_DataCon& dc, std::function<zv::File
   leiste->addStretch(1);
   m_anzeige = new QLabel(this);
   m_anzeige->setObjectName(QStringLiteral("SeitenAnzeige"));
+  m_anzeige->setStyleSheet(QStringLiteral("font-size: 8pt;"));
   leiste->addWidget(m_anzeige);
   l->addLayout(leiste);
 
