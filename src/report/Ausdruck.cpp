@@ -157,6 +157,15 @@ class Parser {
   int m_pos = 0;
   Token m_tok;
   QString m_fehler;
+  int m_tiefe = 0;
+
+  // A damaged file must not exhaust the stack.
+  struct Tiefe {
+    Parser& p;
+    explicit Tiefe(Parser& pp) : p(pp) { ++p.m_tiefe; }
+    ~Tiefe() { --p.m_tiefe; }
+    bool zuTief() const { return p.m_tiefe > 200; }
+  };
 
   std::unique_ptr<Knoten> fail(const QString& f) {
     if (m_fehler.isEmpty()) m_fehler = f;
@@ -261,6 +270,8 @@ class Parser {
   }
 
   std::unique_ptr<Knoten> oder() {
+    const Tiefe t(*this);
+    if (t.zuTief()) return fail(QStringLiteral("Ausdruck zu tief verschachtelt"));
     auto l = und();
     while (l && istName("OR")) {
       weiter();
@@ -281,6 +292,8 @@ class Parser {
     return l;
   }
   std::unique_ptr<Knoten> nicht() {
+    const Tiefe t(*this);
+    if (t.zuTief()) return fail(QStringLiteral("Ausdruck zu tief verschachtelt"));
     if (istName("NOT")) {
       weiter();
       auto a = nicht();
@@ -332,6 +345,8 @@ class Parser {
     return l;
   }
   std::unique_ptr<Knoten> vorzeichen() {
+    const Tiefe t(*this);
+    if (t.zuTief()) return fail(QStringLiteral("Ausdruck zu tief verschachtelt"));
     if (istOp("-")) {
       weiter();
       auto a = vorzeichen();

@@ -138,6 +138,8 @@ class TestAusdruck : public QObject {
     QTest::newRow("Aggregat im Aggregat") << R"(SUM(SUM(D."BETRAG")))" << "Aggregat in einem Aggregat";
     QTest::newRow("falscher Bereich") << R"(SUM(D."BETRAG", Monat))" << "Bereich „Gruppe“, „Seite“ oder „Bericht“ erwartet";
     QTest::newRow("Operator am Ende") << "1 +" << "Ausdruck unvollständig";
+    QTest::newRow("tief verschachtelt") << QString(100000, QLatin1Char('(')) + "1" << "Ausdruck zu tief verschachtelt";
+    QTest::newRow("viele Vorzeichen") << QString(100000, QLatin1Char('-')) + "1" << "Ausdruck zu tief verschachtelt";
   }
   void fehler() {
     QFETCH(QString, ausdruck);
