@@ -147,6 +147,23 @@ class TestVorlage : public QObject {
     QVERIFY2(e.fehler.startsWith(meldung), qPrintable(e.fehler));
   }
 
+  // Cut or damaged anywhere, a template is refused with a message and nothing crashes.
+  void beschaedigtUeberall() {
+    const QByteArray gut = vorlageXml(Gut);
+    for (qsizetype n = 0; n < gut.size(); n += 7) {
+      const auto e = vorlageAusXml(gut.left(n), QStringLiteral("kaputt.fr3"), testKatalog());
+      QVERIFY(!e.vorlage);
+      QVERIFY(e.fehler.contains(QStringLiteral("„kaputt.fr3“")));
+    }
+    for (qsizetype n = 0; n < gut.size(); n += 5) {
+      QByteArray b = gut;
+      b[n] = char(b[n] ^ 0x5a);
+      const auto e = vorlageAusXml(b, QStringLiteral("kaputt.fr3"), testKatalog());
+      QVERIFY(e.vorlage || e.fehler.contains(QStringLiteral("„kaputt.fr3“")));
+      if (e.vorlage) aufbereitet(b, Zeilen().add("A", "a", 1));
+    }
+  }
+
   void fehlendeDateiGenannt() {
     const auto e = vorlageLaden(QStringLiteral("/gibt/es/nicht/Kontenplan.fr3"), testKatalog());
     QVERIFY(!e.vorlage);
