@@ -1,0 +1,155 @@
+#include "reports/Journalzeitraum.h"
+
+#include "bookings/Buchungen.h"
+#include "clubs/Wirtschaftsjahr.h"
+#include "common/Formate.h"
+#include "data/Transaktion.h"
+#include "data/Unit_DataCon.h"
+
+#include <SQLiteCpp/Statement.h>
+
+namespace zv {
+
+const QString ZeitraumDatumsmeldung = QStringLiteral(
+    "Achtung, das Programm erleichtert für Sie die Datumseingabe.\r\rAls Datum müssen Sie zwei Zahlen für den Tag und "
+    "zwei Zahlen für den Monat eingeben und danach ins nächste Feld springen (Tab- oder Entertaste drücken, bzw. mit "
+    "der Maus auf eine anderes Feld oder einen Button klicken). \r\rBeispiel: 0504 für den 5. April oder 0811 für den "
+    "8. November\r\rDas Programm fügt automatisch das Jahr hinzu und konvertiert diese Angabe dann in ein "
+    "vollständiges Datum.");
+
+Zeitraum standardZeitraum(const TForm_DataCon& dc) { return {dc.WirtschaftsJahresbegin, dc.WirtschaftsJahresende}; }
+
+QString startdatumGesperrtMeldung(Journalart art) {
+  if (art == Journalart::FinanzSalden)
+    return QStringLiteral("In den Finanzkonten Salden kann das Startdatum nicht geändert werden.");
+  if (art == Journalart::SachSalden)
+    return QStringLiteral("In den Sachkonten Salden kann das Startdatum nicht geändert werden.");
+  return {};
+}
+
+Zeitraumdatum zeitraumDatumVerlassen(const TForm_DataCon& dc, const QString& text, bool startfeld) {
+  const QDate d = DatumErmittlen(dc, text.mid(0, 2), text.mid(2, 2));
+  if (d == KeinDatum)
+    return {startfeld ? dc.WirtschaftsJahresbegin : dc.WirtschaftsJahresende, ZeitraumDatumsmeldung};
+  return {d, {}};
+}
+
+bool saldenGewuenscht(const TForm_DataCon& dc, Journalart art, const QDate& von) {
+  return art == Journalart::FinanzJournal && von > dc.WirtschaftsJahresbegin;
+}
+
+qint64 aufCentGerundet(qint64 z) {
+  qint64 cent = z / 100;
+  const qint64 rest = z % 100;  // same sign as z
+  if (rest > 50 || (rest == 50 && (cent % 2 != 0))) ++cent;
+  else if (rest < -50 || (rest == -50 && (cent % 2 != 0))) --cent;
+  return cent * 100;
+}
+
+namespace {
+
+qint64 kontosumme(SQLite::Database& d, const TForm_DataCon& dc, int konto, const char* bedingung, const QDate& datum) {
+  SQLite::Statement q(d, std::string("SELECT SUM(BETRAG) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? "
+                                     "AND JAHR = ? AND FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL AND DATUM ") +
+                             bedingung + " ?");
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
+  q.bind(2, dc.IntegerAktJahr);
+  q.bind(3, konto);
+  q.bind(4, datumDb(datum).toStdString());
+  q.executeStep();
+  return q.getColumn(0).isNull() ? 0 : q.getColumn(0).getInt64();  // SUM stays an exact integer
+}
+
+QString bereichsfilter(Journalart art) {
+  return art == Journalart::SachJournal || art == Journalart::SachSalden
+             ? QStringLiteral(" AND GEGENKONTONUMMER > 199 AND GEGENKONTONUMMER < 999")
+             : QString();
+}
+
+bool sach(Journalart art) { return art == Journalart::SachJournal || art == Journalart::SachSalden; }
+bool journal(Journalart art) { return art == Journalart::FinanzJournal || art == Journalart::SachJournal; }
+
+}  // namespace
+
+void Eroeffnung_und_Schlussbestaende_berechnen(TForm_DataCon& dc, int konto, const Zeitraum& z) {
+  SQLite::Database& d = dc.db();
+  const qint64 anfang = aufCentGerundet(kontosumme(d, dc, konto, "<", z.von));
+  const qint64 ende = aufCentGerundet(kontosumme(d, dc, konto, "<=", z.bis));
+  Transaktion t(d);
+  SQLite::Statement u(d,
+                      "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = ?, TOT_TOTAL = ? WHERE VEREINSNUMMER = ? AND JAHR = ? "
+                      "AND FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL AND DATUM >= ? AND DATUM <= ?");
+  u.bind(1, static_cast<int64_t>(anfang));
+  u.bind(2, static_cast<int64_t>(ende));
+  u.bind(3, dc.StringAktVereinsNummer.toStdString());
+  u.bind(4, dc.IntegerAktJahr);
+  u.bind(5, konto);
+  u.bind(6, datumDb(z.von).toStdString());
+  u.bind(7, datumDb(z.bis).toStdString());
+  u.exec();
+  t.commit();
+}
+
+QList<QPair<int, QString>> kontenauswahl(TForm_DataCon& dc, Journalart art) {
+  QList<QPair<int, QString>> out;
+  if (!journal(art)) return out;
+  const char* sql =
+      sach(art) ? "SELECT DISTINCT GEGENKONTONUMMER, GEGENKONTOBEZEICHNUNG FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? "
+                  "AND JAHR = ? AND GEGENKONTONUMMER > 199 AND GEGENKONTONUMMER < 999 AND STORNOSCHLUESSEL IS NULL "
+                  "ORDER BY GEGENKONTONUMMER ASC"
+                : "SELECT DISTINCT FINANZKONTONUMMER, FINANZKONTO_BEZEICHNUNG FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? "
+                  "AND JAHR = ? ORDER BY FINANZKONTONUMMER ASC";
+  SQLite::Statement q(dc.db(), sql);
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
+  q.bind(2, dc.IntegerAktJahr);
+  while (q.executeStep()) out.append({q.getColumn(0).getInt(), QString::fromStdString(q.getColumn(1).getString())});
+  return out;
+}
+
+berichte::Abfrage journalAbfrage(const TForm_DataCon& dc, const Journalwahl& w) {
+  const bool einzel = journal(w.art) && !w.alleKonten;
+  berichte::Abfrage a{QStringLiteral("SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ?"),
+                      {dc.StringAktVereinsNummer, dc.IntegerAktJahr}};
+  if (einzel) {
+    a.sql += sach(w.art) ? QStringLiteral(" AND GEGENKONTONUMMER = ?") : QStringLiteral(" AND FINANZKONTONUMMER = ?");
+    a.werte << w.konto;
+  } else {
+    a.sql += bereichsfilter(w.art);
+  }
+  a.sql += QStringLiteral(" AND STORNOSCHLUESSEL IS NULL AND DATUM >= ? AND DATUM <= ? ORDER BY ");
+  a.werte << datumDb(w.zeitraum.von) << datumDb(w.zeitraum.bis);
+  if (!einzel) a.sql += sach(w.art) ? QStringLiteral("GEGENKONTONUMMER, ") : QStringLiteral("FINANZKONTONUMMER, ");
+  a.sql += gueltigeSortierung(dc.StringAktSort);
+  return a;
+}
+
+QString journalToken(const TForm_DataCon& dc, const Journalwahl& w) {
+  QString t = journal(w.art) ? QStringLiteral("Journal_") : QStringLiteral("Salden_");
+  t += sach(w.art) ? QStringLiteral("Sach_") : QStringLiteral("Finanz_");
+  t += w.mitDetails ? QStringLiteral("X_") : QStringLiteral("0_");
+  t += journal(w.art) && !w.alleKonten ? QStringLiteral("Einzel") : QStringLiteral("Gesamt");
+  if (saldenGewuenscht(dc, w.art, w.zeitraum.von)) t += QStringLiteral("_mit_Salden");
+  return t;
+}
+
+void zeitraumkopfSchreiben(TForm_DataCon& dc, const Zeitraum& z) {
+  SQLite::Statement q(dc.db(), "UPDATE QELZV_VEREIN_STAMM SET DEFCHAR1 = ? WHERE VEREINSNUMMER = ?");
+  q.bind(1, (formatDatum(z.von) + QStringLiteral(" bis ") + formatDatum(z.bis)).toStdString());
+  q.bind(2, dc.StringAktVereinsNummer.toStdString());
+  q.exec();
+}
+
+berichte::Abfrage journalVorbereiten(TForm_DataCon& dc, const Journalwahl& w) {
+  if (saldenGewuenscht(dc, w.art, w.zeitraum.von)) {
+    if (w.alleKonten) {
+      for (const auto& k : kontenauswahl(dc, w.art)) Eroeffnung_und_Schlussbestaende_berechnen(dc, k.first, w.zeitraum);
+    } else {
+      Eroeffnung_und_Schlussbestaende_berechnen(dc, w.konto, w.zeitraum);
+    }
+  }
+  dc.StringAbbruchSteuerung = journalToken(dc, w);
+  zeitraumkopfSchreiben(dc, w.zeitraum);
+  return journalAbfrage(dc, w);
+}
+
+}  // namespace zv
