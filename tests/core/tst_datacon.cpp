@@ -140,33 +140,138 @@ class TestDataCon : public QObject {
     QVERIFY(!QFile::exists(u.daten() + "/KONTENVORLAGE.ZVS"));
   }
 
-  void datenbankNichtZuOeffnen() {
+  // Damaged or foreign files are never handed to the driver installer: the user is told
+  // what is wrong and may move the file aside for a fresh installation.
+  void unbrauchbareDatenbank_data() {
+    QTest::addColumn<QString>("art");
+    QTest::addColumn<bool>("installerPlattform");
+    QTest::addColumn<bool>("beiseitelegen");
+    QTest::newRow("Müll, beiseitelegen") << "muell" << false << true;
+    QTest::newRow("Müll, beenden") << "muell" << false << false;
+    QTest::newRow("Müll auf Windows") << "muell" << true << true;
+    QTest::newRow("fremde Datenbank, beiseitelegen") << "fremd" << false << true;
+    QTest::newRow("fremde Datenbank, beenden") << "fremd" << false << false;
+    QTest::newRow("fremde Datenbank auf Windows") << "fremd" << true << false;
+    QTest::newRow("leere Datei") << "leer" << false << true;
+  }
+  void unbrauchbareDatenbank() {
+    QFETCH(QString, art);
+    QFETCH(bool, installerPlattform);
+    QFETCH(bool, beiseitelegen);
     Umgebung u;
-    const QByteArray kaputt("kein Datenbankinhalt, aber wertvoll");
-    schreibe(u.daten() + "/QEL_ZV_X.IB", kaputt);
-    TForm_DataCon& dc = u.gestartet();
+    const QString pfad = u.daten() + "/QEL_ZV_X.IB";
+    const bool muell = art == QLatin1String("muell");
+    if (muell) {
+      schreibe(pfad, QByteArray("kein Datenbankinhalt, aber wertvoll\x01\x02").repeated(200));
+      schreibe(pfad + "-journal", QByteArray());  // a journal belongs to its file
+    } else if (art == QLatin1String("fremd")) {
+      SQLite::Database fremd(pfad.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      fremd.exec("CREATE TABLE ADRESSEN (NAME TEXT, ORT TEXT)");
+      fremd.exec("INSERT INTO ADRESSEN VALUES ('Anna', 'Köln')");
+    } else {
+      schreibe(pfad, QByteArray());
+    }
+    schreibe(u.programm() + "/vcredist_x86.exe", "x");
+    // A file already carrying the name of the moment is not overwritten.
+    const QString besetzt = u.daten() + "/QEL_ZV_X_2024-06-15_10-30-00.IB";
+    schreibe(besetzt, "früher beiseitegelegt");
+    const QByteArray vorher = dateiInhalt(pfad);
+    u.meldungen.antworten << beiseitelegen;
+    TForm_DataCon& dc = u.neu();
+    dc.treiberInstallerPlattform = installerPlattform;
+    dc.FormCreate();
+
+    const QString was = art == QLatin1String("muell")
+                            ? "Die Datenbank \"" + QDir::toNativeSeparators(pfad) + "\" ist beschädigt"
+                            : "Die Datei \"" + QDir::toNativeSeparators(pfad) + "\" ist keine Datenbank des Belvoro";
+    QCOMPARE(u.meldungen.fragen.size(), 1);
+    const QString frage = u.meldungen.fragen[0];
+    QVERIFY2(frage.startsWith(was), qPrintable(frage));
+    QVERIFY(frage.contains("Soll die Datei beiseitegelegt und der Belvoro mit einer neuen Installation gestartet "
+                           "werden?"));
+    QVERIFY(frage.contains("\"" + QDir::toNativeSeparators(u.daten() + "/Backup") + "\""));
+    QVERIFY(frage.contains("Registrieren Sie den Verein mit seiner bisherigen Vereinsnummer neu"));
+    QVERIFY(frage.contains("\"Daten wiederherstellen\""));
+    QVERIFY(frage.endsWith("Mit \"Nein\" wird das Programm beendet; die Datei bleibt unverändert."));
+    for (const QString& t : u.meldungen.texte) {
+      QVERIFY2(!t.contains("Treiber"), qPrintable(t));
+      QVERIFY2(!t.contains("not a database") && !t.contains("Ursache"), qPrintable(t));
+    }
+    QVERIFY(u.shell.aufrufe.isEmpty());
+    QCOMPARE(dateiInhalt(besetzt), QByteArray("früher beiseitegelegt"));
+
+    const QString beiseite = u.daten() + "/QEL_ZV_X_2024-06-15_10-30-00_2.IB";
+    if (!beiseitelegen) {
+      QVERIFY(dc.BooleanDatenbanktreiberNachinstallieren);
+      QVERIFY(!dc.istVerbunden());
+      QCOMPARE(u.meldungen.texte, QStringList{frage});
+      QCOMPARE(dateiInhalt(pfad), vorher);
+      QVERIFY(!QFile::exists(beiseite));
+      QCOMPARE(QFile::exists(pfad + "-journal"), muell);
+      QVERIFY(dc.beiseitegelegteDatenbank.isEmpty());
+      return;
+    }
+    // Moved aside with its bytes, and a fresh installation runs.
+    QCOMPARE(dc.beiseitegelegteDatenbank, beiseite);
+    QCOMPARE(dateiInhalt(beiseite), vorher);
+    QCOMPARE(QFile::exists(beiseite + "-journal"), muell);
+    QCOMPARE(u.meldungen.texte.size(), 2);
+    QCOMPARE(u.meldungen.texte[1], "Die Datei wurde unter dem Namen \"" + QDir::toNativeSeparators(beiseite) +
+                                       "\" aufbewahrt. Der Belvoro startet nun mit einer neuen Installation.");
+    QVERIFY(!dc.BooleanDatenbanktreiberNachinstallieren);
+    QVERIFY(dc.istVerbunden());
+    QCOMPARE(dc.StringDatenbank, pfad);
+    QVERIFY(schema::fehlendeTabellen(dc.db()).isEmpty());
+    QVERIFY(u.zahl("SELECT count(*) FROM QELZV_KONTENPLAN_VORLAGE") > 0);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_VEREIN_STAMM"), 0);
+    QCOMPARE(dc.IntegerSchluesselBuchungen, 1);
+    QVERIFY(!QFile::exists(u.daten() + "/QEL_ZV_X_INST.IB"));
+  }
+
+  void gesperrteDatenbank() {
+    Umgebung u;
+    u.gestartet();
+    u.dc.reset();
+    const QString pfad = u.daten() + "/QEL_ZV_X.IB";
+    const QByteArray vorher = dateiInhalt(pfad);
+    // Another program holds an exclusive lock on the file.
+    SQLite::Database anderes(pfad.toStdString(), SQLite::OPEN_READWRITE);
+    anderes.exec("PRAGMA locking_mode = EXCLUSIVE");
+    anderes.exec("BEGIN EXCLUSIVE");
+    anderes.exec("COMMIT");
+    TForm_DataCon& dc = u.neu();
+    dc.treiberInstallerPlattform = true;
+    schreibe(u.programm() + "/vcredist_x86.exe", "x");
+    dc.FormCreate();
     QVERIFY(dc.BooleanDatenbanktreiberNachinstallieren);
     QVERIFY(!dc.istVerbunden());
-    QCOMPARE(u.meldungen.texte.size(), 1);
-    QVERIFY(u.meldungen.texte[0].startsWith(treiberMeldung()));
-    QVERIFY(u.shell.aufrufe.isEmpty());  // no installer beside the program
-    QCOMPARE(dateiInhalt(u.daten() + "/QEL_ZV_X.IB"), kaputt);
+    QCOMPARE(dc.datenbankProblem, std::optional(DatenbankProblem::Gesperrt));
+    QCOMPARE(u.meldungen.texte,
+             QStringList{"Die Datenbank \"" + QDir::toNativeSeparators(pfad) +
+                         "\" wird bereits von einem anderen Programm verwendet und kann daher nicht geöffnet "
+                         "werden.\r\rBitte schließen Sie das andere Programm und starten Sie den Belvoro danach "
+                         "erneut."});
+    QVERIFY(u.meldungen.fragen.isEmpty());
+    QVERIFY(u.shell.aufrufe.isEmpty());
+    QCOMPARE(QDir(u.daten()).entryList({"QEL_ZV_X*"}, QDir::Files), QStringList{"QEL_ZV_X.IB"});
+    QCOMPARE(dateiInhalt(pfad), vorher);
   }
 
-  void datenbankOhneTabellen() {
-    Umgebung u;
-    { SQLite::Database leer((u.daten() + "/QEL_ZV_X.IB").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-      leer.exec("CREATE TABLE QELZV_VEREIN_STAMM (VEREINSNUMMER TEXT)"); }
-    TForm_DataCon& dc = u.gestartet();
-    QVERIFY(dc.BooleanDatenbanktreiberNachinstallieren);
-    QVERIFY(u.meldungen.texte.value(0).contains("QELZV_BUCHUNGEN"));
+  // Anything else ends the program with a German cause; only where a run-time installer
+  // exists is it handed over to it.
+  void datenbankNichtZuOeffnen_data() {
+    QTest::addColumn<bool>("installerPlattform");
+    QTest::newRow("Linux") << false;
+    QTest::newRow("Windows") << true;
   }
-
-  void installerWirdGestartet() {
+  void datenbankNichtZuOeffnen() {
+    QFETCH(bool, installerPlattform);
     Umgebung u;
-    schreibe(u.daten() + "/QEL_ZV_X.IB", "kaputt");
+    // A folder where the file should be: it cannot be opened as a database.
+    QVERIFY(QDir(u.daten()).mkdir("QEL_ZV_X.IB"));
     schreibe(u.programm() + "/vcredist_x86.exe", "x");
     TForm_DataCon& dc = u.neu();
+    dc.treiberInstallerPlattform = installerPlattform;
     int gewartet = 0;
     u.prozesse.namen = {"vcredist_x86.exe"};
     dc.warten = [&](int ms) {
@@ -174,8 +279,24 @@ class TestDataCon : public QObject {
       if (++gewartet == 3) u.prozesse.namen.clear();
     };
     dc.FormCreate();
-    QCOMPARE(u.shell.aufrufe, QStringList{u.programm() + "/vcredist_x86.exe /repair /norestart"});
-    QCOMPARE(gewartet, 3);
+    QVERIFY(dc.BooleanDatenbanktreiberNachinstallieren);
+    QVERIFY(!dc.istVerbunden());
+    QCOMPARE(dc.datenbankProblem, std::optional(DatenbankProblem::Sonstiges));
+    QCOMPARE(dc.verbindungsFehler, QStringLiteral("Die Datenbankdatei lässt sich nicht öffnen."));
+    QCOMPARE(u.meldungen.texte.size(), 1);
+    QVERIFY(u.meldungen.fragen.isEmpty());
+    QVERIFY(QFileInfo(u.daten() + "/QEL_ZV_X.IB").isDir());
+    if (installerPlattform) {
+      QCOMPARE(u.meldungen.texte[0], treiberMeldung() + "\r\rUrsache: Die Datenbankdatei lässt sich nicht öffnen.");
+      QCOMPARE(u.shell.aufrufe, QStringList{u.programm() + "/vcredist_x86.exe /repair /norestart"});
+      QCOMPARE(gewartet, 3);
+    } else {
+      QCOMPARE(u.meldungen.texte[0], "Die Datenbank \"" + QDir::toNativeSeparators(u.daten() + "/QEL_ZV_X.IB") +
+                                         "\" kann nicht geöffnet werden.\r\rUrsache: Die Datenbankdatei lässt sich "
+                                         "nicht öffnen.\r\rDas Programm wird beendet.");
+      QVERIFY(u.shell.aufrufe.isEmpty());
+      QCOMPARE(gewartet, 0);
+    }
   }
 
   void installerWahl_data() {

@@ -7,6 +7,7 @@
 #include "common/Codec1252.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <QtTest>
 
 using namespace zv;
@@ -70,6 +71,25 @@ QStringList vergleichbar(const QList<BuchungZeile>& buchungen) {
                      b.GEAENDERT_DATUM.toString(), b.FESTGESCHRIEBEN_VON, b.FESTGESCHRIEBEN_DATUM.toString(),
                      b.STORNOSCHLUESSEL ? QString::number(position.value(*b.STORNOSCHLUESSEL, -1)) : "-"}
                  .join("|");
+  return l;
+}
+
+// The role of every row of a reversal pair, told by content: "archiviert" for the row that
+// points at itself, "Storno von <row>" for the one that points at another.
+QStringList stornorollen(const QList<BuchungZeile>& buchungen) {
+  QHash<qint64, const BuchungZeile*> nachSchluessel;
+  for (const BuchungZeile& b : buchungen) nachSchluessel.insert(b.SCHLUESSEL, &b);
+  auto inhalt = [](const BuchungZeile& b) {
+    return QStringLiteral("%1/%2/%3").arg(b.BELEGNUMMER).arg(b.FINANZKONTONUMMER).arg(b.BETRAG.roh());
+  };
+  QStringList l;
+  for (const BuchungZeile& b : buchungen) {
+    if (!b.STORNOSCHLUESSEL) continue;
+    const BuchungZeile* ziel = nachSchluessel.value(*b.STORNOSCHLUESSEL);
+    l << inhalt(b) + (ziel == &b ? QStringLiteral(" archiviert")
+                                 : QStringLiteral(" Storno von ") + (ziel ? inhalt(*ziel) : QStringLiteral("?")));
+  }
+  l.sort();
   return l;
 }
 
@@ -289,34 +309,95 @@ class TestDatensicherung : public QObject {
 
   void wiederherstellenAbgelehnt_data() {
     QTest::addColumn<QString>("aenderung");
-    QTest::addColumn<QString>("meldung");
-    QTest::newRow("anderer verein") << "verein" << "Die Sicherungsdatei wurde unter einer anderen Vereinsnummer "
-                                                   "angefertigt.";
-    QTest::newRow("abgeschnitten") << "ende" << "Die Datei endet im Abschnitt \"Buchungen 2024\".";
-    QTest::newRow("feld kaputt") << "feld" << "Feld 3 ist unlesbar.";
-    QTest::newRow("zu wenige felder") << "felder" << "es fehlen Felder.";
-    QTest::newRow("keine sicherung") << "kopf" << "Bei der ausgewählten Datei handelt es sich um keine "
-                                                  "Sicherungsdatei des QEL Belvoros.";
+    QTest::addColumn<QString>("meldung");  // %1: the number of the changed line in the file
+    QTest::addColumn<bool>("mitDatei");    // the message names the file
+    QTest::newRow("anderer verein") << "verein"
+                                    << "Die Sicherungsdatei wurde unter einer anderen Vereinsnummer angefertigt."
+                                    << false;
+    QTest::newRow("keine sicherung") << "kopf"
+                                     << "Bei der ausgewählten Datei handelt es sich um keine Sicherungsdatei des "
+                                        "QEL Belvoros."
+                                     << false;
+    QTest::newRow("abgeschnitten") << "ende" << "Die Datei endet im Abschnitt \"Buchungen 2024\"." << true;
+    QTest::newRow("feld kaputt") << "feld" << "In Zeile %1 ist Feld 3 unlesbar." << true;
+    QTest::newRow("zu wenige felder") << "felder" << "Zeile %1 hat 10 Felder, eine Buchungszeile hat 27." << true;
+    QTest::newRow("zeilenumbruch verloren")
+        << "zusammen" << "Zeile %1 hat 54 Felder, eine Buchungszeile hat 27." << true;
+    QTest::newRow("zeilenumbruch im kontenplan verloren")
+        << "kontenplan" << "Zeile %1 hat 24 Felder, eine Kontenplanzeile hat 12." << true;
+    QTest::newRow("protokollzeile mit feld zu viel")
+        << "protokoll" << "Zeile %1 hat 16 Felder, eine Protokollzeile hat 15." << true;
+    QTest::newRow("vereinszeile mit feld zu viel")
+        << "vereinszeile" << "Zeile %1 hat 40 Felder, eine Vereinszeile hat 39." << true;
+    QTest::newRow("leere zeile") << "leer" << "Zeile %1 hat kein Feld, eine Buchungszeile hat 27." << true;
+    QTest::newRow("text nach dem letzten trenner")
+        << "rest" << "Zeile %1 hat Text nach dem letzten Trennzeichen \"|\"." << true;
+    QTest::newRow("halbe einheit") << "halb" << "In Zeile %1 ist Feld 4 unlesbar." << true;
+    QTest::newRow("code ausserhalb der tabelle") << "code" << "In Zeile %1 ist Feld 4 unlesbar." << true;
+    QTest::newRow("einzelzeichen ohne abschluss") << "x" << "In Zeile %1 ist Feld 4 unlesbar." << true;
+    QTest::newRow("zahl mit leerzeichen") << "f1: 7 " << "In Zeile %1 ist Feld 1 keine gültige Zahl." << true;
+    QTest::newRow("belegnummer zu gross")
+        << "f1:99999999999" << "In Zeile %1 ist Feld 1 keine gültige Zahl." << true;
+    QTest::newRow("betrag mit plus") << "f3:+12,34" << "In Zeile %1 ist Feld 3 kein gültiger Betrag." << true;
+    QTest::newRow("betrag zu gross")
+        << "f3:99999999999999999999" << "In Zeile %1 ist Feld 3 kein gültiger Betrag." << true;
+    QTest::newRow("anteil ueber 100") << "f9:250" << "In Zeile %1 ist Feld 9 kein gültiger Anteil." << true;
+    QTest::newRow("datum ohne fuehrende null")
+        << "f2:3.2.2024" << "In Zeile %1 ist Feld 2 kein gültiges Datum." << true;
+    QTest::newRow("uhrzeit ohne fuehrende null")
+        << "f20:9:5" << "In Zeile %1 ist Feld 20 keine gültige Uhrzeit." << true;
   }
   void wiederherstellenAbgelehnt() {
     QFETCH(QString, aenderung);
     QFETCH(QString, meldung);
+    QFETCH(bool, mitDatei);
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
     vereinMitJahren(dc);
     Datensichern(dc);
     QStringList z = zeilenDerDatei(arbeitsdateiPfad(dc));
     const int buchungen = z.indexOf("Buchungen 2024");
+    int geaendert = buchungen + 1;  // index of the line the message is about
+    auto feld = [&](int nr, const QString& wert) {
+      QStringList f = z[geaendert].split(Trenner);
+      f[nr - 1] = wert;
+      z[geaendert] = f.join(Trenner);
+    };
+    auto zusammen = [&](int i) {  // the line break after line i is lost
+      z[i] += z[i + 1];
+      z.removeAt(i + 1);
+      geaendert = i;
+    };
     if (aenderung == "verein") {
       VereinRegistrieren(dc, {"Andere", "4712", "2024", Vier});
     } else if (aenderung == "ende") {
       z = z.mid(0, buchungen + 2);
     } else if (aenderung == "feld") {
-      QStringList f = z[buchungen + 1].split(Trenner);
-      f[2] = "1a2b";
-      z[buchungen + 1] = f.join(Trenner);
+      feld(3, "1a2b");
     } else if (aenderung == "felder") {
-      z[buchungen + 1] = z[buchungen + 1].section(Trenner, 0, 9) + Trenner;
+      z[geaendert] = z[geaendert].section(Trenner, 0, 9) + Trenner;
+    } else if (aenderung == "zusammen") {
+      zusammen(buchungen + 1);
+    } else if (aenderung == "kontenplan") {
+      zusammen(z.indexOf("Kontenplan 2024") + 1);
+    } else if (aenderung == "protokoll") {
+      geaendert = z.indexOf("AuditLog 2024") + 1;
+      z[geaendert] += Trenner;
+    } else if (aenderung == "vereinszeile") {
+      geaendert = z.indexOf(Stammdaten) + 1;
+      z[geaendert] += Verschluessel("x", "4711", fest()) + Trenner;
+    } else if (aenderung == "leer") {
+      z.insert(geaendert, QString());
+    } else if (aenderung == "rest") {
+      z[geaendert] += "1745";
+    } else if (aenderung == "halb") {
+      feld(4, z[geaendert].split(Trenner)[3] + "1");
+    } else if (aenderung == "code") {
+      feld(4, z[geaendert].split(Trenner)[3] + "1999");
+    } else if (aenderung == "x") {
+      feld(4, "XéYY");
+    } else if (aenderung.startsWith('f')) {
+      feld(aenderung.section(':', 0, 0).mid(1).toInt(), Verschluessel(aenderung.section(':', 1, -1), "4711", fest()));
     } else {
       z[0] = "Irgendeine Datei";
     }
@@ -328,10 +409,52 @@ class TestDatensicherung : public QObject {
     u.meldungen.texte.clear();
     QVERIFY(!Datenherstellen(dc, datei, 2024));
     QCOMPARE(u.meldungen.texte.size(), 1);
-    QVERIFY2(u.meldungen.texte[0].contains(meldung), qPrintable(u.meldungen.texte[0]));
+    const QString text = u.meldungen.texte[0];
+    if (meldung.contains("%1")) meldung = meldung.arg(geaendert + 1);
+    QVERIFY2(text.contains(meldung), qPrintable(text));
+    QCOMPARE(text.contains(QDir::toNativeSeparators(datei)), mitDatei);
+    if (mitDatei) QVERIFY2(text.endsWith("Es wurden keine Daten verändert."), qPrintable(text));
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN"), zeilen);
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_KONTENPLAN_LIVE"), konten);
     QCOMPARE(u.zahl("SELECT sum(SCHLUESSEL) FROM QELZV_BUCHUNGEN"), schluessel);
+  }
+
+  // A reversal pair keeps its roles after a restore, whichever of its rows comes first in
+  // the file: the archived row points at itself, the reversal at the archived row.
+  void stornopaare_data() {
+    QTest::addColumn<bool>("umgekehrt");
+    QTest::newRow("wie geschrieben") << false;
+    QTest::newRow("storno vor dem archivierten satz") << true;
+  }
+  void stornopaare() {
+    QFETCH(bool, umgekehrt);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinMitJahren(dc);
+    dc.IntegerAktJahr = 2024;
+    // Besides the reversed booking: a reversed transfer (two pairs) and a corrected opening.
+    Buchung_Stornieren(dc, u.zahl("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE JAHR = 2024 AND BELEGNUMMER = 2 "
+                                  "AND FINANZKONTONUMMER = 100 AND STORNOSCHLUESSEL IS NULL"));
+    Eroeffnung_Stornieren(dc,
+                          u.zahl("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE JAHR = 2024 AND FINANZKONTONUMMER = "
+                                 "110 AND GEGENKONTONUMMER = 999 AND STORNOSCHLUESSEL IS NULL"),
+                          900.0);
+    const QStringList vorher = stornorollen(buchungenDesJahres(dc, 2024));
+    QCOMPARE(vorher.size(), 8);
+
+    Datensichern(dc);
+    QStringList z = zeilenDerDatei(arbeitsdateiPfad(dc));
+    if (umgekehrt) {
+      const int von = z.indexOf("Buchungen 2024") + 1;
+      const int bis = z.indexOf("Buchungen Ende");
+      QStringList abschnitt = z.mid(von, bis - von);
+      std::reverse(abschnitt.begin(), abschnitt.end());
+      for (int i = 0; i < abschnitt.size(); ++i) z[von + i] = abschnitt[i];
+    }
+    const QString datei = u.tmp.filePath("sicherung.ZVS");
+    QVERIFY(writeLines1252(datei, z));
+    QVERIFY(Datenherstellen(dc, datei, 2024));
+    QCOMPARE(stornorollen(buchungenDesJahres(dc, 2024)), vorher);
   }
 
   void jahresliste() {
@@ -400,6 +523,68 @@ class TestDatensicherung : public QObject {
     Datensichern(dc);
     QVERIFY(Dateikopieren(dc, ziel, false));
     QCOMPARE(zeilenDerDatei(ziel).value(0), Kopfzeile);
+  }
+
+  // A backup or export onto the database or a file the program writes itself would destroy
+  // it (or be removed right after the copy): such targets are refused, whatever the path.
+  void eigeneDateienAlsZiel_data() {
+    QTest::addColumn<QString>("ziel");  // in the database folder; "verweis:" through a link, "ordner:" through a linked folder
+    QTest::newRow("arbeitsdatei") << "ZV_DATENSICHERUNG.ZV";
+    QTest::newRow("datenbank") << "%DB%";
+    QTest::newRow("journal der datenbank") << "%DB%-journal";
+    QTest::newRow("uebergabedatei") << "ZV_UEBERGABE.ZV";
+    QTest::newRow("rueckmeldedatei") << "ZV_RUECKMELDUNG.ZV";
+    QTest::newRow("arbeitsdatei ueber umweg") << "../daten/./ZV_DATENSICHERUNG.ZV";
+    QTest::newRow("verweis auf die datenbank") << "verweis:%DB%";
+    QTest::newRow("verweis auf die arbeitsdatei") << "verweis:ZV_DATENSICHERUNG.ZV";
+    QTest::newRow("arbeitsdatei im verknuepften ordner") << "ordner:ZV_DATENSICHERUNG.ZV";
+  }
+  void eigeneDateienAlsZiel() {
+    QFETCH(QString, ziel);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinMitJahren(dc);
+    const QString ordner = dc.datenbankOrdner();
+    ziel.replace("%DB%", QFileInfo(dc.StringDatenbank).fileName());
+    QString pfad = ordner + ziel;
+    if (ziel.startsWith("verweis:")) {
+      pfad = u.tmp.filePath("verweis.ZVS");
+      QVERIFY(QFile::link(ordner + ziel.mid(8), pfad));
+    } else if (ziel.startsWith("ordner:")) {
+      QVERIFY(QFile::link(ordner, u.tmp.filePath("verknuepft")));
+      pfad = u.tmp.filePath("verknuepft/") + ziel.mid(7);
+    }
+    // Hand-off files left from a conversion keep their content.
+    QVERIFY(writeLines1252(ordner + Uebergabedatei, {"4711"}));
+    QVERIFY(writeLines1252(ordner + Rueckmeldedatei, {"in Ordnung"}));
+    auto inhalt = [](const QString& p) {
+      QFile f(p);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+    };
+    const QByteArray datenbank = inhalt(dc.StringDatenbank);
+    const QByteArray journal = inhalt(dc.StringDatenbank + "-journal");
+    const QByteArray uebergabe = inhalt(ordner + Uebergabedatei);
+    const QByteArray rueckmeldung = inhalt(ordner + Rueckmeldedatei);
+    const qint64 buchungen = u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN");
+
+    const QString meldung = QStringLiteral(
+        "Die Datei \"%1\" kann nicht als Ziel verwendet werden, weil das Programm sie selbst verwendet.\r\r"
+        "Bitte wählen Sie einen anderen Dateinamen oder einen anderen Ordner.").arg(QDir::toNativeSeparators(pfad));
+    QCOMPARE(zielAbgelehnt(dc, pfad), meldung);
+    Datensichern(dc);
+    u.meldungen.texte.clear();
+    QVERIFY(!Dateikopieren(dc, pfad, true));
+    QCOMPARE(u.meldungen.texte, QStringList{meldung});
+    QCOMPARE(inhalt(dc.StringDatenbank), datenbank);
+    QCOMPARE(inhalt(dc.StringDatenbank + "-journal"), journal);
+    QCOMPARE(inhalt(ordner + Uebergabedatei), uebergabe);
+    QCOMPARE(inhalt(ordner + Rueckmeldedatei), rueckmeldung);
+    QVERIFY(!QFile::exists(arbeitsdateiPfad(dc)));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN"), buchungen);
+
+    // Other files of the folder, and a file of the same name elsewhere, are fine.
+    QCOMPARE(zielAbgelehnt(dc, ordner + "Sicherung.ZVS"), QString());
+    QCOMPARE(zielAbgelehnt(dc, u.tmp.filePath("ZV_DATENSICHERUNG.ZV")), QString());
   }
 
   void exportieren_data() {

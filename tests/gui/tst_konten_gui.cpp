@@ -588,10 +588,13 @@ class TestKontenGui : public QObject {
     eintippen(f.EditNeuesKontoNummer, QStringLiteral("651"));
     eintippen(f.EditNeuesKontoBezeichnung, QStringLiteral("Fahrtkosten"));
     f.CornerButtonNeuesKontoSpeichern->click();
+    p.meldungen().antworten << false;  // keep the changes
     f.CornerButtonKontenplandrucken->click();
     QVERIFY(f.isVisible());
     QCOMPARE(p.meldungen().texte.size(), 1);
-    QVERIFY(p.meldungen().texte.first().startsWith(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r")));
+    QCOMPARE(p.meldungen().fragen, p.meldungen().texte);
+    QVERIFY(p.meldungen().texte.first().startsWith(
+        QStringLiteral("Die Änderungen am Kontenplan konnten nicht gespeichert werden.\r\rUrsache: ")));
     QVERIFY(p.meldungen().texte.first().contains(QStringLiteral("gesperrt")));
     // The chart is not shown after a later "Beenden".
     QCOMPARE(p.dc().StringAbbruchSteuerung, QStringLiteral("Kontenplan verwalten beenden"));
@@ -601,6 +604,79 @@ class TestKontenGui : public QObject {
     QVERIFY(!f.isVisible());
     QCOMPARE(p.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_KONTENPLAN_LIVE WHERE KONTONUMMER = 651")), 1);
     QCOMPARE(p.dc().StringAbbruchSteuerung, QStringLiteral("Kontenplan verwalten beenden"));
+  }
+
+  // A database that cannot be written does not lock the user in: the pending changes
+  // may be discarded, and the chart stays as stored.
+  void kontenplanNichtSchreibbarVerwerfen_data() {
+    QTest::addColumn<QString>("ursache");
+    QTest::addColumn<QString>("wie");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("text");
+    const QString schutz = QStringLiteral("Die Datenbankdatei ist schreibgeschützt.");
+    const QString voll = QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei.");
+    QTest::newRow("schreibgeschützt, Beenden") << "schutz" << "beenden" << "Kontenplan verwalten beenden" << schutz;
+    QTest::newRow("schreibgeschützt, Schließfeld") << "schutz" << "schliessfeld" << "Kontenplan verwalten beenden"
+                                                   << schutz;
+    QTest::newRow("schreibgeschützt, drucken") << "schutz" << "drucken" << "Kontenplan anzeigen" << schutz;
+    QTest::newRow("Datenträger voll, Beenden") << "voll" << "beenden" << "Kontenplan verwalten beenden" << voll;
+  }
+  void kontenplanNichtSchreibbarVerwerfen() {
+    QFETCH(QString, ursache);
+    QFETCH(QString, wie);
+    QFETCH(QString, token);
+    QFETCH(QString, text);
+    Geladen p;
+    TForm_Buchung_Konto_Anpassen& f = *p.master.Form_Buchung_Konto_Anpassen;
+    const auto stand = [&] {
+      return QStringLiteral("%1/%2/%3")
+          .arg(p.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_KONTENPLAN_LIVE")))
+          .arg(p.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_AUDITLOG")))
+          .arg(p.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_KONTENPLAN_LIVE WHERE KONTENBEZEICHNUNG = "
+                                     "'Barkasse Süd'")));
+    };
+    const QString vorher = stand();
+    f.show();
+    const qint64 konten = f.kontenModel()->rowCount();
+    // Enough new accounts that the file has to grow.
+    for (int i = 0; i < 60; ++i) {
+      f.CornerButtonKtoNeuesKonto->click();
+      eintippen(f.EditNeuesKontoNummer, QString::number(freieNummer(f.kontenModel(), 600, 998)));
+      eintippen(f.EditNeuesKontoBezeichnung, QStringLiteral("Ausgabenkonto Nummer %1").arg(i));
+      f.CornerButtonNeuesKontoSpeichern->click();
+    }
+    f.StringGrid_Konten->selectRow(0);
+    f.CornerButtonKontoAendern->click();
+    eintippen(f.DBEditNeueBezeichnung, QStringLiteral("Barkasse Süd"));
+    f.CornerButtonBezeichnungAendernOK->click();
+    QCOMPARE(f.kontenModel()->rowCount(), konten + 60);
+    QVERIFY(p.meldungen().texte.isEmpty());
+
+    if (ursache == QLatin1String("schutz")) {
+      p.dc().db().exec("PRAGMA query_only = ON");  // every write fails as on a read-only file
+    } else {
+      p.dc().db().exec("PRAGMA max_page_count = " +
+                       std::to_string(p.dc().db().execAndGet("PRAGMA page_count").getInt64()));
+    }
+    p.meldungen().antworten << true;
+    if (wie == QLatin1String("beenden")) f.CornerButtonAbbrechen->click();
+    else if (wie == QLatin1String("drucken")) f.CornerButtonKontenplandrucken->click();
+    else f.close();
+    QVERIFY(!f.isVisible());
+    QCOMPARE(p.meldungen().fragen,
+             QStringList{"Die Änderungen am Kontenplan konnten nicht gespeichert werden.\r\rUrsache: " + text +
+                         "\r\rMöchten Sie die Änderungen verwerfen und das Fenster schließen? Mit \"Nein\" bleibt das "
+                         "Fenster geöffnet, und Sie können es später noch einmal versuchen."});
+    QCOMPARE(p.meldungen().texte, p.meldungen().fragen);
+    QCOMPARE(p.dc().StringAbbruchSteuerung, token);
+    p.dc().db().exec("PRAGMA query_only = OFF");
+    p.dc().db().exec("PRAGMA max_page_count = 1073741823");
+    QCOMPARE(stand(), vorher);
+    // The next showing offers the chart as stored, without the discarded changes.
+    f.show();
+    QCOMPARE(f.kontenModel()->rowCount(), konten);
+    f.close();
+    QCOMPARE(stand(), vorher);
   }
 
   void neuesKontoPanel_data() {

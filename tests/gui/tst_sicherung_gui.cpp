@@ -145,6 +145,37 @@ class TestSicherungGui : public QObject {
     QVERIFY(!QFile::exists(arbeitsdateiPfad(p.dc())));
   }
 
+  // The database and the program's own files are refused as targets before anything is
+  // written; the database and the bookings stay as they were.
+  void eigeneDateiAlsZiel_data() {
+    QTest::addColumn<bool>("export_");
+    QTest::addColumn<QString>("datei");
+    QTest::newRow("Daten sichern auf die Arbeitsdatei") << false << "ZV_DATENSICHERUNG.ZV";
+    QTest::newRow("Daten sichern auf die Datenbank") << false << "";
+    QTest::newRow("Buchungsdaten exportieren auf die Arbeitsdatei") << true << "ZV_DATENSICHERUNG.ZV";
+    QTest::newRow("Buchungsdaten exportieren auf die Datenbank") << true << "";
+  }
+  void eigeneDateiAlsZiel() {
+    QFETCH(bool, export_);
+    QFETCH(QString, datei);
+    SportUndSpiel p;
+    const QString ziel = datei.isEmpty() ? p.dc().StringDatenbank : p.dc().datenbankOrdner() + datei;
+    QFile db(p.dc().StringDatenbank);
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    const QByteArray vorher = db.readAll();
+    db.close();
+    const qint64 buchungen = p.buchungen();
+    p.wahl.antworten << ziel;
+    (export_ ? p.master.SpeedButtonExport : p.master.SpeedButtonDatenSichern)->click();
+    QCOMPARE(p.meldungen().texte.size(), 2);
+    QCOMPARE(p.meldungen().texte[1], zielAbgelehnt(p.dc(), ziel));
+    QVERIFY(p.meldungen().texte[1].startsWith(QStringLiteral("Die Datei \"") + QDir::toNativeSeparators(ziel)));
+    QVERIFY(!QFile::exists(arbeitsdateiPfad(p.dc())));
+    QVERIFY(db.open(QIODevice::ReadOnly));
+    QCOMPARE(db.readAll(), vorher);
+    QCOMPARE(p.buchungen(), buchungen);
+  }
+
   // --- restore
 
   void wiederherstellenDialog() {

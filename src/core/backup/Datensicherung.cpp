@@ -14,7 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <filesystem>
+#include <limits>
+#include <system_error>
 #include <stdexcept>
 
 namespace zv {
@@ -167,16 +171,69 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
   if (!writeLines1252(arbeitsdateiPfad(dc), zeilen, &fehler)) throw std::runtime_error(fehler.toStdString());
 }
 
+namespace {
+
+// The path with links and "." / ".." resolved as far as it exists, for comparing places.
+QString aufgeloest(const QString& pfad) {
+  QFileInfo info(pfad);
+  for (int i = 0; i < 16 && info.isSymLink(); ++i) info = QFileInfo(info.symLinkTarget());
+  const QString ordner = QFileInfo(info.absolutePath()).canonicalFilePath();
+  return QDir::cleanPath((ordner.isEmpty() ? info.absolutePath() : ordner) + QLatin1Char('/') + info.fileName());
+}
+
+bool dieselbeDatei(const QString& a, const QString& b) {
+#ifdef Q_OS_WIN
+  constexpr Qt::CaseSensitivity gross = Qt::CaseInsensitive;
+#else
+  constexpr Qt::CaseSensitivity gross = Qt::CaseSensitive;
+#endif
+  if (aufgeloest(a).compare(aufgeloest(b), gross) == 0) return true;
+  // Hard links and other second names of an existing file.
+  std::error_code fehler;
+  return std::filesystem::equivalent(a.toStdWString(), b.toStdWString(), fehler) && !fehler;
+}
+
+}  // namespace
+
+QString zielAbgelehnt(const TForm_DataCon& dc, const QString& ziel) {
+  const QString ordner = dc.datenbankOrdner();
+  // The working file is removed right after the copy, and the database and its journal
+  // are held open by the program: a backup there would destroy both copies.
+  const QStringList eigene{dc.StringDatenbank, dc.StringDatenbank + QStringLiteral("-journal"), ordner + Arbeitsdatei,
+                           ordner + Uebergabedatei, ordner + Rueckmeldedatei};
+  for (const QString& datei : eigene)
+    if (dieselbeDatei(ziel, datei))
+      return QStringLiteral(
+                 "Die Datei \"%1\" kann nicht als Ziel verwendet werden, weil das Programm sie selbst "
+                 "verwendet.\r\rBitte wählen Sie einen anderen Dateinamen oder einen anderen Ordner.")
+          .arg(QDir::toNativeSeparators(ziel));
+  return {};
+}
+
 bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen) {
   const QString arbeit = arbeitsdateiPfad(dc);
+  const QString abgelehnt = zielAbgelehnt(dc, ziel);
+  if (!abgelehnt.isEmpty()) {
+    if (meldungen) dc.meldungen().info(abgelehnt);
+    QFile::remove(arbeit);
+    return false;
+  }
   bool ok = false;
+  qint64 groesse = -1;
   {
     QFile quelle(arbeit);
     QSaveFile aus(ziel);  // the old file at the target stays until the copy is complete
     if (quelle.open(QIODevice::ReadOnly) && aus.open(QIODevice::WriteOnly)) {
       const QByteArray daten = quelle.readAll();
+      groesse = daten.size();
       ok = aus.write(daten) == daten.size() && aus.commit();
     }
+  }
+  QFile::remove(arbeit);
+  // Success only for a file that is really there, complete, after the working file is gone.
+  if (ok) {
+    const QFileInfo geschrieben(ziel);
+    ok = geschrieben.exists() && geschrieben.isFile() && geschrieben.size() == groesse;
   }
   if (meldungen)
     dc.meldungen().info(ok ? QStringLiteral("Sicherung wurde erfolgreich durchgeführt.")
@@ -184,7 +241,6 @@ bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen) {
                                             "genügend Speicherplatz zur Verfügung um die Datei zu speichern. Bitte "
                                             "versuchen Sie die Datensicherung nochmals auf einem anderen Pfad "
                                             "durchzuführen."));
-  QFile::remove(arbeit);
   return ok;
 }
 
@@ -372,57 +428,98 @@ QList<int> abschnitt(const QStringList& zeilen, int ab, const QString& name, int
   return nummern;
 }
 
+QString anzahlFelder(qsizetype n) {
+  if (n == 0) return QStringLiteral("kein Feld");
+  if (n == 1) return QStringLiteral("ein Feld");
+  return QStringLiteral("%1 Felder").arg(n);
+}
+
+// One data line, taken only when it is exactly what the writer produces: the section's
+// number of fields, each ended by the separator, every value decodable and of its kind.
+// Anything else (two lines run together, a cut line, a damaged unit) refuses the file.
 class Leser {
  public:
-  Leser(const QStringList& zeilen, int nr, int anzahl, const QString& verein) : m_nr(nr) {
-    const QStringList f = felder(zeilen[nr]);
-    if (f.size() < anzahl) fehler(QStringLiteral("es fehlen Felder"));
+  Leser(const QStringList& zeilen, int nr, int anzahl, const QString& art, const QString& verein) : m_nr(nr) {
+    QStringList f = zeilen[nr].split(Trenner);
+    const QString rest = f.takeLast();
+    if (f.size() != anzahl)
+      throw Lesefehler(QStringLiteral("Zeile %1 hat %2, eine %3 hat %4.")
+                           .arg(nr + 1)
+                           .arg(anzahlFelder(f.size()), art)
+                           .arg(anzahl)
+                           .toStdString());
+    if (!rest.isEmpty())
+      throw Lesefehler(
+          QStringLiteral("Zeile %1 hat Text nach dem letzten Trennzeichen \"|\".").arg(nr + 1).toStdString());
     for (int i = 0; i < anzahl; ++i) {
       const Entschluesselt e = Entschluessel(f[i], verein);
-      if (!e.ok) fehler(QStringLiteral("Feld %1 ist unlesbar").arg(i + 1));
+      if (!e.exakt) fehler(i + 1, QStringLiteral("unlesbar"));
       m_werte << e.text;
     }
   }
   QString text() { return m_werte.value(m_pos++); }
-  qint64 zahl() {
-    bool ok = false;
-    const qint64 z = m_werte.value(m_pos++).toLongLong(&ok);
-    if (!ok) fehler(QStringLiteral("Feld %1 ist keine Zahl").arg(m_pos));
+  qint64 zahl(qint64 kleinste = std::numeric_limits<int>::min(), qint64 groesste = std::numeric_limits<int>::max()) {
+    static const QRegularExpression muster(QStringLiteral("^-?[0-9]{1,18}$"));
+    const QString t = m_werte.value(m_pos++);
+    bool ok = muster.match(t).hasMatch();
+    const qint64 z = ok ? t.toLongLong(&ok) : 0;
+    if (!ok || z < kleinste || z > groesste) fehler(m_pos, QStringLiteral("keine gültige Zahl"));
     return z;
   }
+  qint64 schluessel() { return zahl(0, std::numeric_limits<qint64>::max()); }
   Geld betrag() {
-    const auto z = parseZahl(m_werte.value(m_pos++));
-    if (!z) fehler(QStringLiteral("Feld %1 ist kein Betrag").arg(m_pos));
+    // At most what a DECIMAL(14,4) column holds.
+    static const QRegularExpression muster(QStringLiteral("^-?[0-9]{1,10}(,[0-9]{1,4})?$"));
+    const QString t = m_werte.value(m_pos++);
+    const auto z = muster.match(t).hasMatch() ? parseZahl(t) : std::nullopt;
+    if (!z) fehler(m_pos, QStringLiteral("kein gültiger Betrag"));
     return Geld::ausDouble(*z);
   }
   float anteil() {
-    const auto z = parseZahl(m_werte.value(m_pos++));
-    if (!z) fehler(QStringLiteral("Feld %1 ist kein Anteil").arg(m_pos));
+    static const QRegularExpression muster(QStringLiteral("^[0-9]{1,3}(,[0-9]{1,4})?$"));
+    const QString t = m_werte.value(m_pos++);
+    const auto z = muster.match(t).hasMatch() ? parseZahl(t) : std::nullopt;
+    if (!z || *z > 100.0) fehler(m_pos, QStringLiteral("kein gültiger Anteil"));
     return static_cast<float>(*z);
   }
   QDate datum() {
     const QString t = m_werte.value(m_pos++);
     if (t.isEmpty()) return {};
-    const auto d = parseDatum(t);
-    if (!d) fehler(QStringLiteral("Feld %1 ist kein Datum").arg(m_pos));
-    return *d;
+    const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+    if (!d.isValid() || formatDatum(d) != t) fehler(m_pos, QStringLiteral("kein gültiges Datum"));
+    return d;
   }
   QTime zeit() {
     const QString t = m_werte.value(m_pos++);
     if (t.isEmpty()) return {};
     const QTime z = QTime::fromString(t, QStringLiteral("hh:mm"));
-    if (!z.isValid()) fehler(QStringLiteral("Feld %1 ist keine Uhrzeit").arg(m_pos));
+    if (!z.isValid() || formatZeit(z) != t) fehler(m_pos, QStringLiteral("keine gültige Uhrzeit"));
     return z;
   }
 
  private:
-  [[noreturn]] void fehler(const QString& was) const {
-    throw Lesefehler(QStringLiteral("Zeile %1: %2.").arg(m_nr + 1).arg(was).toStdString());
+  [[noreturn]] void fehler(int feld, const QString& was) const {
+    throw Lesefehler(QStringLiteral("In Zeile %1 ist Feld %2 %3.").arg(m_nr + 1).arg(feld).arg(was).toStdString());
   }
   int m_nr;
   int m_pos = 0;
   QStringList m_werte;
 };
+
+// Which row of a reversal pair is the archived one follows from its content, not from its
+// place in the file: the archived row carries the change stamps of its archiving, while the
+// reversal was created at that moment and is never changed. Without that difference the
+// older row is the archived one.
+bool eherArchiviert(const BuchungZeile& a, const BuchungZeile& b) {
+  const bool ga = a.GEAENDERT_DATUM.isValid(), gb = b.GEAENDERT_DATUM.isValid();
+  if (ga != gb) return ga;
+  if (a.ANGELEGT_DATUM.isValid() && b.ANGELEGT_DATUM.isValid()) {
+    const QDateTime da(a.ANGELEGT_DATUM, a.ANGELEGT_ZEIT.isValid() ? a.ANGELEGT_ZEIT : QTime(0, 0));
+    const QDateTime db(b.ANGELEGT_DATUM, b.ANGELEGT_ZEIT.isValid() ? b.ANGELEGT_ZEIT : QTime(0, 0));
+    if (da != db) return da < db;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -456,8 +553,10 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
   QList<BuchungZeile> buchungen;
   QList<AuditZeile> protokoll;
   try {
+    // The club's master data are not restored, but a damaged club line is a damaged file.
+    [[maybe_unused]] const Leser vereinszeile(zeilen, stamm + 1, FelderVerein, QStringLiteral("Vereinszeile"), verein);
     for (int nr : abschnitt(zeilen, stamm + 2, Kontenplan, jahr)) {
-      Leser l(zeilen, nr, FelderKonto, verein);
+      Leser l(zeilen, nr, FelderKonto, QStringLiteral("Kontenplanzeile"), verein);
       KontoZeile k;
       k.VEREINSNUMMER = verein;
       k.JAHR = jahr;
@@ -476,7 +575,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       konten << k;
     }
     for (int nr : abschnitt(zeilen, stamm + 2, Buchungen, jahr)) {
-      Leser l(zeilen, nr, FelderBuchung, verein);
+      Leser l(zeilen, nr, FelderBuchung, QStringLiteral("Buchungszeile"), verein);
       BuchungZeile b;
       b.VEREINSNUMMER = verein;
       b.JAHR = jahr;
@@ -496,7 +595,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       b.Z_BETRAG = l.betrag();
       b.V_ANTEIL = l.anteil();
       b.V_BETRAG = l.betrag();
-      b.FINGEGENKTO = l.zahl();
+      b.FINGEGENKTO = l.schluessel();
       b.ANGELEGT_VON = l.text();
       b.ANGELEGT_DATUM = l.datum();
       b.ANGELEGT_ZEIT = l.zeit();
@@ -506,12 +605,12 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       b.FESTGESCHRIEBEN_VON = l.text();
       b.FESTGESCHRIEBEN_DATUM = l.datum();
       b.FESTGESCHRIEBEN_ZEIT = l.zeit();
-      const qint64 storno = l.zahl();
+      const qint64 storno = l.schluessel();
       if (storno > 0) b.STORNOSCHLUESSEL = storno;
       buchungen << b;
     }
     for (int nr : abschnitt(zeilen, stamm + 2, AuditLog, jahr)) {
-      Leser l(zeilen, nr, FelderAudit, verein);
+      Leser l(zeilen, nr, FelderAudit, QStringLiteral("Protokollzeile"), verein);
       AuditZeile a;
       a.VEREINNUMMER = verein;
       a.JAHR = jahr;
@@ -533,9 +632,9 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       protokoll << a;
     }
   } catch (const Lesefehler& e) {
-    dc.meldungen().info(QStringLiteral("Die Sicherungsdatei kann nicht geladen werden.\r\r%1\r\rEs wurden keine Daten "
-                                       "verändert.")
-                            .arg(QString::fromUtf8(e.what())));
+    dc.meldungen().info(QStringLiteral("Die Sicherungsdatei \"%1\" ist beschädigt und kann nicht geladen werden.\r\r%2"
+                                       "\r\rEs wurden keine Daten verändert.")
+                            .arg(QDir::toNativeSeparators(StringLadeFileUebergabe), QString::fromUtf8(e.what())));
     return false;
   }
 
@@ -554,21 +653,21 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       k.SCHLUESSEL = dc.IntegerSchluesselKONTENPLAN_LIVE++;
       tabellen::einfuegen(db, k);
     }
-    // The rows get new keys; a reversal pair keeps pointing at its archived row, which
-    // is the first row of the pair in the file.
-    QHash<qint64, qint64> neueStornoschluessel;
-    for (BuchungZeile& b : buchungen) {
+    // The rows get new keys. The rows sharing a stored link form a reversal pair; all of
+    // them point at the new key of its archived row.
+    QHash<qint64, int> archiviert;  // stored link -> index of the archived row
+    for (int i = 0; i < buchungen.size(); ++i) {
+      BuchungZeile& b = buchungen[i];
       b.SCHLUESSEL = dc.IntegerSchluesselBuchungen++;
-      if (b.STORNOSCHLUESSEL) {
-        const auto it = neueStornoschluessel.constFind(*b.STORNOSCHLUESSEL);
-        if (it == neueStornoschluessel.cend()) {
-          neueStornoschluessel.insert(*b.STORNOSCHLUESSEL, b.SCHLUESSEL);
-          b.STORNOSCHLUESSEL = b.SCHLUESSEL;
-        } else {
-          b.STORNOSCHLUESSEL = it.value();
-        }
-      }
+      if (!b.STORNOSCHLUESSEL) continue;
+      const auto it = archiviert.find(*b.STORNOSCHLUESSEL);
+      if (it == archiviert.end())
+        archiviert.insert(*b.STORNOSCHLUESSEL, i);
+      else if (eherArchiviert(b, buchungen[it.value()]))
+        it.value() = i;
     }
+    for (BuchungZeile& b : buchungen)
+      if (b.STORNOSCHLUESSEL) b.STORNOSCHLUESSEL = buchungen[archiviert.value(*b.STORNOSCHLUESSEL)].SCHLUESSEL;
     tabellen::einfuegen(db, buchungen);
     dc.Finanzkontenumbuchungenkorregieren();
     for (AuditZeile& a : protokoll) {

@@ -28,6 +28,9 @@ void Datensichern(TForm_DataCon& dc, const sicherung::Zufall& zufall = sicherung
 // Copies the working file to `ziel` (complete before it replaces an existing file) and
 // removes the working file. With `meldungen` the outcome is shown.
 bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen);
+// The message refusing `ziel` as the target of a backup or export when it is the database or
+// one of the files the program writes itself; empty when the target may be written.
+QString zielAbgelehnt(const TForm_DataCon& dc, const QString& ziel);
 
 // The automatic copy: "<Backup folder>/<club number>_<slot>", the club number made safe
 // for a file name.

@@ -122,11 +122,14 @@ QString Verschluessel(const QString& wert, const QString& vereinsnummer, const Z
 
 Entschluesselt Entschluessel(const QString& feld, const QString& vereinsnummer) {
   Entschluesselt e;
+  e.exakt = feld.size() % 4 == 0;
   int j = 0;
   for (int p = 0; p < feld.size() - 1; p += 4) {
     ++j;
     if (feld[p] == QLatin1Char('X')) {
       if (p + 1 < feld.size()) e.text += feld[p + 1];
+      if (p + 3 >= feld.size() || feld[p + 2] != QLatin1Char('X') || feld[p + 3] != QLatin1Char('X'))
+        e.exakt = false;
       continue;
     }
     auto ziffer = [&](int i) {
@@ -136,10 +139,14 @@ Entschluesselt Entschluessel(const QString& feld, const QString& vereinsnummer) 
     const int r = ziffer(p), a = ziffer(p + 1), b = ziffer(p + 2), c = ziffer(p + 3);
     if (r < 1 || a < 0 || b < 0 || c < 0) {
       e.ok = false;
+      e.exakt = false;
       return e;
     }
     const int code = a * 100 + b * 10 + c - versatz(vereinsnummer, j) - 3 * r;
-    if (code >= 0 && code < int(zeichen().size()) && !zeichen()[code].isNull()) e.text += zeichen()[code];
+    if (code >= 0 && code < int(zeichen().size()) && !zeichen()[code].isNull())
+      e.text += zeichen()[code];
+    else
+      e.exakt = false;
   }
   return e;
 }

@@ -41,6 +41,9 @@ QString Verschluessel(const QString& wert, const QString& vereinsnummer, const Z
 struct Entschluesselt {
   QString text;
   bool ok = true;  // false: a unit was no valid code; text holds what was decoded before it
+  // Every unit complete and standing for a character: what the writer produces. A damaged
+  // field can still be ok (a cut unit is ignored, an unknown code decodes to nothing).
+  bool exakt = true;
 };
 Entschluesselt Entschluessel(const QString& feld, const QString& vereinsnummer);
 

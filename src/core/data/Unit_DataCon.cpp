@@ -4,11 +4,13 @@
 #include "data/Schema.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
+#include "reports/Vorlagenablage.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -62,6 +64,7 @@ void TForm_DataCon::FormCreate() {
   Erstinstallation();
   PfadelesenWIN();
   StringBerichtsPfad = datenbankOrdner() + dateinamen::Berichte + QLatin1Char('/');
+  berichte::vorlagenErgaenzen(StringBerichtsPfad);  // templates added by a newer version
   Versionspruefen();
   Datenbankeinrichten_Schluessellesen();
 }
@@ -157,42 +160,181 @@ QString TForm_DataCon::installerPfad() const {
   return StringInstallationspfad + (x64 ? dateinamen::InstallerX64 : dateinamen::InstallerX86);
 }
 
-void TForm_DataCon::verbindungOeffnen() {
-  try {
-    verbindungHerstellen();
-  } catch (const SQLite::Exception& e) {
-    if (e.getErrorCode() == SQLITE_BUSY || e.getErrorCode() == SQLITE_LOCKED)
-      throw std::runtime_error("Die Datenbank wird bereits von einem anderen Programm verwendet.");
-    throw;
+namespace {
+
+// A database that opened but is not one of this program.
+class FremdeDatenbank : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+QString nativ(const QString& pfad) { return QDir::toNativeSeparators(pfad); }
+
+}  // namespace
+
+DatenbankProblem datenbankProblemVon(const std::exception& e) {
+  if (dynamic_cast<const FremdeDatenbank*>(&e)) return DatenbankProblem::Fremd;
+  if (const auto* s = dynamic_cast<const SQLite::Exception*>(&e)) {
+    switch (s->getErrorCode() & 0xff) {
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED:
+        return DatenbankProblem::Gesperrt;
+      case SQLITE_NOTADB:
+      case SQLITE_CORRUPT:
+        return DatenbankProblem::Beschaedigt;
+      default:
+        break;
+    }
+  }
+  return DatenbankProblem::Sonstiges;
+}
+
+QString datenbankFehlerUrsache(const std::exception& e) {
+  const auto* s = dynamic_cast<const SQLite::Exception*>(&e);
+  if (!s) return QString::fromUtf8(e.what());  // our own texts are German already
+  switch (s->getErrorCode() & 0xff) {
+    case SQLITE_READONLY:
+      return QStringLiteral("Die Datenbankdatei ist schreibgeschützt.");
+    case SQLITE_FULL:
+      return QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei.");
+    case SQLITE_IOERR:
+      return QStringLiteral("Beim Lesen oder Schreiben der Datenbankdatei hat der Datenträger einen Fehler gemeldet.");
+    case SQLITE_CANTOPEN:
+      return QStringLiteral("Die Datenbankdatei lässt sich nicht öffnen.");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return QStringLiteral("Der Zugriff auf die Datenbankdatei wurde verweigert.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return QStringLiteral("Die Datenbankdatei wird von einem anderen Programm verwendet.");
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return QStringLiteral("Die Datenbankdatei ist beschädigt.");
+    case SQLITE_NOMEM:
+      return QStringLiteral("Der Arbeitsspeicher reicht nicht aus.");
+    default:
+      return QStringLiteral("Die Datenbank meldet: ") + QString::fromUtf8(e.what());
   }
 }
 
 void TForm_DataCon::verbindungHerstellen() {
   if (!QFileInfo::exists(StringDatenbank))
     throw std::runtime_error(
-        QStringLiteral("Die Datenbankdatei \"%1\" wurde nicht gefunden.").arg(StringDatenbank).toStdString());
+        QStringLiteral("Die Datenbankdatei \"%1\" wurde nicht gefunden.").arg(nativ(StringDatenbank)).toStdString());
   auto db = std::make_unique<SQLite::Database>(StringDatenbank.toStdString(), SQLite::OPEN_READWRITE, 2000);
   // One program owns the file: no other process may read or write it while we run.
   db->exec("PRAGMA locking_mode = EXCLUSIVE");
   db->exec("PRAGMA synchronous = FULL");
   db->exec("PRAGMA cache_size = -65536");  // 64 MiB: a large year stays in memory
-  db->exec("BEGIN EXCLUSIVE");
-  db->exec("COMMIT");
+  // Only read before the file is known to be ours: an empty transaction would give an
+  // empty file a database header.
   const QStringList fehlend = schema::fehlendeTabellen(*db);
   if (!fehlend.isEmpty())
-    throw std::runtime_error(QStringLiteral("In der Datenbank fehlen die Tabellen %1.")
-                                 .arg(fehlend.join(QStringLiteral(", ")))
-                                 .toStdString());
+    throw FremdeDatenbank(QStringLiteral("In der Datenbank fehlen die Tabellen %1.")
+                              .arg(fehlend.join(QStringLiteral(", ")))
+                              .toStdString());
+  db->exec("BEGIN EXCLUSIVE");
+  db->exec("COMMIT");
   m_db = std::move(db);
+}
+
+QString TForm_DataCon::datenbankBeiseitelegen() {
+  m_db.reset();
+  const QFileInfo alt(StringDatenbank);
+  // SQLite's companions travel with the file: a hot journal left behind would be played
+  // into the fresh database.
+  const QStringList begleiter = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+  const QString stempel = QDateTime(uhr().heute(), uhr().jetzt()).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+  QString ziel;
+  for (int n = 1;; ++n) {
+    ziel = alt.absolutePath() + QLatin1Char('/') + alt.completeBaseName() + QLatin1Char('_') + stempel +
+           (n > 1 ? QLatin1Char('_') + QString::number(n) : QString()) + QLatin1Char('.') + alt.suffix();
+    bool frei = !QFileInfo::exists(ziel);
+    for (const QString& b : begleiter) frei = frei && !QFileInfo::exists(ziel + b);
+    if (frei) break;
+  }
+  if (!QFile::rename(StringDatenbank, ziel)) return {};
+  QStringList verschoben;
+  for (const QString& b : begleiter) {
+    if (!QFileInfo::exists(StringDatenbank + b)) continue;
+    if (!QFile::rename(StringDatenbank + b, ziel + b)) {
+      for (const QString& v : verschoben) QFile::rename(ziel + v, StringDatenbank + v);
+      QFile::rename(ziel, StringDatenbank);
+      return {};
+    }
+    verschoben << b;
+  }
+  return ziel;
+}
+
+bool TForm_DataCon::datenbankUnbrauchbar(const std::exception& e, bool nachNeuinstallation) {
+  m_db.reset();
+  BooleanDatenbanktreiberNachinstallieren = true;  // the main window ends the program
+  const DatenbankProblem art = datenbankProblemVon(e);
+  datenbankProblem = art;
+  verbindungsFehler = datenbankFehlerUrsache(e);
+  const QString datei = nativ(StringDatenbank);
+
+  switch (art) {
+    case DatenbankProblem::Gesperrt:
+      meldungen().info(QStringLiteral("Die Datenbank \"%1\" wird bereits von einem anderen Programm verwendet und "
+                                      "kann daher nicht geöffnet werden.\r\rBitte schließen Sie das andere Programm "
+                                      "und starten Sie den Belvoro danach erneut.")
+                           .arg(datei));
+      return false;
+    case DatenbankProblem::Sonstiges:
+      if (treiberInstallerPlattform) {
+        treiberUebergabe(verbindungsFehler);
+      } else {
+        meldungen().info(QStringLiteral("Die Datenbank \"%1\" kann nicht geöffnet werden.\r\rUrsache: %2\r\rDas "
+                                        "Programm wird beendet.")
+                             .arg(datei, verbindungsFehler));
+      }
+      return false;
+    case DatenbankProblem::Beschaedigt:
+    case DatenbankProblem::Fremd:
+      break;
+  }
+
+  const QString was =
+      art == DatenbankProblem::Beschaedigt
+          ? QStringLiteral("Die Datenbank \"%1\" ist beschädigt und kann nicht geöffnet werden.").arg(datei)
+          : QStringLiteral("Die Datei \"%1\" ist keine Datenbank des Belvoro und kann daher nicht verwendet werden.")
+                .arg(datei);
+  if (nachNeuinstallation) {
+    meldungen().info(was + QStringLiteral("\r\rDas Programm wird beendet."));
+    return false;
+  }
+  const QString frage =
+      was +
+      QStringLiteral("\r\rSoll die Datei beiseitegelegt und der Belvoro mit einer neuen Installation gestartet "
+                     "werden? Die Datei wird dabei nicht gelöscht, sondern unter einem Namen mit Datum und Uhrzeit "
+                     "aufbewahrt.\r\rIhre Buchungsjahre können Sie danach aus den automatischen Sicherungskopien im "
+                     "Ordner \"%1\" zurückholen: Registrieren Sie den Verein mit seiner bisherigen Vereinsnummer neu "
+                     "und wählen Sie danach \"Daten wiederherstellen\".\r\rMit \"Nein\" wird das Programm beendet; die "
+                     "Datei bleibt unverändert.")
+          .arg(nativ(datenbankOrdner() + QStringLiteral("Backup")));
+  if (!meldungen().frage(frage)) return false;
+
+  const QString ziel = datenbankBeiseitelegen();
+  if (ziel.isEmpty()) {
+    meldungen().info(QStringLiteral("Die Datei \"%1\" konnte nicht umbenannt werden. Das Programm wird beendet.")
+                         .arg(datei));
+    return false;
+  }
+  beiseitegelegteDatenbank = ziel;
+  meldungen().info(QStringLiteral("Die Datei wurde unter dem Namen \"%1\" aufbewahrt. Der Belvoro startet nun mit "
+                                  "einer neuen Installation.")
+                       .arg(nativ(ziel)));
+  return true;
 }
 
 void TForm_DataCon::treiberUebergabe(const QString& ursache) {
   BooleanDatenbanktreiberNachinstallieren = true;
-  verbindungsFehler = ursache;
   m_db.reset();
   meldungen().info(treiberMeldung() + QStringLiteral("\r\rUrsache: ") + ursache);
   const QString installer = installerPfad();
-  if (!QFileInfo::exists(installer)) return;  // no run-time installer on this platform
+  if (!QFileInfo::exists(installer)) return;
   shell().oeffnen(installer, {QStringLiteral("/repair"), QStringLiteral("/norestart")});
   while (ProcessExistsInstaller()) warten(1000);
 }
@@ -203,12 +345,16 @@ qint64 TForm_DataCon::hoechsterSchluessel(const char* tabelle) {
   return q.getColumn(0).isNull() ? 0 : q.getColumn(0).getInt64();
 }
 
-void TForm_DataCon::Datenbankeinrichten_Schluessellesen() {
+void TForm_DataCon::Datenbankeinrichten_Schluessellesen() { datenbankOeffnen(false); }
+
+void TForm_DataCon::datenbankOeffnen(bool nachNeuinstallation) {
   BooleanDatenbanktreiberNachinstallieren = false;
+  datenbankProblem.reset();
+  verbindungsFehler.clear();
   try {
-    verbindungOeffnen();
+    verbindungHerstellen();
   } catch (const std::exception& e) {
-    treiberUebergabe(QString::fromUtf8(e.what()));
+    if (datenbankUnbrauchbar(e, nachNeuinstallation)) neuInstallieren();
     return;
   }
 
@@ -218,7 +364,7 @@ void TForm_DataCon::Datenbankeinrichten_Schluessellesen() {
     meldungen().info(QStringLiteral("Die Datenbank konnte nicht auf den aktuellen Stand gebracht werden.\r\r"
                                     "Das Programm arbeitet mit dem bisherigen Stand weiter; es gingen keine Daten "
                                     "verloren.\r\rUrsache: ") +
-                     QString::fromUtf8(e.what()));
+                     datenbankFehlerUrsache(e));
   }
 
   try {
@@ -227,7 +373,7 @@ void TForm_DataCon::Datenbankeinrichten_Schluessellesen() {
     IntegerSchluesselBuchungen = hoechsterSchluessel("QELZV_BUCHUNGEN") + 1;
     IntegerSchluesselKONTENPLAN_LIVE = hoechsterSchluessel("QELZV_KONTENPLAN_LIVE") + 1;
   } catch (const std::exception& e) {
-    treiberUebergabe(QString::fromUtf8(e.what()));
+    if (datenbankUnbrauchbar(e, nachNeuinstallation)) neuInstallieren();
     return;
   }
 
@@ -237,6 +383,15 @@ void TForm_DataCon::Datenbankeinrichten_Schluessellesen() {
   }
   IntegerSchluesselKONTENPLAN_VORLAGE = hoechsterSchluessel("QELZV_KONTENPLAN_VORLAGE") + 1;
   IntegerSchluesselAUDITLOG = hoechsterSchluessel("QELZV_AUDITLOG") + 1;
+}
+
+void TForm_DataCon::neuInstallieren() {
+  const QString ordnerVorher = datenbankOrdner();
+  Erstinstallation();
+  PfadelesenWIN();
+  StringBerichtsPfad = datenbankOrdner() + dateinamen::Berichte + QLatin1Char('/');
+  if (datenbankOrdner() != ordnerVorher) Versionspruefen();
+  datenbankOeffnen(true);
 }
 
 // --- process scan

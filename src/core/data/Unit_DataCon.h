@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <exception>
 #include <memory>
+#include <optional>
 
 namespace SQLite {
 class Database;
@@ -35,6 +37,14 @@ struct KontenplanAenderung {
   enum Art { Neu, Geaendert, Geloescht };
   Art art = Neu;
   KontoZeile zeile;  // Neu/Geaendert: the row as it is to be; Geloescht: the row (its key counts)
+};
+
+// Why a database file cannot be used.
+enum class DatenbankProblem {
+  Gesperrt,     // another program holds it
+  Beschaedigt,  // not readable as a database ("file is not a database", malformed)
+  Fremd,        // a database, but not one of this program (tables missing)
+  Sonstiges     // anything else: missing file, no access, disk errors
 };
 
 // Outcome of the template import.
@@ -145,15 +155,29 @@ class TForm_DataCon {
 
   // Set when FormCreate stopped because another instance runs.
   bool zweiteInstanz = false;
-  // Technical cause of a failed open, shown with the hand-over message.
+  // Cause of a failed open, in German.
   QString verbindungsFehler;
+  // What was wrong with the database file when it could not be used.
+  std::optional<DatenbankProblem> datenbankProblem;
+  // Where an unusable database was moved aside (empty when nothing was moved).
+  QString beiseitegelegteDatenbank;
+  // Only where a run-time installer exists does a failed open hand over to it.
+#ifdef Q_OS_WIN
+  bool treiberInstallerPlattform = true;
+#else
+  bool treiberInstallerPlattform = false;
+#endif
 
   QString datenbankOrdner() const;  // folder of StringDatenbank, with trailing separator
   QString installerPfad() const;     // the run-time installer this installation would start
 
  private:
-  void verbindungOeffnen();
+  void datenbankOeffnen(bool nachNeuinstallation);
   void verbindungHerstellen();
+  // Tells the user what is wrong; true when the file was moved aside for a fresh start.
+  bool datenbankUnbrauchbar(const std::exception& e, bool nachNeuinstallation);
+  QString datenbankBeiseitelegen();
+  void neuInstallieren();
   void treiberUebergabe(const QString& ursache);
   qint64 hoechsterSchluessel(const char* tabelle);
 
@@ -165,5 +189,10 @@ class TForm_DataCon {
 
 // Hand-over text shown when the database cannot be opened.
 QString treiberMeldung();
+
+// Classifies an error raised while opening a database.
+DatenbankProblem datenbankProblemVon(const std::exception& e);
+// The cause of a database error in German, for the user (SQLite's own texts are English).
+QString datenbankFehlerUrsache(const std::exception& e);
 
 }  // namespace zv

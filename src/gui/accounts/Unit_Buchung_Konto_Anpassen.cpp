@@ -337,8 +337,13 @@ bool TForm_Buchung_Konto_Anpassen::FormClose() {
   try {
     m_pflege.schreiben();
   } catch (const std::exception& e) {
-    fehlerZeigen(e);
-    return false;
+    // A database that cannot be written (read-only file, full disk) would otherwise keep
+    // the dialog open for good; the next show reloads the chart as stored.
+    return m_dc.meldungen().frage(
+        QStringLiteral("Die Änderungen am Kontenplan konnten nicht gespeichert werden.\r\rUrsache: ") +
+        zv::datenbankFehlerUrsache(e) +
+        QStringLiteral("\r\rMöchten Sie die Änderungen verwerfen und das Fenster schließen? Mit \"Nein\" bleibt "
+                       "das Fenster geöffnet, und Sie können es später noch einmal versuchen."));
   }
   return true;
 }

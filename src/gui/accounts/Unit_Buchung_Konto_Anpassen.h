@@ -55,7 +55,8 @@ class TForm_Buchung_Konto_Anpassen : public BelvoroDialog {
   void CornerButtonKontoloeschenClick();
   void CornerButtonKontenplandruckenClick();
   void CornerButtonAbbrechenClick();
-  // Writes the pending changes; false (after the message) keeps the dialog open.
+  // Writes the pending changes. When that fails the user may discard them; false keeps
+  // the dialog open with the changes still pending.
   bool FormClose();
 
  protected:

@@ -28,6 +28,12 @@ void InDateiSichern(zv::TForm_DataCon& dc, zv::FileChooser& dateiwahl, Dateiart 
                                       : zv::exportvorschlag(dc.StringAktVereinsname);
   const QString ziel = dateiwahl.speichern(QStringLiteral("Speichern unter"), vorschlag, QString());
   if (ziel.isEmpty()) return;
+  // The database or a file the program writes itself: refused before anything is written.
+  const QString abgelehnt = zv::zielAbgelehnt(dc, ziel);
+  if (!abgelehnt.isEmpty()) {
+    dc.meldungen().info(abgelehnt);
+    return;
+  }
 
   try {
     Wartezeit warten(geduld);

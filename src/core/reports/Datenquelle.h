@@ -1,0 +1,37 @@
+#pragma once
+// The forward-only cursor through which the report engine reads rows. The engine never
+// sees where the rows come from; core provides it over SQLite statements.
+#include "reports/Wert.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace zv::berichte {
+
+class Datenquelle {
+ public:
+  virtual ~Datenquelle() = default;
+  virtual QStringList felder() const = 0;      // upper-case column names
+  virtual bool naechste() = 0;                  // to the next row; false after the last
+  virtual Wert wert(int feld) const = 0;        // of the current row, index into felder()
+};
+
+// Rows held in memory: for fixed data and for tests.
+class TabellenQuelle : public Datenquelle {
+ public:
+  TabellenQuelle(QStringList felder, std::vector<std::vector<Wert>> zeilen)
+      : m_felder(std::move(felder)), m_zeilen(std::move(zeilen)) {}
+  QStringList felder() const override { return m_felder; }
+  bool naechste() override { return ++m_pos < qsizetype(m_zeilen.size()); }
+  Wert wert(int feld) const override {
+    const auto& z = m_zeilen[size_t(m_pos)];
+    return feld >= 0 && size_t(feld) < z.size() ? z[size_t(feld)] : Wert();
+  }
+
+ private:
+  QStringList m_felder;
+  std::vector<std::vector<Wert>> m_zeilen;
+  qsizetype m_pos = -1;
+};
+
+}  // namespace zv::berichte

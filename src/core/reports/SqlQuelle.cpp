@@ -1,0 +1,77 @@
+#include "reports/SqlQuelle.h"
+
+#include "common/Formate.h"
+#include "data/Schema.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace zv::berichte {
+
+bool istGeldspalte(const QString& spalte) {
+  for (const char* g : schema::Geldspalten)
+    if (spalte == QLatin1String(g)) return true;
+  return false;
+}
+
+SqlQuelle::SqlQuelle(std::unique_ptr<SQLite::Statement> abfrage) : m_abfrage(std::move(abfrage)) {
+  const int n = m_abfrage->getColumnCount();
+  for (int i = 0; i < n; ++i) {
+    const QString name = QString::fromUtf8(m_abfrage->getColumnName(i)).toUpper();
+    m_felder << name;
+    const char* d = m_abfrage->getColumnDeclaredType(i);
+    const QString decl = d ? QString::fromLatin1(d).toUpper() : QString();
+    Typ t = Typ::Text;
+    if (istGeldspalte(name)) t = Typ::Geld;
+    else if (decl.startsWith(QLatin1String("INT"))) t = Typ::Ganz;
+    else if (decl.startsWith(QLatin1String("FLOAT")) || decl.startsWith(QLatin1String("REAL")) ||
+             decl.startsWith(QLatin1String("DOUBLE"))) t = Typ::Zahl;
+    else if (decl == QLatin1String("DATE")) t = Typ::Datum;
+    else if (decl == QLatin1String("TIME")) t = Typ::Zeit;
+    m_typen.push_back(t);
+  }
+}
+
+SqlQuelle::~SqlQuelle() = default;
+
+bool SqlQuelle::naechste() { return m_abfrage->executeStep(); }
+
+Wert SqlQuelle::wert(int feld) const {
+  if (feld < 0 || feld >= int(m_typen.size())) return {};
+  const SQLite::Column c = m_abfrage->getColumn(feld);
+  if (c.isNull()) return {};
+  switch (m_typen[size_t(feld)]) {
+    case Typ::Ganz: return Wert::ausGanz(c.getInt64());
+    case Typ::Geld: return Wert::ausGeld(c.getInt64());
+    case Typ::Zahl: return Wert::ausZahl(double(float(c.getDouble())));
+    case Typ::Datum: return Wert::ausDatum(datumAusDb(QString::fromUtf8(c.getText())));
+    case Typ::Zeit: return Wert::ausZeit(zeitAusDb(QString::fromUtf8(c.getText())));
+    case Typ::Text: break;
+  }
+  return Wert::ausText(QString::fromUtf8(c.getText()));
+}
+
+QString datensatzTabelle(const QString& datensatz) {
+  if (datensatz == QLatin1String("Buchungen")) return QStringLiteral("QELZV_BUCHUNGEN");
+  if (datensatz == QLatin1String("Kontenplan")) return QStringLiteral("QELZV_KONTENPLAN_LIVE");
+  if (datensatz == QLatin1String("Vereinsdaten")) return QStringLiteral("QELZV_VEREIN_STAMM");
+  return {};
+}
+
+const QHash<QString, QStringList>& datensatzFelder() {
+  static const QHash<QString, QStringList> felder = [] {
+    QHash<QString, QStringList> h;
+    SQLite::Database mem(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    schema::anlegen(mem);
+    for (const char* name : {"Buchungen", "Kontenplan", "Vereinsdaten"}) {
+      const QString ds = QString::fromLatin1(name);
+      QStringList spalten;
+      for (const QString& s : schema::spalten(mem, datensatzTabelle(ds))) spalten << s.toUpper();
+      h.insert(ds, spalten);
+    }
+    return h;
+  }();
+  return felder;
+}
+
+}  // namespace zv::berichte

@@ -1,0 +1,41 @@
+#pragma once
+// Report rows straight from an SQLite statement (values bound by the caller), and the
+// datasets a template may name with their columns.
+#include "reports/Datenquelle.h"
+
+#include <QHash>
+#include <QSet>
+#include <memory>
+
+namespace SQLite {
+class Database;
+class Statement;
+}
+
+namespace zv::berichte {
+
+// Types follow the declared column types; money columns hold ten-thousandths.
+class SqlQuelle : public Datenquelle {
+ public:
+  // The statement must be prepared and bound; it is stepped by naechste().
+  explicit SqlQuelle(std::unique_ptr<SQLite::Statement> abfrage);
+  ~SqlQuelle() override;
+  QStringList felder() const override { return m_felder; }
+  bool naechste() override;
+  Wert wert(int feld) const override;
+
+ private:
+  enum class Typ : quint8 { Text, Ganz, Geld, Zahl, Datum, Zeit };
+  std::unique_ptr<SQLite::Statement> m_abfrage;
+  QStringList m_felder;
+  std::vector<Typ> m_typen;
+};
+
+// "Buchungen", "Kontenplan", "Vereinsdaten" with every column of their tables.
+const QHash<QString, QStringList>& datensatzFelder();
+QString datensatzTabelle(const QString& datensatz);
+
+// The money columns of all report tables.
+bool istGeldspalte(const QString& spalte);
+
+}  // namespace zv::berichte

@@ -1,0 +1,29 @@
+#pragma once
+// One pass over the rows that lays the template out into pages.
+#include "report/Seiten.h"
+#include "reports/Datenquelle.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+
+namespace zv::bericht {
+
+struct AufbereitungsErgebnis {
+  std::shared_ptr<Seitenliste> seiten;
+  QString fehler;  // German; empty on success
+};
+
+// quellen: the cursors by dataset name ("Buchungen", ...). The master dataset is read
+// once, forward; every other dataset supplies its current (first) row.
+AufbereitungsErgebnis aufbereiten(const Vorlage& v, const QHash<QString, berichte::Datenquelle*>& quellen,
+                                  const QDateTime& jetzt);
+
+// Font metrics at the fixed reference resolution used for all layout.
+QFontMetricsF referenzMetrik(const QFont& f);
+inline constexpr double ReferenzDpi = 600.0;
+QFont schriftFont(const Schrift& s);
+
+// Breaks text into lines that fit the width (1/100 mm), at spaces, long words by character.
+QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm);
+
+}  // namespace zv::bericht

@@ -1,0 +1,49 @@
+#pragma once
+// Outputs of a prepared report: the one paint routine (preview, printer, PDF, images)
+// and the structural exporters. Every file is written through a temporary file that
+// replaces the target only when complete.
+#include "report/Seiten.h"
+
+class QPainter;
+
+namespace zv::bericht {
+
+enum class Exportformat { Pdf, Xml, Rtf, Csv, Txt, Jpg, Bmp, Html, Xlsx };
+
+struct ExportErgebnis {
+  bool ok = false;
+  QString fehler;       // German, for the user
+  QStringList dateien;  // written files
+};
+
+struct PdfAngaben {
+  QString titel;
+  QString autor;
+};
+
+// Paints page `seite` at `dpi` device pixels per inch (painter without transform, origin
+// at the page's top left).
+void seiteMalen(QPainter& p, const Seitenliste& l, int seite, double dpi);
+QImage seiteAlsBild(const Seitenliste& l, int seite, double dpi);
+
+ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const PdfAngaben& angaben);
+// One file per page: "name_1.jpg", "name_2.jpg", ... beside the chosen name.
+ExportErgebnis bilderSchreiben(const Seitenliste& l, const QString& datei, Exportformat format, double dpi = 150);
+
+// Contents of the structural formats (tests compare them with golden files).
+QByteArray alsCsv(const Seitenliste& l);
+QByteArray alsTxt(const Seitenliste& l);
+QByteArray alsHtml(const Seitenliste& l, const QString& bildName = {});  // images as bildName_N.png
+QByteArray alsRtf(const Seitenliste& l);
+QByteArray alsSpreadsheetMl(const Seitenliste& l);
+
+ExportErgebnis exportieren(const Seitenliste& l, Exportformat format, const QString& datei,
+                           const PdfAngaben& angaben = {});
+
+// The file name a format proposes, e.g. "Kontenplan_4711_2024.pdf".
+QString dateiendung(Exportformat format);
+
+// Writes bytes through QSaveFile; the German message names the file and the cause.
+bool dateiSchreiben(const QString& datei, const QByteArray& inhalt, QString* fehler);
+
+}  // namespace zv::bericht

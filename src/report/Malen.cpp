@@ -1,0 +1,206 @@
+#include "report/Export.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <cmath>
+
+namespace zv::bericht {
+
+namespace {
+
+QString grund(const QFileDevice& f) {
+  switch (f.error()) {
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+      return QStringLiteral("Der Ordner fehlt oder ist nicht beschreibbar");
+    case QFileDevice::WriteError:
+    case QFileDevice::ResourceError:
+      return QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten (ist der Datenträger voll?)");
+    default:
+      return QStringLiteral("Die Datei konnte nicht angelegt werden");
+  }
+}
+
+QString meldung(const QString& datei, const QString& warum) {
+  return QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.\r%2.").arg(QDir::toNativeSeparators(datei), warum);
+}
+
+}  // namespace
+
+bool dateiSchreiben(const QString& datei, const QByteArray& inhalt, QString* fehler) {
+  if (QFileInfo(datei).isDir()) {
+    if (fehler) *fehler = meldung(datei, QStringLiteral("An dieser Stelle liegt ein Ordner"));
+    return false;
+  }
+  QSaveFile f(datei);
+  if (!f.open(QIODevice::WriteOnly)) {
+    if (fehler) *fehler = meldung(datei, grund(f));
+    return false;
+  }
+  if (f.write(inhalt) != inhalt.size() || !f.commit()) {
+    if (fehler) *fehler = meldung(datei, grund(f));
+    return false;
+  }
+  return true;
+}
+
+void seiteMalen(QPainter& p, const Seitenliste& l, int seite, double dpi) {
+  if (seite < 0 || size_t(seite) >= l.seiten.size()) return;
+  const Seite& s = l.seiten[size_t(seite)];
+  const double f = dpi / 2540.0;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  int aktStil = -1;
+  QFontMetricsF fm(p.font());
+  qreal maxZeichen = 0;
+  auto stift = [&](const Stil& st) {
+    QPen pen(st.farbe.isValid() ? st.farbe : QColor(Qt::black));
+    pen.setWidthF(std::max(0.5, st.staerke * f));
+    return pen;
+  };
+  for (const Primitiv& pr : s.prims) {
+    const Stil& st = l.stile[pr.stil];
+    const QRectF r(pr.x * f, pr.y * f, pr.b * f, pr.h * f);
+    switch (pr.art) {
+      case PrimArt::Linie:
+        p.setPen(stift(st));
+        p.drawLine(QPointF(pr.x * f, pr.y * f), QPointF((pr.x + pr.b) * f, (pr.y + pr.h) * f));
+        break;
+      case PrimArt::Rechteck:
+        p.setPen(st.staerke > 0 ? stift(st) : QPen(Qt::NoPen));
+        p.setBrush(st.fuellung.isValid() ? QBrush(st.fuellung) : QBrush(Qt::NoBrush));
+        p.drawRect(r);
+        p.setBrush(Qt::NoBrush);
+        break;
+      case PrimArt::Bild:
+        if (st.bild >= 0) p.drawImage(r, l.bilder[size_t(st.bild)]);
+        break;
+      case PrimArt::Text: {
+        if (st.fuellung.isValid()) p.fillRect(r, st.fuellung);
+        if (pr.textLaenge > 0) {
+          if (aktStil != pr.stil) {
+            p.setFont(st.font);
+            fm = QFontMetricsF(st.font, p.device());
+            maxZeichen = fm.maxWidth();
+            aktStil = pr.stil;
+          }
+          p.setPen(st.farbe);
+          const QRectF tr(r.left() + TextAbstand * f, r.top(), r.width() - 2 * TextAbstand * f, r.height());
+          int flags = st.h == HAusrichtung::Rechts ? Qt::AlignRight : st.h == HAusrichtung::Mitte ? Qt::AlignHCenter : Qt::AlignLeft;
+          flags |= st.v == VAusrichtung::Unten ? Qt::AlignBottom : st.v == VAusrichtung::Mitte ? Qt::AlignVCenter : Qt::AlignTop;
+          const QString text = s.text(pr).toString();
+          // clip only what would run into the next cell
+          const bool mehrzeilig = text.contains(QLatin1Char('\n'));
+          if (!mehrzeilig && (text.size() * maxZeichen <= tr.width() || fm.horizontalAdvance(text) <= tr.width()))
+            flags |= Qt::TextDontClip;
+          p.drawText(tr, flags, text);
+        }
+        if (st.rahmen) {
+          p.setPen(stift(st));
+          if (st.rahmen & RahmenLinks) p.drawLine(r.topLeft(), r.bottomLeft());
+          if (st.rahmen & RahmenOben) p.drawLine(r.topLeft(), r.topRight());
+          if (st.rahmen & RahmenRechts) p.drawLine(r.topRight(), r.bottomRight());
+          if (st.rahmen & RahmenUnten) p.drawLine(r.bottomLeft(), r.bottomRight());
+        }
+        break;
+      }
+    }
+  }
+  p.restore();
+}
+
+QImage seiteAlsBild(const Seitenliste& l, int seite, double dpi) {
+  const double f = dpi / 2540.0;
+  QImage img(int(std::lround(l.breite * f)), int(std::lround(l.hoehe * f)), QImage::Format_RGB32);
+  const int dpm = int(std::lround(dpi / 0.0254));
+  img.setDotsPerMeterX(dpm);
+  img.setDotsPerMeterY(dpm);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  seiteMalen(p, l, seite, dpi);
+  p.end();
+  return img;
+}
+
+ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const PdfAngaben& angaben) {
+  ExportErgebnis e;
+  if (QFileInfo(datei).isDir()) {
+    e.fehler = meldung(datei, QStringLiteral("An dieser Stelle liegt ein Ordner"));
+    return e;
+  }
+  QSaveFile f(datei);
+  if (!f.open(QIODevice::WriteOnly)) {
+    e.fehler = meldung(datei, grund(f));
+    return e;
+  }
+  {
+    QPdfWriter w(&f);
+    constexpr int dpi = 1200;
+    w.setResolution(dpi);
+    w.setPageSize(QPageSize(QPageSize::A4));
+    w.setPageOrientation(l.breite > l.hoehe ? QPageLayout::Landscape : QPageLayout::Portrait);
+    w.setPageMargins(QMarginsF(0, 0, 0, 0));
+    w.setTitle(angaben.titel);
+    w.setCreator(QStringLiteral("QEL Belvoro"));
+    const auto esc = [](QString s) { return s.toHtmlEscaped(); };
+    w.setDocumentXmpMetadata(QStringLiteral(
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>"
+        "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
+        "<xmp:CreatorTool>QEL Belvoro</xmp:CreatorTool>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
+                                    .arg(esc(angaben.titel), esc(angaben.autor))
+                                    .toUtf8());
+    QPainter p;
+    if (!p.begin(&w)) {
+      f.cancelWriting();
+      e.fehler = meldung(datei, QStringLiteral("Das PDF konnte nicht angelegt werden"));
+      return e;
+    }
+    for (size_t i = 0; i < l.seiten.size(); ++i) {
+      if (i > 0) w.newPage();
+      seiteMalen(p, l, int(i), dpi);
+    }
+    p.end();
+  }
+  if (!f.commit()) {
+    e.fehler = meldung(datei, grund(f));
+    return e;
+  }
+  e.ok = true;
+  e.dateien << datei;
+  return e;
+}
+
+ExportErgebnis bilderSchreiben(const Seitenliste& l, const QString& datei, Exportformat format, double dpi) {
+  ExportErgebnis e;
+  const QFileInfo fi(datei);
+  const char* art = format == Exportformat::Bmp ? "BMP" : "JPG";
+  const QString endung = format == Exportformat::Bmp ? QStringLiteral("bmp") : QStringLiteral("jpg");
+  const QString basis = fi.dir().filePath(fi.completeBaseName());
+  for (size_t i = 0; i < l.seiten.size(); ++i) {
+    const QString name = QStringLiteral("%1_%2.%3").arg(basis).arg(i + 1).arg(endung);
+    QSaveFile f(name);
+    if (!f.open(QIODevice::WriteOnly)) {
+      e.fehler = meldung(name, grund(f));
+      return e;
+    }
+    const QImage img = seiteAlsBild(l, int(i), dpi);
+    if (!img.save(&f, art, format == Exportformat::Jpg ? 90 : -1) || !f.commit()) {
+      e.fehler = meldung(name, grund(f));
+      return e;
+    }
+    e.dateien << name;
+  }
+  e.ok = true;
+  return e;
+}
+
+}  // namespace zv::bericht

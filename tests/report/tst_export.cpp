@@ -1,0 +1,219 @@
+#include "BerichtHilfe.h"
+
+#include "report/Export.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace zv::bericht;
+using namespace zv::test;
+
+namespace {
+
+const QString Fixtures = QStringLiteral(ZV_FIXTURES "/report/");
+
+// The fixture report: two groups, an empty amount, text with ; " € and umlauts.
+std::shared_ptr<Seitenliste> fixtur() {
+  QFile f(Fixtures + QStringLiteral("bericht.fr3"));
+  if (!f.open(QIODevice::ReadOnly)) return nullptr;
+  Zeilen z;
+  z.add(QStringLiteral("Einnahmen"), QStringLiteral("Beitrag März; Müller"), 15000)
+      .add(QStringLiteral("Einnahmen"), QStringLiteral("Spende \"Sommerfest\" 50 €"), 5000)
+      .add(QStringLiteral("Einnahmen"), QStringLiteral("Nullbuchung"), 0)
+      .add(QStringLiteral("Ausgaben"), QStringLiteral("Büromaterial {Papier} \\ Toner"), -123456);
+  return aufbereitet(f.readAll(), z);
+}
+
+QByteArray lies(const QString& datei) {
+  QFile f(datei);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString programm(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+}  // namespace
+
+class TestExport : public QObject {
+  Q_OBJECT
+ private slots:
+  // Golden files; ZV_GOLDEN_SCHREIBEN=1 writes them anew after a deliberate change.
+  void goldeneDateien_data() {
+    QTest::addColumn<QString>("datei");
+    QTest::newRow("CSV") << "bericht.csv";
+    QTest::newRow("TXT") << "bericht.txt";
+    QTest::newRow("HTML") << "bericht.html";
+    QTest::newRow("RTF") << "bericht.rtf";
+    QTest::newRow("SpreadsheetML") << "bericht.xml";
+  }
+  void goldeneDateien() {
+    QFETCH(QString, datei);
+    auto l = fixtur();
+    QVERIFY(l);
+    QByteArray ist;
+    if (datei.endsWith(QLatin1String(".csv"))) ist = alsCsv(*l);
+    else if (datei.endsWith(QLatin1String(".txt"))) ist = alsTxt(*l);
+    else if (datei.endsWith(QLatin1String(".html"))) ist = alsHtml(*l);
+    else if (datei.endsWith(QLatin1String(".rtf"))) ist = alsRtf(*l);
+    else ist = alsSpreadsheetMl(*l);
+    const QString pfad = Fixtures + datei;
+    if (qEnvironmentVariableIsSet("ZV_GOLDEN_SCHREIBEN")) {
+      QFile f(pfad);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(ist);
+    }
+    QCOMPARE(ist, lies(pfad));
+  }
+
+  void csvRegeln() {
+    auto l = fixtur();
+    QVERIFY(l);
+    const QByteArray csv = alsCsv(*l);
+    const QList<QByteArray> zeilen = csv.split('\n');
+    QVERIFY(csv.contains("\r\n"));
+    QVERIFY(csv.contains("\"Spende \"\"Sommerfest\"\" 50 \x80\""));  // € as 0x80, quoted because of the quote
+    QVERIFY(csv.contains("\"Beitrag M\xe4rz; M\xfcller\""));
+    QVERIFY(csv.contains(";-1234,56"));  // no thousands point
+    QVERIFY(!csv.contains("1.234,56"));
+    // page header and footer once
+    QCOMPARE(csv.count("TESTBERICHT"), qsizetype(1));
+    QCOMPARE(csv.count("Seite 1 von 1"), qsizetype(1));
+    QVERIFY(zeilen.size() > 8);
+  }
+
+  void rtfNurSiebenBit() {
+    auto l = fixtur();
+    QVERIFY(l);
+    const QByteArray rtf = alsRtf(*l);
+    QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
+    for (const char c : rtf) QVERIFY(uchar(c) < 128);
+    QVERIFY(rtf.contains("M\\'fcller"));
+    QVERIFY(rtf.contains("\\{Papier\\} \\\\ Toner"));
+    QVERIFY(rtf.contains("\\'80"));
+    QCOMPARE(rtf.count("\\trowd"), rtf.count("\\row\r\n"));
+  }
+
+  void pdf() {
+    if (programm("pdftotext").isEmpty() || programm("qpdf").isEmpty()) QFAIL("pdftotext and qpdf are needed (scripts/install-deps.sh)");
+    auto l = fixtur();
+    QVERIFY(l);
+    QTemporaryDir d;
+    const QString datei = d.filePath(QStringLiteral("Testbericht_4711_2024.pdf"));
+    const auto e = exportieren(*l, Exportformat::Pdf, datei, {QStringLiteral("Testbericht"), QStringLiteral("Kassenwart")});
+    QVERIFY2(e.ok, qPrintable(e.fehler));
+    QVERIFY(lies(datei).startsWith("%PDF-"));
+
+    QProcess p;
+    p.start(programm("pdftotext"), {QStringLiteral("-layout"), datei, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* s : {"Förderverein Grün & Weiß e.V.", "TESTBERICHT", "Beitrag März; Müller", "Spende \"Sommerfest\" 50 €",
+                          "-1.234,56", "Summe Einnahmen", "Gesamt (4 Buchungen)", "-1.034,56", "erstellt am 14.01.2025 18:03",
+                          "Seite 1 von 1"})
+      QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+
+    p.start(programm("qpdf"), {QStringLiteral("--check"), datei});
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardOutput().constData());
+
+    if (const QString info = programm("pdfinfo"); !info.isEmpty()) {
+      p.start(info, {datei});
+      QVERIFY(p.waitForFinished(30000));
+      const QString out = QString::fromUtf8(p.readAllStandardOutput());
+      QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Title:\\s+Testbericht"))), qPrintable(out));
+      QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Page size:\\s+595"))), qPrintable(out));
+      QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))), qPrintable(out));
+    }
+  }
+
+  void bilderJeSeite_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("endung");
+    QTest::newRow("JPEG") << int(Exportformat::Jpg) << "jpg";
+    QTest::newRow("BMP") << int(Exportformat::Bmp) << "bmp";
+  }
+  void bilderJeSeite() {
+    QFETCH(int, format);
+    QFETCH(QString, endung);
+    // three pages
+    Zeilen z;
+    for (int i = 0; i < 120; ++i) z.add(QStringLiteral("G"), QStringLiteral("Zeile %1").arg(i), 100);
+    QFile f(Fixtures + QStringLiteral("bericht.fr3"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    auto l = aufbereitet(f.readAll(), z);
+    QVERIFY(l);
+    QCOMPARE(int(l->seiten.size()), 3);
+    QTemporaryDir d;
+    const auto e = exportieren(*l, Exportformat(format), d.filePath(QStringLiteral("Bericht.") + endung));
+    QVERIFY2(e.ok, qPrintable(e.fehler));
+    QCOMPARE(e.dateien.size(), 3);
+    for (int i = 1; i <= 3; ++i) {
+      const QImage img(d.filePath(QStringLiteral("Bericht_%1.%2").arg(i).arg(endung)));
+      QVERIFY(!img.isNull());
+      QCOMPARE(img.width(), 1240);  // A4 at 150 dpi
+    }
+  }
+
+  void xlsx() {
+    auto l = fixtur();
+    QVERIFY(l);
+    QTemporaryDir d;
+    const QString datei = d.filePath(QStringLiteral("Bericht.xlsx"));
+    const auto e = exportieren(*l, Exportformat::Xlsx, datei);
+    QVERIFY2(e.ok, qPrintable(e.fehler));
+    QVERIFY(lies(datei).startsWith("PK\x03\x04"));
+    // nothing left beside it
+    QCOMPARE(QDir(d.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Bericht.xlsx"});
+  }
+
+  void schreibfehler_data() {
+    QTest::addColumn<int>("format");
+    for (auto [name, f] : {std::pair{"PDF", Exportformat::Pdf}, {"CSV", Exportformat::Csv}, {"TXT", Exportformat::Txt},
+                           {"HTML", Exportformat::Html}, {"RTF", Exportformat::Rtf}, {"XML", Exportformat::Xml},
+                           {"XLSX", Exportformat::Xlsx}, {"JPG", Exportformat::Jpg}, {"BMP", Exportformat::Bmp}})
+      QTest::newRow(name) << int(f);
+  }
+  void schreibfehler() {
+    QFETCH(int, format);
+    auto l = fixtur();
+    QVERIFY(l);
+    QTemporaryDir d;
+    // a folder that does not exist
+    const QString datei = d.filePath(QStringLiteral("fehlt/Bericht.") + dateiendung(Exportformat(format)));
+    auto e = exportieren(*l, Exportformat(format), datei);
+    QVERIFY(!e.ok);
+    QVERIFY2(e.fehler.startsWith(QStringLiteral("Die Datei „")) && e.fehler.contains(QStringLiteral("konnte nicht geschrieben werden")),
+             qPrintable(e.fehler));
+    // a folder in the target's place stays as it is
+    const QString ordner = d.filePath(QStringLiteral("Bericht.") + dateiendung(Exportformat(format)));
+    QVERIFY(QDir().mkpath(ordner));
+    if (Exportformat(format) != Exportformat::Jpg && Exportformat(format) != Exportformat::Bmp) {
+      e = exportieren(*l, Exportformat(format), ordner);
+      QVERIFY(!e.ok);
+      QVERIFY2(e.fehler.contains(QStringLiteral("konnte nicht geschrieben werden")), qPrintable(e.fehler));
+      QVERIFY(QFileInfo(ordner).isDir());
+    }
+  }
+
+  // An existing file is replaced only by a complete new one.
+  void zielWirdErsetzt() {
+    auto l = fixtur();
+    QVERIFY(l);
+    QTemporaryDir d;
+    const QString datei = d.filePath(QStringLiteral("Bericht.csv"));
+    {
+      QFile f(datei);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("alt");
+    }
+    const auto e = exportieren(*l, Exportformat::Csv, datei);
+    QVERIFY2(e.ok, qPrintable(e.fehler));
+    QCOMPARE(lies(datei), alsCsv(*l));
+    QCOMPARE(QDir(d.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Bericht.csv"});
+  }
+};
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"
