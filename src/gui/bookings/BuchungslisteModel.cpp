@@ -32,13 +32,13 @@ BuchungslisteModel::Spalte BuchungslisteModel::spalte(int section) const {
 int BuchungslisteModel::breite(int section) const {
   switch (spalte(section)) {
     // With the balance column the row still fits the grid's 1000 (1180) without scrolling.
-    case Beleg: return 90;
+    case Beleg: return 100;
     case Datum: return 80;
-    case Konto: return 60;
-    case Kontenbezeichnung: return 170;
-    case Bemerkung: return 200;
-    case Saldo: return 100;
-    default: return 90;
+    case Konto: return 56;
+    case Kontenbezeichnung: return 160;
+    case Bemerkung: return 214;
+    case Saldo: return 96;
+    default: return 88;
   }
 }
 

@@ -234,6 +234,11 @@ QWidget* TForm_Buchung_Frame_Haupt::baueEingabe() {
   TextVerteilung = text(panel, "TextVerteilung");
   TextVerteilung->setProperty("rolle", QStringLiteral("verteilung"));
   TextVerteilung->hide();
+  // Its room is kept while it is hidden, so the boxes never move when it appears.
+  QSizePolicy platz = TextVerteilung->sizePolicy();
+  platz.setRetainSizeWhenHidden(true);
+  TextVerteilung->setSizePolicy(platz);
+  TextVerteilung->setFixedWidth(TextVerteilung->fontMetrics().horizontalAdvance(QStringLiteral("Noch zu verteilen: 100 %")) + 24);
   bereiche->addWidget(TextVerteilung);
   bereiche->addStretch(1);
   l->addLayout(bereiche, 2, 0, 1, 6);
@@ -721,13 +726,17 @@ void TForm_Buchung_Frame_Haupt::BuchungSpeichern() {
 
 void TForm_Buchung_Frame_Haupt::meldung(const QString& t, QLineEdit* zurueck) {
   m_dc->meldungen().info(t);
+  // The share fields have no hint of their own; the last field's hint would mislead.
+  if (zurueck && zurueck != EditBeleg && zurueck != EditDatum && zurueck != EditGegenkonto) hinweis(HinweisEnter);
   // A refused input keeps the focus, once the focus change under way has ended.
   if (zurueck) {
     QTimer::singleShot(0, zurueck, [zurueck] {
       if (!zurueck->isVisible()) return;
+      // The window takes the input back from the closed message box, so that the field
+      // is drawn with its focus frame.
+      zurueck->window()->activateWindow();
       zurueck->setFocus(Qt::OtherFocusReason);
       zurueck->selectAll();
-      // The focus frame comes back with the window, after the message box has gone.
       zurueck->update();
     });
   }
