@@ -608,6 +608,18 @@ class TestBuchungen : public QObject {
     QCOMPARE(FinanzkontoWechseln(dc).finanzkonto, QStringLiteral("Finanzkonto: 100 Handkasse"));
     QCOMPARE(dc.StringAktFinKtoBez, QStringLiteral("Handkasse"));
     QVERIFY(dc.BooelanVierBereiche);
+
+    // Deleting the opening booking of the only booked-on account moves to the next one, by name too.
+    Umgebung u3;
+    TForm_DataCon& drei = u3.gestartet();
+    vereinsjahrMitKonten(drei);
+    const qint64 eroeffnung =
+        u3.zahl("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND GEGENKONTONUMMER = 999");
+    QCOMPARE(Buchung_Loeschen(drei, eroeffnung), Loeschergebnis::Geloescht);
+    QCOMPARE(drei.IntegerAktFinKto, 110);
+    QCOMPARE(FinanzkontoWechseln(drei).finanzkonto, QStringLiteral("Finanzkonto: 110 Girokonto"));
+    const qint64 neu = BuchungSchreiben(drei, eingabe("1", "02.01.2024", "5,00", "600", "Porto", {"100", "0", "0", "0"}));
+    QCOMPARE(buchungLesen(drei, neu).FINANZKONTO_BEZEICHNUNG, QStringLiteral("Girokonto"));
   }
 
   // The opening booking heads the list in every order, so the running balance starts with it.

@@ -8,6 +8,7 @@
 #include "clubs/Wirtschaftsjahr.h"
 #include "common/Formate.h"
 #include "data/Unit_DataCon.h"
+#include "gui/accounts/Unit_Buchung_Konto_Auswaehlen.h"
 #include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
 #include "gui/bookings/BuchungslisteModel.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
@@ -126,6 +127,7 @@ BuchungZeile zeile(double betrag, double i, double w, double z = 0, double v = 0
   b.Z_BETRAG = Geld::ausDouble(z);
   b.V_BETRAG = Geld::ausDouble(v);
   b.BEMERKUNG = QStringLiteral("Beitrag");
+  b.TOT_LINE = b.BETRAG;
   return b;
 }
 
@@ -145,15 +147,15 @@ class TestBuchungenGui : public QObject {
     QTest::newRow("zwei Bereiche")
         << false
         << QStringList{" Belegnummer", " Datum", "Betrag", "Konto", " Kontenbezeichnung", "I (Betrag)", "W (Betrag)",
-                       "    Bemerkung"}
+                       "    Bemerkung", "Saldo "}
         << QStringList{" 12", " 05.03.2024", "-1.234,50", "200", " Mitgliedsbeiträge", "-1.234,50", "+0,00",
-                       "    Beitrag"};
+                       "    Beitrag", "-1.234,50 "};
     QTest::newRow("vier Bereiche")
         << true
         << QStringList{" Belegnummer", " Datum", "Betrag", "Konto", " Kontenbezeichnung", "I (Betrag)", "W (Betrag)",
-                       "Z (Betrag)", "V (Betrag)", "    Bemerkung"}
+                       "Z (Betrag)", "V (Betrag)", "    Bemerkung", "Saldo "}
         << QStringList{" 12", " 05.03.2024", "-1.234,50", "200", " Mitgliedsbeiträge", "-1.234,50", "+0,00", "+0,00",
-                       "+0,00", "    Beitrag"};
+                       "+0,00", "    Beitrag", "-1.234,50 "};
   }
   void listenmodell() {
     QFETCH(bool, vier);
@@ -176,7 +178,9 @@ class TestBuchungenGui : public QObject {
     QCOMPARE(ausrichtung(0), Qt::AlignLeft);
     QCOMPARE(ausrichtung(2), Qt::AlignRight);
     QCOMPARE(ausrichtung(3), Qt::AlignHCenter);
-    QCOMPARE(ausrichtung(m.columnCount() - 1), Qt::AlignLeft);
+    QCOMPARE(ausrichtung(m.columnCount() - 2), Qt::AlignLeft);
+    // The running balance closes every row.
+    QCOMPARE(ausrichtung(m.columnCount() - 1), Qt::AlignRight);
     m.setzen({}, !vier);
   }
 
@@ -225,6 +229,7 @@ class TestBuchungenGui : public QObject {
                              d.EditBetragBereich[0]->text(), d.EditAnteil[1]->text()}
                      .join(QLatin1Char('|'));
       groesse = d.size();
+      QCOMPARE(d.TextBetragArt->text(), QStringLiteral("Einnahme"));
       QVERIFY(!d.ZeileBereich[2]->isVisibleTo(&d));
       QTest::keyClick(&d, Qt::Key_Return);  // Enter anywhere books
     });
@@ -270,22 +275,25 @@ class TestBuchungenGui : public QObject {
     Buchhaltung p(true);
     p.erfassen();
     const QString vorschlag = p.f->EditBeleg->text();
-    p.f->EditBetrag->setText(QStringLiteral("80,00"));
+    p.f->EditBetrag->setText(QStringLiteral("-80,00"));
     p.f->EditGegenkonto->setText(QStringLiteral("200"));
     p.f->EditGegenkontoExit();
     const qint64 vorher = p.buchungen();
     int hoehe = 0;
+    QString art;
     p.master.antworten << als<TForm_Buchung_Buchungsbestaetigung>([&](TForm_Buchung_Buchungsbestaetigung& d) {
       hoehe = d.height();
+      art = d.TextBetragArt->text();
       QVERIFY(d.ZeileBereich[3]->isVisibleTo(&d));
       d.CornerButtonAendern->click();
     });
     p.master.SpeedButtonBuchen->click();
     QCOMPARE(hoehe, 480);
+    QCOMPARE(art, QStringLiteral("Ausgabe"));
     QCOMPARE(p.buchungen(), vorher);
     QCOMPARE(p.dc().StringAbbruchSteuerung, QStringLiteral("Buchungsbestätigung_Abgebrochen"));
     QCOMPARE(p.f->EditBeleg->text(), vorschlag);
-    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("80,00"));
+    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("-80,00"));
     QCOMPARE(p.f->EditGegenkonto->text(), QStringLiteral("200"));
     QCOMPARE(p.master.SpeedButtonBuchen->text(), QStringLiteral("Buchung speichern"));
   }
@@ -301,6 +309,12 @@ class TestBuchungenGui : public QObject {
     QTest::newRow("Cent ergänzt") << "EditBetrag" << "1234,5" << "1234,50" << "";
     QTest::newRow("Betrag unlesbar") << "EditBetrag" << "1,2,3" << "0"
                                      << "Achtung: In diesem Feld können Sie nur Zahlen eingeben.";
+    QTest::newRow("Punkt ist Komma") << "EditBetrag" << "12.50" << "12,50" << "";
+    QTest::newRow("Betrag zu groß") << "EditBetrag" << "999999999999999" << "0"
+                                    << "Der Betrag ist zu groß. Beträge dürfen höchstens 9.999.999.999,99 € betragen.";
+    QTest::newRow("volles Datum") << "EditDatum" << "15.03.2025" << "15.03.2025" << "";
+    QTest::newRow("volles Datum ohne Punkte") << "EditDatum" << "15032025" << "15.03.2025" << "";
+    QTest::newRow("Datum anderes Jahr") << "EditDatum" << "15032019" << "" << Datumsmeldung;
     QTest::newRow("Anteil über 100") << "EditIdeellAnteil" << "101" << "0"
                                      << "Sie haben einen falschen Betrag eingegeben. Der Betrag muss zwischen 0 und 100 liegen.";
     QTest::newRow("Anteil leer") << "EditWirtschaftlichAnteil" << "" << "0"
@@ -397,6 +411,10 @@ class TestBuchungenGui : public QObject {
                                  "+Buchungen festschreiben", "-Erfassung beenden"};
     QCOMPARE(befehlsZustand(p.master), anzeige);
     QCOMPARE(p.f->TextStatus1->text(), QStringLiteral("Buchungen anzeigen: Buchung noch nicht festgeschrieben"));
+    // The picker button belongs to an entry only, also after the tab was prepared anew.
+    QVERIFY(!p.f->Button1Gegenkonto->isEnabled());
+    p.master.MenuControl(1);
+    QVERIFY(!p.f->Button1Gegenkonto->isEnabled());
     p.erfassen();
     QCOMPARE(befehlsZustand(p.master),
              (QStringList{"+Buchung speichern", "-Buchung ändern", "-Buchung löschen", "-Buchung stornieren",
@@ -511,6 +529,115 @@ class TestBuchungenGui : public QObject {
     QCOMPARE(zeileImDialog, QString::number(p.kasse) + QLatin1Char(' ') + p.dc().StringAktFinKtoBez);
     QCOMPARE(betragImDialog, QStringLiteral("100"));
     QCOMPARE(p.f->liste().saldoGesamt, QStringLiteral("Gesamtsaldo über alle Buchungen: 120,00"));
+  }
+
+  // A refused save sends the user to the field at fault.
+  void fokusNachAblehnung_data() {
+    QTest::addColumn<QString>("betrag");
+    QTest::addColumn<QString>("ideell");
+    QTest::addColumn<QString>("feld");
+    QTest::newRow("Betrag 0,00") << "0,00" << "100" << "EditBetrag";
+    QTest::newRow("Verteilung nicht 100") << "80,00" << "50" << "EditIdeellAnteil";
+  }
+  void fokusNachAblehnung() {
+    QFETCH(QString, betrag);
+    QFETCH(QString, ideell);
+    QFETCH(QString, feld);
+    Buchhaltung p(true);
+    p.erfassen();
+    p.f->EditBetrag->setText(betrag);
+    p.f->EditGegenkonto->setText(QStringLiteral("200"));
+    p.f->EditGegenkontoExit();
+    p.f->EditIdeellAnteil->setText(ideell);
+    p.master.SpeedButtonBuchen->click();
+    QCOMPARE(p.meldungen().texte.size(), 1);
+    QCOMPARE(p.master.gezeigt, QStringList());
+    QTRY_COMPARE(p.fokus()->objectName(), feld);
+  }
+
+  // "Erfassung beenden" does not drop a booking that was typed but not saved.
+  void begonneneBuchungVerwerfen() {
+    Buchhaltung p(false);
+    p.erfassen();
+    // Nothing typed: the entry ends without a question.
+    p.master.SpeedButtonBuchungAbbrechen->click();
+    QCOMPARE(p.meldungen().fragen, QStringList());
+    QVERIFY(!p.f->eingabemodus());
+
+    p.erfassen();
+    p.f->EditBetrag->setFocus(Qt::TabFocusReason);
+    p.tippe(QStringLiteral("25"));
+    QTest::keyClick(p.f->EditBetrag, Qt::Key_Tab);
+    p.meldungen().antworten << false;
+    p.master.SpeedButtonBuchungAbbrechen->click();
+    QCOMPARE(p.meldungen().fragen, QStringList{"Die begonnene Buchung verwerfen?"});
+    QVERIFY(p.f->eingabemodus());
+    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("25,00"));
+    QVERIFY(p.master.SpeedButtonBuchungAbbrechen->isEnabled());
+    p.meldungen().antworten << true;
+    p.master.SpeedButtonBuchungAbbrechen->click();
+    QVERIFY(!p.f->eingabemodus());
+  }
+
+  // Title and sphere count follow the club that is loaded, on every path: the welcome
+  // panel of a club without bookings included.
+  void vereinLaden() {
+    Programm<> p;
+    vereinAnlegen(p.dc(), QStringLiteral("Vier Bereiche"), QStringLiteral("400001"), true, 3);
+    vereinAnlegen(p.dc(), QStringLiteral("Zwei Bereiche"), QStringLiteral("200001"), false, 2);
+    vereinAnlegen(p.dc(), QStringLiteral("Vier ohne Buchung"), QStringLiteral("400002"), false, 3);
+    p.dc().StringAktVereinsNummer.clear();
+    p.master.antworten << laden(QStringLiteral("400001"), QStringLiteral("Kassenwart"));
+    p.starten();
+    QVERIFY(p.dc().BooelanVierBereiche);
+    QVERIFY(p.master.windowTitle().endsWith(QStringLiteral(" / Geladener Verein: Vier Bereiche")));
+    QVERIFY(p.master.buchungFrame->RectZweck->isVisibleTo(p.master.buchungFrame));
+    QCOMPARE(p.master.buchungFrame->listenModel()->columnCount(), 11);
+
+    p.master.antworten << laden(QStringLiteral("200001"), QStringLiteral("Kassenwart"));
+    p.master.SpeedButtonVereinWechselnClick();
+    QVERIFY(p.master.Rect_Start->isVisible());
+    QVERIFY(!p.dc().BooelanVierBereiche);
+    QVERIFY(p.master.windowTitle().endsWith(QStringLiteral(" / Geladener Verein: Zwei Bereiche")));
+
+    p.master.antworten << laden(QStringLiteral("400002"), QStringLiteral("Kassenwart"));
+    p.master.SpeedButtonVereinWechselnClick();
+    QVERIFY(p.master.Rect_Start->isVisible());
+    QVERIFY(p.dc().BooelanVierBereiche);
+    QVERIFY(p.master.windowTitle().endsWith(QStringLiteral(" / Geladener Verein: Vier ohne Buchung")));
+  }
+
+  // Enter in the counter-account picker takes the selected account.
+  void gegenkontoPerEnter() {
+    Buchhaltung p(false);
+    p.erfassen();
+    p.master.antworten << als<TForm_Buchung_Konto_Auswaehlen>([](TForm_Buchung_Konto_Auswaehlen& d) {
+      QApplication::setActiveWindow(&d);
+      const QAbstractItemModel* m = d.StringGrid_Konten->model();
+      for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString().trimmed() == QLatin1String("200")) d.StringGrid_Konten->selectRow(r);
+      QTest::keyClick(d.StringGrid_Konten, Qt::Key_Return);
+    });
+    p.f->Button1Gegenkonto->click();
+    QCOMPARE(p.f->EditGegenkonto->text(), QStringLiteral("200"));
+    QCOMPARE(p.f->EditKontenbezeichnung->text(), QStringLiteral("Mitgliedsbeiträge"));
+  }
+
+  // The sort dialog by keyboard: the current choice has the focus, arrows move, Enter confirms.
+  void sortierenPerTastatur() {
+    Buchhaltung p(false);
+    p.dc().StringAktSort = QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");
+    QString fokus;
+    p.master.antworten << als<TForm_Buchung_Sortieren>([&](TForm_Buchung_Sortieren& d) {
+      QApplication::setActiveWindow(&d);
+      QTRY_VERIFY(d.isActiveWindow());
+      fokus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    p.master.SpeedButtonBuchungenSortieren->click();
+    QCOMPARE(fokus, QStringLiteral("RadioButtonDatum"));
+    QCOMPARE(p.dc().StringAktSort, QStringLiteral("SCHLUESSEL"));
   }
 
   void sortieren() {

@@ -290,12 +290,12 @@ class TestVereineGui : public QObject {
     QCOMPARE(p.dc().StringBenutzerName, QStringLiteral("Jürgen Weiß"));
     const TextFileResult datei = readLines1252(p.dc().datenbankOrdner() + Benutzerdatei);
     QCOMPARE(datei.lines, QStringList{"Jürgen Weiß"});
-    // No booking yet: welcome panel, caption unchanged.
+    // No booking yet: welcome panel; the caption names the loaded club all the same.
     QVERIFY(p.master.isVisible());
     QVERIFY(p.master.windowState() & Qt::WindowMaximized);
     QVERIFY(p.master.Rect_Start->isVisible());
     QVERIFY(!p.master.RectTabMain->isVisible());
-    QCOMPARE(p.master.windowTitle(), QStringLiteral("QEL Belvoro"));
+    QCOMPARE(p.master.windowTitle(), QStringLiteral("QEL - Belvoro 3.57 / Geladener Verein: Landfrauen Nord & Süd"));
     QVERIFY(p.dc().BooleanFestschreibenProgrammEnde);
   }
 

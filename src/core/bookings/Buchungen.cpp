@@ -165,6 +165,12 @@ FeldErgebnis betragVerlassen(const QString& text) {
   return {formatZahl(rundeCent(*wert), 2, false), {}};
 }
 
+QString betragArt(const QString& betrag) {
+  const std::optional<double> wert = betragLesen(betrag);
+  if (!wert || rundeCent(*wert) == 0) return {};
+  return *wert > 0 ? QStringLiteral("Einnahme") : QStringLiteral("Ausgabe");
+}
+
 QStringList anteileVerlassen(std::array<QString, 4>& anteilTexte) {
   QStringList meldungen;
   for (int i : {int(Ideell), int(Wirtschaftlich), int(Vermoegen), int(Zweck)}) {

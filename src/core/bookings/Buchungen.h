@@ -55,6 +55,8 @@ FeldErgebnis datumVerlassen(const TForm_DataCon& dc, const QString& text);
 // Reads an amount field: "12,50", "12.50" (the keypad's point is the decimal comma), "250-".
 std::optional<double> betragLesen(const QString& text);
 FeldErgebnis betragVerlassen(const QString& text);
+// "Einnahme" for money into the financial account, "Ausgabe" for money leaving it, else empty.
+QString betragArt(const QString& betrag);
 // All four share fields in the order I, W, V, Z; each wrong one becomes "0" with its message.
 QStringList anteileVerlassen(std::array<QString, 4>& anteilTexte);
 // Proposal for a counter account's sphere letter ("A" keeps the shares).

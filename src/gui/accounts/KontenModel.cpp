@@ -78,13 +78,7 @@ void kontenGitterEinrichten(QTableView* gitter, KontenModel* model, int dritteBr
   gitter->horizontalHeader()->setStretchLastSection(true);
   gitter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   gitter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // The selection stays visible while a button or field has the focus.
-  QPalette pal = gitter->palette();
-  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-    pal.setColor(g, QPalette::Highlight, QColor(0x8B, 0x00, 0x00));
-    pal.setColor(g, QPalette::HighlightedText, Qt::white);
-  }
-  gitter->setPalette(pal);
+  auswahlFarbenSetzen(gitter);
 }
 
 bool kontenKopfMalen(QPainter* painter, const QRect& rect, int spalte, const QString& familie) {

@@ -63,6 +63,9 @@ TForm_Buchung_Konto_Auswaehlen::TForm_Buchung_Konto_Auswaehlen(zv::TForm_DataCon
   hilfe->setFixedWidth(262);
   haupt->addWidget(hilfe);
 
+  // Enter (or a double click) on a row takes that account.
+  connect(StringGrid_Konten, &QAbstractItemView::activated, this,
+          &TForm_Buchung_Konto_Auswaehlen::CornerButtonKtoUebernehmenClick);
   connect(CornerButtonKtoUebernehmen, &QAbstractButton::clicked, this,
           &TForm_Buchung_Konto_Auswaehlen::CornerButtonKtoUebernehmenClick);
   connect(CornerButtonFinKtoEroeffnen, &QAbstractButton::clicked, this,

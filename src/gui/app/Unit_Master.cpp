@@ -624,6 +624,10 @@ void TForm_Master::Verein_aufrufen() {
   zv::TForm_DataCon& dc = *m_dc;
   try {
     zv::JahrundFinanzkontoPruefen(dc);
+    // Title and sphere count belong to the loaded club-year on every path, the welcome
+    // panel of a club without bookings included.
+    VereinstitelSetzen();
+    zv::VereinsjahrKontenLesen(dc);
     if (!zv::Pruef_Verein_Eroeffnet(dc)) {
       if (m_geduld) m_geduld->schliessen();
       WillkommenZeigen();
@@ -640,9 +644,6 @@ void TForm_Master::Verein_aufrufen() {
     if (m_geduld) m_geduld->anzeigen();
     NachrichtenVerarbeiten();
     RectTabMain->show();
-    setWindowTitle(QStringLiteral("QEL - Belvoro ") + dc.StringAktVersion.left(1) +
-                   QLatin1Char('.') + dc.StringAktVersion.mid(1, 2) +
-                   QStringLiteral(" / Geladener Verein: ") + dc.StringAktVereinsname);
     zv::VereinsjahrKontenLesen(dc);
     MenuControl(1);
     dc.KontenbezeichnungenNachtragen();
@@ -652,6 +653,12 @@ void TForm_Master::Verein_aufrufen() {
   }
   // The booking list closes the wait window once it exists.
   if (m_geduld) m_geduld->schliessen();
+}
+
+void TForm_Master::VereinstitelSetzen() {
+  const zv::TForm_DataCon& dc = *m_dc;
+  setWindowTitle(QStringLiteral("QEL - Belvoro ") + dc.StringAktVersion.left(1) + QLatin1Char('.') +
+                 dc.StringAktVersion.mid(1, 2) + QStringLiteral(" / Geladener Verein: ") + dc.StringAktVereinsname);
 }
 
 void TForm_Master::FinanzkontoSchleife(const QString& ersterToken, bool listeNeuAufbauen) {
@@ -910,6 +917,10 @@ void TForm_Master::BuchungSpeichernInEingabe() {
 }
 
 void TForm_Master::SpeedButtonBuchungAbbrechenClick() {
+  // A booking typed but not saved is not dropped without asking.
+  if (m_dc->StringVerarbeitungsStatus != QLatin1String("ändern") && buchungFrame->buchungBegonnen() &&
+      !m_dc->meldungen().frage(QStringLiteral("Die begonnene Buchung verwerfen?")))
+    return;
   ButtonSetzenBuchenAbschliessen();
   buchungFrame->VerbuchungAbschliessen();
 }

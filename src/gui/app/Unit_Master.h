@@ -73,6 +73,8 @@ class TForm_Master : public QMainWindow {
   // Loads the club held in the program state: welcome panel for a club without
   // bookings, else the tab view with its booking list.
   void Verein_aufrufen();
+  // "QEL - Belvoro 3.57 / Geladener Verein: <name>".
+  void VereinstitelSetzen();
   // Shows club selection, creation and password dialogs until a club is chosen or the
   // selection is cancelled.
   void Vereinsschleife();

@@ -25,18 +25,20 @@ const zv::BuchungZeile* BuchungslisteModel::zeile(int row) const {
 }
 
 BuchungslisteModel::Spalte BuchungslisteModel::spalte(int section) const {
-  if (!m_vier && section >= ZBetrag) return Bemerkung;
+  if (!m_vier && section >= ZBetrag) return static_cast<Spalte>(section + 2);
   return static_cast<Spalte>(section);
 }
 
 int BuchungslisteModel::breite(int section) const {
   switch (spalte(section)) {
+    // With the balance column the row still fits the grid's 1000 (1180) without scrolling.
     case Beleg: return 100;
     case Datum: return 80;
-    case Konto: return 80;
-    case Kontenbezeichnung: return 200;
-    case Bemerkung: return 240;
-    default: return 90;
+    case Konto: return 56;
+    case Kontenbezeichnung: return 160;
+    case Bemerkung: return 214;
+    case Saldo: return 96;
+    default: return 88;
   }
 }
 
@@ -45,7 +47,8 @@ int BuchungslisteModel::rowCount(const QModelIndex& parent) const {
 }
 
 int BuchungslisteModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : (m_vier ? 10 : 8);
+  // The running balance is the last column.
+  return parent.isValid() ? 0 : (m_vier ? 11 : 9);
 }
 
 namespace {
@@ -57,6 +60,7 @@ Qt::Alignment ausrichtung(BuchungslisteModel::Spalte s) {
     case BuchungslisteModel::WBetrag:
     case BuchungslisteModel::ZBetrag:
     case BuchungslisteModel::VBetrag:
+    case BuchungslisteModel::Saldo:
       return Qt::AlignRight | Qt::AlignVCenter;
     case BuchungslisteModel::Konto:
       return Qt::AlignHCenter | Qt::AlignVCenter;
@@ -86,6 +90,7 @@ QVariant BuchungslisteModel::data(const QModelIndex& index, int role) const {
     case ZBetrag: return zv::formatBetragVorzeichen(b.Z_BETRAG.toDouble());
     case VBetrag: return zv::formatBetragVorzeichen(b.V_BETRAG.toDouble());
     case Bemerkung: return QStringLiteral("    ") + b.BEMERKUNG;
+    case Saldo: return zv::formatBetrag(b.TOT_LINE.toDouble()) + QLatin1Char(' ');
   }
   return {};
 }
@@ -106,6 +111,7 @@ QVariant BuchungslisteModel::headerData(int section, Qt::Orientation orientation
     case ZBetrag: return QStringLiteral("Z (Betrag)");
     case VBetrag: return QStringLiteral("V (Betrag)");
     case Bemerkung: return QStringLiteral("    Bemerkung");
+    case Saldo: return QStringLiteral("Saldo ");
   }
   return {};
 }

@@ -9,7 +9,7 @@
 class BuchungslisteModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  enum Spalte { Beleg, Datum, Betrag, Konto, Kontenbezeichnung, IBetrag, WBetrag, ZBetrag, VBetrag, Bemerkung };
+  enum Spalte { Beleg, Datum, Betrag, Konto, Kontenbezeichnung, IBetrag, WBetrag, ZBetrag, VBetrag, Bemerkung, Saldo };
 
   explicit BuchungslisteModel(QObject* parent = nullptr);
 

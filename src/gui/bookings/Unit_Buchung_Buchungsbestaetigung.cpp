@@ -58,9 +58,19 @@ TForm_Buchung_Buchungsbestaetigung::TForm_Buchung_Buchungsbestaetigung(zv::TForm
       {QStringLiteral("Belegnummer"), EditBeleg},      {QStringLiteral("Datum"), EditDatum},
       {QStringLiteral("Betrag"), EditBetrag},          {QStringLiteral("Gegenkonto"), EditGegenkonto},
       {QStringLiteral("Kontenbezeichnung"), EditKontenbezeichnung}, {QStringLiteral("Bemerkung"), EditBemerkung}};
+  // Beside the amount: income or expense in words, so that a forgotten minus is seen.
+  TextBetragArt = new QLabel(this);
+  TextBetragArt->setObjectName(QStringLiteral("TextBetragArt"));
+  TextBetragArt->setProperty("rolle", QStringLiteral("betragart"));
+  auto* betragZeile = new QHBoxLayout;
+  betragZeile->setSpacing(10);
+  betragZeile->addWidget(EditBetrag);
+  betragZeile->addWidget(TextBetragArt);
+  betragZeile->addStretch(1);
   for (int i = 0; i < zeilen.size(); ++i) {
     felder->addWidget(feldTitel(zeilen[i].first, this), i, 0);
-    felder->addWidget(zeilen[i].second, i, 1);
+    if (zeilen[i].second == EditBetrag) felder->addLayout(betragZeile, i, 1);
+    else felder->addWidget(zeilen[i].second, i, 1);
   }
   EditBeleg->setFixedWidth(120);
   EditDatum->setFixedWidth(120);
@@ -131,6 +141,10 @@ void TForm_Buchung_Buchungsbestaetigung::setzen(const zv::Buchungseingabe& e, co
   EditBeleg->setText(e.beleg);
   EditDatum->setText(e.datum);
   EditBetrag->setText(e.betrag + QStringLiteral(" €"));
+  const QString art = zv::betragArt(e.betrag);
+  TextBetragArt->setText(art);
+  TextBetragArt->setStyleSheet(art == QLatin1String("Ausgabe") ? QStringLiteral("color: #8B0000; font-weight: bold;")
+                                                               : QStringLiteral("color: #1E6B2E; font-weight: bold;"));
   EditGegenkonto->setText(e.gegenkonto);
   EditKontenbezeichnung->setText(e.kontenbezeichnung);
   EditBemerkung->setText(e.bemerkung);

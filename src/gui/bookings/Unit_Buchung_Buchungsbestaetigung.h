@@ -23,6 +23,7 @@ class TForm_Buchung_Buchungsbestaetigung : public BelvoroDialog {
   QLineEdit* EditBeleg = nullptr;
   QLineEdit* EditDatum = nullptr;
   QLineEdit* EditBetrag = nullptr;
+  QLabel* TextBetragArt = nullptr;  // "Einnahme" or "Ausgabe"
   QLineEdit* EditGegenkonto = nullptr;
   QLineEdit* EditKontenbezeichnung = nullptr;
   QLineEdit* EditBemerkung = nullptr;

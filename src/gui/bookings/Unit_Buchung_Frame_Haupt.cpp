@@ -131,9 +131,11 @@ TForm_Buchung_Frame_Haupt::TForm_Buchung_Frame_Haupt(QWidget* parent) : QFrame(p
   EditFestgeschrieben = new QLineEdit(this);
   EditFestgeschrieben->setObjectName(QStringLiteral("EditFestgeschrieben"));
   EditFestgeschrieben->hide();
+  Button1Gegenkonto->setEnabled(false);
   DisconnectFields();
   EditBeleg->clear();
   EditDatum->clear();
+  hinweis(HinweisErfassen);
 }
 
 QWidget* TForm_Buchung_Frame_Haupt::baueEingabe() {
@@ -232,6 +234,11 @@ QWidget* TForm_Buchung_Frame_Haupt::baueEingabe() {
   TextVerteilung = text(panel, "TextVerteilung");
   TextVerteilung->setProperty("rolle", QStringLiteral("verteilung"));
   TextVerteilung->hide();
+  // Its room is kept while it is hidden, so the boxes never move when it appears.
+  QSizePolicy platz = TextVerteilung->sizePolicy();
+  platz.setRetainSizeWhenHidden(true);
+  TextVerteilung->setSizePolicy(platz);
+  TextVerteilung->setFixedWidth(TextVerteilung->fontMetrics().horizontalAdvance(QStringLiteral("Noch zu verteilen: 100 %")) + 24);
   bereiche->addWidget(TextVerteilung);
   bereiche->addStretch(1);
   l->addLayout(bereiche, 2, 0, 1, 6);
@@ -281,10 +288,6 @@ QWidget* TForm_Buchung_Frame_Haupt::baueListe() {
   StringGridBuch->setAlternatingRowColors(true);
   StringGridBuch->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   StringGridBuch->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QPalette pal = StringGridBuch->palette();
-  pal.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0xB0, 0x80, 0x80));
-  pal.setColor(QPalette::Disabled, QPalette::HighlightedText, Qt::white);
-  StringGridBuch->setPalette(pal);
   l->addWidget(StringGridBuch, 1);
   connect(StringGridBuch->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { zeileAnzeigen(); });
@@ -338,6 +341,9 @@ QWidget* TForm_Buchung_Frame_Haupt::baueListe() {
   TextStatus = text(halter, "TextStatus", HinweisErfassen);
   TextStatus->setProperty("rolle", QStringLiteral("hinweiszeile"));
   TextStatus->setWordWrap(true);
+  // Room for two lines whatever the hint: the grid above keeps its height.
+  TextStatus->setFixedHeight(2 * TextStatus->fontMetrics().lineSpacing() + 6);
+  TextStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   l->addSpacing(4);
   l->addWidget(TextStatus);
   return halter;
@@ -366,6 +372,7 @@ void TForm_Buchung_Frame_Haupt::ConnectFields() {
   for (QLineEdit* f : {EditBeleg, EditDatum, EditBetrag, EditGegenkonto, EditKontenbezeichnung, EditBemerkung,
                        EditIdeellAnteil, EditWirtschaftlichAnteil, EditZweckAnteil, EditVermoegenAnteil})
     f->setReadOnly(true);
+  m_inEingabe = false;
   Button1Gegenkonto->setEnabled(false);
   TextVerteilung->hide();
   hinweis(HinweisErfassen);  // no entry hint may outlast the entry
@@ -380,7 +387,8 @@ void TForm_Buchung_Frame_Haupt::DisconnectFields() {
   EditKontenbezeichnung->setProperty("grau", false);
   for (QLineEdit* f : anteilFelder()) f->setText(QStringLiteral("0"));
   EditBetrag->setText(QStringLiteral("0"));
-  Button1Gegenkonto->setEnabled(true);
+  // The picker button belongs to an entry, not to every unbound moment of a rebuild.
+  Button1Gegenkonto->setEnabled(m_inEingabe);
 }
 
 void TForm_Buchung_Frame_Haupt::anteileGrau(bool grau) {
@@ -495,6 +503,9 @@ void TForm_Buchung_Frame_Haupt::FinanzkontoWechseln() {
     TextBuchungsjahr->setText(m_liste.buchungsjahr);
     TextFinKto->setText(m_liste.finanzkonto);
     TextSortierung->setText(m_liste.sortierung);
+    // The rebuild read the sphere count of the club-year; the boxes follow it.
+    if (m_model->vierBereiche() != m_dc->BooelanVierBereiche || RectZweck->isHidden() == m_dc->BooelanVierBereiche)
+      PrepareScreen();
     listeZeigen(m_liste.zeilen, true);
     EditFestgeschrieben->clear();
   }
@@ -538,12 +549,26 @@ void TForm_Buchung_Frame_Haupt::NeueBuchung() {
   for (QLineEdit* f : anteilFelder()) f->setText(QStringLiteral("0"));
   EditGegenkonto->setText(QStringLiteral("0"));
   AnteilAktualisieren();
+  m_inEingabe = true;
+  Button1Gegenkonto->setEnabled(true);
   EditBeleg->setFocus(Qt::TabFocusReason);
   EditBeleg->selectAll();
   hinweis(HinweisBeleg);
   gegenkontenLesen();
   m_bereich = QStringLiteral("A");
   TextStatus1->setText(QStringLiteral("Neue Buchung erfassen"));
+  m_frischeEingabe = eingabe();
+}
+
+bool TForm_Buchung_Frame_Haupt::buchungBegonnen() const {
+  if (!eingabemodus() || !m_inEingabe) return false;
+  const zv::Buchungseingabe e = eingabe();
+  const zv::Buchungseingabe& f = m_frischeEingabe;
+  // What the user typed, not what leaving a field reformatted ("0" -> "0,00").
+  const auto betrag = [](const QString& t) { return zv::rundeCent(zv::betragLesen(t).value_or(0.0)); };
+  return e.beleg != f.beleg || e.datum != f.datum || betrag(e.betrag) != betrag(f.betrag) ||
+         e.gegenkonto.toInt() != f.gegenkonto.toInt() || e.bemerkung != f.bemerkung ||
+         e.kontenbezeichnung != f.kontenbezeichnung || e.anteile != f.anteile;
 }
 
 // The accounts the counter-account check and the picker offer.
@@ -569,6 +594,8 @@ void TForm_Buchung_Frame_Haupt::VerbuchungAbschliessen() {
     }
     TextSaldoGesamt->setText(m_liste.saldoGesamt);
     TextFinKto->setText(m_liste.finanzkonto);
+    if (m_model->vierBereiche() != m_dc->BooelanVierBereiche || RectZweck->isHidden() == m_dc->BooelanVierBereiche)
+      PrepareScreen();
     listeZeigen(m_liste.zeilen, true);
     EditFestgeschrieben->clear();
   }
@@ -586,6 +613,7 @@ void TForm_Buchung_Frame_Haupt::Buchung_Aendern() {
   const zv::BuchungZeile* gewaehlt = aktuelleZeile();
   if (!gewaehlt) return;
   const zv::BuchungZeile b = *gewaehlt;
+  m_inEingabe = true;
   DisconnectFields();
   StringGridBuch->setEnabled(false);
   Navigator->setEnabled(false);
@@ -641,9 +669,18 @@ void TForm_Buchung_Frame_Haupt::BuchungSpeichern() {
   AnteilAktualisieren();
   dc.StringAbbruchSteuerung = TokenBuchenAbbrechen;
   const zv::Buchungseingabe e = eingabe();
-  const QString fehler = zv::BuchungPruefen(e, dc.BooelanVierBereiche);
-  if (!fehler.isEmpty()) {
-    dc.meldungen().info(fehler);
+  const zv::Pruefergebnis pruefung = zv::BuchungPruefenMitFeld(e, dc.BooelanVierBereiche);
+  if (!pruefung.meldung.isEmpty()) {
+    QLineEdit* feld = nullptr;
+    switch (pruefung.feld) {
+      case zv::Eingabefeld::Beleg: feld = EditBeleg; break;
+      case zv::Eingabefeld::Datum: feld = EditDatum; break;
+      case zv::Eingabefeld::Betrag: feld = EditBetrag; break;
+      case zv::Eingabefeld::Gegenkonto: feld = EditGegenkonto; break;
+      case zv::Eingabefeld::Anteil: feld = EditIdeellAnteil; break;
+      case zv::Eingabefeld::Keines: break;
+    }
+    meldung(pruefung.meldung, feld);
     return;
   }
   if (!m_an.bestaetigung || !m_an.dialogZeigen) return;
@@ -689,11 +726,20 @@ void TForm_Buchung_Frame_Haupt::BuchungSpeichern() {
 
 void TForm_Buchung_Frame_Haupt::meldung(const QString& t, QLineEdit* zurueck) {
   m_dc->meldungen().info(t);
+  // The share fields have no hint of their own; the last field's hint would mislead.
+  if (zurueck && zurueck != EditBeleg && zurueck != EditDatum && zurueck != EditGegenkonto) hinweis(HinweisEnter);
   // A refused input keeps the focus, once the focus change under way has ended.
-  if (zurueck)
+  if (zurueck) {
     QTimer::singleShot(0, zurueck, [zurueck] {
-      if (zurueck->isVisible()) zurueck->setFocus(Qt::OtherFocusReason);
+      if (!zurueck->isVisible()) return;
+      // The window takes the input back from the closed message box, so that the field
+      // is drawn with its focus frame.
+      zurueck->window()->activateWindow();
+      zurueck->setFocus(Qt::OtherFocusReason);
+      zurueck->selectAll();
+      zurueck->update();
     });
+  }
 }
 
 void TForm_Buchung_Frame_Haupt::EditBelegEnter() {
@@ -862,7 +908,13 @@ bool TForm_Buchung_Frame_Haupt::eventFilter(QObject* objekt, QEvent* event) {
   const bool anteil = std::find(felder.begin(), felder.end(), f) != felder.end();
   switch (event->type()) {
     case QEvent::KeyPress: {
-      const int key = static_cast<QKeyEvent*>(event)->key();
+      auto* taste = static_cast<QKeyEvent*>(event);
+      const int key = taste->key();
+      // The point (of the numeric keypad above all) is the decimal comma.
+      if (f == EditBetrag && taste->text() == QLatin1String(".") && !f->isReadOnly()) {
+        f->insert(QStringLiteral(","));
+        return true;
+      }
       if (f == EditWirtschaftlichAnteil) return m_an.wirtschaftlichTaste && m_an.wirtschaftlichTaste(key);
       if (f == EditVermoegenAnteil) return m_an.vermoegenTaste && m_an.vermoegenTaste(key);
       if (f == EditKontenbezeichnung) return false;

@@ -67,6 +67,8 @@ class TForm_Buchung_Frame_Haupt : public QFrame {
   // --- entry
   void VerbuchungVorbereiten();
   void NeueBuchung();
+  // A new booking has been typed into but not saved.
+  bool buchungBegonnen() const;
   void VerbuchungAbschliessen();
   // Fills the form with the selected booking for a change.
   void Buchung_Aendern();
@@ -166,4 +168,6 @@ class TForm_Buchung_Frame_Haupt : public QFrame {
   bool m_feldBindung = false;
   bool m_gitterBindung = false;
   int m_gegenkontoPruefungen = 0;
+  bool m_inEingabe = false;             // a booking is being entered or changed
+  zv::Buchungseingabe m_frischeEingabe;  // the form as a new entry began
 };

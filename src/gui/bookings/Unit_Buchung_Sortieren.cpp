@@ -65,7 +65,9 @@ void TForm_Buchung_Sortieren::FormShow() {
   RadioButtonEingabe->setChecked(true);
   if (m_dc.StringAktSort == s[0].sql) RadioButtonBeleg->setChecked(true);
   if (m_dc.StringAktSort == s[1].sql) RadioButtonDatum->setChecked(true);
-  CornerButtonOK->setFocus();
+  // The current choice has the focus: the arrow keys change it, Enter confirms (OK is the default).
+  for (QRadioButton* r : {RadioButtonBeleg, RadioButtonDatum, RadioButtonEingabe})
+    if (r->isChecked()) r->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm_Buchung_Sortieren::CornerButtonOKClick() {

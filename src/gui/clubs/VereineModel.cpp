@@ -54,11 +54,10 @@ void vereineGitterEinrichten(QTableView* gitter, VereineModel* model, GemalterKo
   // The selection stays visible while another field has the focus.
   QPalette pal = gitter->palette();
   for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-    pal.setColor(g, QPalette::Highlight, QColor(0x8B, 0x00, 0x00));
-    pal.setColor(g, QPalette::HighlightedText, Qt::white);
     pal.setColor(g, QPalette::AlternateBase, QColor(0xFA, 0xF0, 0xE6));
   }
   gitter->setPalette(pal);
+  auswahlFarbenSetzen(gitter);
 }
 
 void vereineKopfMalen(QPainter* painter, const QRect& rect, int spalte, const QTableView* gitter,

@@ -18,3 +18,8 @@ class GemalterKopf : public QHeaderView {
   Maler m_maler;
   int m_mindesthoehe;
 };
+
+class QAbstractItemView;
+// The selected row of every grid: a colour of its own, never the headers' dark red, and
+// visible while another field has the focus.
+void auswahlFarbenSetzen(QAbstractItemView* gitter);
