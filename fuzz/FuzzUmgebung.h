@@ -1,0 +1,123 @@
+#pragma once
+// A data module on a temporary installation with club 4711, shared by the fuzz targets,
+// and the run of the backup reader on one file.
+#include "backup/Datensicherung.h"
+#include "common/Codec1252.h"
+#include "common/TestFakes.h"
+#include "data/Tabellen.h"
+#include "data/Unit_DataCon.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace zv::fuzz {
+
+inline const QString Vereinsnummer = QStringLiteral("4711");
+
+struct Umgebung {
+  QTemporaryDir tmp;
+  FakeMessages meldungen;
+  FakeShell shell;
+  FakeProcessScan prozesse;
+  FixedClock uhr;
+  std::unique_ptr<TForm_DataCon> dc;
+  Umgebung() {
+    QDir(tmp.path()).mkpath(QStringLiteral("daten"));
+    dc = std::make_unique<TForm_DataCon>(TForm_DataCon::Dienste{meldungen, shell, prozesse, uhr},
+                                         tmp.path() + QStringLiteral("/programm"),
+                                         tmp.path() + QStringLiteral("/daten"));
+    dc->warten = [](int) {};
+    dc->FormCreate();
+    VereinZeile v;
+    v.VEREINSNUMMER = Vereinsnummer;
+    v.VERSION = QStringLiteral("3570");
+    v.VERSION_RES = QStringLiteral("0");
+    tabellen::einfuegen(dc->db(), v);
+    dc->StringAktVereinsNummer = Vereinsnummer;
+  }
+  QString eingabe() const { return tmp.filePath(QStringLiteral("eingabe.ZVS")); }
+};
+
+inline Umgebung& umgebung() {
+  static int argc = 1;
+  static char name[] = "fuzz";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+  static Umgebung u;
+  return u;
+}
+
+// What a restore must hold to, beyond not crashing; a breach stops the fuzzer.
+[[noreturn]] inline void verletzt(const char* was, int jahr) {
+  std::fprintf(stderr, "Wiederherstellung %d: %s\n", jahr, was);
+  std::abort();
+}
+
+inline qint64 anzahl(Umgebung& u, const char* sql, int jahr) {
+  SQLite::Statement q(u.dc->db(), sql);
+  q.bind(1, jahr);
+  q.bind(2, Vereinsnummer.toStdString());
+  return q.executeStep() ? q.getColumn(0).getInt64() : -1;
+}
+
+struct Stand {
+  qint64 konten, buchungen, protokoll, summe;
+  bool operator==(const Stand&) const = default;
+};
+
+inline Stand stand(Umgebung& u, int jahr) {
+  return {anzahl(u, "SELECT count(*) FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ? AND VEREINSNUMMER = ?", jahr),
+          anzahl(u, "SELECT count(*) FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?", jahr),
+          anzahl(u, "SELECT count(*) FROM QELZV_AUDITLOG WHERE JAHR = ? AND VEREINNUMMER = ?", jahr),
+          anzahl(u, "SELECT total(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?", jahr)};
+}
+
+// The number of data lines of the section "<name> <year>" after the club line (-1 without it).
+inline qint64 zeilenImAbschnitt(const QStringList& zeilen, const QString& name, int jahr) {
+  const qsizetype kopf =
+      zeilen.indexOf(name + QLatin1Char(' ') + QString::number(jahr), zeilen.indexOf(sicherung::Stammdaten) + 2);
+  if (kopf < 0) return -1;
+  qsizetype i = kopf + 1;
+  while (i < zeilen.size() && !zeilen[i].startsWith(name)) ++i;
+  return i - kopf - 1;
+}
+
+// Lists the years of the file and restores each of them, as the restore dialog does, and
+// checks the outcome: a refused restore changed nothing; a successful one took every line
+// of the year's sections, and every reversal row points at an archived row of that year
+// that points at itself.
+inline void lesen(Umgebung& u, const QString& datei) {
+  const Sicherungsinhalt s = Inhaltladen(*u.dc, datei);
+  if (s.ok) {
+    const QStringList zeilen = readLines1252(s.datei).lines;
+    for (int jahr : s.jahre) {
+      const Stand vorher = stand(u, jahr);
+      if (!Datenherstellen(*u.dc, s.datei, jahr)) {
+        if (!(stand(u, jahr) == vorher)) verletzt("abgelehnt, aber verändert", jahr);
+        continue;
+      }
+      const Stand nachher = stand(u, jahr);
+      if (nachher.konten != zeilenImAbschnitt(zeilen, sicherung::Kontenplan, jahr) ||
+          nachher.buchungen != zeilenImAbschnitt(zeilen, sicherung::Buchungen, jahr) ||
+          nachher.protokoll != zeilenImAbschnitt(zeilen, sicherung::AuditLog, jahr))
+        verletzt("nicht jede Zeile übernommen", jahr);
+      if (anzahl(u,
+                 "SELECT count(*) FROM QELZV_BUCHUNGEN b WHERE b.JAHR = ? AND b.VEREINSNUMMER = ? AND "
+                 "b.STORNOSCHLUESSEL IS NOT NULL AND NOT EXISTS (SELECT 1 FROM QELZV_BUCHUNGEN a WHERE "
+                 "a.SCHLUESSEL = b.STORNOSCHLUESSEL AND a.STORNOSCHLUESSEL = a.SCHLUESSEL AND a.JAHR = b.JAHR)",
+                 jahr) != 0)
+        verletzt("Storno ohne archivierten Satz", jahr);
+    }
+  }
+  u.meldungen.texte.clear();
+  u.meldungen.fragen.clear();
+}
+
+}  // namespace zv::fuzz

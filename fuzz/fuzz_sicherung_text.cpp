@@ -1,0 +1,18 @@
+// Structure-aware fuzzing of the restore: the input is a backup in plain text (see
+// Klartext.h), so that the mutations hit lines, fields and section markers, and the
+// values the reader compares with appear as they are in the input. It is scrambled for
+// club 4711 and handed to the reader like a real file.
+#include "FuzzUmgebung.h"
+#include "Klartext.h"
+#include "common/Codec1252.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  zv::fuzz::Umgebung& u = zv::fuzz::umgebung();
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const QStringList klartext = zv::splitLines(zv::fromCp1252(bytes));
+  if (!zv::writeLines1252(u.eingabe(), zv::fuzz::verschluesseln(klartext, zv::fuzz::Vereinsnummer))) return 0;
+  zv::fuzz::lesen(u, u.eingabe());
+  return 0;
+}
