@@ -167,6 +167,18 @@ class TestBerichtsvorschau : public QObject {
     QTest::keyClick(v.flaeche()->viewport(), Qt::Key_PageDown);
     QCOMPARE(v.seitenAnzeige()->text(), QStringLiteral("Seite 3 von 50"));
 
+    // the outline jumps to its group
+    auto l = leereSeiten(50);
+    l->gliederung = {{QStringLiteral("Finanzkonto 100"), 1, 0, 1000}, {QStringLiteral("Januar"), 2, 3, 5000},
+                     {QStringLiteral("Finanzkonto 120"), 1, 40, 2000}};
+    v.zeigen(l, QStringLiteral("Test"));
+    QCOMPARE(v.gliederung()->topLevelItemCount(), 2);
+    QCOMPARE(v.gliederung()->topLevelItem(0)->child(0)->text(0), QStringLiteral("Januar"));
+    emit v.gliederung()->itemClicked(v.gliederung()->topLevelItem(1), 0);
+    QCOMPARE(v.seitenAnzeige()->text(), QStringLiteral("Seite 41 von 50"));
+    emit v.gliederung()->itemClicked(v.gliederung()->topLevelItem(0)->child(0), 0);
+    QCOMPARE(v.seitenAnzeige()->text(), QStringLiteral("Seite 4 von 50"));
+
     // only what is visible is painted
     v.flaeche()->viewport()->repaint();
     QVERIFY2(v.flaeche()->gemalteSeiten() <= 4, qPrintable(QString::number(v.flaeche()->gemalteSeiten())));
