@@ -92,6 +92,10 @@ class TestExport : public QObject {
     QVERIFY(rtf.contains("\\{Papier\\} \\\\ Toner"));
     QVERIFY(rtf.contains("\\'80"));
     QCOMPARE(rtf.count("\\trowd"), rtf.count("\\row\r\n"));
+    // groups balanced once the escaped braces are left out
+    QByteArray ohne = rtf;
+    ohne.replace("\\\\", "").replace("\\{", "").replace("\\}", "");
+    QCOMPARE(ohne.count('{'), ohne.count('}'));
   }
 
   void pdf() {
