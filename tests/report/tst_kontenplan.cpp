@@ -124,6 +124,36 @@ class TestKontenplan : public QObject {
     QCOMPARE(texteVon(*e.seiten, BandArt::Zusammenfassung), QStringList{"Anzahl der Konten: 0"});
   }
 
+  // Column types reach the engine typed: money exact in ten-thousandths, dates as dates.
+  void spaltentypen() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinMitKontenplan(dc);
+    BuchungZeile b = buchung(dc, 100, 200, -25.5, QDate(2024, 3, 5), QStringLiteral("Beitrag"));
+    b.VEREINSNUMMER = QStringLiteral("4711");
+    b.JAHR = 2024;
+    b.I_BETRAG = Geld::ausRoh(-255000);
+    b.I_ANTEIL = 1.0f;
+    tabellen::einfuegen(dc.db(), b);
+    auto q = std::make_unique<SQLite::Statement>(dc.db(), "SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ?");
+    q->bind(1, "4711");
+    q->bind(2, 2024);
+    berichte::SqlQuelle quelle(std::move(q));
+    const QStringList f = quelle.felder();
+    QVERIFY(quelle.naechste());
+    auto wert = [&](const char* feld) { return quelle.wert(int(f.indexOf(QString::fromLatin1(feld)))); };
+    QCOMPARE(wert("BETRAG").art, Wert::Art::Geld);
+    QCOMPARE(wert("BETRAG").ganz, qint64(-255000));
+    QCOMPARE(wert("I_BETRAG").ganz, qint64(-255000));
+    QCOMPARE(wert("DATUM").art, Wert::Art::Datum);
+    QCOMPARE(wert("DATUM").datum(), QDate(2024, 3, 5));
+    QCOMPARE(wert("GEGENKONTONUMMER").art, Wert::Art::Ganz);
+    QCOMPARE(wert("I_ANTEIL").art, Wert::Art::Zahl);
+    QCOMPARE(wert("BEMERKUNG").art, Wert::Art::Text);
+    QVERIFY(wert("STORNOSCHLUESSEL").istLeer());
+    QVERIFY(!quelle.naechste());
+  }
+
   void meldungFehlendeVorlage() {
     QCOMPARE(berichte::vorlageFehltMeldung(QStringLiteral("Hauptbuch.fr3"), QStringLiteral("/daten/Berichte/")),
              QStringLiteral("Die Berichtsvorlage Hauptbuch.fr3 fehlt im Ordner /daten/Berichte/."));
