@@ -2,6 +2,7 @@
 
 #include "report/Export.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -199,6 +200,31 @@ class TestExport : public QObject {
       QVERIFY2(e.fehler.contains(QStringLiteral("konnte nicht geschrieben werden")), qPrintable(e.fehler));
       QVERIFY(QFileInfo(ordner).isDir());
     }
+  }
+
+  // An image is painted and goes beside the HTML file as PNG.
+  void bild() {
+    QImage rot(8, 8, QImage::Format_RGB32);
+    rot.fill(Qt::red);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    rot.save(&b, "PNG");
+    const QString baender = QStringLiteral(R"(<band art="berichtskopf" hoehe="30">
+  <bild x="10" y="5" breite="20" hoehe="20">%1</bild>
+  <text x="40" y="5" breite="50" hoehe="5">Logo</text>
+</band>)").arg(QString::fromLatin1(png.toBase64()));
+    auto l = aufbereitet(vorlageXml(baender), Zeilen());
+    QVERIFY(l);
+    QCOMPARE(int(l->bilder.size()), 1);
+    const QImage seite = seiteAlsBild(*l, 0, 100);
+    // 10 mm margin + 10 mm + 10 mm into the image, at 100 dpi
+    QCOMPARE(seite.pixelColor(int(30 / 25.4 * 100), int(30 / 25.4 * 100)), QColor(Qt::red));
+    QTemporaryDir d;
+    const auto e = exportieren(*l, Exportformat::Html, d.filePath(QStringLiteral("Bericht.html")));
+    QVERIFY2(e.ok, qPrintable(e.fehler));
+    QVERIFY(QImage(d.filePath(QStringLiteral("Bericht_1.png"))).pixelColor(1, 1) == QColor(Qt::red));
+    QVERIFY(lies(d.filePath(QStringLiteral("Bericht.html"))).contains("<img src=\"Bericht_1.png\""));
   }
 
   // An existing file is replaced only by a complete new one.
