@@ -10,6 +10,7 @@ pkgs=(
   libbenchmark-dev
   libxlsxwriter-dev
   poppler-utils qpdf
+  desktop-file-utils
   xvfb xauth xdotool imagemagick x11-utils
   fonts-dejavu-core
 )
