@@ -4,6 +4,7 @@
 #include "data/Schema.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
+#include "hilfe/Hilfe.h"
 #include "reports/Vorlagenablage.h"
 
 #include <SQLiteCpp/Database.h>
@@ -66,7 +67,18 @@ void TForm_DataCon::FormCreate() {
   StringBerichtsPfad = datenbankOrdner() + dateinamen::Berichte + QLatin1Char('/');
   berichte::vorlagenErgaenzen(StringBerichtsPfad);  // templates added by a newer version
   Versionspruefen();
+  hilfe::dokumenteAuslegen(QStringLiteral(":/installation/Hilfe"), datenbankOrdner() + dateinamen::Hilfe,
+                           StringVorgerigeVersion != StringAktVersion);
   Datenbankeinrichten_Schluessellesen();
+}
+
+QString TForm_DataCon::einstellung(const QString& name, const QString& vorgabe) const {
+  const TextFileResult gelesen = readLines1252(datenbankOrdner() + dateinamen::Einstellungen);
+  if (!gelesen.ok) return vorgabe;
+  const QString kopf = name + QLatin1Char('=');
+  for (const QString& zeile : gelesen.lines)
+    if (zeile.startsWith(kopf, Qt::CaseInsensitive)) return zeile.mid(kopf.size()).trimmed();
+  return vorgabe;
 }
 
 // --- paths and first start

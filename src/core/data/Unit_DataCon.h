@@ -170,6 +170,8 @@ class TForm_DataCon {
 
   QString datenbankOrdner() const;  // folder of StringDatenbank, with trailing separator
   QString installerPfad() const;     // the run-time installer this installation would start
+  // A line "NAME=value" of the settings file; `vorgabe` when there is none.
+  QString einstellung(const QString& name, const QString& vorgabe = {}) const;
 
  private:
   void datenbankOeffnen(bool nachNeuinstallation);
