@@ -12,6 +12,10 @@ QByteArray dateiInhalt(const QString& pfad) {
   QFile f(pfad);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+// The update settings are added where they are missing.
+const QByteArray updateZeilen =
+    "UPDATE_SCHEMA=https\r\nUPDATE_HOST=\r\nUPDATE_BENUTZER=\r\nUPDATE_PASSWORT=\r\nDOWNLOAD_HOST=\r\n"
+    "DOWNLOAD_PFAD=/down/qel-belvoro_amd64.deb\r\nUPDATE_SCHLUESSEL=\r\nHOMEPAGE=\r\n";
 void schreibe(const QString& pfad, const QByteArray& inhalt) {
   QFile f(pfad);
   QVERIFY(f.open(QIODevice::WriteOnly));
@@ -34,7 +38,7 @@ class TestDataCon : public QObject {
     QVERIFY(QFileInfo(u.daten() + "/Hilfe").isDir());
     QCOMPARE(dc.StringBerichtsPfad, u.daten() + "/Berichte/");
     QCOMPARE(dc.StringInstallationspfad, u.programm() + "/");
-    QCOMPARE(dateiInhalt(u.daten() + "/Belvoro.ini"), QByteArray("VERSION=3570\r\nDBCHARSET=UTF8\r\nBACKUP=ON\r\n"));
+    QCOMPARE(dateiInhalt(u.daten() + "/Belvoro.ini"), QByteArray("VERSION=3570\r\nDBCHARSET=UTF8\r\nBACKUP=ON\r\n") + updateZeilen);
     QCOMPARE(dc.StringAktVersion, QStringLiteral("3570"));
     QCOMPARE(dc.StringVorgerigeVersion, QStringLiteral("0"));
 
@@ -99,7 +103,7 @@ class TestDataCon : public QObject {
     schreibe(u.daten() + "/Belvoro.ini", vorher);
     dc.Versionspruefen();
     QCOMPARE(dc.StringVorgerigeVersion, vorigeVersion);
-    QCOMPARE(dateiInhalt(u.daten() + "/Belvoro.ini"), nachher);
+    QCOMPARE(dateiInhalt(u.daten() + "/Belvoro.ini"), nachher + updateZeilen);
   }
 
   void pfade_data() {

@@ -6,6 +6,7 @@
 #include "data/Transaktion.h"
 #include "hilfe/Hilfe.h"
 #include "reports/Vorlagenablage.h"
+#include "update/Update.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -158,6 +159,7 @@ void TForm_DataCon::Versionspruefen() {
     zeilen = {QStringLiteral("VERSION=") + StringAktVersion, QStringLiteral("DBCHARSET=UTF8"),
               QStringLiteral("BACKUP=ON")};
   }
+  updateEinstellungenErgaenzen(zeilen);
   QString fehler;
   if (!writeLines1252(pfad, zeilen, &fehler)) meldungen().info(fehler);
 }

@@ -30,7 +30,8 @@ inline const QString InstallerX64 = QStringLiteral("vcredist_x64.exe");
 inline const QString InstallerX86 = QStringLiteral("vcredist_x86.exe");
 }  // namespace dateinamen
 
-inline const QString ProgrammVersion = QStringLiteral("3570");
+// Four digits made from the project version by the build.
+inline const QString ProgrammVersion = QStringLiteral(ZV_PROGRAMMVERSION);
 
 // One change of a chart row, as collected by a dialog until it writes.
 struct KontenplanAenderung {

@@ -1,0 +1,481 @@
+#include "update/Update.h"
+
+#include "common/Codec1252.h"
+#include "data/Unit_DataCon.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+#include <sodium.h>
+
+namespace zv {
+
+namespace {
+
+namespace schluessel {
+const QString Schema = QStringLiteral("UPDATE_SCHEMA");
+const QString UpdateHost = QStringLiteral("UPDATE_HOST");
+const QString Benutzer = QStringLiteral("UPDATE_BENUTZER");
+const QString Passwort = QStringLiteral("UPDATE_PASSWORT");
+const QString DownloadHost = QStringLiteral("DOWNLOAD_HOST");
+const QString DownloadPfad = QStringLiteral("DOWNLOAD_PFAD");
+const QString Signatur = QStringLiteral("UPDATE_SCHLUESSEL");
+const QString Homepage = QStringLiteral("HOMEPAGE");
+const QString Zertifikat = QStringLiteral("UPDATE_ZERTIFIKAT");
+}  // namespace schluessel
+
+// The version answer is four digits; more than this without a line end is no answer.
+constexpr qint64 HoechstAntwort = 64 * 1024;
+constexpr qint64 HoechstSignatur = 4 * 1024;
+
+QString schluesselVon(const QString& zeile) { return zeile.section(QLatin1Char('='), 0, 0).trimmed(); }
+
+// The URL of a request, or an invalid one when host or path would change more than
+// host and path (user info, query, fragment, a second host).
+QUrl adresse(const QString& schema, const QString& host, const QString& pfad) {
+  if (host.isEmpty() || !pfad.startsWith(QLatin1Char('/'))) return {};
+  QUrl url(schema + QStringLiteral("://") + host + pfad, QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
+      url.hasFragment() || url.path() != pfad)
+    return {};
+  return url;
+}
+
+QNetworkRequest anfrage(const QUrl& url, const UpdateEinstellungen& e) {
+  QNetworkRequest r(url);
+  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+  if (!e.zusatzZertifikate.isEmpty()) ssl.addCaCertificates(e.zusatzZertifikate);
+  r.setSslConfiguration(ssl);
+  r.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  return r;
+}
+
+QList<QSslCertificate> zertifikateLaden(const QString& pfad) {
+  if (pfad.isEmpty()) return {};
+  QFile f(pfad);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QSslCertificate::fromData(f.readAll(), QSsl::Pem);
+}
+
+// The cause of a failed request, one German line; never names host or user.
+QString fehlerUrsache(QNetworkReply* r, bool abgebrochen) {
+  if (abgebrochen) return QStringLiteral("Der Download wurde abgebrochen.");
+  const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  switch (r->error()) {
+    case QNetworkReply::NoError:
+      break;
+    case QNetworkReply::SslHandshakeFailedError:
+      return QStringLiteral("Das Zertifikat des Servers konnte nicht bestätigt werden.");
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::TooManyRedirectsError:
+      return QStringLiteral("Der Server hat auf eine nicht sichere Adresse umgeleitet.");
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+      return QStringLiteral("Der Server hat zu lange nicht geantwortet.");
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+      return QStringLiteral("Der Server ist nicht erreichbar.");
+    case QNetworkReply::RemoteHostClosedError:
+      return QStringLiteral("Der Server hat die Verbindung vorzeitig beendet.");
+    default:
+      if (status == 0) return QStringLiteral("Die Verbindung zum Server ist fehlgeschlagen.");
+      break;
+  }
+  if (status != 200) return QStringLiteral("Der Server hat mit dem Fehler %1 geantwortet.").arg(status);
+  return {};
+}
+
+bool sodiumBereit() {
+  static const bool bereit = sodium_init() >= 0;
+  return bereit;
+}
+
+}  // namespace
+
+// --- settings
+
+UpdateEinstellungen UpdateEinstellungen::aus(const QStringList& zeilen) {
+  UpdateEinstellungen e;
+  for (const QString& z : zeilen) {
+    const int gleich = z.indexOf(QLatin1Char('='));
+    if (gleich < 0) continue;
+    const QString k = z.left(gleich).trimmed();
+    const QString v = z.mid(gleich + 1);
+    if (k == schluessel::Schema) {
+      if (!v.trimmed().isEmpty()) e.schema = v.trimmed().toLower();
+    } else if (k == schluessel::UpdateHost) {
+      e.updateHost = v.trimmed();
+    } else if (k == schluessel::Benutzer) {
+      e.benutzer = v;
+    } else if (k == schluessel::Passwort) {
+      e.passwort = v;
+    } else if (k == schluessel::DownloadHost) {
+      e.downloadHost = v.trimmed();
+    } else if (k == schluessel::DownloadPfad) {
+      if (!v.trimmed().isEmpty()) e.downloadPfad = v.trimmed();
+    } else if (k == schluessel::Signatur) {
+      e.schluessel = v.trimmed();
+    } else if (k == schluessel::Homepage) {
+      e.homepage = v.trimmed();
+    } else if (k == schluessel::Zertifikat) {
+      e.zertifikat = v.trimmed();
+    }
+  }
+  e.zusatzZertifikate = zertifikateLaden(e.zertifikat);
+  return e;
+}
+
+UpdateEinstellungen UpdateEinstellungen::lesen(const QString& iniPfad) {
+  const TextFileResult r = readLines1252(iniPfad);
+  return r.ok ? aus(r.lines) : UpdateEinstellungen{};
+}
+
+bool UpdateEinstellungen::abfrageEingerichtet() const {
+  return !updateHost.isEmpty() && !benutzer.isEmpty() && !passwort.isEmpty();
+}
+
+bool UpdateEinstellungen::downloadEingerichtet() const {
+  return !(downloadHost.isEmpty() ? updateHost : downloadHost).isEmpty() && !schluessel.isEmpty();
+}
+
+void updateEinstellungenErgaenzen(QStringList& zeilen) {
+  const UpdateEinstellungen standard;
+  const QList<std::pair<QString, QString>> eintraege = {
+      {schluessel::Schema, standard.schema},     {schluessel::UpdateHost, {}},
+      {schluessel::Benutzer, {}},                {schluessel::Passwort, {}},
+      {schluessel::DownloadHost, {}},            {schluessel::DownloadPfad, standard.downloadPfad},
+      {schluessel::Signatur, {}},                {schluessel::Homepage, {}},
+  };
+  QStringList vorhanden;
+  for (const QString& z : zeilen)
+    if (z.contains(QLatin1Char('='))) vorhanden << schluesselVon(z);
+  for (const auto& [k, v] : eintraege)
+    if (!vorhanden.contains(k)) zeilen << k + QLatin1Char('=') + v;
+}
+
+// --- version query
+
+int versionVergleichen(const QByteArray& antwort, const QString& aktVersion) {
+  if (antwort.isEmpty()) return 3;
+  const QString text = QString::fromUtf8(antwort);
+  qsizetype ende = text.indexOf(QLatin1Char('\n'));
+  const qsizetype cr = text.indexOf(QLatin1Char('\r'));
+  if (ende < 0 || (cr >= 0 && cr < ende)) ende = cr;
+  const QString erste = ende < 0 ? text : text.left(ende);
+  return QString::compare(erste, aktVersion, Qt::CaseSensitive) > 0 ? 1 : 2;
+}
+
+int Updatepruefen(const UpdateEinstellungen& e, const QString& aktVersion, int zeitlimitMs) {
+  if (!e.abfrageEingerichtet()) return 3;
+  // The password travels only inside TLS.
+  if (e.schema != QLatin1String("https")) return 3;
+  const QUrl url = adresse(e.schema, e.updateHost, QStringLiteral("/ZVUpdate"));
+  if (!url.isValid()) return 3;
+
+  QNetworkAccessManager nam;
+  QNetworkRequest r = anfrage(url, e);
+  r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  r.setRawHeader("Authorization",
+                 "Basic " + (e.benutzer.toUtf8() + ':' + e.passwort.toUtf8()).toBase64());
+  QNetworkReply* reply = nam.get(r);
+
+  QByteArray body;
+  bool ersteZeileDa = false, zuLang = false, zeitUm = false;
+  int status = 0;
+  QEventLoop schleife;
+  QTimer zeit;
+  zeit.setSingleShot(true);
+  QObject::connect(&zeit, &QTimer::timeout, reply, [&] {
+    zeitUm = true;
+    reply->abort();
+  });
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                   [&] { status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); });
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+    if (ersteZeileDa || zuLang) return;
+    body += reply->read(HoechstAntwort + 1 - body.size());
+    if (body.contains('\n') || body.contains('\r')) {
+      ersteZeileDa = true;
+      reply->abort();  // the rest of the answer is not needed
+    } else if (body.size() > HoechstAntwort) {
+      zuLang = true;
+      reply->abort();
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::finished, &schleife, &QEventLoop::quit);
+  zeit.start(zeitlimitMs);
+  if (!reply->isFinished()) schleife.exec(QEventLoop::ExcludeUserInputEvents);
+  zeit.stop();
+
+  if (!ersteZeileDa && !zuLang && !zeitUm) body += reply->readAll();
+  const QNetworkReply::NetworkError fehler = reply->error();
+  if (status == 0) status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  reply->deleteLater();
+
+  if (zeitUm || zuLang) return 3;
+  if (!ersteZeileDa && fehler != QNetworkReply::NoError) return 3;
+  if (status != 200) return 3;
+  return versionVergleichen(body, aktVersion);
+}
+
+int Updatepruefen(const TForm_DataCon& dc, int zeitlimitMs) {
+  return Updatepruefen(UpdateEinstellungen::lesen(dc.datenbankOrdner() + dateinamen::Einstellungen),
+                       dc.StringAktVersion, zeitlimitMs);
+}
+
+bool updatepruefungAblauf(TForm_DataCon& dc, bool beimStart, const std::function<void()>& angebotZeigen) {
+  const UpdateEinstellungen e = UpdateEinstellungen::lesen(dc.datenbankOrdner() + dateinamen::Einstellungen);
+  if (!e.abfrageEingerichtet()) {
+    // Not a missing connection: nothing to ask yet. Saying so at every start would be wrong.
+    if (!beimStart) dc.meldungen().info(meldungNichtEingerichtet());
+    return false;
+  }
+  // At start a dead network must not hold the program up; on command a slow server may take longer.
+  switch (Updatepruefen(e, dc.StringAktVersion, beimStart ? 3000 : 15000)) {
+    case 1:
+      angebotZeigen();
+      return dc.StringAbbruchSteuerung == TokenUpdateProgrammBeenden;
+    case 2:
+      if (!beimStart) dc.meldungen().info(meldungKeinUpdate());
+      return false;
+    default:
+      dc.meldungen().info(beimStart ? meldungStartOhneVerbindung() : meldungMenueOhneVerbindung(e.homepage));
+      return false;
+  }
+}
+
+// --- messages
+
+QString homepageInKlammern(const QString& homepage) {
+  return homepage.isEmpty() ? QString() : QStringLiteral(" (") + homepage + QLatin1Char(')');
+}
+
+QString meldungStartOhneVerbindung() {
+  return QStringLiteral(
+      "Das Programm prüft beim Programmstart, ob ein neues Update zur Verfügung steht.\r\r"
+      "Diese Prüfung konnte nicht durchgeführt werden, da das Programm keinen Zugriff auf das Internet hat.\r\r"
+      "Bitte führen Sie in regelmäßigen Abständen eine manuelle Updateprüfung durch.\r\r"
+      "Die manuelle Updateprüfung wird über den Button \"Update prüfen\" im Reiter "
+      "\"DATENSICHERUNG UND SYSTEMFUNKTIONEN\" aufgerufen.");
+}
+
+QString meldungMenueOhneVerbindung(const QString& homepage) {
+  return QStringLiteral(
+             "Es konnte keine Internetverbindung zur Updateprüfung hergestellt werden.\r\r"
+             "Bitte prüfen Sie im Downloadbereich unserer Homepage") +
+         homepageInKlammern(homepage) +
+         QStringLiteral(", ob ein neues Update vorliegt und laden Sie dieses dann ggf. über die Homepage herunter.");
+}
+
+QString meldungKeinUpdate() {
+  return QStringLiteral(
+      "Es wurde eine Updateprüfung durchgeführt.\r\rEs liegt kein neues Update für den QEL Belvoro vor.");
+}
+
+QString meldungNichtEingerichtet() {
+  return QStringLiteral(
+      "Es ist kein Update-Server eingerichtet, daher kann keine Updateprüfung durchgeführt werden.\r\r"
+      "Bitte tragen Sie in der Datei \"Belvoro.ini\" im Ordner der Datenbank die Einträge "
+      "UPDATE_HOST, UPDATE_BENUTZER und UPDATE_PASSWORT für die Updateprüfung sowie "
+      "UPDATE_SCHLUESSEL (und bei Bedarf DOWNLOAD_HOST) für den Download ein. "
+      "Die Angaben erhalten Sie von Ihrem Anbieter.");
+}
+
+QString meldungDownloadErfolg(const QString& homepage) {
+  return QStringLiteral(
+             "Der Belvoro wird nun geschlossen, und die Installation des Updates gestartet.\r\r"
+             "Es kann vorkommen, dass Ihr Virenscanner oder Ihre Firewall die automatische Installation des "
+             "Updates verhindert. Sollte dies der Fall sein, können Sie das Update auch direkt aus dem "
+             "Downloadbereich unserer Homepage") +
+         homepageInKlammern(homepage) + QStringLiteral(" herunterladen.");
+}
+
+QString meldungDownloadFehler() {
+  return QStringLiteral("Das Update konnte nicht heruntergeladen werden, bitte versuchen Sie es erneut");
+}
+
+// --- signature
+
+bool signaturPruefen(const QByteArray& daten, const QByteArray& signatur, const QString& schluesselBase64,
+                     QString* ursache) {
+  auto nein = [&](const QString& text) {
+    if (ursache) *ursache = text;
+    return false;
+  };
+  if (!sodiumBereit()) return nein(QStringLiteral("Die Signatur kann nicht geprüft werden."));
+  const auto schluessel = QByteArray::fromBase64Encoding(schluesselBase64.trimmed().toLatin1(),
+                                                         QByteArray::AbortOnBase64DecodingErrors);
+  if (!schluessel || schluessel.decoded.size() != crypto_sign_PUBLICKEYBYTES)
+    return nein(QStringLiteral("Der Schlüssel für die Signatur des Updates ist ungültig."));
+  QByteArray sig = signatur;
+  if (sig.size() != crypto_sign_BYTES) {
+    const auto text = QByteArray::fromBase64Encoding(signatur.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    sig = text ? text.decoded : QByteArray();
+  }
+  if (sig.size() != crypto_sign_BYTES) return nein(QStringLiteral("Die Signatur des Updates fehlt oder ist unlesbar."));
+  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig.constData()),
+                                  reinterpret_cast<const unsigned char*>(daten.constData()),
+                                  static_cast<unsigned long long>(daten.size()),
+                                  reinterpret_cast<const unsigned char*>(schluessel.decoded.constData())) != 0)
+    return nein(QStringLiteral("Die Signatur des Updates stimmt nicht, das Update wurde verworfen."));
+  return true;
+}
+
+// --- download
+
+UpdateDownload::UpdateDownload(UpdateEinstellungen e, QString zielOrdner, QObject* parent)
+    : QObject(parent), m_e(std::move(e)), m_ordner(std::move(zielOrdner)) {
+  if (!m_ordner.endsWith(QLatin1Char('/'))) m_ordner += QLatin1Char('/');
+}
+
+UpdateDownload::~UpdateDownload() {
+  if (m_reply) {
+    m_abgebrochen = true;
+    m_reply->disconnect(this);
+    m_reply->abort();
+  }
+  if (m_datei) {
+    m_datei->close();
+    m_datei->remove();
+  }
+}
+
+QString UpdateDownload::paket() const { return m_ordner + UpdatePaket; }
+
+QNetworkReply* UpdateDownload::anfordern(const QString& pfad) {
+  const QString host = m_e.downloadHost.isEmpty() ? m_e.updateHost : m_e.downloadHost;
+  const QUrl url = adresse(m_e.schema, host, pfad);
+  if (!url.isValid()) return nullptr;
+  if (!m_nam) m_nam = new QNetworkAccessManager(this);
+  QNetworkRequest r = anfrage(url, m_e);
+  r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  r.setTransferTimeout(stillstandMs);
+  return m_nam->get(r);
+}
+
+void UpdateDownload::start() {
+  if (m_laeuft) return;
+  m_laeuft = true;
+  m_ok = m_abgebrochen = m_begonnen = false;
+  m_ursache.clear();
+  m_signatur.clear();
+  if (!m_e.downloadEingerichtet()) return fehler(QStringLiteral("Es ist kein Update-Server eingerichtet."));
+
+  // A package left from an earlier attempt goes first.
+  if (QFile::exists(paket()) && !QFile::remove(paket()))
+    return fehler(QStringLiteral("Die alte Datei des Updates kann nicht ersetzt werden."));
+  m_datei = new QFile(paket() + QStringLiteral(".part"), this);
+  if (!m_datei->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return fehler(QStringLiteral("Die Datei für das Update kann nicht angelegt werden."));
+
+  m_reply = anfordern(m_e.downloadPfad);
+  if (!m_reply) return fehler(QStringLiteral("Die Adresse des Update-Servers ist ungültig."));
+  connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+    if (m_begonnen || !m_reply) return;
+    m_begonnen = true;
+    const QVariant laenge = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    emit begonnen(laenge.isValid() ? laenge.toLongLong() : -1);
+  });
+  connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+    if (!m_reply || !m_datei) return;
+    const QByteArray teil = m_reply->readAll();
+    if (m_datei->write(teil) != teil.size() || m_datei->size() > HoechstGroesse) {
+      m_ursache = QStringLiteral("Die Datei des Updates kann nicht geschrieben werden.");
+      m_reply->abort();
+      return;
+    }
+    emit fortschritt(m_datei->size());
+  });
+  connect(m_reply, &QNetworkReply::finished, this, &UpdateDownload::paketFertig);
+}
+
+void UpdateDownload::abbrechen() {
+  if (!m_laeuft) return;
+  m_abgebrochen = true;
+  if (m_reply) m_reply->abort();
+}
+
+void UpdateDownload::paketFertig() {
+  QNetworkReply* r = m_reply;
+  m_reply = nullptr;
+  r->deleteLater();
+  if (m_ursache.isEmpty()) m_ursache = fehlerUrsache(r, m_abgebrochen);
+  if (!m_ursache.isEmpty()) return fehler(m_ursache);
+  m_datei->write(r->readAll());
+  const QVariant laenge = r->header(QNetworkRequest::ContentLengthHeader);
+  if (laenge.isValid() && laenge.toLongLong() != m_datei->size())
+    return fehler(QStringLiteral("Die Datei des Updates wurde nicht vollständig übertragen."));
+  if (!m_datei->flush()) return fehler(QStringLiteral("Die Datei des Updates kann nicht geschrieben werden."));
+  m_datei->close();
+
+  m_reply = anfordern(m_e.downloadPfad + QStringLiteral(".sig"));
+  connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+    if (!m_reply) return;
+    m_signatur += m_reply->readAll();
+    if (m_signatur.size() > HoechstSignatur) {
+      m_ursache = QStringLiteral("Die Signatur des Updates fehlt oder ist unlesbar.");
+      m_reply->abort();
+    }
+  });
+  connect(m_reply, &QNetworkReply::finished, this, &UpdateDownload::signaturFertig);
+}
+
+void UpdateDownload::signaturFertig() {
+  QNetworkReply* r = m_reply;
+  m_reply = nullptr;
+  r->deleteLater();
+  if (m_ursache.isEmpty() && !m_abgebrochen && r->error() == QNetworkReply::ContentNotFoundError)
+    m_ursache = QStringLiteral("Die Signatur des Updates fehlt oder ist unlesbar.");
+  if (m_ursache.isEmpty()) m_ursache = fehlerUrsache(r, m_abgebrochen);
+  if (!m_ursache.isEmpty()) return fehler(m_ursache);
+  m_signatur += r->readAll();
+
+  if (!m_datei->open(QIODevice::ReadOnly))
+    return fehler(QStringLiteral("Die Datei des Updates kann nicht gelesen werden."));
+  const QByteArray daten = m_datei->readAll();
+  m_datei->close();
+  QString ursache;
+  if (!signaturPruefen(daten, m_signatur, m_e.schluessel, &ursache)) return fehler(ursache);
+  if (!m_datei->rename(paket())) return fehler(QStringLiteral("Die Datei des Updates kann nicht angelegt werden."));
+  delete m_datei;
+  m_datei = nullptr;
+  m_ok = true;
+  abschliessen();
+}
+
+void UpdateDownload::fehler(const QString& ursache) {
+  m_ursache = ursache;
+  m_ok = false;
+  if (m_datei) {
+    m_datei->close();
+    m_datei->remove();
+    delete m_datei;
+    m_datei = nullptr;
+  }
+  abschliessen();
+}
+
+void UpdateDownload::abschliessen() {
+  m_laeuft = false;
+  emit beendet();
+}
+
+bool updateUebergeben(TForm_DataCon& dc, const UpdateDownload& d, const QString& homepage) {
+  if (!d.ok()) {
+    dc.meldungen().info(meldungDownloadFehler() + QLatin1Char('\r') + d.ursache());
+    return false;
+  }
+  dc.meldungen().info(meldungDownloadErfolg(homepage));
+  // The system's installer reports nothing back; the program ends all the same.
+  dc.shell().oeffnen(d.paket());
+  dc.StringAbbruchSteuerung = TokenUpdateProgrammBeenden;
+  return true;
+}
+
+}  // namespace zv
