@@ -58,6 +58,9 @@ void TForm_DataCon::FelderInDatenbankAktualisieren() {
 
   // Only the opening-balance account with letter "S" may carry number 999.
   d.exec("DELETE FROM QELZV_KONTENPLAN_LIVE WHERE KONTONUMMER = 999 AND VEREINSBEREICH_KURZ <> 'S'");
+
+  // Databases from before the bank statement import get its tables.
+  schema::importTabellenAnlegen(d);
 }
 
 bool TForm_DataCon::braucht_Floatumstellung() {

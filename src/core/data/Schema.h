@@ -15,6 +15,8 @@ extern const char* const Geldspalten[20];
 
 void anlegen(SQLite::Database& db);           // all tables and indexes
 void indizesAnlegen(SQLite::Database& db);    // the program's own indexes (idempotent)
+// The bank statement import's rules, imported lines and account settings (idempotent).
+void importTabellenAnlegen(SQLite::Database& db);
 QString tabelleDdl(const QString& tabelle);  // CREATE TABLE text of our current form
 QStringList fehlendeTabellen(SQLite::Database& db);
 QString deklarierterTyp(SQLite::Database& db, const QString& tabelle, const QString& spalte);
