@@ -1,0 +1,237 @@
+#include "TestUmgebung.h"
+
+#include "common/Codec1252.h"
+#include "common/Formate.h"
+#include "report/Aufbereitung.h"
+#include "report/Export.h"
+#include "report/Vorlage.h"
+#include "reports/Berichtsaufruf.h"
+#include "reports/Berichtsdaten.h"
+#include "reports/Berichtsspalten.h"
+#include "reports/Journalzeitraum.h"
+#include "reports/Vorlagenablage.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+const QString Verein = QStringLiteral("4711");
+
+struct Fixbuchung {
+  int fin, gegen;
+  qint64 cent;
+  QDate datum;
+  std::array<qint64, 4> iwvz;  // sphere amounts in cents
+  bool storniert = false;
+  QString text = QStringLiteral("Buchung");
+};
+
+// One year of a four-sphere club: openings, income and expense in every sphere, a transfer
+// pair, a reversed booking with its reversal, and texts with umlauts, "&", quotes and "€".
+QList<Fixbuchung> fixturJahr() {
+  return {
+      {100, 999, 100000, {2024, 1, 1}, {0, 0, 0, 0}},
+      {120, 999, 500000, {2024, 1, 1}, {0, 0, 0, 0}},
+      {100, 200, 15000, {2024, 3, 3}, {15000, 0, 0, 0}, false, QStringLiteral("Beitrag März")},
+      {100, 615, -4590, {2024, 3, 5}, {-3060, -1530, 0, 0}, false, QStringLiteral("Druckerpapier & Toner")},
+      {100, 120, -20000, {2024, 4, 10}, {0, 0, 0, 0}, false, QStringLiteral("Einzahlung")},
+      {120, 100, 20000, {2024, 4, 10}, {0, 0, 0, 0}, false, QStringLiteral("Einzahlung")},
+      {100, 503, 321250, {2024, 6, 1}, {0, 321250, 0, 0}, false, QStringLiteral("Grün & Weiß „Fest“ 'x' 5 €")},
+      {120, 264, 60000, {2024, 7, 1}, {0, 0, 0, 60000}, false, QStringLiteral("Pacht <Gaststätte>")},
+      {120, 210, -31240, {2024, 8, 1}, {-23430, -2604, -2603, -2603}, false, QStringLiteral("Reparatur")},
+      {100, 615, -9999, {2024, 9, 1}, {-9999, 0, 0, 0}, true, QStringLiteral("Fehlbuchung")},
+      {100, 615, 9999, {2024, 9, 1}, {9999, 0, 0, 0}, true, QStringLiteral("Storno Fehlbuchung")},
+      {100, 400, -150050, {2024, 11, 30}, {0, 0, -150050, 0}, false, QStringLiteral("Zuschuss Jugend")},
+  };
+}
+
+void fixturAnlegen(Umgebung& u, bool vier) {
+  TForm_DataCon& dc = u.gestartet();
+  VereinZeile v;
+  v.VEREINSNUMMER = Verein;
+  v.VEREINSNAME = QStringLiteral("Förderverein Grün & Weiß e.V.");
+  v.VERSION = v.VERSION_RES = QStringLiteral("x");
+  v.STEUERNUMMER = QStringLiteral("12/345/67890");
+  v.AKT_JAHR = 2024;
+  tabellen::einfuegen(dc.db(), v);
+  vereinsjahr(dc, Verein, 2024);
+  dc.BooelanVierBereiche = vier;
+  dc.WirtschaftsJahresbegin = QDate(2024, 1, 1);
+  dc.WirtschaftsJahresende = QDate(2024, 12, 31);
+  dc.StringAktSort = QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");
+  const std::pair<int, const char*> konten[] = {{100, "Kasse"}, {120, "Girokonto"}, {200, "Mitgliedsbeiträge"},
+                                                {210, "Instandhaltung"}, {264, "Pacht"}, {400, "Zuschüsse"},
+                                                {503, "Verkauf Getränke"}, {615, "Büromaterial"}, {999, "Eröffnung"}};
+  for (const auto& [nr, name] : konten) tabellen::einfuegen(dc.db(), konto(dc, nr, QString::fromUtf8(name)));
+  int beleg = 0;
+  for (const Fixbuchung& f : fixturJahr()) {
+    BuchungZeile b = buchung(dc, f.fin, f.gegen, 0, f.datum, f.text);
+    b.BELEGNUMMER = ++beleg;
+    b.FINANZKONTO_BEZEICHNUNG = f.fin == 100 ? QStringLiteral("Kasse") : QStringLiteral("Girokonto");
+    for (const auto& [nr, name] : konten)
+      if (nr == f.gegen) b.GEGENKONTOBEZEICHNUNG = QString::fromUtf8(name);
+    b.BETRAG = Geld::ausRoh(f.cent * 100);
+    b.I_BETRAG = Geld::ausRoh(f.iwvz[0] * 100);
+    b.W_BETRAG = Geld::ausRoh(f.iwvz[1] * 100);
+    b.Z_BETRAG = Geld::ausRoh(f.iwvz[2] * 100);
+    b.V_BETRAG = Geld::ausRoh(f.iwvz[3] * 100);
+    if (f.storniert) b.STORNOSCHLUESSEL = 1;
+    tabellen::einfuegen(dc.db(), b);
+  }
+  BuchungsdateiVervollstaendigen(dc);
+}
+
+// The bookings and their statement for a template, as the dispatch and the dialogs make them.
+berichte::Abfrage abfrageFuer(TForm_DataCon& dc, const QString& vorlage, const Zeitraum& z) {
+  if (vorlage == berichte::VorlageHauptbuch) return berichte::hauptbuchAbfrage(dc);
+  if (vorlage.startsWith(QLatin1String("Abschluss_GuV"))) return berichte::guvAbfrage(dc);
+  if (vorlage == berichte::VorlageVermoegen) return berichte::vermoegenAbfrage(dc);
+  Journalwahl w;
+  w.zeitraum = z;
+  w.mitDetails = !vorlage.contains(QLatin1String("_0_"));
+  w.alleKonten = vorlage.contains(QLatin1String("Gesamt"));
+  const bool sach = vorlage.contains(QLatin1String("_Sach_"));
+  w.konto = sach ? 615 : 100;
+  if (vorlage.startsWith(QLatin1String("Journal"))) w.art = sach ? Journalart::SachJournal : Journalart::FinanzJournal;
+  else w.art = sach ? Journalart::SachSalden : Journalart::FinanzSalden;
+  return journalVorbereiten(dc, w);
+}
+
+std::shared_ptr<bericht::Seitenliste> aufbereitet(TForm_DataCon& dc, const QString& vorlage, const Zeitraum& z, QString* fehler) {
+  const auto v = bericht::vorlageLaden(QStringLiteral(":/installation/Berichte/") + vorlage, berichte::datensatzFelder());
+  if (!v.vorlage) {
+    *fehler = v.fehler;
+    return nullptr;
+  }
+  std::unique_ptr<berichte::SqlQuelle> buchungen;
+  if (vorlage != berichte::VorlageKontenplan && vorlage != berichte::VorlageLeer)
+    buchungen = berichte::oeffnen(dc.db(), abfrageFuer(dc, vorlage, z));
+  auto konten = berichte::kontenplanQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
+  auto verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer);
+  QHash<QString, berichte::Datenquelle*> q{{QStringLiteral("Kontenplan"), konten.get()},
+                                           {QStringLiteral("Vereinsdaten"), verein.get()}};
+  if (buchungen) q.insert(QStringLiteral("Buchungen"), buchungen.get());
+  auto e = bericht::aufbereiten(*v.vorlage, q, QDateTime(QDate(2025, 1, 14), QTime(18, 3)));
+  *fehler = e.fehler;
+  return e.seiten;
+}
+
+// The amounts of the first CSV row holding `marke`, in cents.
+QList<qint64> betraege(const QByteArray& csv, const QString& marke, int vorkommen = 0) {
+  static const QRegularExpression zahl(QStringLiteral("^-?\\d+,\\d\\d$"));
+  for (const QString& zeile : fromCp1252(csv).split(QStringLiteral("\r\n"))) {
+    if (!zeile.contains(marke) || vorkommen-- > 0) continue;
+    QList<qint64> out;
+    for (const QString& feld : zeile.split(QLatin1Char(';')))
+      if (zahl.match(feld).hasMatch()) out << QString(feld).remove(QLatin1Char(',')).toLongLong();
+    return out;
+  }
+  return {};
+}
+
+struct Summen {
+  qint64 einnahmen = 0, ausgaben = 0, eroeffnung = 0, bestand = 0;
+  std::array<qint64, 4> bereich{};  // I, W, Z, V results
+  qint64 wEinnahmen = 0;
+};
+// Sums straight from the fixture, reversed bookings left out.
+Summen summen(int nurKonto = 0, QDate bis = QDate(2024, 12, 31)) {
+  Summen s;
+  for (const Fixbuchung& f : fixturJahr()) {
+    if (f.storniert || (nurKonto && f.fin != nurKonto) || f.datum > bis) continue;
+    s.bestand += f.cent;
+    if (f.gegen == 999) s.eroeffnung += f.cent;
+    if (f.gegen < 200 || f.gegen > 998) continue;
+    (f.cent < 0 ? s.ausgaben : s.einnahmen) += f.cent;
+    for (int i = 0; i < 4; ++i) s.bereich[size_t(i)] += f.iwvz[size_t(i)];
+    if (f.iwvz[1] > 0) s.wEinnahmen += f.iwvz[1];
+  }
+  return s;
+}
+
+}  // namespace
+
+class TestVorlagen : public QObject {
+  Q_OBJECT
+ private slots:
+  void alleVorlagenAufbereiten_data() {
+    QTest::addColumn<QString>("vorlage");
+    QTest::addColumn<bool>("vier");
+    QTest::addColumn<bool>("leer");
+    for (const QString& n : berichte::mitgelieferteVorlagen())
+      for (bool leer : {false, true}) QTest::addRow("%s%s", qPrintable(n), leer ? " leeres Jahr" : "") << n << true << leer;
+    QTest::newRow("GuV zwei Bereiche") << "Abschluss_GuV_2.fr3" << false << false;
+  }
+  void alleVorlagenAufbereiten() {
+    QFETCH(QString, vorlage);
+    QFETCH(bool, vier);
+    QFETCH(bool, leer);
+    Umgebung u;
+    fixturAnlegen(u, vier);
+    TForm_DataCon& dc = *u.dc;
+    if (leer) dc.IntegerAktJahr = 2025;
+    QString fehler;
+    const auto l = aufbereitet(dc, vorlage, {QDate(2024, 3, 15), QDate(2024, 12, 31)}, &fehler);
+    QVERIFY2(l, qPrintable(fehler));
+    QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
+    QVERIFY(!l->seiten.empty());
+    const QByteArray csv = bericht::alsCsv(*l);
+    if (qEnvironmentVariableIsSet("ZV_CSV")) qInfo("%s\n%s", qPrintable(vorlage), csv.constData());
+    if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty() && !leer)
+      bericht::pdfSchreiben(*l, ordner + QLatin1Char('/') + QString(vorlage).replace(".fr3", ".pdf"), {vorlage, {}});
+    if (vorlage == berichte::VorlageLeer) return;
+    const QString kopf = fromCp1252(csv);
+    QVERIFY(kopf.contains(QStringLiteral("Förderverein Grün & Weiß e.V.  (Vereinsnummer 4711, St.-Nr. 12/345/67890)")));
+    QVERIFY(kopf.contains(QStringLiteral("erstellt am 14.01.2025 18:03")));
+    QVERIFY(kopf.contains(QRegularExpression(QStringLiteral("Seite \\d+ von \\d+"))));
+    if (vorlage.contains(QLatin1String("_4_")) || vorlage == berichte::VorlageHauptbuch || vorlage == "Abschluss_GuV_4.fr3") {
+      const auto v = bericht::vorlageLaden(QStringLiteral(":/installation/Berichte/") + vorlage, berichte::datensatzFelder());
+      QVERIFY(v.vorlage->seite.quer);
+    }
+  }
+
+  void summenWieAusDenBuchungen() {
+    Umgebung u;
+    fixturAnlegen(u, true);
+    TForm_DataCon& dc = *u.dc;
+    const Zeitraum jahr{QDate(2024, 1, 1), QDate(2024, 12, 31)};
+    const Summen s = summen();
+    const qint64 ergebnis = s.einnahmen + s.ausgaben;
+    QString fehler;
+    auto csv = [&](const QString& vorlage, const Zeitraum& z = {QDate(2024, 1, 1), QDate(2024, 12, 31)}) {
+      const auto l = aufbereitet(dc, vorlage, z, &fehler);
+      return l ? bericht::alsCsv(*l) : QByteArray();
+    };
+    // nominal balance list: income, expense, result, then I, V, Z, W
+    QCOMPARE(betraege(csv("Salden_Sach_4_Gesamt.fr3"), "Summe"),
+             (QList<qint64>{s.einnahmen, s.ausgaben, ergebnis, s.bereich[0], s.bereich[3], s.bereich[2], s.bereich[1]}));
+    QCOMPARE(betraege(csv("Salden_Sach_0_Gesamt.fr3"), "Überschuss"), (QList<qint64>{ergebnis}));
+    // nominal journal: the same totals
+    QCOMPARE(betraege(csv("Journal_Sach_0_Gesamt.fr3"), "Summe aller Sachkonten"), (QList<qint64>{s.einnahmen, s.ausgaben}));
+    // income statement
+    QCOMPARE(betraege(csv("Abschluss_GuV_4.fr3"), "Gesamtergebnis des Vereins"), (QList<qint64>{s.einnahmen, s.ausgaben, ergebnis}));
+    QCOMPARE(betraege(csv("Abschluss_GuV_4.fr3"), "Bruttoeinnahmen"), (QList<qint64>{s.wEinnahmen}));
+    // financial balance list and asset statement: opening, change, closing
+    QCOMPARE(betraege(csv("Salden_Finanz_0_Gesamt.fr3"), "Summe"),
+             (QList<qint64>{s.eroeffnung, s.einnahmen, s.ausgaben, 0, s.bestand}));
+    QCOMPARE(betraege(csv("Abschluss_Vermoegen.fr3"), "Vermögen des Vereins"),
+             (QList<qint64>{s.eroeffnung, s.bestand - s.eroeffnung, s.bestand}));
+    QVERIFY(fromCp1252(csv("Abschluss_Vermoegen.fr3")).contains("entspricht dem Gesamtergebnis"));
+    // cash book from 15.03.: opening balance of 14.03., closing balance at the end
+    const QByteArray kasse = csv("Journal_Finanz_0_Gesamt_mit_Salden.fr3", {QDate(2024, 3, 15), jahr.bis});
+    QCOMPARE(betraege(kasse, ";Anfangsbestand;"), (QList<qint64>{summen(100, QDate(2024, 3, 14)).bestand}));
+    QCOMPARE(betraege(kasse, ";Endbestand;"), (QList<qint64>{summen(100).bestand}));
+    QCOMPARE(betraege(kasse, ";Endbestand;", 1), (QList<qint64>{summen(120).bestand}));
+    QVERIFY(fromCp1252(kasse).contains("= Endbestand): stimmt"));
+    // the general ledger holds the reversed booking and its reversal; the rest do not
+    QVERIFY(fromCp1252(csv("Hauptbuch.fr3")).contains("Storno Fehlbuchung"));
+    QVERIFY(!fromCp1252(csv("Journal_Finanz_4_Gesamt.fr3")).contains("Fehlbuchung"));
+  }
+};
+
+QTEST_MAIN(TestVorlagen)
+#include "tst_vorlagen.moc"
