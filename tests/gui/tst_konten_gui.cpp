@@ -5,7 +5,9 @@
 #include "accounts/Kontenwahl.h"
 #include "data/Unit_DataCon.h"
 #include "gui/accounts/KontenModel.h"
-#include "gui/accounts/KontenplanFenster.h"
+#include "gui/reports/Berichtsvorschau.h"
+#include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
+#include "report/Seiten.h"
 #include "gui/accounts/Unit_Buchung_FinKto_Wechsel.h"
 #include "gui/accounts/Unit_Buchung_Konto_Anpassen.h"
 #include "gui/accounts/Unit_Buchung_Konto_Auswaehlen.h"
@@ -30,7 +32,7 @@ const QString FinKto = QStringLiteral("TForm_Buchung_FinKto_Wechsel");
 const QString Eroeffnen = QStringLiteral("TForm_Buchung_Konto_Eroeffnen");
 const QString Anpassen = QStringLiteral("TForm_Buchung_Konto_Anpassen");
 const QString Auswaehlen = QStringLiteral("TForm_Buchung_Konto_Auswaehlen");
-const QString Kontenplan = QStringLiteral("KontenplanFenster");
+const QString Kontenplan = QStringLiteral("TForm_Journal_Drucken_Frei_1");
 const QString Verein = QStringLiteral("300001");
 
 QString frageEroeffnen(const KontoZeile& k) {
@@ -54,6 +56,14 @@ int freieNummer(const QAbstractItemModel* m, int von, int bis) {
   for (int n = von; n <= bis; ++n)
     if (zeileVon(m, n) < 0) return n;
   return -1;
+}
+
+// Every text of the chart report the window prepared.
+QString berichtstext(TForm_Journal_Drucken_Frei_1& f) {
+  QString t;
+  if (const auto l = f.vorschau()->liste())
+    for (const auto& seite : l->seiten) t += seite.texte + QLatin1Char('\n');
+  return t;
 }
 
 QStringList spalte(const QAbstractItemModel* m, int s) {
@@ -255,9 +265,9 @@ class TestKontenGui : public QObject {
              f.CornerButtonNeuesKontoSpeichern->click();
              f.CornerButtonKontenplandrucken->click();
            })
-        << als<KontenplanFenster>([&](KontenplanFenster& f) {
-             imFenster = spalte(f.kontenModel(), 1);
-             f.schliessenKnopf->click();
+        << als<TForm_Journal_Drucken_Frei_1>([&](TForm_Journal_Drucken_Frei_1& f) {
+             imFenster = QStringList{berichtstext(f)};
+             f.SpeedButtonCloseClick();
            })
         << als<TForm_Buchung_FinKto_Wechsel>([&](TForm_Buchung_FinKto_Wechsel& f) {
              imPicker = spalte(f.kontenModel(), 1);
@@ -266,7 +276,7 @@ class TestKontenGui : public QObject {
     p.master.CornerButton_StartFiKo->click();
     QCOMPARE(p.master.gezeigt, (QStringList{FinKto, Anpassen, Kontenplan, FinKto}));
     // Written when maintenance closed, so both the chart window and the picker show it.
-    QVERIFY(imFenster.contains(QStringLiteral("Sparbuch Jugend")));
+    QVERIFY(imFenster.join(QString()).contains(QStringLiteral("Sparbuch Jugend")));
     QVERIFY(imPicker.contains(QStringLiteral("Sparbuch Jugend")));
     QCOMPARE(p.status(150), QStringLiteral("nicht eröffnet"));
     QCOMPARE(p.meldungen().texte, QStringList());
@@ -828,7 +838,7 @@ class TestKontenGui : public QObject {
     QCOMPARE(p.master.aktiverReiter(), 1);
     p.master.gezeigt.clear();
     QVERIFY(p.master.SpeedButtonKontenplan->isEnabled());
-    p.master.antworten << knopf("CornerButtonKontenplandrucken") << knopf("SchliessenKnopf")
+    p.master.antworten << knopf("CornerButtonKontenplandrucken") << knopf("SpeedButtonClose")
                        << knopf("CornerButtonAbbrechen");
     p.master.SpeedButtonKontenplan->click();
     QCOMPARE(p.master.gezeigt, (QStringList{Anpassen, Kontenplan, Anpassen}));
@@ -874,10 +884,10 @@ class TestKontenGui : public QObject {
     p.master.Verein_aufrufen();
     p.master.MenuControl(2);
     p.master.gezeigt.clear();
-    QStringList bereiche;
-    p.master.antworten << als<KontenplanFenster>([&](KontenplanFenster& f) {
-      bereiche = spalte(f.kontenModel(), 2);
-      f.schliessenKnopf->click();
+    QString bereiche;
+    p.master.antworten << als<TForm_Journal_Drucken_Frei_1>([&](TForm_Journal_Drucken_Frei_1& f) {
+      bereiche = berichtstext(f);
+      f.SpeedButtonCloseClick();
     });
     QVERIFY(p.master.SpeedButtonKontenplanDrucken->isEnabled());
     p.master.SpeedButtonKontenplanDrucken->click();
@@ -946,8 +956,8 @@ class TestKontenGui : public QObject {
     bool nachPflegeMitAktuellem = false, nachPflegeMit999 = true;
     int nachKontenpflege = 0, uebernommen = 0;
     p.master.antworten
-        << knopf("CornerButtonKontenVerwalten") << knopf("CornerButtonKontenplandrucken") << knopf("SchliessenKnopf")
-        << knopf("CornerButtonDrucken") << knopf("SchliessenKnopf")
+        << knopf("CornerButtonKontenVerwalten") << knopf("CornerButtonKontenplandrucken") << knopf("SpeedButtonClose")
+        << knopf("CornerButtonDrucken") << knopf("SpeedButtonClose")
         << als<TForm_Buchung_Konto_Auswaehlen>([&](TForm_Buchung_Konto_Auswaehlen& f) {
              // After maintenance: all accounts below 999, the current one included.
              nachPflegeMitAktuellem = zeileVon(f.kontenModel(), erstes) >= 0;

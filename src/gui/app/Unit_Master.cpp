@@ -3,7 +3,7 @@
 #include "gui/app/ErklaerungsPanel.h"
 #include "gui/app/Unit_System_Geduld.h"
 #include "gui/app/Unit_System_ProgrammEnde.h"
-#include "gui/accounts/KontenplanFenster.h"
+#include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
 #include "gui/accounts/Unit_Buchung_FinKto_Wechsel.h"
 #include "gui/accounts/Unit_Buchung_Konto_Anpassen.h"
 #include "gui/accounts/Unit_Buchung_Konto_Auswaehlen.h"
@@ -455,7 +455,7 @@ void TForm_Master::DialogeErzeugen() {
   Form_Buchung_Buchungsbestaetigung = new TForm_Buchung_Buchungsbestaetigung(*m_dc, this);
   Form_Buchung_Sortieren = new TForm_Buchung_Sortieren(*m_dc, this);
   BuchungsrahmenAnbinden();
-  Form_Kontenplan = new KontenplanFenster(*m_dc, this);
+  Form_Kontenplan = new TForm_Journal_Drucken_Frei_1(*m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, this);
   Form_System_Wirtschaftsjahr = new TForm_System_Wirtschaftsjahr(*m_dc, this);
   Form_System_Neues_Jahr = new TForm_System_Neues_Jahr(*m_dc, [this] { return m_geduld; }, this);
   Form_System_Eroefnung_Aktualisieren = new TForm_System_Eroefnung_Aktualisieren(*m_dc, this);
@@ -692,7 +692,11 @@ void TForm_Master::FinanzkontoSchleife(const QString& ersterToken, bool listeNeu
   }
 }
 
-void TForm_Master::KontenplanAnzeigen() { DialogZeigen(*Form_Kontenplan); }
+void TForm_Master::KontenplanAnzeigen() {
+  // The chart window prepares the chart report when asked with this token.
+  m_dc->StringAbbruchSteuerung = QStringLiteral("Kontenplan anzeigen");
+  DialogZeigen(*Form_Kontenplan);
+}
 
 void TForm_Master::GegenkontenVorbereiten() { Form_Buchung_Konto_Auswaehlen->KontenLesen(false); }
 

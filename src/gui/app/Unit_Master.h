@@ -31,7 +31,7 @@ class TForm_Buchung_FinKto_Wechsel;
 class TForm_Buchung_Konto_Auswaehlen;
 class TForm_Buchung_Buchungsbestaetigung;
 class TForm_Buchung_Sortieren;
-class KontenplanFenster;
+class TForm_Journal_Drucken_Frei_1;
 class TForm_System_Datensicherung;
 class TForm_System_ProgrammEnde;
 
@@ -160,7 +160,7 @@ class TForm_Master : public QMainWindow {
   TForm_Buchung_Buchungsbestaetigung* Form_Buchung_Buchungsbestaetigung = nullptr;
   TForm_Buchung_Sortieren* Form_Buchung_Sortieren = nullptr;
   // Stands in for the chart's print preview until the reports exist.
-  KontenplanFenster* Form_Kontenplan = nullptr;
+  TForm_Journal_Drucken_Frei_1* Form_Kontenplan = nullptr;
   TForm_System_Datensicherung* Form_System_Datensicherung = nullptr;
   TForm_System_ProgrammEnde* Form_System_ProgrammEnde = nullptr;
 
