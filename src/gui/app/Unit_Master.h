@@ -159,7 +159,7 @@ class TForm_Master : public QMainWindow {
   TForm_Buchung_Konto_Auswaehlen* Form_Buchung_Konto_Auswaehlen = nullptr;
   TForm_Buchung_Buchungsbestaetigung* Form_Buchung_Buchungsbestaetigung = nullptr;
   TForm_Buchung_Sortieren* Form_Buchung_Sortieren = nullptr;
-  // Stands in for the chart's print preview until the reports exist.
+  // The chart report in its preview (token "Kontenplan anzeigen").
   TForm_Journal_Drucken_Frei_1* Form_Kontenplan = nullptr;
   TForm_System_Datensicherung* Form_System_Datensicherung = nullptr;
   TForm_System_ProgrammEnde* Form_System_ProgrammEnde = nullptr;
