@@ -13,6 +13,7 @@
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/bookings/Unit_Buchung_Sortieren.h"
+#include "gui/import/Unit_Buchung_Kontoauszug.h"
 #include "accounts/Eroeffnung.h"
 #include "common/Formate.h"
 #include "gui/clubs/Unit_System_Pass_aendern.h"
@@ -161,7 +162,8 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   const QList<QList<Gruppe>> menue = {
       {
           {QStringLiteral("Buchungen durchführen"),
-           {{b(SpeedButtonBuchen, "SpeedButtonBuchen", "Buchungen erfassen")},
+           {{b(SpeedButtonBuchen, "SpeedButtonBuchen", "Buchungen erfassen"),
+             b(SpeedButtonKontoauszug, "SpeedButtonKontoauszug", "Kontoauszug importieren")},
             {b(SpeedButtonBuchungAendern, "SpeedButtonBuchungAendern", "Buchung ändern"),
              b(SpeedButtonBuchungLoeschen, "SpeedButtonBuchungLoeschen", "Buchung löschen"),
              b(SpeedButtonBuchungstornieren, "SpeedButtonBuchungstornieren",
@@ -248,6 +250,7 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   BefehlAnschliessen(SpeedButtonBuchungLoeschen, &TForm_Master::SpeedButtonBuchungLoeschenClick);
   BefehlAnschliessen(SpeedButtonBuchungstornieren, &TForm_Master::SpeedButtonBuchungstornierenClick);
   BefehlAnschliessen(SpeedButtonBuchungenSortieren, &TForm_Master::SpeedButtonBuchungenSortierenClick);
+  BefehlAnschliessen(SpeedButtonKontoauszug, &TForm_Master::SpeedButtonKontoauszugClick);
   BefehlAnschliessen(SpeedButtonFestschreiben, &TForm_Master::SpeedButtonFestschreibenClick);
   BefehlAnschliessen(SpeedButtonBuchungAbbrechen, &TForm_Master::SpeedButtonBuchungAbbrechenClick);
   SpeedButtonBuchungAbbrechen->setEnabled(false);  // only inside entry mode
@@ -454,6 +457,8 @@ void TForm_Master::DialogeErzeugen() {
   Form_Buchung_Konto_Auswaehlen = new TForm_Buchung_Konto_Auswaehlen(*m_dc, this);
   Form_Buchung_Buchungsbestaetigung = new TForm_Buchung_Buchungsbestaetigung(*m_dc, this);
   Form_Buchung_Sortieren = new TForm_Buchung_Sortieren(*m_dc, this);
+  Form_Buchung_Kontoauszug =
+      new TForm_Buchung_Kontoauszug(*m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, this);
   BuchungsrahmenAnbinden();
   Form_Kontenplan = new TForm_Journal_Drucken_Frei_1(*m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, this);
   Form_System_Wirtschaftsjahr = new TForm_System_Wirtschaftsjahr(*m_dc, this);
@@ -894,7 +899,7 @@ void TForm_Master::ButtonSetzenBuchenBeginnen() {
   SpeedButtonBuchungAbbrechen->setEnabled(true);
   for (MenueButton* b : {SpeedButtonBuchungAendern, SpeedButtonBuchungLoeschen, SpeedButtonBuchungstornieren,
                          SpeedButtonFinanzkonto, SpeedButtonKontenplan, SpeedButtonBuchungenSortieren,
-                         SpeedButtonFestschreiben})
+                         SpeedButtonFestschreiben, SpeedButtonKontoauszug})
     b->setEnabled(false);
 }
 
@@ -1033,6 +1038,10 @@ void TForm_Master::SpeedButtonBuchungLoeschenClick() {
 void TForm_Master::SpeedButtonBuchungenSortierenClick() {
   DialogZeigen(*Form_Buchung_Sortieren);
   buchungFrame->FinanzkontoWechseln();
+}
+
+void TForm_Master::SpeedButtonKontoauszugClick() {
+  if (Form_Buchung_Kontoauszug->KontoauszugImportieren()) buchungFrame->FinanzkontoWechseln();
 }
 
 void TForm_Master::SpeedButtonFestschreibenClick() {
@@ -1202,7 +1211,7 @@ void TForm_Master::ButtonSetzenBuchenAbschliessen() {
   SpeedButtonBuchungAbbrechen->setEnabled(false);
   for (MenueButton* b : {SpeedButtonBuchen, SpeedButtonBuchungAendern, SpeedButtonBuchungLoeschen,
                          SpeedButtonBuchungstornieren, SpeedButtonFinanzkonto, SpeedButtonKontenplan,
-                         SpeedButtonBuchungenSortieren, SpeedButtonFestschreiben})
+                         SpeedButtonBuchungenSortieren, SpeedButtonFestschreiben, SpeedButtonKontoauszug})
     b->setEnabled(true);
   SperrBindungAnhaengen();
   EditFestgeschriebenChange();

@@ -31,6 +31,7 @@ class TForm_Buchung_FinKto_Wechsel;
 class TForm_Buchung_Konto_Auswaehlen;
 class TForm_Buchung_Buchungsbestaetigung;
 class TForm_Buchung_Sortieren;
+class TForm_Buchung_Kontoauszug;
 class TForm_Journal_Drucken_Frei_1;
 class TForm_System_Datensicherung;
 class TForm_System_ProgrammEnde;
@@ -114,6 +115,7 @@ class TForm_Master : public QMainWindow {
   MenueButton* SpeedButtonFinanzkonto = nullptr;
   MenueButton* SpeedButtonKontenplan = nullptr;
   MenueButton* SpeedButtonBuchungenSortieren = nullptr;
+  MenueButton* SpeedButtonKontoauszug = nullptr;
   MenueButton* SpeedButtonFestschreiben = nullptr;
   MenueButton* SpeedButtonBuchungAbbrechen = nullptr;
   MenueButton* SpeedButtonHelp = nullptr;
@@ -159,6 +161,7 @@ class TForm_Master : public QMainWindow {
   TForm_Buchung_Konto_Auswaehlen* Form_Buchung_Konto_Auswaehlen = nullptr;
   TForm_Buchung_Buchungsbestaetigung* Form_Buchung_Buchungsbestaetigung = nullptr;
   TForm_Buchung_Sortieren* Form_Buchung_Sortieren = nullptr;
+  TForm_Buchung_Kontoauszug* Form_Buchung_Kontoauszug = nullptr;
   // Stands in for the chart's print preview until the reports exist.
   TForm_Journal_Drucken_Frei_1* Form_Kontenplan = nullptr;
   TForm_System_Datensicherung* Form_System_Datensicherung = nullptr;
@@ -197,6 +200,7 @@ class TForm_Master : public QMainWindow {
   void SpeedButtonBuchungLoeschenClick();
   void SpeedButtonBuchungstornierenClick();
   void SpeedButtonBuchungenSortierenClick();
+  void SpeedButtonKontoauszugClick();
   void SpeedButtonFestschreibenClick();
   // Lock state of the selected booking (EditFestgeschrieben changed).
   void EditFestgeschriebenChange();
