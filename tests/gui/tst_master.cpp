@@ -200,7 +200,7 @@ class TestMaster : public QObject {
                                          "Abweichendes Wirtschaftsjahr", "Finanzkonto wechseln",
                                          "Kontenplan anpassen", "Kontenplan drucken",
                                          "Daten sichern", "Daten wiederherstellen",
-                                         "Buchungsdaten exportieren",
+                                         "Buchungsdaten exportieren", "Update prüfen",
                                          "Buchungen erfassen", "Buchung ändern", "Buchung löschen",
                                          "Buchung stornieren", "Buchungen sortieren",
                                          "         Buchungen festschreiben",

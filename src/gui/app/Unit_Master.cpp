@@ -10,6 +10,7 @@
 #include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
 #include "gui/backup/Dateisicherung.h"
 #include "gui/backup/Unit_System_Datensicherung.h"
+#include "gui/update/Unit_System_Update.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/bookings/Unit_Buchung_Sortieren.h"
@@ -28,6 +29,7 @@
 #include "bookings/Buchungen.h"
 #include "clubs/Vereine.h"
 #include "clubs/Wirtschaftsjahr.h"
+#include "update/Update.h"
 #include "gui/common/MenueButton.h"
 #include "data/Unit_DataCon.h"
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
@@ -265,6 +267,7 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   BefehlAnschliessen(SpeedButtonDatenSichern, &TForm_Master::SpeedButtonDatenSichernClick);
   BefehlAnschliessen(SpeedButtonWiederherstellen, &TForm_Master::SpeedButtonWiederherstellenClick);
   BefehlAnschliessen(SpeedButtonExport, &TForm_Master::SpeedButtonExportClick);
+  BefehlAnschliessen(SpeedButtonUpdate, &TForm_Master::SpeedButtonUpdateClick);
   haupt->addWidget(RectTabMain);
 
   // --- body: one frame at a time, all in the same cell
@@ -470,6 +473,7 @@ void TForm_Master::DialogeErzeugen() {
       *m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, [this] { return m_geduld; },
       this);
   Form_System_ProgrammEnde = new TForm_System_ProgrammEnde(*m_dc, this);
+  Form_System_Update = new TForm_System_Update(*m_dc, this);
 }
 
 void TForm_Master::DialogZeigen(QDialog& dialog) { dialog.exec(); }
@@ -598,9 +602,23 @@ void TForm_Master::Finanzkontenumbuchungenkorregieren() { m_dc->Finanzkontenumbu
 
 void TForm_Master::DoppelanalgenKontenplanLiveLoeschen() { m_dc->DoppelanalgenKontenplanLiveLoeschen(); }
 
-// Asking the update server comes with the update feature; until then there is never
-// a newer version.
-void TForm_Master::UpdatepruefungBeimStart() {}
+void TForm_Master::UpdatepruefungBeimStart() {
+  zv::updatepruefungAblauf(*m_dc, true, [this] {
+    if (m_geduld) m_geduld->schliessen();
+    DialogZeigen(*Form_System_Update);
+  });
+}
+
+void TForm_Master::SpeedButtonUpdateClick() {
+  const bool uebergeben = zv::updatepruefungAblauf(*m_dc, false, [this] {
+    if (m_geduld) m_geduld->schliessen();
+    DialogZeigen(*Form_System_Update);
+  });
+  if (uebergeben) {
+    m_dc->BooleanFestschreibenProgrammEnde = false;
+    close();
+  }
+}
 
 // ---------------------------------------------------------------- clubs
 

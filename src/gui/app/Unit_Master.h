@@ -34,6 +34,7 @@ class TForm_Buchung_Sortieren;
 class TForm_Buchung_Kontoauszug;
 class TForm_Journal_Drucken_Frei_1;
 class TForm_System_Datensicherung;
+class TForm_System_Update;
 class TForm_System_ProgrammEnde;
 
 namespace zv {
@@ -165,6 +166,7 @@ class TForm_Master : public QMainWindow {
   // Stands in for the chart's print preview until the reports exist.
   TForm_Journal_Drucken_Frei_1* Form_Kontenplan = nullptr;
   TForm_System_Datensicherung* Form_System_Datensicherung = nullptr;
+  TForm_System_Update* Form_System_Update = nullptr;
   TForm_System_ProgrammEnde* Form_System_ProgrammEnde = nullptr;
 
   // What the booking entry does around the counter-account loop. Every hook is
@@ -225,6 +227,7 @@ class TForm_Master : public QMainWindow {
   void SpeedButtonDatenSichernClick();
   void SpeedButtonWiederherstellenClick();
   void SpeedButtonExportClick();
+  void SpeedButtonUpdateClick();
 
  protected:
   // --- steps of the start-up flow, replaceable in tests
@@ -233,7 +236,7 @@ class TForm_Master : public QMainWindow {
   virtual void Finanzkontenumbuchungenkorregieren();
   virtual void DoppelanalgenKontenplanLiveLoeschen();
   virtual void FensterMaximieren();
-  // The update check at start-up comes with the update feature.
+  // The update check at start-up; silent while no update server is set up.
   virtual void UpdatepruefungBeimStart();
 
   // Every dialog is shown through here (modally); tests answer the dialogs instead.
