@@ -205,7 +205,8 @@ class TestMaster : public QObject {
                                          "Buchung stornieren", "Buchungen sortieren",
                                          "         Buchungen festschreiben",
                                          "Verein löschen", "Neues Jahr anlegen", " Jahr    wechseln",
-                                         "Buchungsjahr löschen", "Eröffnung aktualisieren"};
+                                         "Buchungsjahr löschen", "Eröffnung aktualisieren",
+                                         "Hilfe", "Unterstützung Fernwartung"};
       QCOMPARE(b->isEnabled(), fertig.contains(b->text()));
     }
     for (const QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("GruppenTitel")))

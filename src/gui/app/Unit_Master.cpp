@@ -33,6 +33,8 @@
 #include "gui/common/MenueButton.h"
 #include "data/Unit_DataCon.h"
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
+#include "gui/update/Unit_System_Hilfe.h"
+#include "hilfe/Hilfe.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -264,6 +266,8 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   BefehlAnschliessen(SpeedButtonJahrLoeschen, &TForm_Master::SpeedButtonJahrLoeschenClick);
   BefehlAnschliessen(SpeedButtonVereinLoeschen, &TForm_Master::SpeedButtonVereinLoeschenClick);
   BefehlAnschliessen(SpeedButtonEroeffnungAktualisieren, &TForm_Master::SpeedButtonEroeffnungAktualisierenClick);
+  BefehlAnschliessen(SpeedButtonHelp, &TForm_Master::SpeedButtonHelpClick);
+  BefehlAnschliessen(SpeedButtonFernwartung, &TForm_Master::SpeedButtonFernwartungClick);
   BefehlAnschliessen(SpeedButtonDatenSichern, &TForm_Master::SpeedButtonDatenSichernClick);
   BefehlAnschliessen(SpeedButtonWiederherstellen, &TForm_Master::SpeedButtonWiederherstellenClick);
   BefehlAnschliessen(SpeedButtonExport, &TForm_Master::SpeedButtonExportClick);
@@ -450,6 +454,7 @@ zv::FileChooser& TForm_Master::dateiwahl() {
 
 void TForm_Master::DialogeErzeugen() {
   if (Form_System_Registrier || !m_dc) return;
+  Form_System_Hilfe = new TForm_System_Hilfe(*m_dc, this);
   Form_System_Registrier = new TForm_System_Registrier(*m_dc, this);
   Form_System_Verein_wechseln = new TForm_System_Verein_wechseln(*m_dc, this);
   Form_System_Pass_aendern = new TForm_System_Pass_aendern(
@@ -477,6 +482,15 @@ void TForm_Master::DialogeErzeugen() {
 }
 
 void TForm_Master::DialogZeigen(QDialog& dialog) { dialog.exec(); }
+
+void TForm_Master::SpeedButtonHelpClick() {
+  if (Form_System_Hilfe) DialogZeigen(*Form_System_Hilfe);
+}
+
+// Started, not waited for: the support session runs beside the program.
+void TForm_Master::SpeedButtonFernwartungClick() {
+  if (m_dc) zv::hilfe::fernwartungStarten(*m_dc);
+}
 
 QList<MenueButton*> TForm_Master::befehle(int tab) const {
   return tab >= 1 && tab <= 4 ? m_befehle[tab - 1] : QList<MenueButton*>();
