@@ -26,6 +26,7 @@ class TForm_System_Eroefnung_Aktualisieren;
 class TForm_System_Jahr_wechseln;
 class TForm_System_loeschen_Verein_Jahr;
 class TForm_Buchung_Konto_Eroeffnen;
+class TForm_System_Hilfe;
 class TForm_Buchung_Konto_Anpassen;
 class TForm_Buchung_FinKto_Wechsel;
 class TForm_Buchung_Konto_Auswaehlen;
@@ -162,6 +163,7 @@ class TForm_Master : public QMainWindow {
   TForm_Buchung_Konto_Auswaehlen* Form_Buchung_Konto_Auswaehlen = nullptr;
   TForm_Buchung_Buchungsbestaetigung* Form_Buchung_Buchungsbestaetigung = nullptr;
   TForm_Buchung_Sortieren* Form_Buchung_Sortieren = nullptr;
+  TForm_System_Hilfe* Form_System_Hilfe = nullptr;
   TForm_Buchung_Kontoauszug* Form_Buchung_Kontoauszug = nullptr;
   // Stands in for the chart's print preview until the reports exist.
   TForm_Journal_Drucken_Frei_1* Form_Kontenplan = nullptr;
@@ -224,6 +226,8 @@ class TForm_Master : public QMainWindow {
   void SpeedButtonJahrLoeschenClick();
   void SpeedButtonVereinLoeschenClick();
   void SpeedButtonEroeffnungAktualisierenClick();
+  void SpeedButtonHelpClick();
+  void SpeedButtonFernwartungClick();
   void SpeedButtonDatenSichernClick();
   void SpeedButtonWiederherstellenClick();
   void SpeedButtonExportClick();
