@@ -442,6 +442,12 @@ void TForm_Master::DataConSetzen(zv::TForm_DataCon& dataCon) {
   m_dc = &dataCon;
   m_dc->BooleanFestschreibenProgrammEnde = true;
   if (buchungFrame) buchungFrame->DataConSetzen(m_dc);
+  // The journal tab's commands live with the journal frame.
+  if (journalFrame) {
+    journalFrame->Anbinden(*m_dc, [this](QDialog& d) { DialogZeigen(d); }, [this]() -> zv::FileChooser& { return dateiwahl(); });
+    journalFrame->BefehleAnschliessen(SpeedButtonVermoegen, SpeedButtonGuV, SpeedButtonFinJournale, SpeedButtonFinSalden,
+                                      SpeedButtonJSachJournale, SpeedButtonSaldenSalden, SpeedButtonHauptbuch);
+  }
 }
 
 void TForm_Master::GeduldSetzen(TForm_System_Geduld* geduld) { m_geduld = geduld; }
