@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <cstdio>
@@ -118,6 +119,9 @@ inline void lesen(Umgebung& u, const QString& datei) {
   }
   u.meldungen.texte.clear();
   u.meldungen.fragen.clear();
+  // Every input starts from the same empty club: findings reproduce from one file, and the
+  // database does not grow over the run.
+  u.dc->db().exec("DELETE FROM QELZV_KONTENPLAN_LIVE; DELETE FROM QELZV_BUCHUNGEN; DELETE FROM QELZV_AUDITLOG;");
 }
 
 }  // namespace zv::fuzz

@@ -1,6 +1,7 @@
 #include "report/Ausdruck.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -159,6 +160,11 @@ class Parser {
   QString m_fehler;
   int m_tiefe = 0;
 
+ public:
+  int m_fehlerPos = -1;  // where the first fault was found
+
+ private:
+
   // A damaged file must not exhaust the stack.
   struct Tiefe {
     Parser& p;
@@ -168,7 +174,10 @@ class Parser {
   };
 
   std::unique_ptr<Knoten> fail(const QString& f) {
-    if (m_fehler.isEmpty()) m_fehler = f;
+    if (m_fehler.isEmpty()) {
+      m_fehler = f;
+      m_fehlerPos = m_tok.pos;
+    }
     return nullptr;
   }
 
@@ -487,12 +496,20 @@ class Parser {
 // ---------- public ----------
 
 std::unique_ptr<Knoten> parsen(const QString& text, const Aufloeser& aufloeser, QString& fehler) {
+  return parsen(text, aufloeser, fehler, nullptr);
+}
+
+std::unique_ptr<Knoten> parsen(const QString& text, const Aufloeser& aufloeser, QString& fehler, int* position) {
+  if (position) *position = -1;
   if (text.trimmed().isEmpty()) {
     fehler = QStringLiteral("leerer Ausdruck");
+    if (position) *position = 0;
     return nullptr;
   }
   Parser p(text, aufloeser);
-  return p.ganz(fehler);
+  auto k = p.ganz(fehler);
+  if (!k && position) *position = std::max(0, p.m_fehlerPos);
+  return k;
 }
 
 bool wahr(const Wert& w) {

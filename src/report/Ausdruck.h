@@ -35,6 +35,8 @@ struct Aufloeser {
 
 // Parses one expression; on error returns nullptr and a German description in fehler.
 std::unique_ptr<Knoten> parsen(const QString& text, const Aufloeser& aufloeser, QString& fehler);
+// The same; position receives the index in text where the fault was found (-1 without fault).
+std::unique_ptr<Knoten> parsen(const QString& text, const Aufloeser& aufloeser, QString& fehler, int* position);
 
 class Kontext {
  public:

@@ -628,7 +628,8 @@ QByteArray vorlageAlsXml(const Vorlage& v) {
           w.writeAttribute(QStringLiteral("rahmen"), s.join(QLatin1Char(' ')));
         }
       }
-      if (o.art != ObjektArt::Text || o.rahmen) w.writeAttribute(QStringLiteral("staerke"), mm(o.staerke));
+      if (o.art != ObjektArt::Text || o.rahmen || o.staerke != Objekt().staerke)
+        w.writeAttribute(QStringLiteral("staerke"), mm(o.staerke));
       if (o.farbe != QColor(Qt::black)) w.writeAttribute(QStringLiteral("farbe"), o.farbe.name());
       if (o.fuellung.isValid()) w.writeAttribute(QStringLiteral("fuellung"), o.fuellung.name());
       if (!o.format.isEmpty()) w.writeAttribute(QStringLiteral("format"), o.format);

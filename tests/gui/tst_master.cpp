@@ -200,12 +200,13 @@ class TestMaster : public QObject {
                                          "Abweichendes Wirtschaftsjahr", "Finanzkonto wechseln",
                                          "Kontenplan anpassen", "Kontenplan drucken",
                                          "Daten sichern", "Daten wiederherstellen",
-                                         "Buchungsdaten exportieren",
+                                         "Buchungsdaten exportieren", "Update prüfen",
                                          "Buchungen erfassen", "Buchung ändern", "Buchung löschen",
                                          "Buchung stornieren", "Buchungen sortieren",
                                          "         Buchungen festschreiben",
                                          "Verein löschen", "Neues Jahr anlegen", " Jahr    wechseln",
-                                         "Buchungsjahr löschen", "Eröffnung aktualisieren"};
+                                         "Buchungsjahr löschen", "Eröffnung aktualisieren",
+                                         "Hilfe", "Unterstützung Fernwartung"};
       QCOMPARE(b->isEnabled(), fertig.contains(b->text()));
     }
     for (const QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("GruppenTitel")))

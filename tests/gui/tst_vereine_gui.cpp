@@ -136,7 +136,7 @@ class TestVereineGui : public QObject {
     // The header is painted dark red.
     const QImage kopf = g->horizontalHeader()->grab().toImage();
     QCOMPARE(kopf.pixelColor(kopf.width() / 2, 3), QColor(0x8B, 0x00, 0x00));
-    QVERIFY(!f.CornerButtonHilfe->isEnabled());
+    QVERIFY(f.CornerButtonHilfe->isEnabled());
     f.CornerButton_AbbrechenClick();
     QVERIFY(!f.isVisible());
   }

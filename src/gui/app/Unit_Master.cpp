@@ -10,9 +10,11 @@
 #include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
 #include "gui/backup/Dateisicherung.h"
 #include "gui/backup/Unit_System_Datensicherung.h"
+#include "gui/update/Unit_System_Update.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/bookings/Unit_Buchung_Sortieren.h"
+#include "gui/import/Unit_Buchung_Kontoauszug.h"
 #include "accounts/Eroeffnung.h"
 #include "common/Formate.h"
 #include "gui/clubs/Unit_System_Pass_aendern.h"
@@ -27,9 +29,12 @@
 #include "bookings/Buchungen.h"
 #include "clubs/Vereine.h"
 #include "clubs/Wirtschaftsjahr.h"
+#include "update/Update.h"
 #include "gui/common/MenueButton.h"
 #include "data/Unit_DataCon.h"
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
+#include "gui/update/Unit_System_Hilfe.h"
+#include "hilfe/Hilfe.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -161,7 +166,8 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   const QList<QList<Gruppe>> menue = {
       {
           {QStringLiteral("Buchungen durchführen"),
-           {{b(SpeedButtonBuchen, "SpeedButtonBuchen", "Buchungen erfassen")},
+           {{b(SpeedButtonBuchen, "SpeedButtonBuchen", "Buchungen erfassen"),
+             b(SpeedButtonKontoauszug, "SpeedButtonKontoauszug", "Kontoauszug importieren")},
             {b(SpeedButtonBuchungAendern, "SpeedButtonBuchungAendern", "Buchung ändern"),
              b(SpeedButtonBuchungLoeschen, "SpeedButtonBuchungLoeschen", "Buchung löschen"),
              b(SpeedButtonBuchungstornieren, "SpeedButtonBuchungstornieren",
@@ -248,6 +254,7 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   BefehlAnschliessen(SpeedButtonBuchungLoeschen, &TForm_Master::SpeedButtonBuchungLoeschenClick);
   BefehlAnschliessen(SpeedButtonBuchungstornieren, &TForm_Master::SpeedButtonBuchungstornierenClick);
   BefehlAnschliessen(SpeedButtonBuchungenSortieren, &TForm_Master::SpeedButtonBuchungenSortierenClick);
+  BefehlAnschliessen(SpeedButtonKontoauszug, &TForm_Master::SpeedButtonKontoauszugClick);
   BefehlAnschliessen(SpeedButtonFestschreiben, &TForm_Master::SpeedButtonFestschreibenClick);
   BefehlAnschliessen(SpeedButtonBuchungAbbrechen, &TForm_Master::SpeedButtonBuchungAbbrechenClick);
   SpeedButtonBuchungAbbrechen->setEnabled(false);  // only inside entry mode
@@ -259,9 +266,12 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   BefehlAnschliessen(SpeedButtonJahrLoeschen, &TForm_Master::SpeedButtonJahrLoeschenClick);
   BefehlAnschliessen(SpeedButtonVereinLoeschen, &TForm_Master::SpeedButtonVereinLoeschenClick);
   BefehlAnschliessen(SpeedButtonEroeffnungAktualisieren, &TForm_Master::SpeedButtonEroeffnungAktualisierenClick);
+  BefehlAnschliessen(SpeedButtonHelp, &TForm_Master::SpeedButtonHelpClick);
+  BefehlAnschliessen(SpeedButtonFernwartung, &TForm_Master::SpeedButtonFernwartungClick);
   BefehlAnschliessen(SpeedButtonDatenSichern, &TForm_Master::SpeedButtonDatenSichernClick);
   BefehlAnschliessen(SpeedButtonWiederherstellen, &TForm_Master::SpeedButtonWiederherstellenClick);
   BefehlAnschliessen(SpeedButtonExport, &TForm_Master::SpeedButtonExportClick);
+  BefehlAnschliessen(SpeedButtonUpdate, &TForm_Master::SpeedButtonUpdateClick);
   haupt->addWidget(RectTabMain);
 
   // --- body: one frame at a time, all in the same cell
@@ -432,6 +442,12 @@ void TForm_Master::DataConSetzen(zv::TForm_DataCon& dataCon) {
   m_dc = &dataCon;
   m_dc->BooleanFestschreibenProgrammEnde = true;
   if (buchungFrame) buchungFrame->DataConSetzen(m_dc);
+  // The journal tab's commands live with the journal frame.
+  if (journalFrame) {
+    journalFrame->Anbinden(*m_dc, [this](QDialog& d) { DialogZeigen(d); }, [this]() -> zv::FileChooser& { return dateiwahl(); });
+    journalFrame->BefehleAnschliessen(SpeedButtonVermoegen, SpeedButtonGuV, SpeedButtonFinJournale, SpeedButtonFinSalden,
+                                      SpeedButtonJSachJournale, SpeedButtonSaldenSalden, SpeedButtonHauptbuch);
+  }
 }
 
 void TForm_Master::GeduldSetzen(TForm_System_Geduld* geduld) { m_geduld = geduld; }
@@ -444,6 +460,7 @@ zv::FileChooser& TForm_Master::dateiwahl() {
 
 void TForm_Master::DialogeErzeugen() {
   if (Form_System_Registrier || !m_dc) return;
+  Form_System_Hilfe = new TForm_System_Hilfe(*m_dc, this);
   Form_System_Registrier = new TForm_System_Registrier(*m_dc, this);
   Form_System_Verein_wechseln = new TForm_System_Verein_wechseln(*m_dc, this);
   Form_System_Pass_aendern = new TForm_System_Pass_aendern(
@@ -454,6 +471,8 @@ void TForm_Master::DialogeErzeugen() {
   Form_Buchung_Konto_Auswaehlen = new TForm_Buchung_Konto_Auswaehlen(*m_dc, this);
   Form_Buchung_Buchungsbestaetigung = new TForm_Buchung_Buchungsbestaetigung(*m_dc, this);
   Form_Buchung_Sortieren = new TForm_Buchung_Sortieren(*m_dc, this);
+  Form_Buchung_Kontoauszug =
+      new TForm_Buchung_Kontoauszug(*m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, this);
   BuchungsrahmenAnbinden();
   Form_Kontenplan = new TForm_Journal_Drucken_Frei_1(*m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, this);
   Form_System_Wirtschaftsjahr = new TForm_System_Wirtschaftsjahr(*m_dc, this);
@@ -465,9 +484,19 @@ void TForm_Master::DialogeErzeugen() {
       *m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, [this] { return m_geduld; },
       this);
   Form_System_ProgrammEnde = new TForm_System_ProgrammEnde(*m_dc, this);
+  Form_System_Update = new TForm_System_Update(*m_dc, this);
 }
 
 void TForm_Master::DialogZeigen(QDialog& dialog) { dialog.exec(); }
+
+void TForm_Master::SpeedButtonHelpClick() {
+  if (Form_System_Hilfe) DialogZeigen(*Form_System_Hilfe);
+}
+
+// Started, not waited for: the support session runs beside the program.
+void TForm_Master::SpeedButtonFernwartungClick() {
+  if (m_dc) zv::hilfe::fernwartungStarten(*m_dc);
+}
 
 QList<MenueButton*> TForm_Master::befehle(int tab) const {
   return tab >= 1 && tab <= 4 ? m_befehle[tab - 1] : QList<MenueButton*>();
@@ -593,9 +622,23 @@ void TForm_Master::Finanzkontenumbuchungenkorregieren() { m_dc->Finanzkontenumbu
 
 void TForm_Master::DoppelanalgenKontenplanLiveLoeschen() { m_dc->DoppelanalgenKontenplanLiveLoeschen(); }
 
-// Asking the update server comes with the update feature; until then there is never
-// a newer version.
-void TForm_Master::UpdatepruefungBeimStart() {}
+void TForm_Master::UpdatepruefungBeimStart() {
+  zv::updatepruefungAblauf(*m_dc, true, [this] {
+    if (m_geduld) m_geduld->schliessen();
+    DialogZeigen(*Form_System_Update);
+  });
+}
+
+void TForm_Master::SpeedButtonUpdateClick() {
+  const bool uebergeben = zv::updatepruefungAblauf(*m_dc, false, [this] {
+    if (m_geduld) m_geduld->schliessen();
+    DialogZeigen(*Form_System_Update);
+  });
+  if (uebergeben) {
+    m_dc->BooleanFestschreibenProgrammEnde = false;
+    close();
+  }
+}
 
 // ---------------------------------------------------------------- clubs
 
@@ -894,7 +937,7 @@ void TForm_Master::ButtonSetzenBuchenBeginnen() {
   SpeedButtonBuchungAbbrechen->setEnabled(true);
   for (MenueButton* b : {SpeedButtonBuchungAendern, SpeedButtonBuchungLoeschen, SpeedButtonBuchungstornieren,
                          SpeedButtonFinanzkonto, SpeedButtonKontenplan, SpeedButtonBuchungenSortieren,
-                         SpeedButtonFestschreiben})
+                         SpeedButtonFestschreiben, SpeedButtonKontoauszug})
     b->setEnabled(false);
 }
 
@@ -1033,6 +1076,10 @@ void TForm_Master::SpeedButtonBuchungLoeschenClick() {
 void TForm_Master::SpeedButtonBuchungenSortierenClick() {
   DialogZeigen(*Form_Buchung_Sortieren);
   buchungFrame->FinanzkontoWechseln();
+}
+
+void TForm_Master::SpeedButtonKontoauszugClick() {
+  if (Form_Buchung_Kontoauszug->KontoauszugImportieren()) buchungFrame->FinanzkontoWechseln();
 }
 
 void TForm_Master::SpeedButtonFestschreibenClick() {
@@ -1202,7 +1249,7 @@ void TForm_Master::ButtonSetzenBuchenAbschliessen() {
   SpeedButtonBuchungAbbrechen->setEnabled(false);
   for (MenueButton* b : {SpeedButtonBuchen, SpeedButtonBuchungAendern, SpeedButtonBuchungLoeschen,
                          SpeedButtonBuchungstornieren, SpeedButtonFinanzkonto, SpeedButtonKontenplan,
-                         SpeedButtonBuchungenSortieren, SpeedButtonFestschreiben})
+                         SpeedButtonBuchungenSortieren, SpeedButtonFestschreiben, SpeedButtonKontoauszug})
     b->setEnabled(true);
   SperrBindungAnhaengen();
   EditFestgeschriebenChange();

@@ -26,13 +26,16 @@ class TForm_System_Eroefnung_Aktualisieren;
 class TForm_System_Jahr_wechseln;
 class TForm_System_loeschen_Verein_Jahr;
 class TForm_Buchung_Konto_Eroeffnen;
+class TForm_System_Hilfe;
 class TForm_Buchung_Konto_Anpassen;
 class TForm_Buchung_FinKto_Wechsel;
 class TForm_Buchung_Konto_Auswaehlen;
 class TForm_Buchung_Buchungsbestaetigung;
 class TForm_Buchung_Sortieren;
+class TForm_Buchung_Kontoauszug;
 class TForm_Journal_Drucken_Frei_1;
 class TForm_System_Datensicherung;
+class TForm_System_Update;
 class TForm_System_ProgrammEnde;
 
 namespace zv {
@@ -114,6 +117,7 @@ class TForm_Master : public QMainWindow {
   MenueButton* SpeedButtonFinanzkonto = nullptr;
   MenueButton* SpeedButtonKontenplan = nullptr;
   MenueButton* SpeedButtonBuchungenSortieren = nullptr;
+  MenueButton* SpeedButtonKontoauszug = nullptr;
   MenueButton* SpeedButtonFestschreiben = nullptr;
   MenueButton* SpeedButtonBuchungAbbrechen = nullptr;
   MenueButton* SpeedButtonHelp = nullptr;
@@ -159,9 +163,12 @@ class TForm_Master : public QMainWindow {
   TForm_Buchung_Konto_Auswaehlen* Form_Buchung_Konto_Auswaehlen = nullptr;
   TForm_Buchung_Buchungsbestaetigung* Form_Buchung_Buchungsbestaetigung = nullptr;
   TForm_Buchung_Sortieren* Form_Buchung_Sortieren = nullptr;
+  TForm_System_Hilfe* Form_System_Hilfe = nullptr;
+  TForm_Buchung_Kontoauszug* Form_Buchung_Kontoauszug = nullptr;
   // The chart report in its preview (token "Kontenplan anzeigen").
   TForm_Journal_Drucken_Frei_1* Form_Kontenplan = nullptr;
   TForm_System_Datensicherung* Form_System_Datensicherung = nullptr;
+  TForm_System_Update* Form_System_Update = nullptr;
   TForm_System_ProgrammEnde* Form_System_ProgrammEnde = nullptr;
 
   // What the booking entry does around the counter-account loop. Every hook is
@@ -197,6 +204,7 @@ class TForm_Master : public QMainWindow {
   void SpeedButtonBuchungLoeschenClick();
   void SpeedButtonBuchungstornierenClick();
   void SpeedButtonBuchungenSortierenClick();
+  void SpeedButtonKontoauszugClick();
   void SpeedButtonFestschreibenClick();
   // Lock state of the selected booking (EditFestgeschrieben changed).
   void EditFestgeschriebenChange();
@@ -218,9 +226,12 @@ class TForm_Master : public QMainWindow {
   void SpeedButtonJahrLoeschenClick();
   void SpeedButtonVereinLoeschenClick();
   void SpeedButtonEroeffnungAktualisierenClick();
+  void SpeedButtonHelpClick();
+  void SpeedButtonFernwartungClick();
   void SpeedButtonDatenSichernClick();
   void SpeedButtonWiederherstellenClick();
   void SpeedButtonExportClick();
+  void SpeedButtonUpdateClick();
 
  protected:
   // --- steps of the start-up flow, replaceable in tests
@@ -229,7 +240,7 @@ class TForm_Master : public QMainWindow {
   virtual void Finanzkontenumbuchungenkorregieren();
   virtual void DoppelanalgenKontenplanLiveLoeschen();
   virtual void FensterMaximieren();
-  // The update check at start-up comes with the update feature.
+  // The update check at start-up; silent while no update server is set up.
   virtual void UpdatepruefungBeimStart();
 
   // Every dialog is shown through here (modally); tests answer the dialogs instead.

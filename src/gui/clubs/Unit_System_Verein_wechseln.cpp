@@ -3,6 +3,7 @@
 #include "gui/clubs/VereineModel.h"
 #include "gui/common/GemalterKopf.h"
 #include "gui/common/HilfePanel.h"
+#include "gui/update/Unit_System_Hilfe.h"
 #include "data/Unit_DataCon.h"
 
 #include <QGridLayout>
@@ -81,8 +82,6 @@ TForm_System_Verein_wechseln::TForm_System_Verein_wechseln(zv::TForm_DataCon& dc
   knoepfe->setVerticalSpacing(8);
   auto knopf = [this](const QString& text, const char* name) { return dialogKnopf(text, name, this); };
   CornerButtonHilfe = knopf(QStringLiteral("Produktvideo, Handbuch und Hilfe"), "CornerButtonHilfe");
-  // The help dialog comes with the help documents.
-  CornerButtonHilfe->setEnabled(false);
   CornerButton_Verein_laden = knopf(QStringLiteral("Markierten Verein laden"), "CornerButton_Verein_laden");
   CornerButton_Verein_laden->setProperty("rolle", QStringLiteral("corner"));
   CornerButton_Verein_laden->setDefault(true);
@@ -103,6 +102,9 @@ TForm_System_Verein_wechseln::TForm_System_Verein_wechseln(zv::TForm_DataCon& dc
           &TForm_System_Verein_wechseln::CornerButton_PasswortClick);
   connect(CornerButton_Abbrechen, &QAbstractButton::clicked, this,
           &TForm_System_Verein_wechseln::CornerButton_AbbrechenClick);
+  connect(CornerButtonHilfe, &QAbstractButton::clicked, this,
+          &TForm_System_Verein_wechseln::CornerButtonHilfeClick);
+  Form_System_Hilfe = new TForm_System_Hilfe(dc, this);
 
   hilfe = new HilfePanel(
       QStringLiteral("Willkommen im QEL Belvoro"),
@@ -205,6 +207,12 @@ void TForm_System_Verein_wechseln::CornerButton_PasswortClick() {
 
 void TForm_System_Verein_wechseln::CornerButton_AbbrechenClick() {
   schliessenMit("System_Verein_wechslen_Abbrechen");
+}
+
+void TForm_System_Verein_wechseln::CornerButtonHilfeClick() {
+  Form_System_Hilfe->exec();
+  StringGrid_Vereine->setFocus();
+  Edit_Bug_fix_on_ChangeChange();
 }
 
 bool TForm_System_Verein_wechseln::FormClose() {

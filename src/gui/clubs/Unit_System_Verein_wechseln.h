@@ -11,6 +11,7 @@ class QPainter;
 class QPushButton;
 class QTableView;
 class HilfePanel;
+class TForm_System_Hilfe;
 class VereineModel;
 
 class TForm_System_Verein_wechseln : public BelvoroDialog {
@@ -35,6 +36,7 @@ class TForm_System_Verein_wechseln : public BelvoroDialog {
   QPushButton* CornerButton_Passwort = nullptr;
   QPushButton* CornerButton_Abbrechen = nullptr;
   HilfePanel* hilfe = nullptr;
+  TForm_System_Hilfe* Form_System_Hilfe = nullptr;
 
  public slots:
   void FormShow() override;
@@ -43,6 +45,7 @@ class TForm_System_Verein_wechseln : public BelvoroDialog {
   void CornerButton_Neuen_VereinClick();
   void CornerButton_PasswortClick();
   void CornerButton_AbbrechenClick();
+  void CornerButtonHilfeClick();
   // Every way of closing passes here; false keeps the dialog open.
   bool FormClose();
 

@@ -1,12 +1,164 @@
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
 
+#include "common/Services.h"
+#include "data/Unit_DataCon.h"
+#include "gui/reports/Berichtsvorschau.h"
+#include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
+#include "gui/reports/Unit_Journal_Finanz_Journal.h"
+#include "gui/reports/Unit_Journal_Finanz_Salden.h"
+#include "gui/reports/Unit_Journal_Sach_Journal.h"
+#include "gui/reports/Unit_Journal_Sach_Salden.h"
+#include "report/Vorlage.h"
+#include "reports/Berichtsspalten.h"
+#include "reports/Vorlagenablage.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+using namespace zv;
+
 TForm_Journal_Frame_Haupt::TForm_Journal_Frame_Haupt(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("TForm_Journal_Frame_Haupt"));
   setAttribute(Qt::WA_StyledBackground);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
 }
 
-// No report data exists yet: the preview and its data come with the report features.
-void TForm_Journal_Frame_Haupt::DisconnectData() {}
-void TForm_Journal_Frame_Haupt::BuchungsdateiVervollstaendigen() {}
-void TForm_Journal_Frame_Haupt::ConnectData() {}
-void TForm_Journal_Frame_Haupt::Aufruf_Leer() {}
+TForm_Journal_Frame_Haupt::~TForm_Journal_Frame_Haupt() = default;
+
+void TForm_Journal_Frame_Haupt::Anbinden(TForm_DataCon& dc, std::function<void(QDialog&)> dialogZeigen,
+                                         std::function<FileChooser&()> dateiwahl) {
+  if (m_dc) return;
+  m_dc = &dc;
+  m_dialogZeigen = std::move(dialogZeigen);
+  m_vorschau = new Berichtsvorschau(dc, std::move(dateiwahl), this);
+  layout()->addWidget(m_vorschau);
+  QWidget* fenster = window();
+  Form_Journal_Finanz_Journal = new TForm_Journal_Finanz_Journal(dc, fenster);
+  Form_Journal_Sach_Journal = new TForm_Journal_Sach_Journal(dc, fenster);
+  Form_Journal_Finanz_Salden = new TForm_Journal_Finanz_Salden(dc, fenster);
+  Form_Journal_Sach_Salden = new TForm_Journal_Sach_Salden(dc, fenster);
+}
+
+void TForm_Journal_Frame_Haupt::BefehleAnschliessen(QAbstractButton* vermoegen, QAbstractButton* guv,
+                                                    QAbstractButton* finJournale, QAbstractButton* finSalden,
+                                                    QAbstractButton* sachJournale, QAbstractButton* sachSalden,
+                                                    QAbstractButton* hauptbuch) {
+  const std::pair<QAbstractButton*, void (TForm_Journal_Frame_Haupt::*)()> befehle[] = {
+      {vermoegen, &TForm_Journal_Frame_Haupt::SpeedButtonVermoegenClick},
+      {guv, &TForm_Journal_Frame_Haupt::SpeedButtonGuVClick},
+      {finJournale, &TForm_Journal_Frame_Haupt::SpeedButtonFinJournaleClick},
+      {finSalden, &TForm_Journal_Frame_Haupt::SpeedButtonFinSaldenClick},
+      {sachJournale, &TForm_Journal_Frame_Haupt::SpeedButtonJSachJournaleClick},
+      {sachSalden, &TForm_Journal_Frame_Haupt::SpeedButtonSaldenSaldenClick},
+      {hauptbuch, &TForm_Journal_Frame_Haupt::SpeedButtonHauptbuchClick}};
+  for (const auto& [knopf, handler] : befehle) {
+    if (!knopf) continue;
+    connect(knopf, &QAbstractButton::clicked, this, handler);
+    knopf->setEnabled(true);
+  }
+}
+
+// ---------------------------------------------------------------- data
+
+void TForm_Journal_Frame_Haupt::DisconnectData() { m_verbunden = false; }
+void TForm_Journal_Frame_Haupt::ConnectData() { m_verbunden = m_dc != nullptr; }
+
+void TForm_Journal_Frame_Haupt::BuchungsdateiVervollstaendigen() {
+  if (!m_dc) return;
+  try {
+    zv::BuchungsdateiVervollstaendigen(*m_dc);
+  } catch (const std::exception& e) {
+    m_dc->meldungen().info(QString::fromUtf8(e.what()));
+  }
+}
+
+// ---------------------------------------------------------------- dispatch
+
+void TForm_Journal_Frame_Haupt::zeigen(const QString& vorlage) {
+  if (!m_dc || !m_vorschau) return;
+  QString datei = vorlage;
+  if (!QFileInfo::exists(m_dc->StringBerichtsPfad + vorlage)) {
+    m_dc->meldungen().info(berichte::vorlageFehltMeldung(vorlage, m_dc->StringBerichtsPfad));
+    // The last loaded layout stays, with the current data.
+    if (m_vorlageName.isEmpty()) return;
+    datei = m_vorlageName;
+  }
+  std::unique_ptr<berichte::SqlQuelle> buchungen;
+  try {
+    if (!m_buchungen.leer()) buchungen = berichte::oeffnen(m_dc->db(), m_buchungen);
+  } catch (const std::exception& e) {
+    m_dc->meldungen().info(QString::fromUtf8(e.what()));
+    return;
+  }
+  m_vorschau->zeigen(berichtVorbereiten(*m_dc, datei, buchungen.get()), QFileInfo(datei).completeBaseName());
+  m_vorlageName = datei;
+}
+
+void TForm_Journal_Frame_Haupt::Aufruf_Leer() { zeigen(berichte::VorlageLeer); }
+void TForm_Journal_Frame_Haupt::Aufruf_Kontenplan() { zeigen(berichte::VorlageKontenplan); }
+
+void TForm_Journal_Frame_Haupt::Aufruf_Hauptbuch() {
+  m_buchungen = berichte::hauptbuchAbfrage(*m_dc);
+  zeigen(berichte::VorlageHauptbuch);
+}
+
+void TForm_Journal_Frame_Haupt::Aufruf_Abschluss_GUV() {
+  m_buchungen = berichte::guvAbfrage(*m_dc);
+  zeigen(berichte::guvVorlage(m_dc->BooelanVierBereiche));
+}
+
+void TForm_Journal_Frame_Haupt::Aufruf_Abschluss_Vermoegen() {
+  m_buchungen = berichte::vermoegenAbfrage(*m_dc);
+  zeigen(berichte::VorlageVermoegen);
+}
+
+// The four dialog reports pick their template by the token; a token that names none shows
+// the last loaded template with the current data.
+void TForm_Journal_Frame_Haupt::nachToken() {
+  const QString vorlage = berichte::vorlageZumToken(m_dc->StringAbbruchSteuerung, m_dc->BooelanVierBereiche);
+  zeigen(vorlage.isEmpty() ? m_vorlageName : vorlage);
+}
+
+void TForm_Journal_Frame_Haupt::Aufruf_Journal_SachKonto() { nachToken(); }
+void TForm_Journal_Frame_Haupt::Aufruf_Salden_SachKonto() { nachToken(); }
+void TForm_Journal_Frame_Haupt::Aufruf_Journal_FinanzKonto() { nachToken(); }
+void TForm_Journal_Frame_Haupt::Aufruf_Salden_FinanzKonto() { nachToken(); }
+
+// ---------------------------------------------------------------- commands
+
+void TForm_Journal_Frame_Haupt::dialogBericht(JournalZeitraumDialog& d, void (TForm_Journal_Frame_Haupt::*aufruf)()) {
+  if (!m_dc) return;
+  m_dialogZeigen(d);
+  if (m_dc->StringAbbruchSteuerung == QLatin1String("Abbruch") || d.abfrage().leer()) return;
+  m_buchungen = d.abfrage();
+  (this->*aufruf)();
+}
+
+void TForm_Journal_Frame_Haupt::SpeedButtonFinJournaleClick() {
+  dialogBericht(*Form_Journal_Finanz_Journal, &TForm_Journal_Frame_Haupt::Aufruf_Journal_FinanzKonto);
+}
+void TForm_Journal_Frame_Haupt::SpeedButtonFinSaldenClick() {
+  dialogBericht(*Form_Journal_Finanz_Salden, &TForm_Journal_Frame_Haupt::Aufruf_Salden_FinanzKonto);
+}
+void TForm_Journal_Frame_Haupt::SpeedButtonJSachJournaleClick() {
+  dialogBericht(*Form_Journal_Sach_Journal, &TForm_Journal_Frame_Haupt::Aufruf_Journal_SachKonto);
+}
+void TForm_Journal_Frame_Haupt::SpeedButtonSaldenSaldenClick() {
+  dialogBericht(*Form_Journal_Sach_Salden, &TForm_Journal_Frame_Haupt::Aufruf_Salden_SachKonto);
+}
+
+void TForm_Journal_Frame_Haupt::SpeedButtonHauptbuchClick() {
+  if (!m_dc) return;
+  m_dc->meldungen().info(berichte::HauptbuchHinweis);
+  Aufruf_Hauptbuch();
+}
+
+void TForm_Journal_Frame_Haupt::SpeedButtonGuVClick() {
+  if (m_dc) Aufruf_Abschluss_GUV();
+}
+
+void TForm_Journal_Frame_Haupt::SpeedButtonVermoegenClick() {
+  if (m_dc) Aufruf_Abschluss_Vermoegen();
+}

@@ -1,0 +1,135 @@
+#include "gui/import/ImportpostenModel.h"
+
+#include "common/Codec1252.h"
+#include "common/Formate.h"
+#include "common/Services.h"
+
+#include <QBrush>
+#include <QColor>
+
+using namespace zv;
+using namespace zv::import;
+
+ImportpostenModel::ImportpostenModel(Messages& meldungen, QObject* parent)
+    : QAbstractTableModel(parent), m_meldungen(meldungen) {}
+
+void ImportpostenModel::setzen(const Importstand& stand, const QList<Importposten>& posten) {
+  beginResetModel();
+  m_stand = stand;
+  m_posten = posten;
+  endResetModel();
+}
+
+int ImportpostenModel::markierte() const {
+  int n = 0;
+  for (const Importposten& p : m_posten) n += p.markiert ? 1 : 0;
+  return n;
+}
+
+int ImportpostenModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_posten.size()); }
+int ImportpostenModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Anzahl; }
+
+namespace {
+int sphaere(int spalte) {
+  switch (spalte) {
+    case ImportpostenModel::I: return Ideell;
+    case ImportpostenModel::W: return Wirtschaftlich;
+    case ImportpostenModel::Z: return Zweck;
+    default: return Vermoegen;
+  }
+}
+}  // namespace
+
+QVariant ImportpostenModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= m_posten.size()) return {};
+  const Importposten& p = m_posten[index.row()];
+  const int s = index.column();
+  if (role == Qt::CheckStateRole && s == Haken) return p.markiert ? Qt::Checked : Qt::Unchecked;
+  if (role == Qt::ForegroundRole && (!p.duplikat.isEmpty() || !p.sperre.isEmpty()))
+    return QBrush(QColor(0x80, 0x80, 0x80));
+  if (role == Qt::ToolTipRole && s == Zweck) return p.zeile.zweck;
+  if (role == Qt::TextAlignmentRole && (s == Betrag || (s >= I && s <= V) || s == Beleg))
+    return int(Qt::AlignRight | Qt::AlignVCenter);
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  switch (s) {
+    case Datum: return formatDatum(p.zeile.buchungstag);
+    case Betrag: return formatBetragVorzeichen(p.zeile.betrag.toDouble());
+    case Partner: return p.zeile.name;
+    case Zweck: return p.zeile.zweck;
+    case Konto: return p.gegenkonto == 0 ? QString() : QString::number(p.gegenkonto);
+    case Kontoname: return p.kontenbezeichnung;
+    case I:
+    case W:
+    case Z:
+    case V: return p.gegenkonto == 0 ? QString() : QString::number(p.anteile[sphaere(s)]);
+    case Beleg: return p.beleg;
+    case Bemerkung: return p.bemerkung;
+    case Hinweis: return !p.sperre.isEmpty() ? p.sperre : p.duplikat;
+    default: return {};
+  }
+}
+
+QVariant ImportpostenModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (o != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
+  static const QStringList titel{QString(),         QStringLiteral("Datum"),   QStringLiteral("Betrag"),
+                                 QStringLiteral("Auftraggeber/Empfänger"),      QStringLiteral("Verwendungszweck"),
+                                 QStringLiteral("Konto"),  QStringLiteral("Kontenbezeichnung"), QStringLiteral("I %"),
+                                 QStringLiteral("W %"),    QStringLiteral("Z %"),  QStringLiteral("V %"),
+                                 QStringLiteral("Beleg"),  QStringLiteral("Bemerkung"), QStringLiteral("Hinweis")};
+  return section >= 0 && section < titel.size() ? titel[section] : QVariant();
+}
+
+Qt::ItemFlags ImportpostenModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  const Importposten& p = m_posten[index.row()];
+  const int s = index.column();
+  if (s == Haken && p.sperre.isEmpty()) f |= Qt::ItemIsUserCheckable;
+  const bool transfer = p.gegenkonto != 0 && p.gegenkonto < 200;
+  if (s == Konto || s == Beleg || s == Bemerkung || (s >= I && s <= V && p.gegenkonto != 0 && !transfer))
+    f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool ImportpostenModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid()) return false;
+  Importposten& p = m_posten[index.row()];
+  const int s = index.column();
+  if (s == Haken && role == Qt::CheckStateRole) {
+    if (!p.sperre.isEmpty()) return false;  // "liegt nicht im Buchungsjahr" and the like
+    p.markiert = value.toInt() == Qt::Checked;
+  } else if (role != Qt::EditRole) {
+    return false;
+  } else if (s == Konto) {
+    const QString fehler = gegenkontoSetzen(m_stand, p, value.toString());
+    if (!fehler.isEmpty()) {
+      m_meldungen.info(fehler);
+      return false;
+    }
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), Anzahl - 1));
+    return true;
+  } else if (s >= I && s <= V) {
+    bool ok = false;
+    const int n = value.toString().trimmed().toInt(&ok);
+    if (!ok || n < 0 || n > 100) {
+      m_meldungen.info(QStringLiteral("Sie haben einen falschen Betrag eingegeben. Es können nur ganze Zahlen (ohne "
+                                      "Komma) mit einem Wert zwischen 0 und 100 eingetragen werden."));
+      return false;
+    }
+    p.anteile[sphaere(s)] = n;
+  } else if (s == Beleg) {
+    bool ok = false;
+    const int n = value.toString().trimmed().toInt(&ok);
+    if (!ok || n <= 0 || n > 999999) {
+      m_meldungen.info(QStringLiteral("Die eingegebene Belegnummer ist falsch."));
+      return false;
+    }
+    p.beleg = QString::number(n);
+  } else if (s == Bemerkung) {
+    p.bemerkung = limitToCp1252(value.toString(), 30);
+  } else {
+    return false;
+  }
+  emit dataChanged(index, index);
+  return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The review grid of a bank statement: one row per statement line, editable where the
+// entry form would let the user type, with the entry form's checks.
+#include "import/Kontoauszugimport.h"
+
+#include <QAbstractTableModel>
+
+namespace zv {
+class Messages;
+}
+
+class ImportpostenModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Spalte { Haken, Datum, Betrag, Partner, Zweck, Konto, Kontoname, I, W, Z, V, Beleg, Bemerkung, Hinweis, Anzahl };
+
+  explicit ImportpostenModel(zv::Messages& meldungen, QObject* parent = nullptr);
+  void setzen(const zv::import::Importstand& stand, const QList<zv::import::Importposten>& posten);
+  const QList<zv::import::Importposten>& posten() const { return m_posten; }
+  const zv::import::Importstand& stand() const { return m_stand; }
+  int markierte() const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+ private:
+  zv::Messages& m_meldungen;
+  zv::import::Importstand m_stand;
+  QList<zv::import::Importposten> m_posten;
+};

@@ -1,0 +1,371 @@
+#include "gui/import/Unit_Buchung_Kontoauszug.h"
+
+#include "common/Formate.h"
+#include "common/Services.h"
+#include "data/Unit_DataCon.h"
+#include "gui/import/ImportpostenModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace zv;
+using namespace zv::import;
+
+// --- CSV mapping
+
+namespace {
+const QStringList spaltenTitel{QStringLiteral("Buchungstag"),      QStringLiteral("Valutadatum"),
+                               QStringLiteral("Betrag"),           QStringLiteral("Verwendungszweck"),
+                               QStringLiteral("Name"),             QStringLiteral("IBAN"),
+                               QStringLiteral("Kundenreferenz"),   QStringLiteral("Buchungstext"),
+                               QStringLiteral("Info (vorgemerkt)")};
+int* spaltenZiel(CsvZuordnung& z, int i) {
+  int* ziele[] = {&z.datum, &z.valuta, &z.betrag, &z.zweck, &z.name, &z.iban, &z.referenz, &z.buchungstext, &z.info};
+  return ziele[i];
+}
+}  // namespace
+
+TForm_Buchung_CsvZuordnung::TForm_Buchung_CsvZuordnung(TForm_DataCon& dc, QWidget* parent)
+    : BelvoroDialog(dc, QSize(900, 640), parent) {
+  setObjectName(QStringLiteral("TForm_Buchung_CsvZuordnung"));
+  auto* l = new QVBoxLayout(this);
+  l->addWidget(new QLabel(QStringLiteral("Spalten der CSV-Datei zuordnen"), this));
+  auto* form = new QFormLayout;
+  m_vorlage = new QComboBox(this);
+  m_vorlage->addItem(QStringLiteral("(eigene Zuordnung)"));
+  for (const CsvVorlage& v : csvVorlagen()) m_vorlage->addItem(v.name);
+  form->addRow(QStringLiteral("Vorlage"), m_vorlage);
+  m_trenner = new QComboBox(this);
+  m_trenner->addItems({QStringLiteral(";"), QStringLiteral(","), QStringLiteral("Tabulator")});
+  form->addRow(QStringLiteral("Trennzeichen"), m_trenner);
+  m_komma = new QCheckBox(QStringLiteral("Dezimalkomma"), this);
+  form->addRow(QString(), m_komma);
+  m_kodierung = new QComboBox(this);
+  m_kodierung->addItems({QStringLiteral("Windows-1252"), QStringLiteral("UTF-8"), QStringLiteral("ISO-8859-1")});
+  form->addRow(QStringLiteral("Kodierung"), m_kodierung);
+  m_kopf = new QSpinBox(this);
+  m_kopf->setRange(0, 50);
+  form->addRow(QStringLiteral("Kopfzeilen überspringen"), m_kopf);
+  for (const QString& t : spaltenTitel) {
+    auto* c = new QComboBox(this);
+    m_spalten << c;
+    form->addRow(t, c);
+  }
+  l->addLayout(form);
+  m_vorschau = new QTableWidget(this);
+  m_vorschau->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  l->addWidget(m_vorschau, 1);
+  m_fehler = new QLabel(this);
+  m_fehler->setWordWrap(true);
+  l->addWidget(m_fehler);
+  auto* knoepfe = new QHBoxLayout;
+  knoepfe->addStretch();
+  QPushButton* ok = dialogKnopf(QStringLiteral("Übernehmen"), "ButtonOK", this);
+  QPushButton* ab = dialogKnopf(QStringLiteral("Abbrechen"), "ButtonAbbrechen", this);
+  knoepfe->addWidget(ok);
+  knoepfe->addWidget(ab);
+  l->addLayout(knoepfe);
+  connect(ok, &QPushButton::clicked, this, &TForm_Buchung_CsvZuordnung::ButtonOKClick);
+  connect(ab, &QPushButton::clicked, this, &QDialog::reject);
+  connect(m_vorlage, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (i <= 0) return;
+    if (auto z = csvVorlageAnwenden(csvVorlagen()[i - 1], m_daten)) vorbereiten(m_daten, *z);
+    else m_fehler->setText(QStringLiteral("Die Datei hat nicht die Spalten dieser Vorlage."));
+  });
+  for (QComboBox* c : {m_trenner, m_kodierung})
+    connect(c, &QComboBox::currentIndexChanged, this, &TForm_Buchung_CsvZuordnung::VorschauAktualisieren);
+  connect(m_komma, &QCheckBox::toggled, this, &TForm_Buchung_CsvZuordnung::VorschauAktualisieren);
+  connect(m_kopf, &QSpinBox::valueChanged, this, &TForm_Buchung_CsvZuordnung::VorschauAktualisieren);
+  for (QComboBox* c : m_spalten)
+    connect(c, &QComboBox::currentIndexChanged, this, &TForm_Buchung_CsvZuordnung::VorschauAktualisieren);
+}
+
+void TForm_Buchung_CsvZuordnung::vorbereiten(const QByteArray& daten, const CsvZuordnung& z) {
+  m_daten = daten;
+  const QSignalBlocker b1(m_trenner), b2(m_kodierung), b3(m_komma), b4(m_kopf);
+  m_trenner->setCurrentIndex(z.trenner == QLatin1Char(',') ? 1 : z.trenner == QLatin1Char('\t') ? 2 : 0);
+  m_kodierung->setCurrentIndex(z.kodierung == Kodierung::Utf8 ? 1 : z.kodierung == Kodierung::Latin1 ? 2 : 0);
+  m_komma->setChecked(z.dezimalkomma);
+  m_kopf->setValue(z.kopfzeilen);
+  CsvZuordnung kopie = z;
+  for (int i = 0; i < m_spalten.size(); ++i) {
+    const QSignalBlocker b(m_spalten[i]);
+    m_spalten[i]->clear();
+    m_spalten[i]->addItem(QStringLiteral("(keine)"));
+    for (int n = 1; n <= 40; ++n) m_spalten[i]->addItem(QStringLiteral("Spalte %1").arg(n));
+    m_spalten[i]->setCurrentIndex(*spaltenZiel(kopie, i) + 1);
+  }
+  VorschauAktualisieren();
+}
+
+CsvZuordnung TForm_Buchung_CsvZuordnung::zuordnung() const {
+  CsvZuordnung z;
+  z.trenner = m_trenner->currentIndex() == 1 ? QLatin1Char(',') : m_trenner->currentIndex() == 2 ? QLatin1Char('\t')
+                                                                                                 : QLatin1Char(';');
+  z.kodierung = m_kodierung->currentIndex() == 1   ? Kodierung::Utf8
+                : m_kodierung->currentIndex() == 2 ? Kodierung::Latin1
+                                                   : Kodierung::Windows1252;
+  z.dezimalkomma = m_komma->isChecked();
+  z.kopfzeilen = m_kopf->value();
+  for (int i = 0; i < m_spalten.size(); ++i) *spaltenZiel(z, i) = m_spalten[i]->currentIndex() - 1;
+  return z;
+}
+
+void TForm_Buchung_CsvZuordnung::VorschauAktualisieren() {
+  const CsvZuordnung z = zuordnung();
+  QString fehler;
+  const QString text = csvText(m_daten.left(64 * 1024), z.kodierung, &fehler);
+  QList<int> nummern;
+  const QList<QStringList> saetze = csvZerlegen(text, z.trenner, &nummern);
+  int spalten = 0;
+  for (const QStringList& s : saetze) spalten = std::max(spalten, int(s.size()));
+  const int zeilen = std::min<int>(12, saetze.size());
+  m_vorschau->clear();
+  m_vorschau->setColumnCount(spalten);
+  m_vorschau->setRowCount(zeilen);
+  QStringList kopf;
+  for (int c = 0; c < spalten; ++c) {
+    QString t = QStringLiteral("Spalte %1").arg(c + 1);
+    for (int i = 0; i < m_spalten.size(); ++i)
+      if (m_spalten[i]->currentIndex() - 1 == c) t += QStringLiteral("\n") + spaltenTitel[i];
+    kopf << t;
+  }
+  m_vorschau->setHorizontalHeaderLabels(kopf);
+  for (int r = 0; r < zeilen; ++r) {
+    for (int c = 0; c < saetze[r].size(); ++c) {
+      auto* item = new QTableWidgetItem(saetze[r][c]);
+      if (nummern[r] <= z.kopfzeilen) item->setForeground(QColor(0x80, 0x80, 0x80));  // skipped
+      m_vorschau->setItem(r, c, item);
+    }
+  }
+  m_fehler->setText(fehler);
+}
+
+void TForm_Buchung_CsvZuordnung::ButtonOKClick() {
+  if (!zuordnung().gueltig()) {
+    m_fehler->setText(QStringLiteral("Bitte ordnen Sie mindestens die Spalten Buchungstag und Betrag zu."));
+    return;
+  }
+  accept();
+}
+
+// --- review
+
+TForm_Buchung_Kontoauszug::TForm_Buchung_Kontoauszug(TForm_DataCon& dc, std::function<FileChooser&()> dateiwahl,
+                                                     QWidget* parent)
+    : BelvoroDialog(dc, QSize(1280, 700), parent), m_dateiwahl(std::move(dateiwahl)) {
+  setObjectName(QStringLiteral("TForm_Buchung_Kontoauszug"));
+  auto* l = new QVBoxLayout(this);
+  m_kopf = new QLabel(this);
+  m_kopf->setWordWrap(true);
+  l->addWidget(m_kopf);
+  m_model = new ImportpostenModel(dc.meldungen(), this);
+  m_grid = new QTableView(this);
+  m_grid->setObjectName(QStringLiteral("StringGrid_Kontoauszug"));
+  m_grid->setModel(m_model);
+  m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_grid->setAlternatingRowColors(true);
+  m_grid->verticalHeader()->setDefaultSectionSize(21);
+  m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+  const int breiten[] = {28, 80, 90, 180, 260, 50, 150, 40, 40, 40, 40, 60, 220, 220};
+  for (int i = 0; i < ImportpostenModel::Anzahl; ++i) m_grid->setColumnWidth(i, breiten[i]);
+  l->addWidget(m_grid, 1);
+  connect(m_grid, &QWidget::customContextMenuRequested, this, &TForm_Buchung_Kontoauszug::kontextmenue);
+  connect(m_model, &QAbstractItemModel::dataChanged, this, &TForm_Buchung_Kontoauszug::anzeigen);
+  auto* knoepfe = new QHBoxLayout;
+  knoepfe->addStretch();
+  QPushButton* buchen = dialogKnopf(QStringLiteral("Markierte Zeilen buchen"), "ButtonBuchen", this);
+  QPushButton* ab = dialogKnopf(QStringLiteral("Abbrechen"), "ButtonAbbrechen", this);
+  knoepfe->addWidget(buchen);
+  knoepfe->addWidget(ab);
+  l->addLayout(knoepfe);
+  connect(buchen, &QPushButton::clicked, this, &TForm_Buchung_Kontoauszug::ButtonBuchenClick);
+  connect(ab, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TForm_Buchung_Kontoauszug::hinweis() const { return m_kopf->text(); }
+
+void TForm_Buchung_Kontoauszug::anzeigen() {
+  int duplikate = 0;
+  for (const Importposten& p : m_model->posten()) duplikate += p.duplikat.isEmpty() ? 0 : 1;
+  m_kopf->setText(QStringLiteral("Kontoauszug %1 für Finanzkonto %2 %3: %4 Zeilen, davon %5 bereits importiert, "
+                                 "%6 zum Buchen markiert.")
+                      .arg(QFileInfo(m_datei).fileName())
+                      .arg(m_dc.IntegerAktFinKto)
+                      .arg(m_dc.StringAktFinKtoBez)
+                      .arg(m_model->rowCount())
+                      .arg(duplikate)
+                      .arg(m_model->markierte()));
+}
+
+std::optional<CsvZuordnung> TForm_Buchung_Kontoauszug::csvZuordnungZeigen(const QByteArray& daten,
+                                                                          const CsvZuordnung& z) {
+  TForm_Buchung_CsvZuordnung d(m_dc, this);
+  d.vorbereiten(daten, z);
+  if (d.exec() != Accepted) return std::nullopt;
+  return d.zuordnung();
+}
+
+QString TForm_Buchung_Kontoauszug::stichwortFragen(const QString& vorschlag) {
+  bool ok = false;
+  const QString t = QInputDialog::getText(this, QStringLiteral("QEL Belvoro"),
+                                          QStringLiteral("Stichwort im Verwendungszweck oder Namen:"), QLineEdit::Normal,
+                                          vorschlag, &ok);
+  return ok ? t : QString();
+}
+
+bool TForm_Buchung_Kontoauszug::dateiLaden(const QString& pfad) {
+  m_datei = pfad;
+  QFile f(pfad);
+  if (!f.open(QIODevice::ReadOnly)) {
+    m_dc.meldungen().info(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(pfad));
+    return false;
+  }
+  const QByteArray daten = f.readAll();
+  Leseergebnis gelesen;
+  switch (formatErkennen(pfad, daten)) {
+    case Format::Camt: gelesen = camtLesen(daten); break;
+    case Format::Mt940: gelesen = mt940Lesen(daten); break;
+    case Format::Csv: {
+      CsvZuordnung start = kontoCsvZuordnung(m_dc, m_dc.IntegerAktFinKto)
+                               .value_or(csvVorlageErkennen(daten).value_or(CsvZuordnung{}));
+      const auto z = csvZuordnungZeigen(daten, start);
+      if (!z) return false;
+      gelesen = csvLesen(daten, *z);
+      if (gelesen.ok()) kontoCsvZuordnungSpeichern(m_dc, m_dc.IntegerAktFinKto, *z);
+      break;
+    }
+    default:
+      m_dc.meldungen().info(QStringLiteral("Die Datei \"%1\" ist weder ein Kontoauszug im Format CAMT.053 oder MT940 "
+                                           "noch eine CSV-Datei.")
+                                .arg(QFileInfo(pfad).fileName()));
+      return false;
+  }
+  if (!gelesen.ok()) {
+    m_dc.meldungen().info(gelesen.fehler);
+    return false;
+  }
+  if (gelesen.zeilenAnzahl() == 0) {
+    m_dc.meldungen().info(QStringLiteral("Die Datei enthält keine gebuchten Umsätze."));
+    return false;
+  }
+  // The statement must belong to the account: its IBAN is stored at the first import.
+  for (const Kontoauszug& a : gelesen.auszuege) {
+    if (a.iban.isEmpty()) continue;
+    const QString gespeichert = kontoIban(m_dc, m_dc.IntegerAktFinKto);
+    if (gespeichert.isEmpty()) {
+      if (m_dc.meldungen().frage(QStringLiteral("Der Kontoauszug gehört zum Bankkonto %1.\r\rSoll diese Kontoverbindung "
+                                                "für das Finanzkonto %2 %3 gespeichert werden? Spätere Kontoauszüge "
+                                                "eines anderen Bankkontos werden dann abgelehnt.")
+                                     .arg(a.iban)
+                                     .arg(m_dc.IntegerAktFinKto)
+                                     .arg(m_dc.StringAktFinKtoBez)))
+        kontoIbanSpeichern(m_dc, m_dc.IntegerAktFinKto, a.iban);
+    } else if (!gleichesKonto(gespeichert, a.iban)) {
+      m_dc.meldungen().info(QStringLiteral("Der Kontoauszug gehört zum Bankkonto %1, das Finanzkonto %2 %3 aber zum "
+                                           "Bankkonto %4.\r\rBitte wählen Sie das passende Finanzkonto. Es wurde "
+                                           "nichts importiert.")
+                                .arg(a.iban)
+                                .arg(m_dc.IntegerAktFinKto)
+                                .arg(m_dc.StringAktFinKtoBez, gespeichert));
+      return false;
+    }
+  }
+  m_endsaldo.reset();
+  for (const Kontoauszug& a : gelesen.auszuege)
+    if (a.endsaldo && (!m_endsaldo || a.endsaldo->datum >= m_endsaldo->datum)) m_endsaldo = a.endsaldo;
+  const Importstand stand = importstandLesen(m_dc);
+  m_model->setzen(stand, importVorbereiten(stand, gelesen, naechsterBeleg(m_dc)));
+  const bool vier = m_dc.BooelanVierBereiche;
+  m_grid->setColumnHidden(ImportpostenModel::Z, !vier);
+  m_grid->setColumnHidden(ImportpostenModel::V, !vier);
+  anzeigen();
+  return true;
+}
+
+bool TForm_Buchung_Kontoauszug::KontoauszugImportieren() {
+  m_gebucht = false;
+  const QString pfad = m_dateiwahl().oeffnen(
+      QStringLiteral("Kontoauszug importieren"), QString(),
+      QStringLiteral("Kontoauszüge (*.xml *.sta *.mt940 *.txt *.csv);;CAMT.053 (*.xml);;MT940 (*.sta *.mt940 *.txt);;"
+                     "CSV (*.csv);;Alle Dateien (*)"));
+  if (pfad.isEmpty()) return false;
+  try {
+    if (!dateiLaden(pfad)) return false;
+    pruefungZeigen();
+  } catch (const std::exception& e) {
+    fehlerZeigen(e);
+  }
+  return m_gebucht;
+}
+
+void TForm_Buchung_Kontoauszug::ButtonBuchenClick() {
+  try {
+    const Buchungsergebnis r =
+        markierteZeilenBuchen(m_dc, QFileInfo(m_datei).fileName(), m_model->posten(), m_endsaldo);
+    if (!r.fehler.isEmpty()) {
+      m_dc.meldungen().info(r.fehler);
+      return;
+    }
+    m_gebucht = true;
+    m_dc.meldungen().info(QStringLiteral("Es wurden %1 Zeilen des Kontoauszugs gebucht.").arg(r.gebucht));
+    if (!r.saldoHinweis.isEmpty()) m_dc.meldungen().info(r.saldoHinweis);
+    accept();
+  } catch (const std::exception& e) {
+    fehlerZeigen(e);
+  }
+}
+
+void TForm_Buchung_Kontoauszug::RegelAusZeile(int zeile, const QString& stichwort) {
+  if (zeile < 0 || zeile >= m_model->rowCount()) return;
+  const Importposten& p = m_model->posten()[zeile];
+  if (p.gegenkonto == 0) {
+    m_dc.meldungen().info(QStringLiteral("Bitte tragen Sie zuerst ein Gegenkonto in die Zeile ein."));
+    return;
+  }
+  const QString fehler = regelAnlegen(m_dc, stichwort, p.gegenkonto, p.anteile);
+  if (!fehler.isEmpty()) {
+    m_dc.meldungen().info(fehler);
+    return;
+  }
+  // The new rule proposes for the rows that have no counter account yet.
+  Importstand stand = m_model->stand();
+  stand.regeln = regelnLesen(m_dc);
+  QList<Importposten> posten = m_model->posten();
+  for (Importposten& q : posten) {
+    if (q.gegenkonto != 0) continue;
+    const Importstand::Zuletzt v = vorschlag(stand, q.zeile, &q.quelle);
+    if (v.gegenkonto == 0) continue;
+    gegenkontoSetzen(stand, q, QString::number(v.gegenkonto));
+    if (v.gegenkonto >= 200) q.anteile = v.anteile;
+  }
+  m_model->setzen(stand, posten);
+  anzeigen();
+}
+
+void TForm_Buchung_Kontoauszug::kontextmenue(const QPoint& pos) {
+  const QModelIndex i = m_grid->indexAt(pos);
+  if (!i.isValid()) return;
+  QMenu menue(this);
+  QAction* regel = menue.addAction(QStringLiteral("Regel aus dieser Zeile anlegen"));
+  if (menue.exec(m_grid->viewport()->mapToGlobal(pos)) != regel) return;
+  const Importposten& p = m_model->posten()[i.row()];
+  const QString wort = stichwortFragen(p.zeile.name.isEmpty() ? p.zeile.zweck.left(30) : p.zeile.name);
+  if (!wort.trimmed().isEmpty()) RegelAusZeile(i.row(), wort);
+}
