@@ -197,6 +197,17 @@ class TestSicherungGui : public QObject {
     QCOMPARE(f.panels->currentWidget(), f.RectangleSicherung1);
     QVERIFY(f.StringDateiname.isEmpty());
     QVERIFY(p.meldungen().texte.isEmpty());
+    // Every caption shows whole in the program's style, the long one of the year panel included.
+    Q_INIT_RESOURCE(gui);
+    QFile stil(QStringLiteral(":/gui/belvoro.qss"));
+    QVERIFY(stil.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(stil.readAll()));
+    const auto ohneStil = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    f.panels->setCurrentWidget(f.RectangleSicherung2);
+    QApplication::processEvents();
+    for (QPushButton* b : f.findChildren<QPushButton*>())
+      if (b->isVisible()) QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+    f.panels->setCurrentWidget(f.RectangleSicherung1);
     f.CornerButtonAbbrechen1->click();
     QVERIFY(!f.isVisible());
   }

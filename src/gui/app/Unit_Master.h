@@ -165,7 +165,7 @@ class TForm_Master : public QMainWindow {
   TForm_Buchung_Sortieren* Form_Buchung_Sortieren = nullptr;
   TForm_System_Hilfe* Form_System_Hilfe = nullptr;
   TForm_Buchung_Kontoauszug* Form_Buchung_Kontoauszug = nullptr;
-  // Stands in for the chart's print preview until the reports exist.
+  // The chart report in its preview (token "Kontenplan anzeigen").
   TForm_Journal_Drucken_Frei_1* Form_Kontenplan = nullptr;
   TForm_System_Datensicherung* Form_System_Datensicherung = nullptr;
   TForm_System_Update* Form_System_Update = nullptr;

@@ -45,7 +45,7 @@ TForm_System_Datensicherung::TForm_System_Datensicherung(
   // The list has no style of its own in the shared sheet.
   setStyleSheet(QStringLiteral(
       "QListWidget#ListBox_Sicherungsauswahl { background: #FFFFFF; border: 1px solid #808080; }"
-      "QListWidget#ListBox_Sicherungsauswahl::item:selected { background: #8B0000; color: #FFFFFF; }"));
+      "QListWidget#ListBox_Sicherungsauswahl::item:selected { background: #3D6A9E; color: #FFFFFF; }"));
   auto* haupt = new QHBoxLayout(this);
   haupt->setContentsMargins(0, 0, 0, 0);
   haupt->setSpacing(0);
@@ -142,7 +142,8 @@ TForm_System_Datensicherung::TForm_System_Datensicherung(
        QStringLiteral("Achtung: Wenn Sie ein Buchungsjahr zurückspeichern, werden die Daten des "
                       "entsprechenden Jahres im Programm überschrieben.")},
       this, 12);
-  hilfe->setFixedWidth(360);
+  // Narrow enough that the long caption of the restore button fits beside "Abbrechen".
+  hilfe->setFixedWidth(300);
   haupt->addWidget(hilfe);
 }
 
