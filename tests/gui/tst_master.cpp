@@ -132,13 +132,13 @@ class TestMaster : public QObject {
     QTest::addColumn<QStringList>("gruppen");
     QTest::newRow("Buchungen")
         << 1 << "BUCHUNGEN DURCHFÜHREN"
-        << QStringList{"SpeedButtonBuchen", "SpeedButtonBuchungAendern",
+        << QStringList{"SpeedButtonBuchen", "SpeedButtonKontoauszug", "SpeedButtonBuchungAendern",
                        "SpeedButtonBuchungLoeschen", "SpeedButtonBuchungstornieren",
                        "SpeedButtonFinanzkonto", "SpeedButtonKontenplan",
                        "SpeedButtonBuchungenSortieren", "SpeedButtonFestschreiben",
                        "SpeedButtonBuchungAbbrechen", "SpeedButtonHelp",
                        "SpeedButtonBuchungenBeenden_1"}
-        << QStringList{"Buchungen erfassen", "Buchung ändern", "Buchung löschen",
+        << QStringList{"Buchungen erfassen", "Kontoauszug importieren", "Buchung ändern", "Buchung löschen",
                        "Buchung stornieren", "Finanzkonto wechseln", "Kontenplan anpassen",
                        "Buchungen sortieren", "         Buchungen festschreiben",
                        "Erfassung beenden", "Hilfe", "Programm beenden"}
@@ -201,7 +201,8 @@ class TestMaster : public QObject {
                                          "Kontenplan anpassen", "Kontenplan drucken",
                                          "Daten sichern", "Daten wiederherstellen",
                                          "Buchungsdaten exportieren", "Update prüfen",
-                                         "Buchungen erfassen", "Buchung ändern", "Buchung löschen",
+                                         "Buchungen erfassen", "Kontoauszug importieren", "Buchung ändern",
+                                         "Buchung löschen",
                                          "Buchung stornieren", "Buchungen sortieren",
                                          "         Buchungen festschreiben",
                                          "Verein löschen", "Neues Jahr anlegen", " Jahr    wechseln",
