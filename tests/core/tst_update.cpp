@@ -272,7 +272,8 @@ class TestUpdate : public QObject {
     dc.StringAbbruchSteuerung = QStringLiteral("vorher");
 
     UpdateDownload d(e, ordner);
-    d.stillstandMs = 300;
+    // Only the stalling server should run into the time limit, however slow the machine.
+    d.stillstandMs = fall == "stockt" ? 300 : 20000;
     QSignalSpy begonnen(&d, &UpdateDownload::begonnen);
     QSignalSpy fortschritt(&d, &UpdateDownload::fortschritt);
     QSignalSpy beendet(&d, &UpdateDownload::beendet);
