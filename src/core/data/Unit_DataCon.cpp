@@ -82,6 +82,10 @@ QString TForm_DataCon::einstellung(const QString& name, const QString& vorgabe) 
   return vorgabe;
 }
 
+QString TForm_DataCon::designerZugangscode() const {
+  return einstellung(QStringLiteral("DESIGNERCODE"), QStringLiteral("quorfix"));
+}
+
 // --- paths and first start
 
 void TForm_DataCon::Erstinstallation() {

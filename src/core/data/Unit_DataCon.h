@@ -173,6 +173,8 @@ class TForm_DataCon {
   QString installerPfad() const;     // the run-time installer this installation would start
   // A line "NAME=value" of the settings file; `vorgabe` when there is none.
   QString einstellung(const QString& name, const QString& vorgabe = {}) const;
+  // The report designer's access code: setting DESIGNERCODE, the old fixed code when it is missing.
+  QString designerZugangscode() const;
 
  private:
   void datenbankOeffnen(bool nachNeuinstallation);

@@ -2,6 +2,7 @@
 
 #include "data/Unit_DataCon.h"
 #include "gui/reports/Berichtsvorschau.h"
+#include "gui/reports/designer/Designerzugang.h"
 #include "report/Aufbereitung.h"
 #include "reports/Berichtsdaten.h"
 #include "reports/Vorlagenablage.h"
@@ -68,7 +69,11 @@ TForm_Journal_Drucken_Frei_1::TForm_Journal_Drucken_Frei_1(TForm_DataCon& dc, st
   setObjectName(QStringLiteral("TForm_Journal_Drucken_Frei_1"));
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(8, 8, 8, 8);
-  m_vorschau = new Berichtsvorschau(dc, std::move(dateiwahl), this);
+  m_vorschau = new Berichtsvorschau(dc, dateiwahl, this);
+  // the designer on the chart's template; a saved change shows at once
+  new Designerzugang(
+      dc, m_vorschau, std::move(dateiwahl), [&dc] { return dc.StringBerichtsPfad + QStringLiteral("Kontenplan.fr3"); },
+      [this] { m_vorschau->zeigen(berichtVorbereiten(m_dc, QStringLiteral("Kontenplan.fr3")), QStringLiteral("Kontenplan")); });
   l->addWidget(m_vorschau, 1);
   auto* zeile = new QHBoxLayout;
   zeile->addStretch(1);
