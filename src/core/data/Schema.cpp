@@ -120,6 +120,10 @@ void indizesAnlegen(SQLite::Database& db) {
   db.exec("CREATE INDEX IF NOT EXISTS IX_KONTENPLAN_VEREIN_JAHR_KTO "
           "ON QELZV_KONTENPLAN_LIVE (VEREINSNUMMER, JAHR, KONTONUMMER)");
   db.exec("CREATE INDEX IF NOT EXISTS IX_AUDITLOG_VEREIN_JAHR ON QELZV_AUDITLOG (VEREINNUMMER, JAHR)");
+  // Every saved booking checks its account's balance; this index answers that sum alone. It
+  // names a money column, so it comes only after the upgrade that rebuilds those columns.
+  db.exec("CREATE INDEX IF NOT EXISTS IX_BUCHUNGEN_SALDO "
+          "ON QELZV_BUCHUNGEN (VEREINSNUMMER, JAHR, FINANZKONTONUMMER, STORNOSCHLUESSEL, BETRAG)");
 }
 
 void anlegen(SQLite::Database& db) {
