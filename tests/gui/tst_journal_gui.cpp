@@ -173,8 +173,9 @@ class TestJournalGui : public QObject {
     vereinsjahrMitBuchungen(p, vier);
     p.master.MenuControl(2);
     TForm_Journal_Frame_Haupt* f = p.master.journalFrame;
-    p.master.antworten.enqueue([](QDialog& d) {
+    p.master.antworten.enqueue([&p](QDialog& d) {
       auto& j = static_cast<JournalZeitraumDialog&>(d);
+      QVERIFY(p.meldungen().texte.isEmpty());
       QVERIFY(j.EditZeitraumvon->isReadOnly());
       QVERIFY(!j.StringGrid_KontenAuswahl);
       j.EditZeitraumvonEnter();
@@ -183,7 +184,7 @@ class TestJournalGui : public QObject {
     });
     if (finanz) f->SpeedButtonFinSaldenClick();
     else f->SpeedButtonSaldenSaldenClick();
-    QVERIFY(p.meldungen().texte.contains(meldung));
+    QCOMPARE(p.meldungen().texte, QStringList{meldung});
     QCOMPARE(f->geladeneVorlage(), vorlage);
     QCOMPARE(zeitraumkopf(p), std::string("01.01.2024 bis 31.12.2024"));
   }

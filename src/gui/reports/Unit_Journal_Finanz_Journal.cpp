@@ -137,7 +137,11 @@ void JournalZeitraumDialog::FormShow() {
   EditZeitraumBis->setText(zv::formatDatum(z.bis));
   m_dc.StringAbbruchSteuerung = QStringLiteral("Abbruch");
   m_abfrage = {};
-  if (!journal()) return;
+  if (!journal()) {
+    // The start field is read-only here and answers entering with its message.
+    CornerButtonSaldenliste->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   m_konten->removeRows(0, m_konten->rowCount());
   try {
     for (const auto& [nummer, name] : zv::kontenauswahl(m_dc, m_art)) {
