@@ -231,6 +231,42 @@ class TestVorlagen : public QObject {
     QVERIFY(fromCp1252(csv("Hauptbuch.fr3")).contains("Storno Fehlbuchung"));
     QVERIFY(!fromCp1252(csv("Journal_Finanz_4_Gesamt.fr3")).contains("Fehlbuchung"));
   }
+
+  // The gross receipts of the commercial sphere against the limit of the booking year.
+  void besteuerungsgrenze_data() {
+    QTest::addColumn<int>("jahr");
+    QTest::addColumn<qint64>("cent");
+    QTest::addColumn<QString>("zeile");
+    QTest::newRow("2025 darunter") << 2025 << qint64(4500000) << "45.000,00 € – nicht überschritten";
+    QTest::newRow("2025 darüber") << 2025 << qint64(4500001) << "45.000,00 € – ÜBERSCHRITTEN";
+    QTest::newRow("2026 darunter") << 2026 << qint64(4800000) << "50.000,00 € – nicht überschritten";
+    QTest::newRow("2026 darüber") << 2026 << qint64(5000001) << "50.000,00 € – ÜBERSCHRITTEN";
+  }
+  void besteuerungsgrenze() {
+    QFETCH(int, jahr);
+    QFETCH(qint64, cent);
+    QFETCH(QString, zeile);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    VereinZeile v;
+    v.VEREINSNUMMER = Verein;
+    v.VEREINSNAME = QStringLiteral("Verein");
+    v.VERSION = v.VERSION_RES = QStringLiteral("x");
+    tabellen::einfuegen(dc.db(), v);
+    vereinsjahr(dc, Verein, jahr);
+    BuchungZeile b = buchung(dc, 100, 503, 0, QDate(jahr, 5, 1));
+    b.BETRAG = b.W_BETRAG = Geld::ausRoh(cent * 100);
+    tabellen::einfuegen(dc.db(), b);
+    BuchungsdateiVervollstaendigen(dc);
+    for (const QString& vorlage : {QStringLiteral("Abschluss_GuV_2.fr3"), QStringLiteral("Abschluss_GuV_4.fr3")}) {
+      QString fehler;
+      const auto l = aufbereitet(dc, vorlage, standardZeitraum(dc), &fehler);
+      QVERIFY2(l, qPrintable(fehler));
+      const QString csv = fromCp1252(bericht::alsCsv(*l));
+      QVERIFY2(csv.contains(QStringLiteral("AO (%1): ").arg(jahr) + zeile), qPrintable(csv));
+      QCOMPARE(betraege(bericht::alsCsv(*l), "Bruttoeinnahmen"), (QList<qint64>{cent}));
+    }
+  }
 };
 
 QTEST_MAIN(TestVorlagen)
