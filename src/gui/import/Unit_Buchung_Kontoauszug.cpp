@@ -180,10 +180,11 @@ TForm_Buchung_Kontoauszug::TForm_Buchung_Kontoauszug(TForm_DataCon& dc, std::fun
   m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
   m_grid->setAlternatingRowColors(true);
   m_grid->verticalHeader()->setDefaultSectionSize(21);
+  m_grid->horizontalHeader()->setStretchLastSection(true);
   m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
   m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
-  const int breiten[] = {28, 80, 90, 180, 260, 50, 150, 40, 40, 40, 40, 60, 220, 220};
+  const int breiten[] = {28, 76, 84, 150, 190, 50, 130, 40, 40, 40, 40, 60, 180, 170};
   for (int i = 0; i < ImportpostenModel::Anzahl; ++i) m_grid->setColumnWidth(i, breiten[i]);
   l->addWidget(m_grid, 1);
   connect(m_grid, &QWidget::customContextMenuRequested, this, &TForm_Buchung_Kontoauszug::kontextmenue);
