@@ -257,6 +257,17 @@ QString kontoname(TForm_DataCon& dc, int konto) {
 }
 }  // namespace
 
+Geld kontosaldo(TForm_DataCon& dc, int konto) {
+  SQLite::Statement q(dc.db(),
+                      "SELECT COALESCE(SUM(BETRAG), 0) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                      "FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL");
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
+  q.bind(2, dc.IntegerAktJahr);
+  q.bind(3, konto);
+  q.executeStep();
+  return Geld::ausRoh(0) + Geld::ausRoh(q.getColumn(0).getInt64());  // range-checked
+}
+
 void kontosaldoPruefen(TForm_DataCon& dc, int konto, Geld aenderung, qint64 ohneSchluessel) {
   SQLite::Statement q(dc.db(),
                       "SELECT COALESCE(SUM(BETRAG), 0) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
@@ -392,7 +403,8 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
       s.GEGENKONTOBEZEICHNUNG = dc.StringAktFinKtoBez;
       zeilen << s;
     }
-    kontosaldoPruefen(dc, dc.IntegerAktFinKto, b.BETRAG);
+    // The current account's new balance was checked above as TOT_LINE; the partner of a
+    // transfer has no running balance in memory.
     if (umbuchung) kontosaldoPruefen(dc, gegenkonto, -b.BETRAG);
     tabellen::einfuegen(db, zeilen);
     t.commit();

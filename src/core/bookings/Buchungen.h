@@ -92,6 +92,8 @@ struct Pruefergebnis {
   Eingabefeld feld = Eingabefeld::Keines;  // where the user corrects it
 };
 Pruefergebnis BuchungPruefenMitFeld(const Buchungseingabe& e, bool vierBereiche);
+// The balance of a financial account of the current club-year over its live rows.
+Geld kontosaldo(TForm_DataCon& dc, int konto);
 // Throws GeldUeberlauf when the account's balance plus `aenderung` leaves the money range.
 void kontosaldoPruefen(TForm_DataCon& dc, int konto, Geld aenderung, qint64 ohneSchluessel = 0);
 // Writes the booking (a transfer with its mirror row). In change mode

@@ -391,6 +391,8 @@ Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, const QString& datei, 
   SQLite::Database& db = dc.db();
   try {
     Transaktion t(db);
+    // Each booking checks the running balance it makes; it starts from the account as stored.
+    dc.FloatVevOvTot = kontosaldo(dc, dc.IntegerAktFinKto).toDouble();
     qint64 schluessel = naechsterSchluessel(db, "QELZV_IMPORT_ZEILEN");
     SQLite::Statement ins(db,
                           "INSERT INTO QELZV_IMPORT_ZEILEN (SCHLUESSEL, VEREINSNUMMER, JAHR, FINANZKONTONUMMER, DATEI, "
