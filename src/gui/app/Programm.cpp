@@ -2,6 +2,7 @@
 
 #include "gui/app/Unit_Master.h"
 #include "gui/app/Unit_System_Geduld.h"
+#include "gui/reports/Berichtskommando.h"
 #include "gui/app/Unit_System_Starten.h"
 #include "gui/common/GuiDienste.h"
 #include "common/Platform.h"
@@ -53,6 +54,7 @@ int ProgrammAusfuehren(int argc, char** argv) {
   // registration unless it is referenced.
   Q_INIT_RESOURCE(gui);
   BelvoroApplication app(argc, argv);
+  if (const auto ergebnis = berichtAusKommandozeile(QCoreApplication::arguments())) return *ergebnis;
   QApplication::setApplicationName(QStringLiteral("Belvoro"));
   QTranslator uebersetzer;
   spracheEinrichten(app, uebersetzer);
