@@ -217,8 +217,9 @@ void Entwurf::verschieben(const QList<ObjektRef>& objekte, int dx, int dy) {
         for (const ObjektRef& r : objekte) {
           if (!objekt(r)) continue;
           Objekt& o = v.baender[size_t(r.band)].objekte[size_t(r.objekt)];
-          o.x = std::max(0, einrasten(o.x + dx));
-          o.y = std::max(0, einrasten(o.y + dy));
+          // only the axis that moves falls on the grid
+          if (dx) o.x = std::max(0, einrasten(o.x + dx));
+          if (dy) o.y = std::max(0, einrasten(o.y + dy));
         }
       },
       VerbundVerschieben, schluesselVon(objekte));

@@ -184,6 +184,14 @@ class TestEntwurf : public QObject {
     QCOMPARE(e.vorlage().baender[5].objekte[0].x, 15200);
   }
 
+  // Moving along one axis leaves the other where it was, even off the grid.
+  void nurDieBewegteAchseRastet() {
+    Entwurf e(laden(), testKatalog());
+    e.verschieben({{5, 0}}, 0, 100);
+    QCOMPARE(e.vorlage().baender[5].objekte[0].x, 15050);
+    QCOMPARE(e.vorlage().baender[5].objekte[0].y, 100);
+  }
+
   // Arrow-key steps on the same selection are one undo step; another selection starts a new one.
   void pfeilSchritteZusammengefasst() {
     Entwurf e(laden(), testKatalog());

@@ -8,6 +8,7 @@
 #include "reports/Berichtsdaten.h"
 #include "reports/SqlQuelle.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
@@ -55,7 +58,9 @@ class Feldliste : public QTreeWidget {
     for (const QString& ds : namen) {
       auto* top = new QTreeWidgetItem(this, {ds});
       top->setFlags(Qt::ItemIsEnabled);
-      for (const QString& f : k.value(ds)) {
+      QStringList felder = k.value(ds);
+      felder.sort();
+      for (const QString& f : felder) {
         auto* it = new QTreeWidgetItem(top, {f});
         it->setData(0, Qt::UserRole, ds);
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
@@ -191,7 +196,11 @@ Berichtsdesigner::Berichtsdesigner(TForm_DataCon& dc, std::function<FileChooser&
       m_entwurf(std::make_unique<Entwurf>(vorlage, berichte::datensatzFelder())) {
   setObjectName(QStringLiteral("Berichtsdesigner"));
   setModal(true);
-  resize(1280, 860);
+  // as large as the screen allows, so that the page shows at its real size beside the panels
+  QSize groesse(1480, 940);
+  if (const QScreen* schirm = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    groesse = groesse.boundedTo(schirm->availableGeometry().size() * 0.96);
+  resize(groesse);
   setSizeGripEnabled(true);
 
   schliessenFrage = [this] {
@@ -210,11 +219,16 @@ Berichtsdesigner::Berichtsdesigner(TForm_DataCon& dc, std::function<FileChooser&
 
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(6, 6, 6, 6);
-  auto* leiste = new QToolBar(this);
-  leiste->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  l->addWidget(leiste);
+  // two rows, so that every command shows its caption
+  auto* leiste1 = new QToolBar(this);
+  auto* leiste2 = new QToolBar(this);
+  for (QToolBar* t : {leiste1, leiste2}) {
+    t->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    l->addWidget(t);
+  }
+  QToolBar* leiste = leiste1;
 
-  const auto neu = [this, leiste](const QString& text, const char* name, auto slot, const QKeySequence& taste = {}) {
+  const auto neu = [this, &leiste](const QString& text, const char* name, auto slot, const QKeySequence& taste = {}) {
     auto* a = leiste->addAction(text);
     a->setObjectName(QString::fromLatin1(name));
     if (!taste.isEmpty()) a->setShortcut(taste);
@@ -225,19 +239,24 @@ Berichtsdesigner::Berichtsdesigner(TForm_DataCon& dc, std::function<FileChooser&
   neu(QStringLiteral("Speichern unter …"), "aktionSpeichernUnter", &Berichtsdesigner::speichernUnter);
   neu(QStringLiteral("Mitgelieferte Vorlage"), "aktionMitgeliefert", &Berichtsdesigner::mitgelieferteLaden);
   leiste->addSeparator();
-  QAction* undo = m_entwurf->stapel()->createUndoAction(this, QStringLiteral("Rückgängig"));
-  undo->setObjectName(QStringLiteral("aktionRueckgaengig"));
-  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  QAction* redo = m_entwurf->stapel()->createRedoAction(this, QStringLiteral("Wiederholen"));
-  redo->setObjectName(QStringLiteral("aktionWiederholen"));
+  // fixed captions; what would be undone shows as the tooltip
+  QUndoStack* stapel = m_entwurf->stapel();
+  QAction* undo = neu(QStringLiteral("Rückgängig"), "aktionRueckgaengig", [stapel] { stapel->undo(); },
+                      QKeySequence(Qt::CTRL | Qt::Key_Z));
+  QAction* redo = neu(QStringLiteral("Wiederholen"), "aktionWiederholen", [stapel] { stapel->redo(); },
+                      QKeySequence(Qt::CTRL | Qt::Key_Y));
   redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-  leiste->addAction(undo);
-  leiste->addAction(redo);
+  undo->setEnabled(false);
+  redo->setEnabled(false);
+  connect(stapel, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+  connect(stapel, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+  connect(stapel, &QUndoStack::undoTextChanged, undo, [undo](const QString& t) { undo->setToolTip(QStringLiteral("Rückgängig: ") + t); });
+  connect(stapel, &QUndoStack::redoTextChanged, redo, [redo](const QString& t) { redo->setToolTip(QStringLiteral("Wiederholen: ") + t); });
   leiste->addSeparator();
   neu(QStringLiteral("Kopieren"), "aktionKopieren", &Berichtsdesigner::kopieren, QKeySequence::Copy);
   neu(QStringLiteral("Einfügen"), "aktionEinfuegen", &Berichtsdesigner::einfuegen, QKeySequence::Paste);
   neu(QStringLiteral("Löschen"), "aktionLoeschen", &Berichtsdesigner::loeschen);
-  leiste->addSeparator();
+  leiste = leiste2;
   neu(QStringLiteral("Text"), "aktionText", [this] { neuesObjekt(int(ObjektArt::Text)); });
   neu(QStringLiteral("Linie"), "aktionLinie", [this] { neuesObjekt(int(ObjektArt::Linie)); });
   neu(QStringLiteral("Rechteck"), "aktionRechteck", [this] { neuesObjekt(int(ObjektArt::Rechteck)); });
@@ -289,6 +308,7 @@ Berichtsdesigner::Berichtsdesigner(TForm_DataCon& dc, std::function<FileChooser&
 
   auto* rechts = new QScrollArea(teiler);
   rechts->setWidgetResizable(true);
+  rechts->setMinimumWidth(320);
   m_eigenschaften = new QWidget(rechts);
   m_eigenschaften->setObjectName(QStringLiteral("Eigenschaften"));
   auto* el = new QVBoxLayout(m_eigenschaften);
@@ -303,7 +323,7 @@ Berichtsdesigner::Berichtsdesigner(TForm_DataCon& dc, std::function<FileChooser&
   teiler->addWidget(m_tabs);
   teiler->addWidget(rechts);
   teiler->setStretchFactor(1, 1);
-  teiler->setSizes({210, 730, 340});
+  teiler->setSizes({190, 710, 380});
 
   connect(m_flaeche, &Entwurfsflaeche::auswahlGeaendert, this, &Berichtsdesigner::eigenschaftenAufbauen);
   // rebuilt after the signal, never inside the handler of the field that changed the template
@@ -511,6 +531,10 @@ void Berichtsdesigner::reject() {
 void Berichtsdesigner::eigenschaftenAufbauen() {
   // the old editors go after the event that may come from one of them
   auto* el = static_cast<QVBoxLayout*>(m_eigenschaften->layout());
+  // the field that has the focus keeps it in the new panel (Tab from one field to the next)
+  QString fokus;
+  for (QWidget* w = QApplication::focusWidget(); w && w != m_eigenschaften; w = w->parentWidget())
+    if (w->objectName().startsWith(QLatin1String("eigenschaft_"))) fokus = w->objectName();
   if (m_form) {
     QWidget* alt = m_form->parentWidget();
     el->removeWidget(alt);
@@ -529,6 +553,11 @@ void Berichtsdesigner::eigenschaftenAufbauen() {
     m_eigenschaftenTitel->setText(QStringLiteral("%1 Objekte gewählt").arg(a.size()));
   } else if (m_flaeche->band() >= 0) bandEigenschaften(m_flaeche->band());
   else seitenEigenschaften();
+  if (!fokus.isEmpty())
+    if (auto* w = inhalt->findChild<QWidget*>(fokus)) {
+      if (auto* a = w->findChild<QLineEdit*>()) a->setFocus();
+      else w->setFocus();
+    }
 }
 
 void Berichtsdesigner::objektEigenschaften(ObjektRef r) {
@@ -556,6 +585,8 @@ void Berichtsdesigner::objektEigenschaften(ObjektRef r) {
             aendern(QStringLiteral("Inhalt"), [t](Objekt& x) { x.inhalt = t; });
           }, w), "inhalt");
     auto* schrift = new QFontComboBox(w);
+    schrift->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    schrift->setMinimumContentsLength(12);
     schrift->setCurrentFont(QFont(o->schrift.familie));
     connect(schrift, &QFontComboBox::activated, schrift, [schrift, aendern](int) {
       const QString fam = schrift->currentFont().family();
@@ -581,8 +612,9 @@ void Berichtsdesigner::objektEigenschaften(ObjektRef r) {
     zeile(QStringLiteral("Umbruch:"), jaNein(o->umbruch, w, [aendern](bool b) { aendern(QStringLiteral("Umbruch"), [b](Objekt& x) { x.umbruch = b; }); }), "umbruch");
     zeile(QStringLiteral("Wachsen:"), jaNein(o->wachsen, w, [aendern](bool b) { aendern(QStringLiteral("Wachsen"), [b](Objekt& x) { x.wachsen = b; }); }), "wachsen");
     auto* rahmen = new QWidget(w);
-    auto* rl = new QHBoxLayout(rahmen);
+    auto* rl = new QGridLayout(rahmen);
     rl->setContentsMargins(0, 0, 0, 0);
+    int stelle = 0;
     const std::pair<Rahmen, const char*> seiten[] = {{RahmenLinks, "links"}, {RahmenOben, "oben"}, {RahmenRechts, "rechts"}, {RahmenUnten, "unten"}};
     for (const auto& [bit, text] : seiten) {
       auto* c = new QCheckBox(QString::fromLatin1(text), rahmen);
@@ -591,7 +623,8 @@ void Berichtsdesigner::objektEigenschaften(ObjektRef r) {
       connect(c, &QCheckBox::toggled, c, [aendern, b = bit](bool an) {
         aendern(QStringLiteral("Rahmen"), [b, an](Objekt& x) { x.rahmen = an ? quint8(x.rahmen | b) : quint8(x.rahmen & ~b); });
       });
-      rl->addWidget(c);
+      rl->addWidget(c, stelle / 2, stelle % 2);
+      ++stelle;
     }
     zeile(QStringLiteral("Rahmen:"), rahmen, "rahmen");
   }

@@ -3,7 +3,6 @@
 #include "data/Unit_DataCon.h"
 #include "gui/reports/Berichtsvorschau.h"
 #include "gui/reports/designer/Berichtsdesigner.h"
-#include "reports/SqlQuelle.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -38,6 +37,7 @@ Designerzugang::Designerzugang(TForm_DataCon& dc, Berichtsvorschau* vorschau, st
   designerZeigen = [this, dateiwahl = std::move(dateiwahl)](const QString& datei) {
     auto designer = Berichtsdesigner::oeffnen(m_dc, dateiwahl, datei, m_vorschau);
     if (!designer) return false;
+    designer->buchungen = buchungen;
     designer->exec();
     return designer->gespeichert();
   };

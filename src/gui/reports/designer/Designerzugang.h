@@ -1,6 +1,8 @@
 #pragma once
 // The hidden entry to the report designer: Ctrl+Alt with the left button on "drucken" of a
 // preview asks for the access code; the right code opens the designer on the window's template.
+#include "reports/Datenquelle.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -29,6 +31,8 @@ class Designerzugang : public QObject {
   std::function<std::optional<QString>(QWidget* parent)> passwortAbfrage;
   // Opens the designer modally on the file; true when the template was saved. Replaceable for tests.
   std::function<bool(const QString& datei)> designerZeigen;
+  // The bookings of the window's report, for the designer's preview tab (may stay empty).
+  std::function<std::unique_ptr<zv::berichte::Datenquelle>()> buchungen;
 
  public slots:
   // Handler of the preview's request (the modifier rule is the preview's).
