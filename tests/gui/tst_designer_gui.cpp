@@ -290,6 +290,37 @@ class TestDesigner : public QObject {
     QVERIFY(readLines1252(kontenplan(dc)).ok);
   }
 
+  // The lower edge of a band is dragged to its new height; copy and paste through the clipboard.
+  void bandkanteUndZwischenablage() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    FakeFileChooser dateien;
+    auto d = Berichtsdesigner::oeffnen(dc, [&dateien]() -> FileChooser& { return dateien; }, kontenplan(dc));
+    QVERIFY(d);
+    d->show();
+    Entwurfsflaeche* fl = d->flaeche();
+    const int hoehe = d->entwurf().vorlage().baender[1].hoehe;
+    const QPoint kante(fl->bandRechteck(1).center().x(), fl->bandRechteck(1).bottom());
+    QTest::mousePress(fl, Qt::LeftButton, {}, kante);
+    QMouseEvent bewegt(QEvent::MouseMove, QPointF(kante + QPoint(0, 38)), fl->mapToGlobal(QPointF(kante + QPoint(0, 38))),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(fl, &bewegt);
+    QTest::mouseRelease(fl, Qt::LeftButton, {}, kante + QPoint(0, 38));
+    QCOMPARE(d->entwurf().vorlage().baender[1].hoehe, hoehe + 1000);  // 38 px at 96 dpi, on the grid
+
+    fl->waehlen({{1, 0}, {1, 1}});
+    d->aktion("aktionKopieren")->trigger();
+    fl->waehlen({}, 5);
+    const size_t vorher = d->entwurf().vorlage().baender[5].objekte.size();
+    d->aktion("aktionEinfuegen")->trigger();
+    QCOMPARE(d->entwurf().vorlage().baender[5].objekte.size(), vorher + 2);
+    QCOMPARE(d->entwurf().vorlage().baender[5].objekte.back().inhalt, d->entwurf().vorlage().baender[1].objekte[1].inhalt);
+    QCOMPARE(fl->auswahl().size(), 2);
+    d->aktion("aktionLoeschen")->trigger();
+    QCOMPARE(d->entwurf().vorlage().baender[5].objekte.size(), vorher);
+    d->schliessenFrage = [] { return Berichtsdesigner::Schliessen::Verwerfen; };
+  }
+
   void schliessenMitAenderungen() {
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
