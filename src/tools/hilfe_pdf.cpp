@@ -353,7 +353,7 @@ bool htmlErzeugen(const QString& quelle, const QString& ziel, const Dokument& do
                QStringLiteral("<a name=\"\\1\" id=\"\\1\"></a>"));
   const QString seite =
       QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\"><title>%1</title>"
-                     "<style>%2 body{max-width:52em;margin:2em auto;padding:0 1em;} img{max-width:100%%;height:auto;}"
+                     "<style>%2 body{max-width:52em;margin:2em auto;padding:0 1em;} img{max-width:100%;height:auto;}"
                      " .inhalt li.e2{margin-left:2em;list-style:circle;} table{border-collapse:collapse;}"
                      " td,th{border:1px solid #ccc;}</style></head>\n<body><h1>%1</h1>%3\n%4\n</body></html>\n")
           .arg(dok.titel.toHtmlEscaped(), QString::fromLatin1(Stil), inhalt, text);

@@ -174,6 +174,30 @@ class TestHilfe : public QObject {
     QCOMPARE(u.shell.aufrufe, QStringList{QUrl::fromLocalFile(html).toString() + QStringLiteral("#buchungen")});
   }
 
+  // Every window and tab leads to a chapter that the manual really has.
+  void kapitelDerFenster_data() {
+    QTest::addColumn<QString>("anker");
+    for (const char* fenster :
+         {"TForm_System_Registrier", "TForm_System_Verein_wechseln", "TForm_System_Pass_aendern",
+          "TForm_System_Wirtschaftsjahr", "TForm_System_Neues_Jahr", "TForm_System_Eroefnung_Aktualisieren",
+          "TForm_System_Jahr_wechseln", "TForm_System_loeschen_Verein_Jahr", "TForm_Buchung_Konto_Eroeffnen",
+          "TForm_Buchung_FinKto_Wechsel", "TForm_Buchung_Konto_Anpassen", "TForm_Buchung_Konto_Auswaehlen",
+          "TForm_Buchung_Buchungsbestaetigung", "TForm_Buchung_Sortieren", "TForm_System_Datensicherung",
+          "TForm_System_ProgrammEnde", "TForm_System_Update", "TForm_System_Hilfe", "TForm_Journal_Finanzkonten"})
+      QTest::newRow(fenster) << hilfe::kapitelFuer(QString::fromLatin1(fenster));
+    for (int reiter = 1; reiter <= 4; ++reiter)
+      QTest::newRow(qPrintable(QStringLiteral("Reiter %1").arg(reiter))) << hilfe::kapitelFuerReiter(reiter);
+  }
+  void kapitelDerFenster() {
+    QFETCH(QString, anker);
+    QVERIFY(!anker.isEmpty());
+    QString quellen;
+    const QDir docs(QStringLiteral(ZV_FIXTURES "/../../docs/hilfe"));
+    for (const QString& datei : docs.entryList({QStringLiteral("*.html")})) quellen += QString::fromUtf8(inhalt(docs.filePath(datei)));
+    QVERIFY(!quellen.isEmpty());
+    QVERIFY2(quellen.contains(QStringLiteral("<a name=\"%1\"></a>").arg(anker)), qPrintable(anker));
+  }
+
   // Shipped files fill gaps at every start and replace their older copies after an
   // update; the user's own files in the folder stay as they are.
   void auslegen() {

@@ -6,6 +6,7 @@
 #include "hilfe/Hilfe.h"
 
 #include <QLabel>
+#include <QShortcut>
 #include <QTimer>
 
 using namespace zv;
@@ -18,6 +19,13 @@ void dateiAnlegen(const QString& pfad) {
   QFile f(pfad);
   QVERIFY(f.open(QIODevice::WriteOnly));
   f.write("%PDF-1.4\n");
+}
+
+// The F1 shortcut of a window (its own, not one of a child window).
+QShortcut* f1(QWidget* fenster) {
+  for (QShortcut* s : fenster->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+    if (s->key() == QKeySequence(Qt::Key_F1)) return s;
+  return nullptr;
 }
 
 QString knopfText(QPushButton* k) {
@@ -152,6 +160,25 @@ class TestHilfeGui : public QObject {
     if (gestartet) QCOMPARE(p.u.shell.aufrufe.first(), programm);
     QCOMPARE(p.meldungen().texte.size(), meldungen);
     QVERIFY(p.master.gezeigt.isEmpty());
+  }
+
+  // F1 opens the HTML manual at the chapter of the window in front.
+  void f1OeffnetDasKapitel() {
+    Programm<> p;
+    const QString html = p.u.daten() + QStringLiteral("/Hilfe/QELZVHandbuch.html");
+    dateiAnlegen(html);
+    const QString adresse = QUrl::fromLocalFile(html).toString();
+
+    TForm_System_Hilfe* d = p.master.Form_System_Hilfe;
+    QVERIFY(f1(d));
+    emit f1(d)->activated();
+    QCOMPARE(p.u.shell.aufrufe, QStringList{adresse + QStringLiteral("#hilfe")});
+
+    p.u.shell.aufrufe.clear();
+    p.master.MenuControl(4);
+    QVERIFY(f1(&p.master));
+    emit f1(&p.master)->activated();
+    QCOMPARE(p.u.shell.aufrufe, QStringList{adresse + QStringLiteral("#sicherung")});
   }
 
   // The club selection's help button shows the same dialog modally and comes back to

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QUrl>
 
 namespace zv::hilfe {
@@ -115,6 +116,46 @@ bool kapitelOeffnen(TForm_DataCon& dc, const QString& anker) {
   QUrl url = QUrl::fromLocalFile(pfad);
   if (!anker.isEmpty()) url.setFragment(anker);
   return uebergeben(dc, url.toString(), pfad);
+}
+
+QString kapitelFuer(const QString& fenster) {
+  static const QHash<QString, QString> kapitel = {
+      {QStringLiteral("TForm_System_Registrier"), QStringLiteral("verein-registrieren")},
+      {QStringLiteral("TForm_System_Verein_wechseln"), QStringLiteral("vereinsauswahl")},
+      {QStringLiteral("TForm_System_Pass_aendern"), QStringLiteral("passwort")},
+      {QStringLiteral("TForm_System_Wirtschaftsjahr"), QStringLiteral("wirtschaftsjahr")},
+      {QStringLiteral("TForm_System_Neues_Jahr"), QStringLiteral("neues-jahr")},
+      {QStringLiteral("TForm_System_Eroefnung_Aktualisieren"), QStringLiteral("neues-jahr")},
+      {QStringLiteral("TForm_System_Jahr_wechseln"), QStringLiteral("jahr-wechseln")},
+      {QStringLiteral("TForm_System_loeschen_Verein_Jahr"), QStringLiteral("jahr-wechseln")},
+      {QStringLiteral("TForm_Buchung_Konto_Eroeffnen"), QStringLiteral("kontenplan-finanzkonten")},
+      {QStringLiteral("TForm_Buchung_FinKto_Wechsel"), QStringLiteral("kontenplan-finanzkonten")},
+      {QStringLiteral("TForm_Buchung_Konto_Anpassen"), QStringLiteral("kontenplan-anpassen")},
+      {QStringLiteral("TForm_Buchung_Konto_Auswaehlen"), QStringLiteral("buchung-erfassen")},
+      {QStringLiteral("TForm_Buchung_Buchungsbestaetigung"), QStringLiteral("buchung-erfassen")},
+      {QStringLiteral("TForm_Buchung_Sortieren"), QStringLiteral("buchungen-sortieren")},
+      {QStringLiteral("TForm_System_Datensicherung"), QStringLiteral("sicherung")},
+      {QStringLiteral("TForm_System_ProgrammEnde"), QStringLiteral("festschreiben")},
+      {QStringLiteral("TForm_System_Update"), QStringLiteral("update")},
+      {QStringLiteral("TForm_System_Hilfe"), QStringLiteral("hilfe")},
+  };
+  if (fenster.startsWith(QLatin1String("TForm_Journal"))) return QStringLiteral("berichte");
+  return kapitel.value(fenster);
+}
+
+QString kapitelFuerReiter(int reiter) {
+  switch (reiter) {
+    case 1:
+      return QStringLiteral("buchungen");
+    case 2:
+      return QStringLiteral("berichte");
+    case 3:
+      return QStringLiteral("jahre");
+    case 4:
+      return QStringLiteral("sicherung");
+    default:
+      return QString();
+  }
 }
 
 QStringList dokumenteAuslegen(const QString& quelle, const QString& ziel, bool erneuern) {

@@ -41,6 +41,12 @@ bool fernwartungStarten(TForm_DataCon& dc);
 // The HTML manual at a chapter anchor (empty: its beginning).
 bool kapitelOeffnen(TForm_DataCon& dc, const QString& anker);
 
+// Chapter anchor of the manual that explains a window, by its object name; empty for
+// a window without a chapter of its own (the manual then opens at its beginning).
+QString kapitelFuer(const QString& fenster);
+// Chapter of a tab of the main window (1 bookings .. 4 backup and system).
+QString kapitelFuerReiter(int reiter);
+
 // Lays the shipped help files of `quelle` into `ziel`: missing ones always, all of them
 // when `erneuern` (a new program version). Other files in `ziel` stay untouched.
 // Returns the names written.

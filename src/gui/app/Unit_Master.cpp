@@ -35,6 +35,7 @@
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
 #include "gui/update/Unit_System_Hilfe.h"
 #include "hilfe/Hilfe.h"
+#include <QShortcut>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -461,6 +462,9 @@ zv::FileChooser& TForm_Master::dateiwahl() {
 void TForm_Master::DialogeErzeugen() {
   if (Form_System_Registrier || !m_dc) return;
   Form_System_Hilfe = new TForm_System_Hilfe(*m_dc, this);
+  // F1: the manual at the chapter of the tab in front.
+  connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+          [this] { zv::hilfe::kapitelOeffnen(*m_dc, zv::hilfe::kapitelFuerReiter(m_aktiverReiter)); });
   Form_System_Registrier = new TForm_System_Registrier(*m_dc, this);
   Form_System_Verein_wechseln = new TForm_System_Verein_wechseln(*m_dc, this);
   Form_System_Pass_aendern = new TForm_System_Pass_aendern(

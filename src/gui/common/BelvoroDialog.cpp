@@ -4,10 +4,12 @@
 
 #include "common/Codec1252.h"
 #include "data/Unit_DataCon.h"
+#include "hilfe/Hilfe.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QValidator>
 
@@ -39,6 +41,9 @@ BelvoroDialog::BelvoroDialog(zv::TForm_DataCon& dc, QSize groesse, QWidget* pare
   setProperty("rolle", QStringLiteral("belvoro"));
   setModal(true);
   setFixedSize(groesse);
+  // F1: the manual at the chapter of this window.
+  connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+          [this] { zv::hilfe::kapitelOeffnen(m_dc, zv::hilfe::kapitelFuer(objectName())); });
 }
 
 void BelvoroDialog::showEvent(QShowEvent* event) {
