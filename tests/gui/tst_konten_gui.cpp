@@ -7,6 +7,7 @@
 #include "gui/accounts/KontenModel.h"
 #include "gui/reports/Berichtsvorschau.h"
 #include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
+#include "gui/reports/Unit_Journal_Frame_Haupt.h"
 #include "report/Seiten.h"
 #include "gui/accounts/Unit_Buchung_FinKto_Wechsel.h"
 #include "gui/accounts/Unit_Buchung_Konto_Anpassen.h"
@@ -884,14 +885,13 @@ class TestKontenGui : public QObject {
     p.master.Verein_aufrufen();
     p.master.MenuControl(2);
     p.master.gezeigt.clear();
-    QString bereiche;
-    p.master.antworten << als<TForm_Journal_Drucken_Frei_1>([&](TForm_Journal_Drucken_Frei_1& f) {
-      bereiche = berichtstext(f);
-      f.SpeedButtonCloseClick();
-    });
     QVERIFY(p.master.SpeedButtonKontenplanDrucken->isEnabled());
     p.master.SpeedButtonKontenplanDrucken->click();
-    QCOMPARE(p.master.gezeigt, QStringList{Kontenplan});
+    // Shown in the journal tab's own preview, no window of its own.
+    QCOMPARE(p.master.gezeigt, QStringList());
+    QString bereiche;
+    if (const auto l = p.master.journalFrame->vorschau()->liste())
+      for (const auto& seite : l->seiten) bereiche += seite.texte;
     QVERIFY(bereiche.contains(QStringLiteral("Finanzkonto")));
     QVERIFY(bereiche.contains(QStringLiteral("Ausgaben zuteilbar")));
     QCOMPARE(p.master.aktiverReiter(), 2);

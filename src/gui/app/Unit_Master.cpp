@@ -1163,7 +1163,8 @@ void TForm_Master::SpeedButtonKontenplanClick() {
   }
 }
 
-void TForm_Master::SpeedButtonKontenplanDruckenClick() { KontenplanAnzeigen(); }
+// The chart report in the journal tab's preview, like every other report there.
+void TForm_Master::SpeedButtonKontenplanDruckenClick() { journalFrame->Aufruf_Kontenplan(); }
 
 // ---------------------------------------------------------------- backup
 
