@@ -1,10 +1,12 @@
 // Help dialog, its buttons and the remote-support command, from the bookings tab and
 // from the club selection.
 #include "SkriptMaster.h"
+#include "gui/common/GuiDienste.h"
 #include "gui/common/MenueButton.h"
 #include "gui/update/Unit_System_Hilfe.h"
 #include "hilfe/Hilfe.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QShortcut>
 #include <QTimer>
@@ -32,6 +34,15 @@ QString knopfText(QPushButton* k) {
   auto* l = k->findChild<QLabel*>();
   return l ? l->text() : k->text();
 }
+
+class UrlFaenger : public QObject {
+  Q_OBJECT
+ public slots:
+  void oeffnen(const QUrl& url) { urls << url; }
+
+ public:
+  QList<QUrl> urls;
+};
 
 }  // namespace
 
@@ -179,6 +190,18 @@ class TestHilfeGui : public QObject {
     QVERIFY(f1(&p.master));
     emit f1(&p.master)->activated();
     QCOMPARE(p.u.shell.aufrufe, QStringList{adresse + QStringLiteral("#sicherung")});
+  }
+
+  // The desktop gets the file address with its chapter, not a path that drops it.
+  void kapitelAdresseAnDenDesktop() {
+    UrlFaenger faenger;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &faenger, "oeffnen");
+    const QString adresse = QStringLiteral("file:///tmp/Hilfe/QELZVHandbuch.html#buchungen");
+    GuiShell shell;
+    QVERIFY(shell.oeffnen(adresse));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(faenger.urls, QList<QUrl>{QUrl(adresse)});
+    QCOMPARE(faenger.urls.value(0).fragment(), QStringLiteral("buchungen"));
   }
 
   // The club selection's help button shows the same dialog modally and comes back to

@@ -62,8 +62,9 @@ QString GuiFileChooser::speichern(const QString& titel, const QString& vorschlag
 bool GuiShell::oeffnen(const QString& pfad, const QStringList& parameter,
                        const QString& arbeitsordner) {
   const QUrl url(pfad);
+  // A file address keeps its fragment (the chapter of a manual), which a path would lose.
   if (parameter.isEmpty() && (url.scheme() == QLatin1String("http") ||
-                              url.scheme() == QLatin1String("https")))
+                              url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("file")))
     return QDesktopServices::openUrl(url);
   const QFileInfo datei(pfad);
   if (!parameter.isEmpty() || (datei.isFile() && datei.isExecutable()))
