@@ -205,7 +205,8 @@ class TestJournalGui : public QObject {
     QVERIFY(seiten(f) >= 1);
   }
 
-  void fehlendeVorlageLaesstDieLetzte() {
+  // A missing template is named and an empty page shown, never the last report's layout.
+  void fehlendeVorlageZeigtLeereSeite() {
     Programm<> p;
     vereinsjahrMitBuchungen(p, true);
     p.master.MenuControl(2);
@@ -215,8 +216,8 @@ class TestJournalGui : public QObject {
     f->SpeedButtonGuVClick();
     QCOMPARE(p.meldungen().texte,
              QStringList{berichte::vorlageFehltMeldung(QStringLiteral("Abschluss_GuV_4.fr3"), p.dc().StringBerichtsPfad)});
-    QCOMPARE(f->geladeneVorlage(), QStringLiteral("Abschluss_Vermoegen.fr3"));
-    QVERIFY(seiten(f) >= 1);
+    QCOMPARE(seiten(f), 1);
+    QVERIFY(f->vorschau()->liste()->seiten.front().prims.empty());
   }
 };
 

@@ -1,5 +1,7 @@
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
 
+#include "gui/reports/designer/Designerzugang.h"
+
 #include "common/Services.h"
 #include "data/Unit_DataCon.h"
 #include "gui/reports/Berichtsvorschau.h"
@@ -32,8 +34,14 @@ void TForm_Journal_Frame_Haupt::Anbinden(TForm_DataCon& dc, std::function<void(Q
   if (m_dc) return;
   m_dc = &dc;
   m_dialogZeigen = std::move(dialogZeigen);
-  m_vorschau = new Berichtsvorschau(dc, std::move(dateiwahl), this);
+  m_vorschau = new Berichtsvorschau(dc, dateiwahl, this);
   layout()->addWidget(m_vorschau);
+  // The designer on the template shown; a saved change is shown at once with the same data.
+  new Designerzugang(
+      dc, m_vorschau, std::move(dateiwahl), [this] { return m_dc->StringBerichtsPfad + m_vorlageName; },
+      [this] {
+        if (!m_vorlageName.isEmpty()) zeigen(m_vorlageName);
+      });
   QWidget* fenster = window();
   Form_Journal_Finanz_Journal = new TForm_Journal_Finanz_Journal(dc, fenster);
   Form_Journal_Sach_Journal = new TForm_Journal_Sach_Journal(dc, fenster);
@@ -78,13 +86,9 @@ void TForm_Journal_Frame_Haupt::BuchungsdateiVervollstaendigen() {
 
 void TForm_Journal_Frame_Haupt::zeigen(const QString& vorlage) {
   if (!m_dc || !m_vorschau) return;
-  QString datei = vorlage;
-  if (!QFileInfo::exists(m_dc->StringBerichtsPfad + vorlage)) {
-    m_dc->meldungen().info(berichte::vorlageFehltMeldung(vorlage, m_dc->StringBerichtsPfad));
-    // The last loaded layout stays, with the current data.
-    if (m_vorlageName.isEmpty()) return;
-    datei = m_vorlageName;
-  }
+  // A missing template gets its message and an empty page: never another report's layout
+  // with this report's data under the wrong title.
+  const QString datei = vorlage;
   std::unique_ptr<berichte::SqlQuelle> buchungen;
   try {
     if (!m_buchungen.leer()) buchungen = berichte::oeffnen(m_dc->db(), m_buchungen);
