@@ -6,7 +6,7 @@ pkgs=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libsqlite3-dev libsqlitecpp-dev
-  libsodium-dev
+  libsodium-dev zlib1g-dev
   libbenchmark-dev
   libxlsxwriter-dev
   poppler-utils qpdf
