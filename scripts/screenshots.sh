@@ -89,6 +89,11 @@ klick 145 449 2          # Buchen
 xdotool mousemove 1071 92 click 1; sleep 2   # Erfassung beenden
 schirm hauptfenster 1400x760+0+0
 
+# The reports tab with the income statement in its preview.
+xdotool mousemove 304 31 click 1; sleep 3
+xdotool mousemove 171 92 click 1; sleep 3
+schirm berichte 1400x760+0+0
+
 # The other tabs and the chart of accounts.
 xdotool mousemove 494 31 click 1; sleep 2
 schirm jahre 1400x620+0+0
