@@ -162,6 +162,52 @@ class TestImport : public QObject {
     QCOMPARE(a.zeilen[2].betrag, Geld());
   }
 
+  // A day's statements in one zip: every CAMT file in it, in the order of their names.
+  void camtZip() {
+    const Leseergebnis r = camtZipLesen(fixture("camt_tag.zip"), QStringLiteral("/tmp/camt_tag.zip"));
+    QVERIFY2(r.ok(), qPrintable(r.fehler));
+    QCOMPARE(r.auszuege.size(), 2);
+    QCOMPARE(r.auszuege[0].nummer, camtLesen(fixture("camt053_v02.xml")).auszuege[0].nummer);
+    QCOMPARE(r.auszuege[0].zeilen.size(), 5);  // deflated
+    QCOMPARE(r.auszuege[1].endsaldo->datum, QDate(2024, 4, 2));
+    QCOMPARE(r.auszuege[1].zeilen[0].name, QStringLiteral("Bäckerei Süß & Söhne €-Shop"));  // stored
+    QCOMPARE(r.zeilenAnzahl(), 8);
+  }
+
+  void camtZipAbgelehnt_data() {
+    QTest::addColumn<QByteArray>("daten");
+    QTest::addColumn<QStringList>("erwartet");  // parts of the message
+    const QByteArray tag = fixture("camt_tag.zip");
+    QByteArray pruefsumme = tag;  // a byte of the stored statement changed
+    const qsizetype i = pruefsumme.indexOf("STMT-2024-04-02-1");
+    QVERIFY(i > 0);
+    pruefsumme[i] = 'X';
+    QByteArray gepackt = tag;  // a byte of the deflated statement changed
+    gepackt[tag.lastIndexOf("PK\x03\x04") + 80] = gepackt[tag.lastIndexOf("PK\x03\x04") + 80] ^ 0x55;
+    QTest::newRow("ohne camt") << fixture("camt_ohne_camt.zip") << QStringList{"keinen Kontoauszug"};
+    QTest::newRow("name verlässt den ordner")
+        << fixture("camt_ausbruch.zip") << QStringList{"„../../Auszug_2024-04-02.xml“ führt aus dem Ordner"};
+    QTest::newRow("kaputte camt im zip") << fixture("camt_kaputt_innen.zip")
+                                         << QStringList{"„Auszug_2024-04-02.xml“ in der ZIP-Datei", "Zeile "};
+    QTest::newRow("abgeschnitten") << tag.left(tag.size() / 2) << QStringList{"beschädigt"};
+    QTest::newRow("ende fehlt") << tag.chopped(10) << QStringList{"beschädigt"};
+    QTest::newRow("prüfsumme") << pruefsumme << QStringList{"Prüfsumme", "Auszug_2024-04-02.XML"};
+    QTest::newRow("gepackte daten") << gepackt << QStringList{"Auszug_2024-03-15.xml"};
+    QTest::newRow("keine zip") << fixture("camt053_v02.xml") << QStringList{"keine ZIP-Datei"};
+    QTest::newRow("leer") << QByteArray() << QStringList{"keine ZIP-Datei"};
+  }
+  void camtZipAbgelehnt() {
+    QFETCH(QByteArray, daten);
+    QFETCH(QStringList, erwartet);
+    const Leseergebnis r = camtZipLesen(daten, QStringLiteral("C:/Bank/Umsaetze.zip"));
+    QVERIFY(!r.ok());
+    QVERIFY(r.auszuege.isEmpty());
+    QVERIFY2(r.fehler.contains(QStringLiteral("Umsaetze.zip")), qPrintable(r.fehler));
+    QVERIFY2(!r.fehler.contains(QStringLiteral("C:/Bank")), qPrintable(r.fehler));
+    for (const QString& teil : erwartet) QVERIFY2(r.fehler.contains(teil), qPrintable(r.fehler));
+    QVERIFY(r.fehler.contains(QStringLiteral("Es wurde nichts importiert.")));
+  }
+
   void mt940() {
     const Leseergebnis r = mt940Lesen(fixture("mt940.sta"));
     QVERIFY2(r.ok(), qPrintable(r.fehler));
@@ -293,6 +339,8 @@ class TestImport : public QObject {
     QTest::newRow("txt mt940") << "umsatz.txt" << QByteArray(":20:STARTUMS\r\n:25:1/2\r\n") << int(Format::Mt940);
     QTest::newRow("txt csv") << "umsatz.txt" << QByteArray("Datum;Betrag\r\n") << int(Format::Csv);
     QTest::newRow("txt xml") << "umsatz.txt" << QByteArray("<?xml version=\"1.0\"?>") << int(Format::Camt);
+    QTest::newRow("zip") << "Umsaetze.ZIP" << QByteArray() << int(Format::CamtZip);
+    QTest::newRow("zip ohne endung") << "download" << QByteArray("PK\x03\x04\x14\0") << int(Format::CamtZip);
   }
   void formate() {
     QFETCH(QString, name);

@@ -142,6 +142,17 @@ class TestImportGui : public QObject {
     QVERIFY(b.meldungen().texte.last().contains(QStringLiteral("Es wurde nichts importiert.")));
   }
 
+  // A day's zip of statements becomes one review.
+  void zipAlsEinePruefung() {
+    Bank b;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    b.meldungen().standardAntwort = false;
+    QVERIFY(d.dateiLaden(fixture("camt_tag.zip")));
+    QCOMPARE(d.model()->rowCount(), 8);
+    QVERIFY(!d.dateiLaden(fixture("camt_ausbruch.zip")));
+    QVERIFY(b.meldungen().texte.last().contains(QStringLiteral("camt_ausbruch.zip")));
+  }
+
   void ausserhalbDesJahresNichtAnkreuzbar() {
     Bank b;
     Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });

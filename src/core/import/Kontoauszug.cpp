@@ -14,8 +14,10 @@ int Leseergebnis::zeilenAnzahl() const {
 Format formatErkennen(const QString& dateiname, const QByteArray& daten) {
   const QString endung = QFileInfo(dateiname).suffix().toLower();
   if (endung == QLatin1String("xml")) return Format::Camt;
+  if (endung == QLatin1String("zip")) return Format::CamtZip;
   if (endung == QLatin1String("sta") || endung == QLatin1String("mt940")) return Format::Mt940;
   if (endung == QLatin1String("csv")) return Format::Csv;
+  if (daten.startsWith("PK\x03\x04")) return Format::CamtZip;
   const QByteArray anfang = daten.left(4096).trimmed();
   if (anfang.startsWith("<?xml") || anfang.startsWith("<Document")) return Format::Camt;
   if (anfang.startsWith(":20:") || anfang.contains("\n:20:") || anfang.contains("\n:25:")) return Format::Mt940;

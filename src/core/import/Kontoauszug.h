@@ -46,12 +46,16 @@ struct Leseergebnis {
   int zeilenAnzahl() const;
 };
 
-enum class Format { Unbekannt, Camt, Mt940, Csv };
+enum class Format { Unbekannt, Camt, CamtZip, Mt940, Csv };
 // By file name and, for ".txt" or unknown names, by the first bytes.
 Format formatErkennen(const QString& dateiname, const QByteArray& daten);
 
 Leseergebnis camtLesen(const QByteArray& daten);
 Leseergebnis mt940Lesen(const QByteArray& daten);
+// Every CAMT.053 file (".xml") inside a zip as one result, read in memory; `dateiname`
+// names the zip in messages. A damaged zip, one without CAMT files, or an entry whose
+// name would leave its folder is refused.
+Leseergebnis camtZipLesen(const QByteArray& daten, const QString& dateiname);
 
 // --- CSV
 

@@ -47,7 +47,17 @@ QVariant ImportpostenModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::CheckStateRole && s == Haken) return p.markiert ? Qt::Checked : Qt::Unchecked;
   if (role == Qt::ForegroundRole && (!p.duplikat.isEmpty() || !p.sperre.isEmpty()))
     return QBrush(QColor(0x80, 0x80, 0x80));
-  if (role == Qt::ToolTipRole && s == Zweck) return p.zeile.zweck;
+  // The narrow text columns are elided; the tooltip has the whole text.
+  if (role == Qt::ToolTipRole) {
+    switch (s) {
+      case Partner: return p.zeile.iban.isEmpty() ? p.zeile.name : p.zeile.name + QStringLiteral("\n") + p.zeile.iban;
+      case Zweck: return p.zeile.zweck;
+      case Kontoname: return p.kontenbezeichnung;
+      case Bemerkung: return p.bemerkung;
+      case Hinweis: return !p.sperre.isEmpty() ? p.sperre : p.duplikat;
+      default: return {};
+    }
+  }
   if (role == Qt::TextAlignmentRole && (s == Betrag || (s >= I && s <= V) || s == Beleg))
     return int(Qt::AlignRight | Qt::AlignVCenter);
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};

@@ -3,6 +3,7 @@
 #include "common/Formate.h"
 #include "common/Services.h"
 #include "data/Unit_DataCon.h"
+#include "gui/common/GemalterKopf.h"
 #include "gui/import/ImportpostenModel.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -169,23 +171,63 @@ TForm_Buchung_Kontoauszug::TForm_Buchung_Kontoauszug(TForm_DataCon& dc, std::fun
     : BelvoroDialog(dc, QSize(1280, 700), parent), m_dateiwahl(std::move(dateiwahl)) {
   setObjectName(QStringLiteral("TForm_Buchung_Kontoauszug"));
   auto* l = new QVBoxLayout(this);
-  m_kopf = new QLabel(this);
+  auto* titel = new QLabel(QStringLiteral("Kontoauszug prüfen und buchen"), this);
+  titel->setObjectName(QStringLiteral("TextTitel"));
+  titel->setProperty("rolle", QStringLiteral("ueberschrift"));
+  l->addWidget(titel);
+  m_kopf = feldNotiz(QString(), this);
   m_kopf->setWordWrap(true);
   l->addWidget(m_kopf);
   m_model = new ImportpostenModel(dc.meldungen(), this);
   m_grid = new QTableView(this);
   m_grid->setObjectName(QStringLiteral("StringGrid_Kontoauszug"));
+  // The dark-red header of the program's grids, with the model's titles.
+  m_grid->setHorizontalHeader(new GemalterKopf(
+      [this](QPainter* p, const QRect& r, int spalte) {
+        p->save();
+        p->fillRect(r, QColor(0x8B, 0x00, 0x00));
+        QFont f = font();
+        f.setBold(true);
+        p->setFont(f);
+        p->setPen(Qt::white);
+        const bool rechts = spalte == ImportpostenModel::Betrag ||
+                            (spalte >= ImportpostenModel::I && spalte <= ImportpostenModel::V) ||
+                            spalte == ImportpostenModel::Beleg;
+        const QRect text = r.adjusted(4, 0, -4, 0);
+        p->drawText(text, (rechts ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                    p->fontMetrics().elidedText(m_model->headerData(spalte, Qt::Horizontal).toString(),
+                                                Qt::ElideRight, text.width()));
+        p->setPen(QColor(0xB0, 0x40, 0x40));
+        p->drawLine(r.topRight(), r.bottomRight());
+        p->restore();
+        return true;
+      },
+      m_grid));
   m_grid->setModel(m_model);
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_grid->setAlternatingRowColors(true);
+  m_grid->setShowGrid(true);
+  m_grid->setWordWrap(false);
+  m_grid->setTextElideMode(Qt::ElideRight);
+  m_grid->verticalHeader()->hide();
+  m_grid->verticalHeader()->setMinimumSectionSize(16);
   m_grid->verticalHeader()->setDefaultSectionSize(21);
-  m_grid->horizontalHeader()->setStretchLastSection(true);
+  m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  m_grid->horizontalHeader()->setHighlightSections(false);
+  m_grid->horizontalHeader()->setMinimumSectionSize(24);
   m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
   m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
-  const int breiten[] = {28, 76, 84, 150, 190, 50, 130, 40, 40, 40, 40, 60, 180, 170};
-  for (int i = 0; i < ImportpostenModel::Anzahl; ++i) m_grid->setColumnWidth(i, breiten[i]);
+  // Fixed columns; the purpose takes what is left, so the grid fits the dialog's width.
+  // Long texts are elided and shown whole as tooltips.
+  const int breiten[] = {26, 78, 90, 165, 0, 54, 135, 42, 42, 42, 42, 62, 175, 140};
+  for (int i = 0; i < ImportpostenModel::Anzahl; ++i) {
+    m_grid->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
+    if (breiten[i] > 0) m_grid->setColumnWidth(i, breiten[i]);
+  }
+  m_grid->horizontalHeader()->setSectionResizeMode(ImportpostenModel::Zweck, QHeaderView::Stretch);
+  m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auswahlFarbenSetzen(m_grid);
   l->addWidget(m_grid, 1);
   connect(m_grid, &QWidget::customContextMenuRequested, this, &TForm_Buchung_Kontoauszug::kontextmenue);
   connect(m_model, &QAbstractItemModel::dataChanged, this, &TForm_Buchung_Kontoauszug::anzeigen);
@@ -242,6 +284,7 @@ bool TForm_Buchung_Kontoauszug::dateiLaden(const QString& pfad) {
   Leseergebnis gelesen;
   switch (formatErkennen(pfad, daten)) {
     case Format::Camt: gelesen = camtLesen(daten); break;
+    case Format::CamtZip: gelesen = camtZipLesen(daten, pfad); break;
     case Format::Mt940: gelesen = mt940Lesen(daten); break;
     case Format::Csv: {
       CsvZuordnung start = kontoCsvZuordnung(m_dc, m_dc.IntegerAktFinKto)
@@ -304,7 +347,7 @@ bool TForm_Buchung_Kontoauszug::KontoauszugImportieren() {
   m_gebucht = false;
   const QString pfad = m_dateiwahl().oeffnen(
       QStringLiteral("Kontoauszug importieren"), QString(),
-      QStringLiteral("Kontoauszüge (*.xml *.sta *.mt940 *.txt *.csv);;CAMT.053 (*.xml);;MT940 (*.sta *.mt940 *.txt);;"
+      QStringLiteral("Kontoauszüge (*.xml *.zip *.sta *.mt940 *.txt *.csv);;CAMT.053 (*.xml *.zip);;MT940 (*.sta *.mt940 *.txt);;"
                      "CSV (*.csv);;Alle Dateien (*)"));
   if (pfad.isEmpty()) return false;
   try {
