@@ -1,0 +1,40 @@
+#pragma once
+// The fingerprint of a club-year's books, printed on reports so that a printout can be
+// matched to the books: the number of rows, the sum of their amounts and a short hash over
+// every row in key order. The hash covers exactly what a backup writes of a row, in the
+// backup's value formats, with links given as row positions instead of keys; so the same
+// books give the same fingerprint on any machine and after a backup and restore.
+#include "common/Geld.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv {
+
+class TForm_DataCon;
+
+namespace jahresabschluss {
+
+inline constexpr int FingerabdruckStellen = 12;
+
+struct Fingerabdruck {
+  int anzahl = 0;    // every row of the year, archived rows and reversals included
+  Geld summe;        // exact sum of their amounts (archived rows and reversals cancel)
+  QString pruefwert; // first 12 lower-case hex digits of the SHA-256
+
+  // "12 Buchungen, Summe 1.234,56 €, Prüfwert 0123456789ab"
+  QString text() const;
+  bool operator==(const Fingerabdruck&) const = default;
+};
+
+// The canonical text the hash is taken over (UTF-8).
+QByteArray fingerabdruckText(SQLite::Database& db, const QString& verein, int jahr);
+Fingerabdruck fingerabdruck(SQLite::Database& db, const QString& verein, int jahr);
+Fingerabdruck fingerabdruck(TForm_DataCon& dc);  // the current club-year
+
+}  // namespace jahresabschluss
+}  // namespace zv

@@ -1,0 +1,292 @@
+#include "jahresabschluss/Pruefungen.h"
+
+#include "clubs/Wirtschaftsjahr.h"
+#include "common/Formate.h"
+#include "data/Tabellen.h"
+#include "data/Unit_DataCon.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+namespace zv::jahresabschluss {
+namespace {
+
+constexpr int Eroeffnungskonto = 999;
+bool istFinanzkonto(int konto) { return konto >= 100 && konto <= 199; }
+bool istSachkonto(int konto) { return konto >= 200 && konto <= 998; }
+bool istLebend(const BuchungZeile& b) { return !b.STORNOSCHLUESSEL; }
+
+QString geld(Geld g) { return formatWaehrung(g.toDouble()); }
+
+QString beschreibung(const BuchungZeile& b) {
+  return QStringLiteral("Beleg %1 vom %2").arg(b.BELEGNUMMER).arg(formatDatum(b.DATUM));
+}
+
+QList<BuchungZeile> buchungenDesJahres(SQLite::Database& db, const QString& verein, int jahr) {
+  SQLite::Statement q(db, ("SELECT " + tabellen::buchungSpalten() +
+                           QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL"))
+                              .toStdString());
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  QList<BuchungZeile> l;
+  while (q.executeStep()) l << tabellen::buchungAus(q);
+  return l;
+}
+
+// Financial accounts of the club-year's chart: number -> name.
+QMap<int, QString> finanzkonten(SQLite::Database& db, const QString& verein, int jahr) {
+  SQLite::Statement q(db,
+                      "SELECT KONTONUMMER, KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND "
+                      "JAHR = ? AND VEREINSBEREICH_KURZ = 'F' ORDER BY KONTONUMMER");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  QMap<int, QString> m;
+  while (q.executeStep()) m.insert(q.getColumn(0).getInt(), QString::fromStdString(q.getColumn(1).getString()));
+  return m;
+}
+
+bool jahrVorhanden(SQLite::Database& db, const QString& verein, int jahr) {
+  SQLite::Statement q(db, "SELECT 1 FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? LIMIT 1");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  return q.executeStep();
+}
+
+Pruefung neu(Pruefart art, const QString& titel) {
+  Pruefung p;
+  p.art = art;
+  p.titel = titel;
+  return p;
+}
+
+// The rows of transfers, each matched with the lowest-key live row of its pair that mirrors
+// it (same link, accounts swapped, negated amount, same date).
+QList<BuchungZeile> umbuchungenOhnePartner(const QList<BuchungZeile>& lebend) {
+  QHash<qint64, QList<int>> nachVerknuepfung;
+  QList<int> umbuchungen;
+  for (int i = 0; i < lebend.size(); ++i) {
+    const BuchungZeile& b = lebend[i];
+    if (!istFinanzkonto(b.GEGENKONTONUMMER)) continue;
+    umbuchungen << i;
+    if (b.FINGEGENKTO.value_or(0) > 0) nachVerknuepfung[*b.FINGEGENKTO] << i;
+  }
+  QSet<int> vergeben;
+  QList<BuchungZeile> ohne;
+  for (int i : umbuchungen) {
+    if (vergeben.contains(i)) continue;
+    const BuchungZeile& b = lebend[i];
+    bool gefunden = false;
+    if (b.FINGEGENKTO.value_or(0) > 0) {
+      for (int j : nachVerknuepfung.value(*b.FINGEGENKTO)) {
+        const BuchungZeile& p = lebend[j];
+        if (j == i || vergeben.contains(j)) continue;
+        if (p.FINANZKONTONUMMER == b.GEGENKONTONUMMER && p.GEGENKONTONUMMER == b.FINANZKONTONUMMER &&
+            p.BETRAG == -b.BETRAG && p.DATUM == b.DATUM) {
+          vergeben << i << j;
+          gefunden = true;
+          break;
+        }
+      }
+    }
+    if (!gefunden) ohne << b;
+  }
+  return ohne;
+}
+
+Pruefung umbuchungspartner(const QList<BuchungZeile>& lebend) {
+  Pruefung p = neu(Pruefart::Umbuchungspartner, QStringLiteral("Jede Umbuchung hat ihre Gegenbuchung"));
+  for (const BuchungZeile& b : umbuchungenOhnePartner(lebend))
+    p.befunde << Befund{QStringLiteral("%1: Umbuchung von %2 an %3 über %4 ohne Gegenbuchung.")
+                            .arg(beschreibung(b))
+                            .arg(b.FINANZKONTONUMMER)
+                            .arg(b.GEGENKONTONUMMER)
+                            .arg(geld(b.BETRAG)),
+                        {b}};
+  return p;
+}
+
+Pruefung eroeffnungsbestand(SQLite::Database& db, const QString& verein, int jahr, const QList<BuchungZeile>& lebend,
+                            const QMap<int, QString>& konten) {
+  Pruefung p = neu(Pruefart::Eroeffnungsbestand,
+                   QStringLiteral("Eröffnungsbestände gleich den Schlussbeständen des Vorjahres"));
+  if (!jahrVorhanden(db, verein, jahr - 1)) {
+    p.hinweis = QStringLiteral("Das Vorjahr %1 ist nicht vorhanden.").arg(jahr - 1);
+    return p;
+  }
+  QMap<int, Geld> schluss;
+  for (const BuchungZeile& b : buchungenDesJahres(db, verein, jahr - 1))
+    if (istLebend(b) && istFinanzkonto(b.FINANZKONTONUMMER))
+      schluss[b.FINANZKONTONUMMER] = schluss.value(b.FINANZKONTONUMMER) + b.BETRAG;
+  QMap<int, Geld> eroeffnung;
+  QMap<int, QList<BuchungZeile>> eroeffnungsbuchungen;
+  for (const BuchungZeile& b : lebend)
+    if (b.GEGENKONTONUMMER == Eroeffnungskonto) {
+      eroeffnung[b.FINANZKONTONUMMER] = eroeffnung.value(b.FINANZKONTONUMMER) + b.BETRAG;
+      eroeffnungsbuchungen[b.FINANZKONTONUMMER] << b;
+    }
+  QSet<int> alle;
+  for (int k : konten.keys()) alle << k;
+  for (int k : schluss.keys()) alle << k;
+  for (int k : eroeffnung.keys()) alle << k;
+  QList<int> sortiert(alle.cbegin(), alle.cend());
+  std::sort(sortiert.begin(), sortiert.end());
+  for (int k : sortiert) {
+    const Geld vorher = schluss.value(k), jetzt = eroeffnung.value(k);
+    if (vorher == jetzt) continue;
+    p.befunde << Befund{QStringLiteral("Finanzkonto %1: Eröffnungsbestand %2, Schlussbestand %3: %4.")
+                            .arg(k)
+                            .arg(geld(jetzt))
+                            .arg(jahr - 1)
+                            .arg(geld(vorher)),
+                        eroeffnungsbuchungen.value(k)};
+  }
+  return p;
+}
+
+Pruefung festschreibung(const QList<BuchungZeile>& alle) {
+  Pruefung p = neu(Pruefart::Festschreibung, QStringLiteral("Alle Buchungen des Jahres sind festgeschrieben"));
+  QList<BuchungZeile> offen;
+  for (const BuchungZeile& b : alle)
+    if (!b.istFestgeschrieben()) offen << b;
+  if (!offen.isEmpty())
+    p.befunde << Befund{offen.size() == 1 ? QStringLiteral("1 Buchung ist nicht festgeschrieben.")
+                                          : QStringLiteral("%1 Buchungen sind nicht festgeschrieben.").arg(offen.size()),
+                        offen};
+  return p;
+}
+
+Geld bereichssumme(const BuchungZeile& b) { return b.I_BETRAG + b.W_BETRAG + b.Z_BETRAG + b.V_BETRAG; }
+
+// Financial movement: every live row but the openings. Nominal movement: the sphere amounts
+// of the rows booked against a nominal account. They differ by transfers that do not
+// cancel, splits that do not add up and rows against no known kind of account.
+Pruefung bewegungen(const QList<BuchungZeile>& lebend) {
+  Pruefung p = neu(Pruefart::Bewegungen,
+                   QStringLiteral("Bewegungen der Sachkonten gleich den Bewegungen der Finanzkonten"));
+  Geld finanz, sach;
+  for (const BuchungZeile& b : lebend) {
+    if (b.GEGENKONTONUMMER != Eroeffnungskonto) finanz = finanz + b.BETRAG;
+    if (istSachkonto(b.GEGENKONTONUMMER)) sach = sach + bereichssumme(b);
+  }
+  p.hinweis = QStringLiteral("Bewegung der Finanzkonten %1, der Sachkonten %2.").arg(geld(finanz), geld(sach));
+  // Transfer rows cancel within their pair; a pair that does not cancel is a finding.
+  QMap<qint64, QList<BuchungZeile>> paare;
+  for (const BuchungZeile& b : lebend) {
+    if (istSachkonto(b.GEGENKONTONUMMER) && bereichssumme(b) != b.BETRAG)
+      p.befunde << Befund{QStringLiteral("%1: Die Bereichsbeträge (%2) ergeben nicht den Betrag %3.")
+                              .arg(beschreibung(b), geld(bereichssumme(b)), geld(b.BETRAG)),
+                          {b}};
+    else if (istFinanzkonto(b.GEGENKONTONUMMER))
+      paare[b.FINGEGENKTO.value_or(0) > 0 ? *b.FINGEGENKTO : -b.SCHLUESSEL] << b;
+    else if (!istSachkonto(b.GEGENKONTONUMMER) && b.GEGENKONTONUMMER != Eroeffnungskonto)
+      p.befunde << Befund{QStringLiteral("%1: Das Gegenkonto %2 ist weder Finanz- noch Sachkonto.")
+                              .arg(beschreibung(b))
+                              .arg(b.GEGENKONTONUMMER),
+                          {b}};
+  }
+  for (const QList<BuchungZeile>& paar : paare) {
+    Geld summe;
+    for (const BuchungZeile& b : paar) summe = summe + b.BETRAG;
+    if (summe != Geld())
+      p.befunde << Befund{QStringLiteral("%1: Die Umbuchung gleicht sich nicht aus (Rest %2).")
+                              .arg(beschreibung(paar.first()), geld(summe)),
+                          paar};
+  }
+  if (p.befunde.isEmpty() && finanz != sach)  // cannot happen by the sums above; kept as a guard
+    p.befunde << Befund{p.hinweis, {}};
+  return p;
+}
+
+Pruefung kassenbestand(const QList<BuchungZeile>& lebend, const QMap<int, QString>& konten) {
+  Pruefung p = neu(Pruefart::Kassenbestand, QStringLiteral("Kein negativer Kassenbestand an einem Tag"));
+  QStringList kassen;
+  for (auto it = konten.cbegin(); it != konten.cend(); ++it) {
+    if (!istKasse(it.value())) continue;
+    kassen << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+    QList<BuchungZeile> zeilen;
+    for (const BuchungZeile& b : lebend)
+      if (b.FINANZKONTONUMMER == it.key()) zeilen << b;
+    std::stable_sort(zeilen.begin(), zeilen.end(),
+                     [](const BuchungZeile& a, const BuchungZeile& b) { return a.DATUM < b.DATUM; });
+    Geld bestand;
+    for (int i = 0; i < zeilen.size();) {
+      const QDate tag = zeilen[i].DATUM;
+      QList<BuchungZeile> desTages;
+      for (; i < zeilen.size() && zeilen[i].DATUM == tag; ++i) {
+        bestand = bestand + zeilen[i].BETRAG;
+        desTages << zeilen[i];
+      }
+      if (bestand < Geld())
+        p.befunde << Befund{QStringLiteral("Finanzkonto %1 %2: Bestand am Ende des %3: %4.")
+                                .arg(it.key())
+                                .arg(it.value(), formatDatum(tag), geld(bestand)),
+                            desTages};
+    }
+  }
+  p.hinweis = kassen.isEmpty() ? QStringLiteral("Kein Finanzkonto ist als Kasse erkennbar.")
+                               : QStringLiteral("Geprüfte Kassen: %1.").arg(kassen.join(QStringLiteral(", ")));
+  return p;
+}
+
+Pruefung buchungsdatum(const QList<BuchungZeile>& alle, const QDate& beginn, const QDate& ende) {
+  Pruefung p = neu(Pruefart::Buchungsdatum, QStringLiteral("Keine Buchung außerhalb des Wirtschaftsjahres"));
+  p.hinweis = QStringLiteral("Wirtschaftsjahr %1 - %2.").arg(formatDatum(beginn), formatDatum(ende));
+  QList<BuchungZeile> ausserhalb;
+  for (const BuchungZeile& b : alle)
+    if (!b.DATUM.isValid() || b.DATUM < beginn || b.DATUM > ende) ausserhalb << b;
+  if (!ausserhalb.isEmpty())
+    p.befunde << Befund{ausserhalb.size() == 1
+                            ? QStringLiteral("1 Buchung liegt außerhalb des Wirtschaftsjahres.")
+                            : QStringLiteral("%1 Buchungen liegen außerhalb des Wirtschaftsjahres.").arg(ausserhalb.size()),
+                        ausserhalb};
+  return p;
+}
+
+}  // namespace
+
+QString Pruefung::ergebnis() const {
+  if (erfuellt()) return QStringLiteral("erfüllt");
+  return befunde.size() == 1 ? QStringLiteral("1 Befund") : QStringLiteral("%1 Befunde").arg(befunde.size());
+}
+
+bool istKasse(const QString& bezeichnung) {
+  static const QRegularExpression trenner(QStringLiteral("[\\s\\-/]+"));
+  const QString erstes = bezeichnung.trimmed().split(trenner, Qt::SkipEmptyParts).value(0).toLower();
+  return erstes == QStringLiteral("kasse") || erstes == QStringLiteral("barkasse") ||
+         erstes == QStringLiteral("handkasse") || erstes == QStringLiteral("bargeld");
+}
+
+void wirtschaftsjahr(SQLite::Database& db, const QString& verein, int jahr, QDate& beginn, QDate& ende) {
+  SQLite::Statement q(db,
+                      "SELECT GEAENDERT_VON FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                      "GEAENDERT_VON IS NOT NULL ORDER BY SCHLUESSEL LIMIT 1");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  const QString monat = q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
+  if (!wirtschaftsjahrGrenzen(monat, jahr, beginn, ende)) wirtschaftsjahrGrenzen(monatsnamen().first(), jahr, beginn, ende);
+}
+
+QList<Pruefung> pruefungen(SQLite::Database& db, const QString& verein, int jahr) {
+  const QList<BuchungZeile> alle = buchungenDesJahres(db, verein, jahr);
+  QList<BuchungZeile> lebend;
+  for (const BuchungZeile& b : alle)
+    if (istLebend(b)) lebend << b;
+  const QMap<int, QString> konten = finanzkonten(db, verein, jahr);
+  QDate beginn, ende;
+  wirtschaftsjahr(db, verein, jahr, beginn, ende);
+  return {umbuchungspartner(lebend),      eroeffnungsbestand(db, verein, jahr, lebend, konten),
+          festschreibung(alle),           bewegungen(lebend),
+          kassenbestand(lebend, konten),  buchungsdatum(alle, beginn, ende)};
+}
+
+QList<Pruefung> pruefungen(TForm_DataCon& dc) {
+  return pruefungen(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
+}
+
+}  // namespace zv::jahresabschluss

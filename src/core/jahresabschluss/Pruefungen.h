@@ -1,0 +1,59 @@
+#pragma once
+// The checks of the year-end pack for one club-year: each is "erfüllt" or lists its
+// findings with the bookings concerned. Only live rows (STORNOSCHLUESSEL empty) count
+// for balances; archived rows and their reversals cancel out and belong to the trail.
+// Sums are exact in ten-thousandths.
+#include "data/Zeilen.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv {
+
+class TForm_DataCon;
+
+namespace jahresabschluss {
+
+enum class Pruefart {
+  Umbuchungspartner,   // every transfer row has its mirror row
+  Eroeffnungsbestand,  // opening of each financial account = previous year's closing
+  Festschreibung,      // every row of the year is locked
+  Bewegungen,          // nominal accounts' movement = financial accounts' movement
+  Kassenbestand,       // no cash account below zero at the end of any day
+  Buchungsdatum        // no row dated outside the fiscal year
+};
+
+struct Befund {
+  QString text;
+  QList<BuchungZeile> buchungen;  // in key order
+};
+
+struct Pruefung {
+  Pruefart art = Pruefart::Umbuchungspartner;
+  QString titel;
+  QString hinweis;  // what was checked, e.g. the sums compared or the cash accounts judged
+  QList<Befund> befunde;
+
+  bool erfuellt() const { return befunde.isEmpty(); }
+  QString ergebnis() const;  // "erfüllt" or the number of findings
+};
+
+// A financial account counts as cash when the first word of its name is "Kasse",
+// "Barkasse", "Handkasse" or "Bargeld" (any case). Bank names such as "Sparkasse" do not.
+bool istKasse(const QString& bezeichnung);
+
+// The fiscal year of the club-year from the start month kept in its chart ("Januar" when
+// none is kept).
+void wirtschaftsjahr(SQLite::Database& db, const QString& verein, int jahr, QDate& beginn, QDate& ende);
+
+// All checks in the order of the pack.
+QList<Pruefung> pruefungen(SQLite::Database& db, const QString& verein, int jahr);
+QList<Pruefung> pruefungen(TForm_DataCon& dc);  // the current club-year
+
+}  // namespace jahresabschluss
+}  // namespace zv

@@ -1,0 +1,295 @@
+#include "TestUmgebung.h"
+#include "accounts/Eroeffnung.h"
+#include "backup/Datensicherung.h"
+#include "bookings/Buchungen.h"
+#include "clubs/Jahre.h"
+#include "clubs/Vereine.h"
+#include "jahresabschluss/Fingerabdruck.h"
+#include "jahresabschluss/Pruefungen.h"
+
+#include <QtTest>
+
+using namespace zv;
+using namespace zv::test;
+using namespace zv::jahresabschluss;
+
+Q_DECLARE_METATYPE(zv::jahresabschluss::Pruefart)
+
+namespace {
+const QString Vier = QStringLiteral("Vereine mit 4 Vereinsbereichen");
+
+Buchungseingabe eingabe(const QString& beleg, const QString& datum, const QString& betrag, const QString& konto,
+                        const QString& name, std::array<QString, 4> anteile = {"100", "0", "0", "0"}) {
+  return {beleg, datum, betrag, konto, name, QStringLiteral("Text ") + beleg, anteile};
+}
+
+// Club "4711" with clean books in 2024 and 2025: openings, an ordinary booking, a transfer
+// from the cash to the bank, a locked and reversed booking; 2025 carries the balances
+// forward. Everything is locked.
+void saubereBuecher(TForm_DataCon& dc) {
+  dc.StringBenutzerName = "Kassiererin";
+  VereinRegistrieren(dc, {"Landfrauen Süd e.V.", "4711", "2024", Vier});
+  Kontoeroeffnung(dc, 100, "Kasse", 150.0);
+  Kontoeroeffnung(dc, 110, "Girokonto", 1000.0);
+  dc.IntegerAktFinKto = 100;
+  dc.StringAktFinKtoBez = "Kasse";
+  dc.StringVerarbeitungsStatus = "neu";
+  BuchungSchreiben(dc, eingabe("1", "03.02.2024", "12,34", "200", "Mitgliedsbeiträge"));
+  BuchungSchreiben(dc, eingabe("2", "04.02.2024", "-50,00", "110", "Girokonto", {"0", "0", "0", "0"}));
+  const qint64 k =
+      BuchungSchreiben(dc, eingabe("3", "05.02.2024", "-7,51", "600", "Kontoführung", {"50", "50", "0", "0"}));
+  Daten_Festschreiben(dc);
+  Buchung_Stornieren(dc, k);
+  NeuesJahrAnlegen(dc, 2025, 2024, {}, true);
+  dc.IntegerAktJahr = 2025;
+  dc.IntegerAktFinKto = 100;
+  BuchungSchreiben(dc, eingabe("1", "10.03.2025", "-20,00", "600", "Kontoführung", {"25", "25", "25", "25"}));
+  Daten_Festschreiben(dc);
+  dc.IntegerAktJahr = 2024;
+}
+
+QList<Pruefart> verfehlt(const QList<Pruefung>& pruefungen) {
+  QList<Pruefart> l;
+  for (const Pruefung& p : pruefungen)
+    if (!p.erfuellt()) l << p.art;
+  return l;
+}
+
+const Pruefung& pruefung(const QList<Pruefung>& pruefungen, Pruefart art) {
+  for (const Pruefung& p : pruefungen)
+    if (p.art == art) return p;
+  throw std::logic_error("Prüfung fehlt");
+}
+
+QList<int> belege(const Befund& b) {
+  QList<int> l;
+  for (const BuchungZeile& z : b.buchungen) l << z.BELEGNUMMER;
+  return l;
+}
+
+void ausfuehren(TForm_DataCon& dc, const QString& sql) {
+  if (!sql.isEmpty()) dc.db().exec(sql.toStdString());
+}
+}  // namespace
+
+class TestJahresabschluss : public QObject {
+  Q_OBJECT
+ private slots:
+  void kasse_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("kasse");
+    QTest::newRow("Kasse") << "Kasse" << true;
+    QTest::newRow("klein, mit Zusatz") << " kasse Jugend" << true;
+    QTest::newRow("Barkasse") << "Barkasse" << true;
+    QTest::newRow("Handkasse-Fest") << "Handkasse-Sommerfest" << true;
+    QTest::newRow("Bargeld") << "Bargeld" << true;
+    QTest::newRow("Sparkasse") << "Sparkasse" << false;
+    QTest::newRow("Girokonto") << "Girokonto" << false;
+    QTest::newRow("Kasse nicht vorn") << "Girokonto Kasse" << false;
+    QTest::newRow("Kassenbuch") << "Kassenbuch" << false;
+  }
+  void kasse() {
+    QFETCH(QString, name);
+    QFETCH(bool, kasse);
+    QCOMPARE(istKasse(name), kasse);
+  }
+
+  // Each fault is made on the clean books; only the checks named must find it.
+  void pruefungen_data() {
+    QTest::addColumn<int>("jahr");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QList<Pruefart>>("erwartet");
+    QTest::addColumn<QList<int>>("belegeErsterBefund");
+    const QString jahr2024 = QStringLiteral(" WHERE VEREINSNUMMER = '4711' AND JAHR = 2024");
+    const QString beleg1 = jahr2024 + QStringLiteral(" AND BELEGNUMMER = 1 AND GEGENKONTONUMMER = 200");
+    QTest::newRow("sauber 2024 (ohne Vorjahr)") << 2024 << QString() << QList<Pruefart>{} << QList<int>{};
+    QTest::newRow("sauber 2025 (mit Vorjahr)") << 2025 << QString() << QList<Pruefart>{} << QList<int>{};
+    QTest::newRow("Umbuchung ohne Gegenbuchung")
+        << 2024 << "DELETE FROM QELZV_BUCHUNGEN" + jahr2024 + " AND FINANZKONTONUMMER = 110 AND GEGENKONTONUMMER = 100"
+        << QList<Pruefart>{Pruefart::Umbuchungspartner, Pruefart::Bewegungen} << QList<int>{2};
+    QTest::newRow("Gegenbuchung mit anderem Betrag")
+        << 2024
+        << "UPDATE QELZV_BUCHUNGEN SET BETRAG = 490000" + jahr2024 + " AND FINANZKONTONUMMER = 110 AND GEGENKONTONUMMER = 100"
+        << QList<Pruefart>{Pruefart::Umbuchungspartner, Pruefart::Bewegungen} << QList<int>{2};
+    QTest::newRow("Eröffnung weicht vom Vorjahr ab")
+        << 2025
+        << QStringLiteral("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE VEREINSNUMMER = '4711' AND JAHR = 2025 "
+                          "AND FINANZKONTONUMMER = 110 AND GEGENKONTONUMMER = 999")
+        << QList<Pruefart>{Pruefart::Eroeffnungsbestand} << QList<int>{};
+    QTest::newRow("Schluss des Vorjahres geändert")
+        << 2025
+        << "UPDATE QELZV_BUCHUNGEN SET BETRAG = 133400, I_BETRAG = 133400" + beleg1
+        << QList<Pruefart>{Pruefart::Eroeffnungsbestand} << QList<int>{};
+    QTest::newRow("eine Buchung offen")
+        << 2024 << "UPDATE QELZV_BUCHUNGEN SET FESTGESCHRIEBEN_VON = NULL" + beleg1
+        << QList<Pruefart>{Pruefart::Festschreibung} << QList<int>{1};
+    QTest::newRow("Bereichsbeträge um einen Cent daneben")
+        << 2024 << "UPDATE QELZV_BUCHUNGEN SET W_BETRAG = 100" + beleg1
+        << QList<Pruefart>{Pruefart::Bewegungen} << QList<int>{1};
+    QTest::newRow("Kasse am Tag der Umbuchung negativ")
+        << 2024
+        << "UPDATE QELZV_BUCHUNGEN SET BETRAG = 100000" + jahr2024 + " AND FINANZKONTONUMMER = 100 AND GEGENKONTONUMMER = 999"
+        << QList<Pruefart>{Pruefart::Kassenbestand} << QList<int>{2};
+    QTest::newRow("Girokonto negativ ist keine Kasse")
+        << 2024
+        << "UPDATE QELZV_BUCHUNGEN SET BETRAG = -100000" + jahr2024 + " AND FINANZKONTONUMMER = 110 AND GEGENKONTONUMMER = 999"
+        << QList<Pruefart>{} << QList<int>{};
+    QTest::newRow("Buchung im Folgejahr datiert")
+        << 2024 << "UPDATE QELZV_BUCHUNGEN SET DATUM = '2025-01-05'" + beleg1
+        << QList<Pruefart>{Pruefart::Buchungsdatum} << QList<int>{1};
+    QTest::newRow("Buchung ohne Datum")
+        << 2024 << "UPDATE QELZV_BUCHUNGEN SET DATUM = NULL" + beleg1
+        << QList<Pruefart>{Pruefart::Buchungsdatum} << QList<int>{1};
+  }
+  void pruefungen() {
+    QFETCH(int, jahr);
+    QFETCH(QString, sql);
+    QFETCH(QList<Pruefart>, erwartet);
+    QFETCH(QList<int>, belegeErsterBefund);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    ausfuehren(dc, sql);
+    dc.IntegerAktJahr = jahr;
+    const QList<Pruefung> l = jahresabschluss::pruefungen(dc);
+    QCOMPARE(l.size(), 6);
+    QCOMPARE(verfehlt(l), erwartet);
+    for (const Pruefung& p : l) QCOMPARE(p.ergebnis() == QStringLiteral("erfüllt"), p.erfuellt());
+    if (!erwartet.isEmpty() && !belegeErsterBefund.isEmpty())
+      QCOMPARE(belege(pruefung(l, erwartet.first()).befunde.first()), belegeErsterBefund);
+  }
+
+  void befundtexte() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    dc.db().exec("UPDATE QELZV_BUCHUNGEN SET FESTGESCHRIEBEN_VON = NULL WHERE JAHR = 2025");
+    dc.db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE JAHR = 2025 AND FINANZKONTONUMMER = 110 AND "
+                 "GEGENKONTONUMMER = 999");
+    dc.IntegerAktJahr = 2025;
+    const QList<Pruefung> l = jahresabschluss::pruefungen(dc);
+    const Pruefung& offen = pruefung(l, Pruefart::Festschreibung);
+    QCOMPARE(offen.befunde.size(), 1);
+    QCOMPARE(offen.befunde.first().text, QStringLiteral("3 Buchungen sind nicht festgeschrieben."));
+    QCOMPARE(offen.ergebnis(), QStringLiteral("1 Befund"));
+    const Pruefung& eroeffnung = pruefung(l, Pruefart::Eroeffnungsbestand);
+    QCOMPARE(eroeffnung.befunde.size(), 1);
+    QCOMPARE(eroeffnung.befunde.first().text,
+             QStringLiteral("Finanzkonto 110: Eröffnungsbestand 1.050,01 €, Schlussbestand 2024: 1.050,00 €."));
+    QCOMPARE(eroeffnung.befunde.first().buchungen.size(), 1);
+    QCOMPARE(pruefung(l, Pruefart::Kassenbestand).hinweis, QStringLiteral("Geprüfte Kassen: 100 Kasse."));
+    QCOMPARE(pruefung(l, Pruefart::Bewegungen).hinweis,
+             QStringLiteral("Bewegung der Finanzkonten -20,00 €, der Sachkonten -20,00 €."));
+  }
+
+  // Negative during the day but not at its end is no finding.
+  void kasseNurAmTagesende() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    dc.StringVerarbeitungsStatus = "neu";
+    dc.IntegerAktFinKto = 100;
+    dc.IntegerAktJahr = 2024;
+    BuchungSchreiben(dc, eingabe("7", "06.02.2024", "-200,00", "600", "Kontoführung"));
+    BuchungSchreiben(dc, eingabe("8", "06.02.2024", "200,00", "200", "Mitgliedsbeiträge"));
+    QVERIFY(pruefung(jahresabschluss::pruefungen(dc), Pruefart::Kassenbestand).erfuellt());
+    BuchungSchreiben(dc, eingabe("9", "07.02.2024", "-200,00", "600", "Kontoführung"));
+    const Pruefung p = pruefung(jahresabschluss::pruefungen(dc), Pruefart::Kassenbestand);
+    QCOMPARE(p.befunde.size(), 1);
+    QCOMPARE(p.befunde.first().text, QStringLiteral("Finanzkonto 100 Kasse: Bestand am Ende des 07.02.2024: -87,66 €."));
+    QCOMPARE(belege(p.befunde.first()), QList<int>{9});
+  }
+
+  void wirtschaftsjahrAusKontenplan() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    dc.db().exec("UPDATE QELZV_KONTENPLAN_LIVE SET GEAENDERT_VON = 'Juli' WHERE JAHR = 2024");
+    QDate beginn, ende;
+    wirtschaftsjahr(dc.db(), "4711", 2024, beginn, ende);
+    QCOMPARE(beginn, QDate(2024, 7, 1));
+    QCOMPARE(ende, QDate(2025, 6, 30));
+    // Every booking of the fixture lies in February 2024, before this fiscal year.
+    const Pruefung p = pruefung(jahresabschluss::pruefungen(dc), Pruefart::Buchungsdatum);
+    QVERIFY(!p.erfuellt());
+    QCOMPARE(p.hinweis, QStringLiteral("Wirtschaftsjahr 01.07.2024 - 30.06.2025."));
+  }
+
+  void fingerabdruckWerte() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    const Fingerabdruck f = fingerabdruck(dc);
+    // Two openings, a booking, a transfer pair, an archived row and its reversal.
+    QCOMPARE(f.anzahl, 7);
+    QCOMPARE(f.summe, Geld::ausDouble(150 + 1000 + 12.34));
+    QCOMPARE(f.pruefwert.size(), 12);
+    QVERIFY(QRegularExpression("^[0-9a-f]{12}$").match(f.pruefwert).hasMatch());
+    QCOMPARE(f.text(), QStringLiteral("7 Buchungen, Summe 1.162,34 €, Prüfwert ") + f.pruefwert);
+    QCOMPARE(fingerabdruck(dc), f);
+    QVERIFY(fingerabdruck(dc.db(), "4711", 2025) != f);
+    QCOMPARE(fingerabdruck(dc.db(), "4711", 2023).anzahl, 0);
+  }
+
+  // Any change of what the backup keeps changes the fingerprint; keys and report columns do not.
+  void fingerabdruckAenderungen_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("geaendert");
+    const QString beleg1 = QStringLiteral(" WHERE JAHR = 2024 AND BELEGNUMMER = 1 AND GEGENKONTONUMMER = 200");
+    QTest::newRow("ein Cent mehr") << "UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100" + beleg1 << true;
+    QTest::newRow("ein Cent weniger im Bereich") << "UPDATE QELZV_BUCHUNGEN SET I_BETRAG = I_BETRAG - 100" + beleg1 << true;
+    QTest::newRow("Datum") << "UPDATE QELZV_BUCHUNGEN SET DATUM = '2024-02-04'" + beleg1 << true;
+    QTest::newRow("Text") << "UPDATE QELZV_BUCHUNGEN SET BEMERKUNG = 'Text 1|'" + beleg1 << true;
+    QTest::newRow("Festschreibung") << "UPDATE QELZV_BUCHUNGEN SET FESTGESCHRIEBEN_VON = 'Jemand'" + beleg1 << true;
+    QTest::newRow("Anteil") << "UPDATE QELZV_BUCHUNGEN SET I_ANTEIL = 99" + beleg1 << true;
+    QTest::newRow("Buchung entfernt") << "DELETE FROM QELZV_BUCHUNGEN" + beleg1 << true;
+    QTest::newRow("Berichtsspalte") << "UPDATE QELZV_BUCHUNGEN SET TOT_TOTAL = 12345" + beleg1 << false;
+    QTest::newRow("anderes Jahr") << QStringLiteral("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE JAHR = 2025")
+                                  << false;
+    QTest::newRow("Schlüssel verschoben")
+        << QStringLiteral("UPDATE QELZV_BUCHUNGEN SET SCHLUESSEL = SCHLUESSEL + 1000, FINGEGENKTO = CASE WHEN "
+                          "FINGEGENKTO > 0 THEN FINGEGENKTO + 1000 ELSE FINGEGENKTO END, STORNOSCHLUESSEL = "
+                          "STORNOSCHLUESSEL + 1000")
+        << false;
+  }
+  void fingerabdruckAenderungen() {
+    QFETCH(QString, sql);
+    QFETCH(bool, geaendert);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    const Fingerabdruck vorher = fingerabdruck(dc);
+    ausfuehren(dc, sql);
+    const Fingerabdruck nachher = fingerabdruck(dc);
+    QCOMPARE(nachher.pruefwert != vorher.pruefwert, geaendert);
+  }
+
+  void fingerabdruckNachRundreise() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    dc.StringAktVereinsname = "Landfrauen Süd e.V.";
+    const Fingerabdruck vorher2024 = fingerabdruck(dc.db(), "4711", 2024);
+    const Fingerabdruck vorher2025 = fingerabdruck(dc.db(), "4711", 2025);
+
+    Datensichern(dc);
+    const QString datei = u.tmp.filePath("sicherung.ZVS");
+    QVERIFY(Dateikopieren(dc, datei, false));
+    // Work after the backup that the restore undoes; the restored rows get new keys.
+    dc.StringVerarbeitungsStatus = "neu";
+    dc.IntegerAktFinKto = 100;
+    BuchungSchreiben(dc, eingabe("9", "09.09.2024", "99,00", "200", "Mitgliedsbeiträge"));
+    QVERIFY(fingerabdruck(dc.db(), "4711", 2024) != vorher2024);
+
+    const Sicherungsinhalt inhalt = Inhaltladen(dc, datei);
+    QVERIFY(inhalt.ok);
+    QVERIFY(Datenherstellen(dc, inhalt.datei, 2024));
+    QVERIFY(u.zahl("SELECT min(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE JAHR = 2024") >
+            u.zahl("SELECT max(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE JAHR = 2025"));
+    QCOMPARE(fingerabdruck(dc.db(), "4711", 2024), vorher2024);
+    QCOMPARE(fingerabdruck(dc.db(), "4711", 2025), vorher2025);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestJahresabschluss)
+#include "tst_jahresabschluss.moc"
