@@ -76,6 +76,7 @@ TForm_Buchung_CsvZuordnung::TForm_Buchung_CsvZuordnung(TForm_DataCon& dc, QWidge
   auto* knoepfe = new QHBoxLayout;
   knoepfe->addStretch();
   QPushButton* ok = dialogKnopf(QStringLiteral("Übernehmen"), "ButtonOK", this);
+  ok->setProperty("rolle", QStringLiteral("corner"));
   QPushButton* ab = dialogKnopf(QStringLiteral("Abbrechen"), "ButtonAbbrechen", this);
   knoepfe->addWidget(ok);
   knoepfe->addWidget(ab);
@@ -186,9 +187,7 @@ TForm_Buchung_Kontoauszug::TForm_Buchung_Kontoauszug(TForm_DataCon& dc, std::fun
       [this](QPainter* p, const QRect& r, int spalte) {
         p->save();
         p->fillRect(r, QColor(0x8B, 0x00, 0x00));
-        QFont f = font();
-        f.setBold(true);
-        p->setFont(f);
+        p->setFont(font());
         p->setPen(Qt::white);
         const bool rechts = spalte == ImportpostenModel::Betrag ||
                             (spalte >= ImportpostenModel::I && spalte <= ImportpostenModel::V) ||
@@ -220,7 +219,7 @@ TForm_Buchung_Kontoauszug::TForm_Buchung_Kontoauszug(TForm_DataCon& dc, std::fun
                           QAbstractItemView::AnyKeyPressed);
   // Fixed columns; the purpose takes what is left, so the grid fits the dialog's width.
   // Long texts are elided and shown whole as tooltips.
-  const int breiten[] = {26, 78, 90, 165, 0, 54, 135, 42, 42, 42, 42, 62, 175, 140};
+  const int breiten[] = {26, 78, 90, 160, 0, 54, 150, 40, 40, 40, 40, 56, 165, 130};
   for (int i = 0; i < ImportpostenModel::Anzahl; ++i) {
     m_grid->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
     if (breiten[i] > 0) m_grid->setColumnWidth(i, breiten[i]);
@@ -234,6 +233,7 @@ TForm_Buchung_Kontoauszug::TForm_Buchung_Kontoauszug(TForm_DataCon& dc, std::fun
   auto* knoepfe = new QHBoxLayout;
   knoepfe->addStretch();
   QPushButton* buchen = dialogKnopf(QStringLiteral("Markierte Zeilen buchen"), "ButtonBuchen", this);
+  buchen->setProperty("rolle", QStringLiteral("corner"));  // the dialog's main command, dark red
   QPushButton* ab = dialogKnopf(QStringLiteral("Abbrechen"), "ButtonAbbrechen", this);
   knoepfe->addWidget(buchen);
   knoepfe->addWidget(ab);
