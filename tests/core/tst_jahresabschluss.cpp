@@ -6,6 +6,7 @@
 #include "clubs/Vereine.h"
 #include "jahresabschluss/Fingerabdruck.h"
 #include "jahresabschluss/Pruefungen.h"
+#include "reports/Berichtsdaten.h"
 
 #include <QtTest>
 
@@ -262,6 +263,26 @@ class TestJahresabschluss : public QObject {
     ausfuehren(dc, sql);
     const Fingerabdruck nachher = fingerabdruck(dc);
     QCOMPARE(nachher.pruefwert != vorher.pruefwert, geaendert);
+  }
+
+  // Templates print it as [Vereinsdaten."FINGERABDRUCK"].
+  void fingerabdruckInVereinsdaten() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    QVERIFY(berichte::datensatzFelder().value(QStringLiteral("Vereinsdaten")).contains(QStringLiteral("FINGERABDRUCK")));
+    auto feldwert = [](berichte::SqlQuelle& q, const QString& name) {
+      const int i = static_cast<int>(q.felder().indexOf(name));
+      return i < 0 ? QStringLiteral("<fehlt>") : q.wert(i).istLeer() ? QString() : q.wert(i).text;
+    };
+    auto mitJahr = berichte::vereinsdatenQuelle(dc.db(), "4711", 2025);
+    QVERIFY(mitJahr->naechste());
+    QCOMPARE(feldwert(*mitJahr, "FINGERABDRUCK"), fingerabdruck(dc.db(), "4711", 2025).text());
+    QCOMPARE(feldwert(*mitJahr, "VEREINSNAME"), QStringLiteral("Landfrauen Süd e.V."));
+    QVERIFY(!mitJahr->naechste());
+    auto ohneJahr = berichte::vereinsdatenQuelle(dc.db(), "4711");
+    QVERIFY(ohneJahr->naechste());
+    QCOMPARE(feldwert(*ohneJahr, "FINGERABDRUCK"), QString());
   }
 
   void fingerabdruckNachRundreise() {

@@ -1,5 +1,7 @@
 #include "reports/Berichtsdaten.h"
 
+#include "jahresabschluss/Fingerabdruck.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -13,9 +15,12 @@ std::unique_ptr<SqlQuelle> kontenplanQuelle(SQLite::Database& db, const QString&
   return std::make_unique<SqlQuelle>(std::move(q));
 }
 
-std::unique_ptr<SqlQuelle> vereinsdatenQuelle(SQLite::Database& db, const QString& verein) {
-  auto q = std::make_unique<SQLite::Statement>(db, "SELECT * FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?");
-  q->bind(1, verein.toStdString());
+std::unique_ptr<SqlQuelle> vereinsdatenQuelle(SQLite::Database& db, const QString& verein, std::optional<int> jahr) {
+  auto q = std::make_unique<SQLite::Statement>(
+      db, "SELECT *, ? AS " + FingerabdruckFeld.toStdString() + " FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?");
+  if (jahr) q->bind(1, jahresabschluss::fingerabdruck(db, verein, *jahr).text().toStdString());
+  else q->bind(1);
+  q->bind(2, verein.toStdString());
   return std::make_unique<SqlQuelle>(std::move(q));
 }
 

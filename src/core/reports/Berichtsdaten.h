@@ -2,11 +2,15 @@
 // The rows a report reads, as cursors over statements with bound values.
 #include "reports/SqlQuelle.h"
 
+#include <optional>
+
 namespace zv::berichte {
 
 // The chart of one club-year by account number (the chart report and the chart window).
 std::unique_ptr<SqlQuelle> kontenplanQuelle(SQLite::Database& db, const QString& verein, int jahr);
-// The club's master row.
-std::unique_ptr<SqlQuelle> vereinsdatenQuelle(SQLite::Database& db, const QString& verein);
+// The club's master row; with `jahr` its FINGERABDRUCK holds the fingerprint of that
+// year's books, otherwise it is empty.
+std::unique_ptr<SqlQuelle> vereinsdatenQuelle(SQLite::Database& db, const QString& verein,
+                                              std::optional<int> jahr = std::nullopt);
 
 }  // namespace zv::berichte

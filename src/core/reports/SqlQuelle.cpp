@@ -19,7 +19,12 @@ SqlQuelle::SqlQuelle(std::unique_ptr<SQLite::Statement> abfrage) : m_abfrage(std
   for (int i = 0; i < n; ++i) {
     const QString name = QString::fromUtf8(m_abfrage->getColumnName(i)).toUpper();
     m_felder << name;
-    const char* d = m_abfrage->getColumnDeclaredType(i);
+    // A computed column has no declared type (SQLiteCpp throws); it is read as text.
+    const char* d = nullptr;
+    try {
+      d = m_abfrage->getColumnDeclaredType(i);
+    } catch (const SQLite::Exception&) {
+    }
     const QString decl = d ? QString::fromLatin1(d).toUpper() : QString();
     Typ t = Typ::Text;
     if (istGeldspalte(name)) t = Typ::Geld;
@@ -67,6 +72,7 @@ const QHash<QString, QStringList>& datensatzFelder() {
       const QString ds = QString::fromLatin1(name);
       QStringList spalten;
       for (const QString& s : schema::spalten(mem, datensatzTabelle(ds))) spalten << s.toUpper();
+      if (ds == QLatin1String("Vereinsdaten")) spalten << FingerabdruckFeld;
       h.insert(ds, spalten);
     }
     return h;

@@ -31,7 +31,9 @@ class SqlQuelle : public Datenquelle {
   std::vector<Typ> m_typen;
 };
 
-// "Buchungen", "Kontenplan", "Vereinsdaten" with every column of their tables.
+// "Buchungen", "Kontenplan", "Vereinsdaten" with every column of their tables;
+// "Vereinsdaten" also carries the fingerprint of the books the report is made from.
+inline const QString FingerabdruckFeld = QStringLiteral("FINGERABDRUCK");
 const QHash<QString, QStringList>& datensatzFelder();
 QString datensatzTabelle(const QString& datensatz);
 
