@@ -2,6 +2,7 @@
 
 #include "common/Codec1252.h"
 #include "common/Formate.h"
+#include "jahresabschluss/Fingerabdruck.h"
 #include "report/Aufbereitung.h"
 #include "report/Export.h"
 #include "report/Vorlage.h"
@@ -111,7 +112,7 @@ std::shared_ptr<bericht::Seitenliste> aufbereitet(TForm_DataCon& dc, const QStri
   if (vorlage != berichte::VorlageKontenplan && vorlage != berichte::VorlageLeer)
     buchungen = berichte::oeffnen(dc.db(), abfrageFuer(dc, vorlage, z));
   auto konten = berichte::kontenplanQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
-  auto verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer);
+  auto verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
   QHash<QString, berichte::Datenquelle*> q{{QStringLiteral("Kontenplan"), konten.get()},
                                            {QStringLiteral("Vereinsdaten"), verein.get()}};
   if (buchungen) q.insert(QStringLiteral("Buchungen"), buchungen.get());
@@ -183,6 +184,13 @@ class TestVorlagen : public QObject {
     if (qEnvironmentVariableIsSet("ZV_CSV")) qInfo("%s\n%s", qPrintable(vorlage), csv.constData());
     if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty() && !leer)
       bericht::pdfSchreiben(*l, ordner + QLatin1Char('/') + QString(vorlage).replace(".fr3", ".pdf"), {vorlage, {}});
+    // the last page's footer names the books of the year the report was made from
+    QStringList fuss;
+    const bericht::Seite& letzte = l->seiten.back();
+    for (const bericht::Primitiv& p : letzte.prims)
+      if (p.band == bericht::BandArt::Seitenfuss && p.art == bericht::PrimArt::Text) fuss << letzte.text(p).toString();
+    const QString abdruck = jahresabschluss::fingerabdruck(dc.db(), Verein, dc.IntegerAktJahr).text();
+    QVERIFY2(fuss.contains(QStringLiteral("Fingerabdruck: ") + abdruck), qPrintable(fuss.join(QLatin1String(" | "))));
     if (vorlage == berichte::VorlageLeer) return;
     const QString kopf = fromCp1252(csv);
     QVERIFY(kopf.contains(QStringLiteral("Förderverein Grün & Weiß e.V.  (Vereinsnummer 4711, St.-Nr. 12/345/67890)")));

@@ -46,7 +46,7 @@ std::shared_ptr<const bericht::Seitenliste> berichtVorbereiten(TForm_DataCon& dc
       quellen.insert(QStringLiteral("Kontenplan"), konten.get());
     }
     if (v.vorlage->datensaetze.contains(QStringLiteral("Vereinsdaten"))) {
-      verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer);
+      verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
       quellen.insert(QStringLiteral("Vereinsdaten"), verein.get());
     }
     if (buchungen) quellen.insert(QStringLiteral("Buchungen"), buchungen);

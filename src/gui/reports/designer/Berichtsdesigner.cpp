@@ -493,7 +493,7 @@ void Berichtsdesigner::vorschauAktualisieren() {
       quellen.insert(QStringLiteral("Kontenplan"), konten.get());
     }
     if (v.datensaetze.contains(QStringLiteral("Vereinsdaten"))) {
-      verein = berichte::vereinsdatenQuelle(m_dc.db(), m_dc.StringAktVereinsNummer);
+      verein = berichte::vereinsdatenQuelle(m_dc.db(), m_dc.StringAktVereinsNummer, m_dc.IntegerAktJahr);
       quellen.insert(QStringLiteral("Vereinsdaten"), verein.get());
     }
     if (v.datensaetze.contains(QStringLiteral("Buchungen")) && buchungen) {
