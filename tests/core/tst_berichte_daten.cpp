@@ -119,6 +119,25 @@ class TestBerichteDaten : public QObject {
     QCOMPARE(spalten(u, s).join(' '), QStringLiteral("0 -1500 0 -1500 0 0 0 0 0 0 0 0 -1500"));
   }
 
+  // A second pass over a year whose columns and balances are already right writes no booking.
+  void unveraenderteBuchungenBleibenUnberuehrt() {
+    Umgebung u;
+    TForm_DataCon& dc = verein(u);
+    buchen(dc, 100, 999, 100000, QDate(2024, 1, 1));
+    buchen(dc, 100, 400, 2000, QDate(2024, 3, 1), {}, {2000, 0, 0, 0});
+    buchen(dc, 120, 101, -500, QDate(2024, 4, 1));
+    const Journalwahl w{Journalart::FinanzJournal, {QDate(2024, 2, 1), QDate(2024, 12, 31)}, true, true, 0};
+    BuchungsdateiVervollstaendigen(dc);
+    journalVorbereiten(dc, w);
+    dc.db().exec("CREATE TEMP TABLE geschrieben (n INTEGER)");
+    dc.db().exec("INSERT INTO geschrieben VALUES (0)");
+    dc.db().exec("CREATE TEMP TRIGGER zaehlen AFTER UPDATE ON main.QELZV_BUCHUNGEN BEGIN "
+                 "UPDATE geschrieben SET n = n + 1; END");
+    BuchungsdateiVervollstaendigen(dc);
+    journalVorbereiten(dc, w);
+    QCOMPARE(u.zahl("SELECT n FROM geschrieben"), 0);
+  }
+
   void nurDasAktuelleVereinsjahr() {
     Umgebung u;
     TForm_DataCon& dc = verein(u);

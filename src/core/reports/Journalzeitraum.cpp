@@ -77,8 +77,9 @@ void Eroeffnung_und_Schlussbestaende_berechnen(TForm_DataCon& dc, int konto, con
   const qint64 ende = aufCentGerundet(kontosumme(d, dc, konto, "<=", z.bis));
   Transaktion t(d);
   SQLite::Statement u(d,
-                      "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = ?, TOT_TOTAL = ? WHERE VEREINSNUMMER = ? AND JAHR = ? "
-                      "AND FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL AND DATUM >= ? AND DATUM <= ?");
+                      "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = ?1, TOT_TOTAL = ?2 WHERE VEREINSNUMMER = ?3 AND JAHR = ?4 "
+                      "AND FINANZKONTONUMMER = ?5 AND STORNOSCHLUESSEL IS NULL AND DATUM >= ?6 AND DATUM <= ?7 "
+                      "AND (TOT_LINE IS NOT ?1 OR TOT_TOTAL IS NOT ?2)");  // rows already right are not rewritten
   u.bind(1, static_cast<int64_t>(anfang));
   u.bind(2, static_cast<int64_t>(ende));
   u.bind(3, dc.StringAktVereinsNummer.toStdString());
@@ -140,6 +141,8 @@ void zeitraumkopfSchreiben(TForm_DataCon& dc, const Zeitraum& z) {
 }
 
 berichte::Abfrage journalVorbereiten(TForm_DataCon& dc, const Journalwahl& w) {
+  // One commit for all accounts and the heading, not one per account.
+  Transaktion t(dc.db());
   if (saldenGewuenscht(dc, w.art, w.zeitraum.von)) {
     if (w.alleKonten) {
       for (const auto& k : kontenauswahl(dc, w.art)) Eroeffnung_und_Schlussbestaende_berechnen(dc, k.first, w.zeitraum);
@@ -149,6 +152,7 @@ berichte::Abfrage journalVorbereiten(TForm_DataCon& dc, const Journalwahl& w) {
   }
   dc.StringAbbruchSteuerung = journalToken(dc, w);
   zeitraumkopfSchreiben(dc, w.zeitraum);
+  t.commit();
   return journalAbfrage(dc, w);
 }
 
