@@ -85,7 +85,7 @@ size_t berichtsseiten(TForm_DataCon& dc, const Journalwahl& w, const QString& er
     quellen.insert(QStringLiteral("Kontenplan"), konten.get());
   }
   if (v.vorlage->datensaetze.contains(QStringLiteral("Vereinsdaten"))) {
-    verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer);
+    verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
     quellen.insert(QStringLiteral("Vereinsdaten"), verein.get());
   }
   const auto e = bericht::aufbereiten(*v.vorlage, quellen, QDateTime(QDate(2025, 1, 14), QTime(18, 3)));
@@ -100,12 +100,13 @@ Journalwahl saldenSach(TForm_DataCon& dc) {
   return w;
 }
 
-// Balances are printed when the period starts after the first day: from the second day on.
-Journalwahl finanzjournalMitSalden(TForm_DataCon& dc) {
+// Balances are printed when the period starts after the first day: from the second or
+// third day on, alternating, so that every run writes new opening balances.
+Journalwahl finanzjournalMitSalden(TForm_DataCon& dc, int tage) {
   Journalwahl w;
   w.art = Journalart::FinanzJournal;
   w.zeitraum = standardZeitraum(dc);
-  w.zeitraum.von = w.zeitraum.von.addDays(1);
+  w.zeitraum.von = w.zeitraum.von.addDays(tage);
   return w;
 }
 
@@ -166,12 +167,26 @@ bool ausfuehren(QProcess& p, const QString& programm, const QStringList& argumen
 
 }  // namespace
 
+// Opening the journal tab again on a year whose columns are filled (the usual case).
 static void BM_Berichtsspalten(benchmark::State& state) {
   TForm_DataCon& dc = *jahr().dc;
   for (auto _ : state) BuchungsdateiVervollstaendigen(dc);
   state.counters["Ziel_s"] = 0.5;
 }
 BENCHMARK(BM_Berichtsspalten)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The first opening after every booking changed: each row is written.
+static void BM_BerichtsspaltenAlleNeu(benchmark::State& state) {
+  TForm_DataCon& dc = *jahr().dc;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dc.db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG_ZUWACHS = NULL");
+    state.ResumeTiming();
+    BuchungsdateiVervollstaendigen(dc);
+  }
+  state.counters["Ziel_s"] = 0.5;
+}
+BENCHMARK(BM_BerichtsspaltenAlleNeu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void BM_SaldenSachkontenEuer(benchmark::State& state) {
   TForm_DataCon& dc = *jahr().dc;
@@ -192,8 +207,10 @@ BENCHMARK(BM_SaldenSachkontenEuer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 static void BM_FinanzjournalMitSalden(benchmark::State& state) {
   TForm_DataCon& dc = *jahr().dc;
   size_t seiten = 0;
+  int lauf = 0;
   for (auto _ : state)
-    seiten = berichtsseiten(dc, finanzjournalMitSalden(dc), QStringLiteral("Journal_Finanz_4_Gesamt_mit_Salden.fr3"));
+    seiten = berichtsseiten(dc, finanzjournalMitSalden(dc, 1 + lauf++ % 2),
+                            QStringLiteral("Journal_Finanz_4_Gesamt_mit_Salden.fr3"));
   state.counters["Seiten"] = double(seiten);
   state.counters["Ziel_s"] = 2.0;
 }
