@@ -8,6 +8,7 @@
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
 #include "gui/reports/Unit_Journal_Sach_Journal.h"
 #include "gui/reports/Unit_Journal_Sach_Salden.h"
+#include "jahresabschluss/Fingerabdruck.h"
 #include "report/Seiten.h"
 #include "reports/Berichtsaufruf.h"
 #include "reports/Vorlagenablage.h"
@@ -203,6 +204,36 @@ class TestJournalGui : public QObject {
     QCOMPARE(p.meldungen().texte, QStringList{berichte::HauptbuchHinweis});
     QCOMPARE(f->geladeneVorlage(), QStringLiteral("Hauptbuch.fr3"));
     QVERIFY(seiten(f) >= 1);
+  }
+
+  // The command shows the fingerprint a printout of the same books carries in its footer;
+  // after a one-cent change the printout no longer matches.
+  void fingerabdruckPruefen() {
+    Programm<> p;
+    vereinsjahrMitBuchungen(p, true);
+    p.master.MenuControl(2);
+    TForm_Journal_Frame_Haupt* f = p.master.journalFrame;
+    f->SpeedButtonVermoegenClick();
+    const bericht::Seite& letzte = f->vorschau()->liste()->seiten.back();
+    QString ausdruck;
+    for (const bericht::Primitiv& pr : letzte.prims)
+      if (pr.band == bericht::BandArt::Seitenfuss && letzte.text(pr).startsWith(QLatin1String("Fingerabdruck: ")))
+        ausdruck = letzte.text(pr).mid(15).toString();
+    QCOMPARE(ausdruck, jahresabschluss::fingerabdruck(p.dc().db(), Verein, 2024).text());
+    QVERIFY(p.meldungen().texte.isEmpty());
+
+    QVERIFY(p.master.SpeedButtonFingerabdruck->isEnabled());
+    p.master.SpeedButtonFingerabdruck->click();
+    QCOMPARE(p.meldungen().texte.size(), 1);
+    const QString meldung = p.meldungen().texte.first();
+    QVERIFY2(meldung.contains(QStringLiteral("Vereins 4711, Buchungsjahr 2024")), qPrintable(meldung));
+    QVERIFY2(meldung.contains(ausdruck), qPrintable(meldung));
+    QVERIFY(ausdruck.startsWith(QStringLiteral("4 Buchungen, Summe ")));
+
+    p.dc().db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE GEGENKONTONUMMER = 200");
+    p.master.SpeedButtonFingerabdruck->click();
+    QCOMPARE(p.meldungen().texte.size(), 2);
+    QVERIFY2(!p.meldungen().texte.last().contains(ausdruck), qPrintable(p.meldungen().texte.last()));
   }
 
   // A missing template is named and an empty page shown, never the last report's layout.

@@ -145,12 +145,12 @@ class TestMaster : public QObject {
         << QStringList{"Buchungen durchführen", "Konten verwalten"};
     QTest::newRow("Journale")
         << 2 << "JOURNALE UND BERICHTE"
-        << QStringList{"SpeedButtonVermoegen",     "SpeedButtonGuV",
+        << QStringList{"SpeedButtonVermoegen",     "SpeedButtonGuV", "SpeedButtonFingerabdruck",
                        "SpeedButtonFinJournale",   "SpeedButtonFinSalden",
                        "SpeedButtonJSachJournale", "SpeedButtonSaldenSalden",
                        "SpeedButtonHauptbuch",     "SpeedButtonKontenplanDrucken",
                        "SpeedButtonBuchungenBeenden_2"}
-        << QStringList{"Vermögens- aufstellung", "Gewinn- und Verlustrechnung",
+        << QStringList{"Vermögens- aufstellung", "Gewinn- und Verlustrechnung", "Fingerabdruck prüfen",
                        "Finanzkonten Journale", "Finanzkonten Salden", "Sachkonten Journale",
                        "Sachkonten Salden (EÜR)", "Hauptbuch / GOBD", "Kontenplan drucken",
                        "Programm beenden"}
@@ -198,7 +198,7 @@ class TestMaster : public QObject {
       static const QStringList fertig = {"Programm beenden", "Verein wechseln",
                                          "Neuen Verein registrieren",
                                          "Abweichendes Wirtschaftsjahr", "Finanzkonto wechseln",
-                                         "Kontenplan anpassen", "Kontenplan drucken",
+                                         "Kontenplan anpassen", "Kontenplan drucken", "Fingerabdruck prüfen",
                                          "Daten sichern", "Daten wiederherstellen",
                                          "Buchungsdaten exportieren", "Update prüfen",
                                          "Buchungen erfassen", "Kontoauszug importieren", "Buchung ändern",

@@ -123,4 +123,13 @@ Fingerabdruck fingerabdruck(TForm_DataCon& dc) {
   return fingerabdruck(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
 }
 
+QString fingerabdruckMeldung(TForm_DataCon& dc) {
+  return QStringLiteral("Fingerabdruck der Buchungen des Vereins %1, Buchungsjahr %2:\r\r%3\r\r"
+                        "Ein Ausdruck wurde aus genau diesen Buchungen erstellt, wenn in seiner Fußzeile "
+                        "derselbe Fingerabdruck steht.")
+      .arg(dc.StringAktVereinsNummer)
+      .arg(dc.IntegerAktJahr)
+      .arg(fingerabdruck(dc).text());
+}
+
 }  // namespace zv::jahresabschluss

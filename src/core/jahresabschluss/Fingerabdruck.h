@@ -35,6 +35,8 @@ struct Fingerabdruck {
 QByteArray fingerabdruckText(SQLite::Database& db, const QString& verein, int jahr);
 Fingerabdruck fingerabdruck(SQLite::Database& db, const QString& verein, int jahr);
 Fingerabdruck fingerabdruck(TForm_DataCon& dc);  // the current club-year
+// The message of "Fingerabdruck prüfen": the current club-year's fingerprint and how to use it.
+QString fingerabdruckMeldung(TForm_DataCon& dc);
 
 }  // namespace jahresabschluss
 }  // namespace zv

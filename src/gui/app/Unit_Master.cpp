@@ -35,6 +35,7 @@
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
 #include "gui/update/Unit_System_Hilfe.h"
 #include "hilfe/Hilfe.h"
+#include "jahresabschluss/Fingerabdruck.h"
 #include <QShortcut>
 
 #include <QApplication>
@@ -190,7 +191,8 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
       {
           {QStringLiteral("Jahresabschluss"),
            {{b(SpeedButtonVermoegen, "SpeedButtonVermoegen", "Vermögens- aufstellung"),
-             b(SpeedButtonGuV, "SpeedButtonGuV", "Gewinn- und Verlustrechnung")}}},
+             b(SpeedButtonGuV, "SpeedButtonGuV", "Gewinn- und Verlustrechnung"),
+             b(SpeedButtonFingerabdruck, "SpeedButtonFingerabdruck", "Fingerabdruck prüfen")}}},
           {QStringLiteral("Finanzkonten"),
            {{b(SpeedButtonFinJournale, "SpeedButtonFinJournale", "Finanzkonten Journale"),
              b(SpeedButtonFinSalden, "SpeedButtonFinSalden", "Finanzkonten Salden")}}},
@@ -262,6 +264,7 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   BefehlAnschliessen(SpeedButtonFinanzkonto, &TForm_Master::SpeedButtonFinanzkontoClick);
   BefehlAnschliessen(SpeedButtonKontenplan, &TForm_Master::SpeedButtonKontenplanClick);
   BefehlAnschliessen(SpeedButtonKontenplanDrucken, &TForm_Master::SpeedButtonKontenplanDruckenClick);
+  BefehlAnschliessen(SpeedButtonFingerabdruck, &TForm_Master::SpeedButtonFingerabdruckClick);
   BefehlAnschliessen(SpeedButtonBuchungsjahrNeu, &TForm_Master::SpeedButtonBuchungsjahrNeuClick);
   BefehlAnschliessen(SpeedButtonBuchungsjahrWechseln, &TForm_Master::SpeedButtonBuchungsjahrWechselnClick);
   BefehlAnschliessen(SpeedButtonJahrLoeschen, &TForm_Master::SpeedButtonJahrLoeschenClick);
@@ -1165,6 +1168,9 @@ void TForm_Master::SpeedButtonKontenplanClick() {
 
 // The chart report in the journal tab's preview, like every other report there.
 void TForm_Master::SpeedButtonKontenplanDruckenClick() { journalFrame->Aufruf_Kontenplan(); }
+
+// A printout belongs to these books when its footer shows the same fingerprint.
+void TForm_Master::SpeedButtonFingerabdruckClick() { m_dc->meldungen().info(zv::jahresabschluss::fingerabdruckMeldung(*m_dc)); }
 
 // ---------------------------------------------------------------- backup
 

@@ -130,6 +130,7 @@ class TForm_Master : public QMainWindow {
   MenueButton* SpeedButtonSaldenSalden = nullptr;
   MenueButton* SpeedButtonHauptbuch = nullptr;
   MenueButton* SpeedButtonKontenplanDrucken = nullptr;
+  MenueButton* SpeedButtonFingerabdruck = nullptr;
   // Years and clubs tab.
   MenueButton* SpeedButtonVereinWechseln = nullptr;
   MenueButton* SpeedButtonVereinLoeschen = nullptr;
@@ -221,6 +222,7 @@ class TForm_Master : public QMainWindow {
   void SpeedButtonFinanzkontoClick();
   void SpeedButtonKontenplanClick();
   void SpeedButtonKontenplanDruckenClick();
+  void SpeedButtonFingerabdruckClick();
   void SpeedButtonBuchungsjahrNeuClick();
   void SpeedButtonBuchungsjahrWechselnClick();
   void SpeedButtonJahrLoeschenClick();
