@@ -3,6 +3,7 @@
 #include "common/Codec1252.h"
 #include "common/Formate.h"
 #include "jahresabschluss/Fingerabdruck.h"
+#include "jahresabschluss/Pruefbericht.h"
 #include "report/Aufbereitung.h"
 #include "report/Export.h"
 #include "report/Vorlage.h"
@@ -238,6 +239,60 @@ class TestVorlagen : public QObject {
     // the general ledger holds the reversed booking and its reversal; the rest do not
     QVERIFY(fromCp1252(csv("Hauptbuch.fr3")).contains("Storno Fehlbuchung"));
     QVERIFY(!fromCp1252(csv("Journal_Finanz_4_Gesamt.fr3")).contains("Fehlbuchung"));
+  }
+
+  // The checks as a section: every check once, in order, its result in green when met and in
+  // red with its findings when not; the fixture year is not locked.
+  void pruefungenAlsBericht() {
+    Umgebung u;
+    fixturAnlegen(u, true);
+    TForm_DataCon& dc = *u.dc;
+    const auto v = bericht::vorlageAusXml(jahresabschluss::pruefungsVorlage(), QStringLiteral("Pruefungen.fr3"),
+                                          jahresabschluss::pruefungsKatalog(berichte::datensatzFelder()));
+    QVERIFY2(v.vorlage, qPrintable(v.fehler));
+    const QList<jahresabschluss::Pruefung> pruefungen = jahresabschluss::pruefungen(dc.db(), Verein, 2024);
+    auto quelle = jahresabschluss::pruefungsQuelle(pruefungen);
+    auto verein = berichte::vereinsdatenQuelle(dc.db(), Verein, 2024);
+    const QHash<QString, berichte::Datenquelle*> q{{jahresabschluss::PruefungenDatensatz, quelle.get()},
+                                                   {QStringLiteral("Vereinsdaten"), verein.get()}};
+    const auto e = bericht::aufbereiten(*v.vorlage, q, QDateTime(QDate(2025, 1, 14), QTime(18, 3)));
+    QVERIFY2(e.seiten, qPrintable(e.fehler));
+    if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
+      bericht::pdfSchreiben(*e.seiten, ordner + QStringLiteral("/Pruefungen.pdf"), {QStringLiteral("Prüfungen"), {}});
+
+    QStringList koepfe, befunde;
+    QList<QColor> farben;
+    for (const bericht::Seite& seite : e.seiten->seiten)
+      for (const bericht::Primitiv& p : seite.prims) {
+        if (p.art != bericht::PrimArt::Text || (p.flags & bericht::FlagWiederholung)) continue;
+        const QString t = seite.text(p).toString();
+        const QColor farbe = e.seiten->stile[p.stil].farbe;
+        if (p.band == bericht::BandArt::Gruppenkopf && p.x > 0 && farbe.isValid() && farbe != QColor(Qt::black)) {
+          koepfe << t;
+          farben << farbe;
+        }
+        if (p.band == bericht::BandArt::Daten) befunde << t;
+      }
+    QCOMPARE(koepfe.size(), pruefungen.size());
+    bool einerRot = false, einerGruen = false;
+    for (int i = 0; i < pruefungen.size(); ++i) {
+      const auto& pr = pruefungen[i];
+      QCOMPARE(koepfe[i], pr.ergebnis());
+      QCOMPARE(farben[i], pr.erfuellt() ? QColor(0x1a, 0x7f, 0x37) : QColor(0xc0, 0x00, 0x00));
+      (pr.erfuellt() ? einerGruen : einerRot) = true;
+      for (const auto& b : pr.befunde)
+        QVERIFY2(std::any_of(befunde.begin(), befunde.end(), [&](const QString& t) { return t.startsWith(b.text); }),
+                 qPrintable(b.text));
+    }
+    QVERIFY(einerRot && einerGruen);
+    const QString text = fromCp1252(bericht::alsCsv(*e.seiten));
+    int ab = 0;
+    for (int i = 0; i < pruefungen.size(); ++i) {
+      const int pos = text.indexOf(QStringLiteral("%1. %2").arg(i + 1).arg(pruefungen[i].titel), ab);
+      QVERIFY2(pos >= ab, qPrintable(pruefungen[i].titel));
+      ab = pos;
+    }
+    QVERIFY(text.contains(QStringLiteral("Fingerabdruck: ") + jahresabschluss::fingerabdruck(dc.db(), Verein, 2024).text()));
   }
 
   // The gross receipts of the commercial sphere against the limit of the booking year.
