@@ -19,6 +19,28 @@ QFont schriftFont(const Schrift& s) {
   return f;
 }
 
+Stil stilVon(const Objekt& o, std::vector<QImage>& bilder) {
+  Stil st;
+  st.art = o.art;
+  st.font = schriftFont(o.schrift);
+  st.h = o.hAusrichtung;
+  st.v = o.vAusrichtung;
+  st.umbruch = o.umbruch;
+  st.rahmen = o.rahmen;
+  st.staerke = o.staerke;
+  st.farbe = o.farbe;
+  st.fuellung = o.fuellung;
+  st.format = o.format;
+  if (o.art == ObjektArt::Bild) {
+    QImage img = QImage::fromData(o.bild, "PNG");
+    if (!img.isNull()) {
+      st.bild = int(bilder.size());
+      bilder.push_back(std::move(img));
+    }
+  }
+  return st;
+}
+
 QFontMetricsF referenzMetrik(const QFont& f) {
   static QImage geraet = [] {
     QImage i(1, 1, QImage::Format_Mono);
@@ -178,24 +200,7 @@ class Motor : public Kontext {
     // styles, one per object
     for (const Band& b : m_v.baender)
       for (const Objekt& o : b.objekte) {
-        Stil st;
-        st.art = o.art;
-        st.font = schriftFont(o.schrift);
-        st.h = o.hAusrichtung;
-        st.v = o.vAusrichtung;
-        st.umbruch = o.umbruch;
-        st.rahmen = o.rahmen;
-        st.staerke = o.staerke;
-        st.farbe = o.farbe;
-        st.fuellung = o.fuellung;
-        st.format = o.format;
-        if (o.art == ObjektArt::Bild) {
-          QImage img = QImage::fromData(o.bild, "PNG");
-          if (!img.isNull()) {
-            st.bild = int(m_out->bilder.size());
-            m_out->bilder.push_back(std::move(img));
-          }
-        }
+        Stil st = stilVon(o, m_out->bilder);
         m_stilVon[&o] = int(m_out->stile.size());
         const QFontMetricsF fm = referenzMetrik(st.font);
         m_metrik.push_back(fm);

@@ -22,6 +22,8 @@ AufbereitungsErgebnis aufbereiten(const Vorlage& v, const QHash<QString, bericht
 QFontMetricsF referenzMetrik(const QFont& f);
 inline constexpr double ReferenzDpi = 600.0;
 QFont schriftFont(const Schrift& s);
+// The look of a template object; an image object adds its picture to `bilder`.
+Stil stilVon(const Objekt& o, std::vector<QImage>& bilder);
 
 // Breaks text into lines that fit the width (1/100 mm), at spaces, long words by character.
 QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm);

@@ -110,17 +110,7 @@ Pruefung inhaltPruefen(const QString& t, const Feldkatalog& katalog) {
   for (qsizetype i = 0; i < t.size(); ++i) {
     if (t[i] != QLatin1Char('[')) continue;
     // the same splitting as the report run: brackets inside quotes belong to the expression
-    QChar quote;
-    qsizetype j = i + 1;
-    for (; j < t.size(); ++j) {
-      if (!quote.isNull()) {
-        if (t[j] == quote) quote = QChar();
-      } else if (t[j] == QLatin1Char('\'') || t[j] == QLatin1Char('"')) {
-        quote = t[j];
-      } else if (t[j] == QLatin1Char(']')) {
-        break;
-      }
-    }
+    const qsizetype j = ausdruckEnde(t, i);
     if (j >= t.size()) {
       p.fehler = QStringLiteral("„[“ ohne schließende „]“");
       p.position = int(i);

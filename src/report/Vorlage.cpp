@@ -513,17 +513,7 @@ QString kompilieren(Vorlage& v, const Feldkatalog& katalog) {
           literal += t[i];
           continue;
         }
-        QChar quote;
-        qsizetype j = i + 1;
-        for (; j < t.size(); ++j) {
-          if (!quote.isNull()) {
-            if (t[j] == quote) quote = QChar();
-          } else if (t[j] == QLatin1Char('\'') || t[j] == QLatin1Char('"')) {
-            quote = t[j];
-          } else if (t[j] == QLatin1Char(']')) {
-            break;
-          }
-        }
+        const qsizetype j = ausdruckEnde(t, i);
         if (j >= t.size()) return zeileFehler(o.zeile, QStringLiteral("„[“ ohne schließende „]“"));
         if (!literal.isEmpty()) o.teile.push_back({literal, {}, {}});
         literal.clear();
@@ -655,6 +645,21 @@ bool vorlageSpeichern(const Vorlage& v, const QString& datei, QString* fehler) {
     return false;
   }
   return true;
+}
+
+qsizetype ausdruckEnde(const QString& t, qsizetype start) {
+  QChar quote;
+  qsizetype j = start + 1;
+  for (; j < t.size(); ++j) {
+    if (!quote.isNull()) {
+      if (t[j] == quote) quote = QChar();
+    } else if (t[j] == QLatin1Char('\'') || t[j] == QLatin1Char('"')) {
+      quote = t[j];
+    } else if (t[j] == QLatin1Char(']')) {
+      break;
+    }
+  }
+  return j;
 }
 
 }  // namespace zv::bericht

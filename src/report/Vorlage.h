@@ -126,5 +126,8 @@ bool vorlageSpeichern(const Vorlage& v, const QString& datei, QString* fehler);
 
 // Checks and compiles the expressions; returns a German message naming the line, or empty.
 QString kompilieren(Vorlage& v, const Feldkatalog& katalog);
+// The index of the "]" that closes the expression opened by the "[" at `start` (brackets
+// inside quotes belong to the expression), or t.size() when there is none.
+qsizetype ausdruckEnde(const QString& t, qsizetype start);
 
 }  // namespace zv::bericht

@@ -246,29 +246,8 @@ GegenkontoPruefung gegenkontoPruefen(const TForm_DataCon& dc, const QString& ein
 namespace {
 int anteil(const QString& text) { return text.toInt(); }
 
-QString kontoname(TForm_DataCon& dc, int konto) {
-  SQLite::Statement q(dc.db(),
-                      "SELECT KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
-                      "KONTONUMMER = ?");
-  q.bind(1, dc.StringAktVereinsNummer.toStdString());
-  q.bind(2, dc.IntegerAktJahr);
-  q.bind(3, konto);
-  return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
-}
-}  // namespace
-
-Geld kontosaldo(TForm_DataCon& dc, int konto) {
-  SQLite::Statement q(dc.db(),
-                      "SELECT COALESCE(SUM(BETRAG), 0) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
-                      "FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL");
-  q.bind(1, dc.StringAktVereinsNummer.toStdString());
-  q.bind(2, dc.IntegerAktJahr);
-  q.bind(3, konto);
-  q.executeStep();
-  return Geld::ausRoh(0) + Geld::ausRoh(q.getColumn(0).getInt64());  // range-checked
-}
-
-void kontosaldoPruefen(TForm_DataCon& dc, int konto, Geld aenderung, qint64 ohneSchluessel) {
+// The live balance of a financial account without one row (0: none), refused beyond the money range.
+Geld kontosumme(TForm_DataCon& dc, int konto, qint64 ohneSchluessel) {
   SQLite::Statement q(dc.db(),
                       "SELECT COALESCE(SUM(BETRAG), 0) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
                       "FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL AND SCHLUESSEL <> ?");
@@ -278,9 +257,14 @@ void kontosaldoPruefen(TForm_DataCon& dc, int konto, Geld aenderung, qint64 ohne
   q.bind(4, static_cast<int64_t>(ohneSchluessel));
   q.executeStep();
   // SQLite's integer sum fails loudly on overflow; a stored sum beyond the range is refused here.
-  const qint64 summe = q.getColumn(0).getInt64();
-  if (summe > Geld::MaxRoh || summe < -Geld::MaxRoh) throw GeldUeberlauf();
-  (void)(Geld::ausRoh(summe) + aenderung);
+  return Geld::ausRoh(0) + Geld::ausRoh(q.getColumn(0).getInt64());
+}
+}  // namespace
+
+Geld kontosaldo(TForm_DataCon& dc, int konto) { return kontosumme(dc, konto, 0); }
+
+void kontosaldoPruefen(TForm_DataCon& dc, int konto, Geld aenderung, qint64 ohneSchluessel) {
+  (void)(kontosumme(dc, konto, ohneSchluessel) + aenderung);
 }
 
 QString BuchungPruefen(const Buchungseingabe& e, bool vierBereiche) {
@@ -629,9 +613,8 @@ Buchungsliste FinanzkontoWechseln(TForm_DataCon& dc) {
     }
     if (konto != 0) {
       dc.IntegerAktFinKto = konto;
-      // The account line names the account the list moved to.
-      const QString ausKontenplan = kontoname(dc, konto);
-      dc.StringAktFinKtoBez = ausKontenplan.isEmpty() ? name : ausKontenplan;
+      // The account line names the account the list moved to (the chart's name below wins).
+      dc.StringAktFinKtoBez = name;
       l.zeilen = listeLesen(dc);
     }
   }
@@ -639,7 +622,6 @@ Buchungsliste FinanzkontoWechseln(TForm_DataCon& dc) {
   // Name and sphere count always from the chart: it may have been renamed, or the
   // account or the club-year may have changed under the list.
   VereinsjahrKontenLesen(dc);
-  if (const QString name = kontoname(dc, dc.IntegerAktFinKto); !name.isEmpty()) dc.StringAktFinKtoBez = name;
 
   double saldo = 0;
   SQLite::Statement upd(db, "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = ? WHERE SCHLUESSEL = ?");

@@ -61,23 +61,8 @@ void Entwurfsflaeche::neuAufbauen() {
   Seite& s = m_liste.seiten.front();
   for (size_t bi = 0; bi < v.baender.size(); ++bi)
     for (const Objekt& o : v.baender[bi].objekte) {
-      Stil st;
-      st.art = o.art;
-      st.font = schriftFont(o.schrift);
-      st.h = o.hAusrichtung;
-      st.v = o.vAusrichtung;
-      st.umbruch = o.umbruch;
-      st.rahmen = o.rahmen;
-      st.staerke = o.staerke;
-      st.farbe = o.farbe;
-      st.fuellung = o.fuellung;
-      if (o.art == ObjektArt::Bild) {
-        QImage img = QImage::fromData(o.bild, "PNG");
-        if (!img.isNull()) {
-          st.bild = int(m_liste.bilder.size());
-          m_liste.bilder.push_back(std::move(img));
-        }
-      }
+      Stil st = stilVon(o, m_liste.bilder);
+      st.format.clear();  // the designer shows the expression text, not a formatted value
       Primitiv p;
       p.art = PrimArt(int(o.art));
       p.x = v.seite.randLinks + o.x;
