@@ -236,6 +236,11 @@ class TestVorlagen : public QObject {
     QCOMPARE(betraege(kasse, ";Endbestand;"), (QList<qint64>{summen(100).bestand}));
     QCOMPARE(betraege(kasse, ";Endbestand;", 1), (QList<qint64>{summen(120).bestand}));
     QVERIFY(fromCp1252(kasse).contains("= Endbestand): stimmt"));
+    // financial journal of the year: the opening balances are no income; what the columns
+    // add up to is the year's result (transfers cancel out)
+    const QList<qint64> finanz = betraege(csv("Journal_Finanz_0_Gesamt.fr3"), "Summe aller Konten");
+    QVERIFY(finanz.size() >= 2);
+    QCOMPARE(finanz[0] + finanz[1], ergebnis);
     // the general ledger holds the reversed booking and its reversal; the rest do not
     QVERIFY(fromCp1252(csv("Hauptbuch.fr3")).contains("Storno Fehlbuchung"));
     QVERIFY(!fromCp1252(csv("Journal_Finanz_4_Gesamt.fr3")).contains("Fehlbuchung"));
