@@ -223,6 +223,24 @@ class TestBerichteDaten : public QObject {
     QCOMPARE(sach, (QList<int>{200}));
   }
 
+  // The cash book's running balance starts from the opening booking in every order, also by
+  // voucher number where the opening's 100001 would come last.
+  void finanzjournalEroeffnungZuerst() {
+    Umgebung u;
+    TForm_DataCon& dc = verein(u);
+    const qint64 eroeffnung = buchen(dc, 100, 999, 10000, QDate(2024, 1, 1));
+    const qint64 ausgabe = buchen(dc, 100, 200, -3000, QDate(2024, 2, 1));
+    SQLite::Statement q(dc.db(), "UPDATE QELZV_BUCHUNGEN SET BELEGNUMMER = CASE WHEN GEGENKONTONUMMER = 999 "
+                                 "THEN 100001 ELSE 7 END");
+    q.exec();
+    dc.StringAktSort = QStringLiteral("BELEGNUMMER, DATUM, SCHLUESSEL");
+    Journalwahl w{Journalart::FinanzJournal, standardZeitraum(dc), true, true, 0};
+    QCOMPARE(schluessel(u, journalAbfrage(dc, w)), (QList<qint64>{eroeffnung, ausgabe}));
+    w.alleKonten = false;
+    w.konto = 100;
+    QCOMPARE(schluessel(u, journalAbfrage(dc, w)), (QList<qint64>{eroeffnung, ausgabe}));
+  }
+
   void sortierungNurAusDerFestenListe() {
     Umgebung u;
     TForm_DataCon& dc = verein(u);

@@ -34,6 +34,10 @@ QString gueltigeSortierung(const QString& StringAktSort) {
   return sortierungen()[1].sql;
 }
 
+QString kontoSortierung(const QString& StringAktSort) {
+  return QStringLiteral("CASE WHEN GEGENKONTONUMMER = 999 THEN 0 ELSE 1 END, ") + gueltigeSortierung(StringAktSort);
+}
+
 QString sortierungTitel(const QString& StringAktSort) {
   for (const Sortierung& s : sortierungen())
     if (s.sql == gueltigeSortierung(StringAktSort)) return s.titel;
@@ -557,15 +561,12 @@ QString saldoText(double saldo) { return formatBetrag(saldo); }
 
 namespace {
 
-// The opening booking heads the list in every order, so the running balance starts from it.
-const QString EroeffnungZuerst = QStringLiteral("CASE WHEN GEGENKONTONUMMER = 999 THEN 0 ELSE 1 END, ");
 
 QList<BuchungZeile> listeLesen(TForm_DataCon& dc, const QString& zusatz = {}, const QString& wert = {}) {
-  const QString sort = gueltigeSortierung(dc.StringAktSort);
   SQLite::Statement q(dc.db(), ("SELECT " + tabellen::buchungSpalten() +
                                 QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
                                                "FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL") +
-                                zusatz + QStringLiteral(" ORDER BY ") + EroeffnungZuerst + sort)
+                                zusatz + QStringLiteral(" ORDER BY ") + kontoSortierung(dc.StringAktSort))
                                    .toStdString());
   q.bind(1, dc.StringAktVereinsNummer.toStdString());
   q.bind(2, dc.IntegerAktJahr);

@@ -23,6 +23,9 @@ const QList<Sortierung>& sortierungen();  // by document number, by date, by ent
 // One of the three orders; anything else gives the order by date.
 QString gueltigeSortierung(const QString& StringAktSort);
 QString sortierungTitel(const QString& StringAktSort);
+// The order of a financial account's rows: the opening booking first in every order, so
+// that a running balance starts from it.
+QString kontoSortierung(const QString& StringAktSort);
 
 // --- split over the spheres
 

@@ -120,7 +120,8 @@ berichte::Abfrage journalAbfrage(const TForm_DataCon& dc, const Journalwahl& w) 
   a.sql += QStringLiteral(" AND STORNOSCHLUESSEL IS NULL AND DATUM >= ? AND DATUM <= ? ORDER BY ");
   a.werte << datumDb(w.zeitraum.von) << datumDb(w.zeitraum.bis);
   if (!einzel) a.sql += sach(w.art) ? QStringLiteral("GEGENKONTONUMMER, ") : QStringLiteral("FINANZKONTONUMMER, ");
-  a.sql += gueltigeSortierung(dc.StringAktSort);
+  // A financial journal carries a running balance: its opening booking comes first.
+  a.sql += sach(w.art) ? gueltigeSortierung(dc.StringAktSort) : kontoSortierung(dc.StringAktSort);
   return a;
 }
 
