@@ -1,0 +1,303 @@
+#include "jahresabschluss/Aenderungsspur.h"
+
+#include "common/Formate.h"
+#include "data/Tabellen.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cstdlib>
+
+namespace zv::jahresabschluss {
+namespace {
+
+using berichte::Wert;
+
+constexpr int Eroeffnungskonto = 999;
+
+QList<BuchungZeile> buchungenDesJahres(SQLite::Database& db, const QString& verein, int jahr) {
+  SQLite::Statement q(db, ("SELECT " + tabellen::buchungSpalten() +
+                           QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL"))
+                              .toStdString());
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  QList<BuchungZeile> l;
+  while (q.executeStep()) l << tabellen::buchungAus(q);
+  return l;
+}
+
+bool istArchiviert(const BuchungZeile& b) { return b.STORNOSCHLUESSEL && *b.STORNOSCHLUESSEL == b.SCHLUESSEL; }
+bool istStorno(const BuchungZeile& b) { return b.STORNOSCHLUESSEL && *b.STORNOSCHLUESSEL != b.SCHLUESSEL; }
+
+// Written in the same step: same user, same day, at most two seconds apart (the stamps are
+// taken one after the other).
+bool gleicherSchritt(const BuchungZeile& a, const BuchungZeile& b) {
+  if (a.ANGELEGT_VON != b.ANGELEGT_VON || a.ANGELEGT_DATUM != b.ANGELEGT_DATUM || !a.ANGELEGT_DATUM.isValid())
+    return false;
+  if (!a.ANGELEGT_ZEIT.isValid() || !b.ANGELEGT_ZEIT.isValid()) return a.ANGELEGT_ZEIT == b.ANGELEGT_ZEIT;
+  return std::abs(a.ANGELEGT_ZEIT.secsTo(b.ANGELEGT_ZEIT)) <= 2;
+}
+
+struct Jahr {
+  QList<BuchungZeile> zeilen;  // by key
+  QHash<qint64, int> nachSchluessel;
+
+  const BuchungZeile* partner(const BuchungZeile& b) const {
+    if (b.FINGEGENKTO.value_or(0) <= 0) return nullptr;
+    for (const BuchungZeile& p : zeilen)
+      if (p.SCHLUESSEL != b.SCHLUESSEL && p.FINGEGENKTO == b.FINGEGENKTO) return &p;
+    return nullptr;
+  }
+  // The first row with a key above `schluessel`.
+  const BuchungZeile* nach(qint64 schluessel) const {
+    const auto it = std::upper_bound(zeilen.cbegin(), zeilen.cend(), schluessel,
+                                     [](qint64 s, const BuchungZeile& b) { return s < b.SCHLUESSEL; });
+    return it == zeilen.cend() ? nullptr : &*it;
+  }
+};
+
+// The booking a change wrote after the reversal `storno` of `alt`, or none for a plain reversal.
+const BuchungZeile* neueBuchung(const Jahr& j, const BuchungZeile& alt, const BuchungZeile& storno) {
+  if (alt.GEGENKONTONUMMER == Eroeffnungskonto) {
+    // A corrected opening keeps its live row with the new amount; a later correction
+    // archives a copy of that amount, which is then the new value of this one.
+    for (const BuchungZeile& b : j.zeilen)
+      if (b.SCHLUESSEL > alt.SCHLUESSEL && istArchiviert(b) && b.GEGENKONTONUMMER == Eroeffnungskonto &&
+          b.FINANZKONTONUMMER == alt.FINANZKONTONUMMER)
+        return &b;
+    for (const BuchungZeile& b : j.zeilen)
+      if (!b.STORNOSCHLUESSEL && b.GEGENKONTONUMMER == Eroeffnungskonto && b.FINANZKONTONUMMER == alt.FINANZKONTONUMMER)
+        return &b;
+    return nullptr;
+  }
+  const BuchungZeile* n = j.nach(storno.SCHLUESSEL);
+  if (!n || istStorno(*n) || n->FINANZKONTONUMMER != alt.FINANZKONTONUMMER || !gleicherSchritt(*n, storno)) return nullptr;
+  return n;
+}
+
+QString zeitText(const QDate& d, const QTime& t) {
+  QString s = formatDatum(d);
+  if (t.isValid()) s += QStringLiteral(" um ") + formatZeit(t);
+  return s;
+}
+
+}  // namespace
+
+QString rollenText(Spurrolle rolle) {
+  switch (rolle) {
+    case Spurrolle::Urspruenglich: return QStringLiteral("Ursprünglich");
+    case Spurrolle::Storno: return QStringLiteral("Storno");
+    case Spurrolle::Neu: return QStringLiteral("Neu");
+  }
+  return {};
+}
+
+QString Aenderung::text() const {
+  const BuchungZeile& b = urspruenglich();
+  QString s = QStringLiteral("Beleg %1 vom %2 %3")
+                  .arg(b.BELEGNUMMER)
+                  .arg(formatDatum(b.DATUM), geaendert ? QStringLiteral("geändert") : QStringLiteral("storniert"));
+  if (am.isValid()) s += QStringLiteral(" am ") + zeitText(am, um);
+  if (!von.isEmpty()) s += QStringLiteral(" von ") + von;
+  return s;
+}
+
+QList<Aenderung> aenderungen(SQLite::Database& db, const QString& verein, int jahr) {
+  Jahr j;
+  j.zeilen = buchungenDesJahres(db, verein, jahr);
+  // The reversal of each archived row. Rows of older files may share a link that is
+  // neither row's key: the one with change stamps, else the older one, is the archived row.
+  QHash<qint64, QList<int>> paare;
+  for (int i = 0; i < j.zeilen.size(); ++i)
+    if (j.zeilen[i].STORNOSCHLUESSEL) paare[*j.zeilen[i].STORNOSCHLUESSEL] << i;
+  struct Paar {
+    int archiv = -1, storno = -1;
+  };
+  QHash<qint64, Paar> nachArchiv;  // key of the archived row -> pair
+  for (auto it = paare.cbegin(); it != paare.cend(); ++it) {
+    const QList<int>& l = it.value();
+    Paar p;
+    for (int i : l)
+      if (j.zeilen[i].SCHLUESSEL == it.key()) p.archiv = i;
+    if (p.archiv < 0) {
+      for (int i : l) {
+        const BuchungZeile& b = j.zeilen[i];
+        if (p.archiv < 0) {
+          p.archiv = i;
+          continue;
+        }
+        const BuchungZeile& a = j.zeilen[p.archiv];
+        const bool bGeaendert = b.GEAENDERT_DATUM.isValid(), aGeaendert = a.GEAENDERT_DATUM.isValid();
+        if (bGeaendert != aGeaendert ? bGeaendert : b.SCHLUESSEL < a.SCHLUESSEL) p.archiv = i;
+      }
+    }
+    for (int i : l)
+      if (i != p.archiv && p.storno < 0) p.storno = i;
+    nachArchiv.insert(j.zeilen[p.archiv].SCHLUESSEL, p);
+  }
+
+  // One change per archived row; a transfer's mirror joins the row reversed first.
+  QList<Paar> reihenfolge = nachArchiv.values();
+  auto stornoSchluessel = [&](const Paar& p) { return p.storno >= 0 ? j.zeilen[p.storno].SCHLUESSEL : j.zeilen[p.archiv].SCHLUESSEL; };
+  std::sort(reihenfolge.begin(), reihenfolge.end(),
+            [&](const Paar& a, const Paar& b) { return stornoSchluessel(a) < stornoSchluessel(b); });
+  QSet<int> erledigt;
+  QList<Aenderung> out;
+  for (const Paar& p : reihenfolge) {
+    if (erledigt.contains(p.archiv)) continue;
+    erledigt << p.archiv;
+    const BuchungZeile& alt = j.zeilen[p.archiv];
+    Aenderung a;
+    a.von = alt.GEAENDERT_VON;
+    a.am = alt.GEAENDERT_DATUM;
+    a.um = alt.GEAENDERT_ZEIT;
+    a.zeilen << Spurbuchung{Spurrolle::Urspruenglich, false, alt};
+    const BuchungZeile* storno = p.storno >= 0 ? &j.zeilen[p.storno] : nullptr;
+    if (storno) a.zeilen << Spurbuchung{Spurrolle::Storno, false, *storno};
+
+    // The mirror row of a transfer, archived in the same step.
+    QList<Spurbuchung> gegen;
+    const BuchungZeile* letzterStorno = storno;
+    if (const BuchungZeile* g = j.partner(alt); g && istArchiviert(*g) && nachArchiv.contains(g->SCHLUESSEL)) {
+      const Paar& gp = nachArchiv[g->SCHLUESSEL];
+      if (!erledigt.contains(gp.archiv)) {
+        erledigt << gp.archiv;
+        gegen << Spurbuchung{Spurrolle::Urspruenglich, true, *g};
+        if (gp.storno >= 0) {
+          gegen << Spurbuchung{Spurrolle::Storno, true, j.zeilen[gp.storno]};
+          if (!letzterStorno || j.zeilen[gp.storno].SCHLUESSEL > letzterStorno->SCHLUESSEL)
+            letzterStorno = &j.zeilen[gp.storno];
+        }
+      }
+    }
+    if (letzterStorno) {
+      if (const BuchungZeile* neu = neueBuchung(j, alt, *letzterStorno)) {
+        a.geaendert = true;
+        a.zeilen << Spurbuchung{Spurrolle::Neu, false, *neu};
+        if (const BuchungZeile* spiegel = j.partner(*neu); spiegel && alt.GEGENKONTONUMMER != Eroeffnungskonto)
+          gegen << Spurbuchung{Spurrolle::Neu, true, *spiegel};
+      }
+    }
+    a.zeilen << gegen;
+    out << a;
+  }
+  return out;
+}
+
+const QStringList& aenderungsFelder() {
+  static const QStringList felder = {
+      QStringLiteral("NR"),
+      QStringLiteral("VORGANG"),
+      QStringLiteral("ART"),
+      QStringLiteral("ZEILE"),
+      QStringLiteral("GEGENBUCHUNG"),
+      QStringLiteral("SCHLUESSEL"),
+      QStringLiteral("BELEGNUMMER"),
+      QStringLiteral("DATUM"),
+      QStringLiteral("FINANZKONTONUMMER"),
+      QStringLiteral("GEGENKONTONUMMER"),
+      QStringLiteral("GEGENKONTOBEZEICHNUNG"),
+      QStringLiteral("BEMERKUNG"),
+      QStringLiteral("BETRAG"),
+      QStringLiteral("ANGELEGT_VON"),
+      QStringLiteral("ANGELEGT_DATUM"),
+      QStringLiteral("ANGELEGT_ZEIT"),
+      QStringLiteral("FESTGESCHRIEBEN_VON"),
+      QStringLiteral("FESTGESCHRIEBEN_DATUM"),
+      QStringLiteral("FESTGESCHRIEBEN_ZEIT"),
+      QStringLiteral("GEAENDERT_VON"),
+      QStringLiteral("GEAENDERT_DATUM"),
+      QStringLiteral("GEAENDERT_ZEIT"),
+      QStringLiteral("HINWEIS")};
+  return felder;
+}
+
+std::unique_ptr<berichte::TabellenQuelle> aenderungsspurQuelle(const QList<Aenderung>& aenderungen) {
+  std::vector<std::vector<Wert>> zeilen;
+  int nr = 0;
+  for (const Aenderung& a : aenderungen) {
+    ++nr;
+    const QString art = a.geaendert ? QStringLiteral("geändert") : QStringLiteral("storniert");
+    for (const Spurbuchung& s : a.zeilen) {
+      const BuchungZeile& b = s.buchung;
+      zeilen.push_back({Wert::ausGanz(nr), Wert::ausText(a.text()), Wert::ausText(art), Wert::ausText(rollenText(s.rolle)),
+                        Wert::ausBool(s.gegenbuchung), Wert::ausGanz(b.SCHLUESSEL), Wert::ausGanz(b.BELEGNUMMER),
+                        Wert::ausDatum(b.DATUM), Wert::ausGanz(b.FINANZKONTONUMMER), Wert::ausGanz(b.GEGENKONTONUMMER),
+                        Wert::ausText(b.GEGENKONTOBEZEICHNUNG), Wert::ausText(b.BEMERKUNG.trimmed()),
+                        Wert::ausGeld(b.BETRAG.roh()), Wert::ausText(b.ANGELEGT_VON), Wert::ausDatum(b.ANGELEGT_DATUM),
+                        Wert::ausZeit(b.ANGELEGT_ZEIT), Wert::ausText(b.FESTGESCHRIEBEN_VON),
+                        Wert::ausDatum(b.FESTGESCHRIEBEN_DATUM), Wert::ausZeit(b.FESTGESCHRIEBEN_ZEIT),
+                        Wert::ausText(b.GEAENDERT_VON), Wert::ausDatum(b.GEAENDERT_DATUM),
+                        Wert::ausZeit(b.GEAENDERT_ZEIT), Wert::ausText(QString())});
+    }
+  }
+  if (zeilen.empty()) {
+    std::vector<Wert> z(size_t(aenderungsFelder().size()), Wert::leer());
+    z[0] = Wert::ausGanz(0);
+    z[4] = Wert::ausBool(false);
+    z.back() = Wert::ausText(KeineAenderungen);
+    zeilen.push_back(std::move(z));
+  }
+  return std::make_unique<berichte::TabellenQuelle>(aenderungsFelder(), std::move(zeilen));
+}
+
+std::unique_ptr<berichte::TabellenQuelle> aenderungsspurQuelle(SQLite::Database& db, const QString& verein, int jahr) {
+  return aenderungsspurQuelle(aenderungen(db, verein, jahr));
+}
+
+QHash<QString, QStringList> aenderungsKatalog(const QHash<QString, QStringList>& berichtsfelder) {
+  QHash<QString, QStringList> k = berichtsfelder;
+  k.insert(AenderungenDatensatz, aenderungsFelder());
+  return k;
+}
+
+QByteArray aenderungsspurVorlage() {
+  return QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<bericht format="belvoro-bericht" version="1" titel="Änderungen nach der Festschreibung">
+  <seite groesse="A4" ausrichtung="hoch" rand-links="15" rand-rechts="12" rand-oben="10" rand-unten="10"/>
+  <band art="seitenkopf" hoehe="14">
+    <text x="0" y="0" breite="183" hoehe="5" groesse="10" fett="ja">[Vereinsdaten."VEREINSNAME"]  (Vereinsnummer [Vereinsdaten."VEREINSNUMMER"])</text>
+    <text x="0" y="6" breite="183" hoehe="5" groesse="10" fett="ja">ÄNDERUNGEN NACH DER FESTSCHREIBUNG</text>
+    <linie x="0" y="12.5" breite="183" hoehe="0" staerke="0.3"/>
+  </band>
+  <band art="gruppenkopf" ebene="1" hoehe="12" bedingung='Aenderungen."NR"' mit-erster-zeile="ja" wiederholen="ja">
+    <text x="0" y="2" breite="183" hoehe="5" fett="ja" umbruch="ja" wachsen="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."NR"]. [Aenderungen."VORGANG"] [Fortsetzung]</text>
+    <text x="0" y="7" breite="20" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Zeile</text>
+    <text x="20" y="7" breite="16" hoehe="4.5" groesse="7.5" kursiv="ja" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Schlüssel</text>
+    <text x="37" y="7" breite="11" hoehe="4.5" groesse="7.5" kursiv="ja" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Beleg</text>
+    <text x="50" y="7" breite="17" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Datum</text>
+    <text x="67" y="7" breite="9" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Konto</text>
+    <text x="76" y="7" breite="32" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Gegenkonto</text>
+    <text x="108" y="7" breite="30" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Text</text>
+    <text x="138" y="7" breite="20" hoehe="4.5" groesse="7.5" kursiv="ja" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Betrag</text>
+    <text x="160" y="7" breite="23" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>erfasst</text>
+  </band>
+  <band art="daten" hoehe="4.5" datensatz="Aenderungen">
+    <text x="0" y="0" breite="183" hoehe="5" sichtbar-wenn='Aenderungen."NR" = 0'>[Aenderungen."HINWEIS"]</text>
+    <text x="0" y="0" breite="20" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."ZEILE"][IIF(Aenderungen."GEGENBUCHUNG", ' (G)', '')]</text>
+    <text x="20" y="0" breite="16" hoehe="4.5" groesse="8" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."SCHLUESSEL"]</text>
+    <text x="37" y="0" breite="11" hoehe="4.5" groesse="8" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."BELEGNUMMER"]</text>
+    <text x="50" y="0" breite="17" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."DATUM"]</text>
+    <text x="67" y="0" breite="9" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."FINANZKONTONUMMER"]</text>
+    <text x="76" y="0" breite="32" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."GEGENKONTONUMMER"] [Aenderungen."GEGENKONTOBEZEICHNUNG"]</text>
+    <text x="108" y="0" breite="30" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."BEMERKUNG"]</text>
+    <text x="138" y="0" breite="20" hoehe="4.5" groesse="8" ausrichtung="rechts" format="#.##0,00" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."BETRAG"]</text>
+    <text x="160" y="0" breite="23" hoehe="4.5" groesse="7" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."ANGELEGT_DATUM"] [Aenderungen."ANGELEGT_VON"]</text>
+  </band>
+  <band art="zusammenfassung" hoehe="6">
+    <text x="0" y="1.5" breite="183" hoehe="4" groesse="7" kursiv="ja" sichtbar-wenn='MAX(Aenderungen."NR") &gt; 0'>(G) = Gegenbuchung einer Umbuchung auf dem anderen Finanzkonto.</text>
+  </band>
+  <band art="seitenfuss" hoehe="10.5">
+    <linie x="0" y="0.5" breite="183" hoehe="0" staerke="0.2"/>
+    <text x="0" y="1.5" breite="100" hoehe="5" groesse="8">erstellt am [Datum] [Zeit]</text>
+    <text x="100" y="1.5" breite="83" hoehe="5" groesse="8" ausrichtung="rechts">Seite [Seite] von [Seiten]</text>
+    <text x="0" y="6.5" breite="183" hoehe="3.5" groesse="7" sichtbar-wenn='Vereinsdaten."FINGERABDRUCK" &lt;&gt; &apos;&apos;'>Fingerabdruck: [Vereinsdaten."FINGERABDRUCK"]</text>
+  </band>
+</bericht>
+)");
+}
+
+}  // namespace zv::jahresabschluss
