@@ -4,9 +4,11 @@
 #include "bookings/Buchungen.h"
 #include "clubs/Jahre.h"
 #include "clubs/Vereine.h"
+#include "jahresabschluss/Aenderungsspur.h"
 #include "jahresabschluss/Fingerabdruck.h"
 #include "jahresabschluss/Pruefungen.h"
 #include "reports/Berichtsdaten.h"
+#include "reports/Berichtsspalten.h"
 
 #include <QtTest>
 
@@ -26,7 +28,7 @@ Buchungseingabe eingabe(const QString& beleg, const QString& datum, const QStrin
 
 // Club "4711" with clean books in 2024 and 2025: openings, an ordinary booking, a transfer
 // from the cash to the bank, a locked and reversed booking; 2025 carries the balances
-// forward. Everything is locked.
+// forward. Everything is locked; the report columns of both years are filled.
 void saubereBuecher(TForm_DataCon& dc) {
   dc.StringBenutzerName = "Kassiererin";
   VereinRegistrieren(dc, {"Landfrauen Süd e.V.", "4711", "2024", Vier});
@@ -46,7 +48,9 @@ void saubereBuecher(TForm_DataCon& dc) {
   dc.IntegerAktFinKto = 100;
   BuchungSchreiben(dc, eingabe("1", "10.03.2025", "-20,00", "600", "Kontoführung", {"25", "25", "25", "25"}));
   Daten_Festschreiben(dc);
+  BuchungsdateiVervollstaendigen(dc);
   dc.IntegerAktJahr = 2024;
+  BuchungsdateiVervollstaendigen(dc);
 }
 
 QList<Pruefart> verfehlt(const QList<Pruefung>& pruefungen) {
@@ -101,59 +105,86 @@ class TestJahresabschluss : public QObject {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QList<Pruefart>>("erwartet");
     QTest::addColumn<QList<int>>("belegeErsterBefund");
+    QTest::addColumn<bool>("spaltenFuellen");  // the report columns' pass runs after the fault
     const QString jahr2024 = QStringLiteral(" WHERE VEREINSNUMMER = '4711' AND JAHR = 2024");
     const QString beleg1 = jahr2024 + QStringLiteral(" AND BELEGNUMMER = 1 AND GEGENKONTONUMMER = 200");
-    QTest::newRow("sauber 2024 (ohne Vorjahr)") << 2024 << QString() << QList<Pruefart>{} << QList<int>{};
-    QTest::newRow("sauber 2025 (mit Vorjahr)") << 2025 << QString() << QList<Pruefart>{} << QList<int>{};
+    QTest::newRow("sauber 2024 (ohne Vorjahr)") << 2024 << QString() << QList<Pruefart>{} << QList<int>{} << true;
+    QTest::newRow("sauber 2025 (mit Vorjahr)") << 2025 << QString() << QList<Pruefart>{} << QList<int>{} << true;
     QTest::newRow("Umbuchung ohne Gegenbuchung")
         << 2024 << "DELETE FROM QELZV_BUCHUNGEN" + jahr2024 + " AND FINANZKONTONUMMER = 110 AND GEGENKONTONUMMER = 100"
-        << QList<Pruefart>{Pruefart::Umbuchungspartner, Pruefart::Bewegungen} << QList<int>{2};
+        << QList<Pruefart>{Pruefart::Umbuchungspartner, Pruefart::Bewegungen} << QList<int>{2} << true;
     QTest::newRow("Gegenbuchung mit anderem Betrag")
         << 2024
         << "UPDATE QELZV_BUCHUNGEN SET BETRAG = 490000" + jahr2024 + " AND FINANZKONTONUMMER = 110 AND GEGENKONTONUMMER = 100"
-        << QList<Pruefart>{Pruefart::Umbuchungspartner, Pruefart::Bewegungen} << QList<int>{2};
+        << QList<Pruefart>{Pruefart::Umbuchungspartner, Pruefart::Bewegungen} << QList<int>{2} << true;
     QTest::newRow("Eröffnung weicht vom Vorjahr ab")
         << 2025
         << QStringLiteral("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE VEREINSNUMMER = '4711' AND JAHR = 2025 "
                           "AND FINANZKONTONUMMER = 110 AND GEGENKONTONUMMER = 999")
-        << QList<Pruefart>{Pruefart::Eroeffnungsbestand} << QList<int>{};
+        << QList<Pruefart>{Pruefart::Eroeffnungsbestand} << QList<int>{} << true;
     QTest::newRow("Schluss des Vorjahres geändert")
         << 2025
         << "UPDATE QELZV_BUCHUNGEN SET BETRAG = 133400, I_BETRAG = 133400" + beleg1
-        << QList<Pruefart>{Pruefart::Eroeffnungsbestand} << QList<int>{};
+        << QList<Pruefart>{Pruefart::Eroeffnungsbestand} << QList<int>{} << true;
     QTest::newRow("eine Buchung offen")
         << 2024 << "UPDATE QELZV_BUCHUNGEN SET FESTGESCHRIEBEN_VON = NULL" + beleg1
-        << QList<Pruefart>{Pruefart::Festschreibung} << QList<int>{1};
+        << QList<Pruefart>{Pruefart::Festschreibung} << QList<int>{1} << true;
     QTest::newRow("Bereichsbeträge um einen Cent daneben")
         << 2024 << "UPDATE QELZV_BUCHUNGEN SET W_BETRAG = 100" + beleg1
-        << QList<Pruefart>{Pruefart::Bewegungen} << QList<int>{1};
+        << QList<Pruefart>{Pruefart::Bewegungen} << QList<int>{1} << true;
     QTest::newRow("Kasse am Tag der Umbuchung negativ")
         << 2024
         << "UPDATE QELZV_BUCHUNGEN SET BETRAG = 100000" + jahr2024 + " AND FINANZKONTONUMMER = 100 AND GEGENKONTONUMMER = 999"
-        << QList<Pruefart>{Pruefart::Kassenbestand} << QList<int>{2};
+        << QList<Pruefart>{Pruefart::Kassenbestand} << QList<int>{2} << true;
     QTest::newRow("Girokonto negativ ist keine Kasse")
         << 2024
         << "UPDATE QELZV_BUCHUNGEN SET BETRAG = -100000" + jahr2024 + " AND FINANZKONTONUMMER = 110 AND GEGENKONTONUMMER = 999"
-        << QList<Pruefart>{} << QList<int>{};
+        << QList<Pruefart>{} << QList<int>{} << true;
     QTest::newRow("Buchung im Folgejahr datiert")
         << 2024 << "UPDATE QELZV_BUCHUNGEN SET DATUM = '2025-01-05'" + beleg1
-        << QList<Pruefart>{Pruefart::Buchungsdatum} << QList<int>{1};
+        << QList<Pruefart>{Pruefart::Buchungsdatum} << QList<int>{1} << true;
     QTest::newRow("Buchung ohne Datum")
         << 2024 << "UPDATE QELZV_BUCHUNGEN SET DATUM = NULL" + beleg1
-        << QList<Pruefart>{Pruefart::Buchungsdatum} << QList<int>{1};
+        << QList<Pruefart>{Pruefart::Buchungsdatum} << QList<int>{1} << true;
+    // The journals print what the report columns held when the pass last ran.
+    QTest::newRow("Betrag nach dem Füllen der Berichtsspalten geändert")
+        << 2024 << "UPDATE QELZV_BUCHUNGEN SET BETRAG = 133400, I_BETRAG = 133400" + beleg1
+        << QList<Pruefart>{Pruefart::Journalsummen} << QList<int>{1} << false;
+    QTest::newRow("Einnahmenspalte falsch")
+        << 2024 << "UPDATE QELZV_BUCHUNGEN SET BETRAG_EINNAHMEN = 0" + beleg1 << QList<Pruefart>{Pruefart::Journalsummen}
+        << QList<int>{1} << false;
+    QTest::newRow("Umbuchungsspalte leer")
+        << 2024
+        << "UPDATE QELZV_BUCHUNGEN SET BETRAG_UMBUCHUNG = NULL" + jahr2024 + " AND FINANZKONTONUMMER = 110 AND GEGENKONTONUMMER = 100"
+        << QList<Pruefart>{Pruefart::Journalsummen} << QList<int>{2} << false;
+    QTest::newRow("Bereichsspalte falsch")
+        << 2025
+        << QStringLiteral("UPDATE QELZV_BUCHUNGEN SET Z_BETRAG_AUSGABEN = 0 WHERE JAHR = 2025 AND GEGENKONTONUMMER = 600")
+        << QList<Pruefart>{Pruefart::Journalsummen} << QList<int>{1} << false;
+    QTest::newRow("Eröffnungsspalte falsch")
+        << 2025
+        << QStringLiteral("UPDATE QELZV_BUCHUNGEN SET BETRAG_EROEFFNUNG = BETRAG_EROEFFNUNG + 1 WHERE JAHR = 2025 AND "
+                          "GEGENKONTONUMMER = 999 AND FINANZKONTONUMMER = 110")
+        << QList<Pruefart>{Pruefart::Journalsummen} << QList<int>{} << false;
+    QTest::newRow("Berichtsspalten neu gefüllt")
+        << 2024 << "UPDATE QELZV_BUCHUNGEN SET BETRAG_EINNAHMEN = 0, I_BETRAG_AUSGABEN = -5" + beleg1
+        << QList<Pruefart>{} << QList<int>{} << true;
   }
+
   void pruefungen() {
     QFETCH(int, jahr);
     QFETCH(QString, sql);
     QFETCH(QList<Pruefart>, erwartet);
     QFETCH(QList<int>, belegeErsterBefund);
+    QFETCH(bool, spaltenFuellen);
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
     saubereBuecher(dc);
     ausfuehren(dc, sql);
     dc.IntegerAktJahr = jahr;
+    if (spaltenFuellen) BuchungsdateiVervollstaendigen(dc);
     const QList<Pruefung> l = jahresabschluss::pruefungen(dc);
-    QCOMPARE(l.size(), 6);
+    QCOMPARE(l.size(), 7);
     QCOMPARE(verfehlt(l), erwartet);
     for (const Pruefung& p : l) QCOMPARE(p.ergebnis() == QStringLiteral("erfüllt"), p.erfuellt());
     if (!erwartet.isEmpty() && !belegeErsterBefund.isEmpty())
@@ -181,6 +212,145 @@ class TestJahresabschluss : public QObject {
     QCOMPARE(pruefung(l, Pruefart::Kassenbestand).hinweis, QStringLiteral("Geprüfte Kassen: 100 Kasse."));
     QCOMPARE(pruefung(l, Pruefart::Bewegungen).hinweis,
              QStringLiteral("Bewegung der Finanzkonten -20,00 €, der Sachkonten -20,00 €."));
+  }
+
+  void journalsummenBefund() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    dc.db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG_EINNAHMEN = 0 WHERE JAHR = 2024 AND BELEGNUMMER = 1 AND "
+                 "GEGENKONTONUMMER = 200");
+    const Pruefung p = pruefung(jahresabschluss::pruefungen(dc), Pruefart::Journalsummen);
+    QCOMPARE(p.titel, QStringLiteral("Journalsummen stimmen mit den Saldenlisten überein"));
+    QCOMPARE(p.befunde.size(), 1);
+    QCOMPARE(p.befunde.first().text,
+             QStringLiteral("Finanzkonto 100 Kasse, Veränderung: -37,66 € im Journal, -50,00 € in der Saldenliste."));
+    QCOMPARE(belege(p.befunde.first()), QList<int>{1});
+  }
+
+  // The trail of 2024: the fixture's reversal of voucher 3, then on a later day voucher 1
+  // changed from 12,34 to 15,00 and the locked transfer (voucher 2) changed to 60,00; an
+  // ordinary booking written right after on the same account is no part of it.
+  void aenderungsspur() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    auto schluessel = [&](int beleg, int konto, int gegen) {
+      return u.zahl(QStringLiteral("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE JAHR = 2024 AND BELEGNUMMER = %1 AND "
+                                   "FINANZKONTONUMMER = %2 AND GEGENKONTONUMMER = %3 AND STORNOSCHLUESSEL IS NULL")
+                        .arg(beleg)
+                        .arg(konto)
+                        .arg(gegen));
+    };
+    dc.IntegerAktFinKto = 100;
+    dc.StringAktFinKtoBez = "Kasse";
+    dc.StringBenutzerName = "Prüfer";
+    u.uhr.datum = QDate(2025, 1, 10);
+    u.uhr.zeit = QTime(9, 15);
+    dc.StringVerarbeitungsStatus = "ändern";
+    dc.IntegerAenderungsschluesselMerker = schluessel(1, 100, 200);
+    BuchungSchreiben(dc, eingabe("1", "03.02.2024", "15,00", "200", "Mitgliedsbeiträge"));
+    u.uhr.zeit = QTime(9, 20);
+    dc.IntegerAenderungsschluesselMerker = schluessel(2, 100, 110);
+    BuchungSchreiben(dc, eingabe("2", "04.02.2024", "-60,00", "110", "Girokonto", {"0", "0", "0", "0"}));
+    u.uhr.zeit = QTime(9, 40);
+    dc.StringVerarbeitungsStatus = "neu";
+    Daten_Festschreiben(dc);
+    Buchung_Stornieren(dc, schluessel(1, 100, 200));
+    u.uhr.zeit = QTime(9, 45);
+    BuchungSchreiben(dc, eingabe("4", "06.02.2024", "5,00", "200", "Mitgliedsbeiträge"));
+
+    const QList<Aenderung> l = aenderungen(dc.db(), "4711", 2024);
+    QCOMPARE(l.size(), 4);
+    struct Erwartet {
+      Spurrolle rolle;
+      bool gegen;
+      int konto;
+      double betrag;
+    };
+    auto vergleich = [](const Aenderung& a, const QList<Erwartet>& e) {
+      QCOMPARE(a.zeilen.size(), e.size());
+      for (int i = 0; i < e.size(); ++i) {
+        QCOMPARE(a.zeilen[i].rolle, e[i].rolle);
+        QCOMPARE(a.zeilen[i].gegenbuchung, e[i].gegen);
+        QCOMPARE(a.zeilen[i].buchung.FINANZKONTONUMMER, e[i].konto);
+        QCOMPARE(a.zeilen[i].buchung.BETRAG, Geld::ausDouble(e[i].betrag));
+      }
+    };
+    using R = Spurrolle;
+    QVERIFY(!l[0].geaendert);
+    vergleich(l[0], {{R::Urspruenglich, false, 100, -7.51}, {R::Storno, false, 100, 7.51}});
+    QCOMPARE(l[0].text(), QStringLiteral("Beleg 3 vom 05.02.2024 storniert am 15.06.2024 um 10:30 von Kassiererin"));
+    QVERIFY(l[1].geaendert);
+    vergleich(l[1], {{R::Urspruenglich, false, 100, 12.34}, {R::Storno, false, 100, -12.34}, {R::Neu, false, 100, 15.0}});
+    QCOMPARE(l[1].text(), QStringLiteral("Beleg 1 vom 03.02.2024 geändert am 10.01.2025 um 09:15 von Prüfer"));
+    QCOMPARE(l[1].zeilen[2].buchung.ANGELEGT_VON, QStringLiteral("Prüfer"));
+    QVERIFY(l[2].geaendert);
+    vergleich(l[2], {{R::Urspruenglich, false, 100, -50.0},
+                     {R::Storno, false, 100, 50.0},
+                     {R::Neu, false, 100, -60.0},
+                     {R::Urspruenglich, true, 110, 50.0},
+                     {R::Storno, true, 110, -50.0},
+                     {R::Neu, true, 110, 60.0}});
+    // The new booking of the first change, reversed in turn; the booking after it came later.
+    QVERIFY(!l[3].geaendert);
+    vergleich(l[3], {{R::Urspruenglich, false, 100, 15.0}, {R::Storno, false, 100, -15.0}});
+
+    // As a dataset: a group of rows per change, numbered in order.
+    auto q = aenderungsspurQuelle(dc.db(), "4711", 2024);
+    const QStringList f = q->felder();
+    auto feld = [&](const char* name) { return q->wert(int(f.indexOf(QString::fromLatin1(name)))); };
+    QStringList zeilen;
+    while (q->naechste())
+      zeilen << QStringLiteral("%1 %2%3 %4")
+                    .arg(feld("NR").ganz)
+                    .arg(feld("ZEILE").text, feld("GEGENBUCHUNG").ganz ? QStringLiteral(" G") : QString())
+                    .arg(feld("BETRAG").ganz / 100);
+    QCOMPARE(zeilen, (QStringList{"1 Ursprünglich -751", "1 Storno 751", "2 Ursprünglich 1234", "2 Storno -1234",
+                                  "2 Neu 1500", "3 Ursprünglich -5000", "3 Storno 5000", "3 Neu -6000",
+                                  "3 Ursprünglich G 5000", "3 Storno G -5000", "3 Neu G 6000", "4 Ursprünglich 1500",
+                                  "4 Storno -1500"}));
+  }
+
+  // A corrected locked opening: the live row carries the new amount, a second correction
+  // archives that amount in turn.
+  void aenderungsspurEroeffnung() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    dc.IntegerAktJahr = 2025;
+    const auto eroeffnung = [&] {
+      return u.zahl("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE JAHR = 2025 AND FINANZKONTONUMMER = 110 AND "
+                    "GEGENKONTONUMMER = 999 AND STORNOSCHLUESSEL IS NULL");
+    };
+    Eroeffnung_Stornieren(dc, eroeffnung(), 1100.0);
+    Daten_Festschreiben(dc);
+    u.uhr.zeit = QTime(11, 0);
+    Eroeffnung_Stornieren(dc, eroeffnung(), 1200.0);
+    const QList<Aenderung> l = aenderungen(dc.db(), "4711", 2025);
+    QCOMPARE(l.size(), 2);
+    for (const Aenderung& a : l) {
+      QVERIFY(a.geaendert);
+      QCOMPARE(a.zeilen.size(), 3);
+    }
+    QCOMPARE(l[0].zeilen[0].buchung.BETRAG, Geld::ausDouble(1050.0));
+    QCOMPARE(l[0].zeilen[2].buchung.BETRAG, Geld::ausDouble(1100.0));
+    QCOMPARE(l[1].zeilen[0].buchung.BETRAG, Geld::ausDouble(1100.0));
+    QCOMPARE(l[1].zeilen[2].buchung.BETRAG, Geld::ausDouble(1200.0));
+    QVERIFY(!l[1].zeilen[2].buchung.STORNOSCHLUESSEL);
+  }
+
+  void aenderungsspurOhneAenderungen() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    QVERIFY(aenderungen(dc.db(), "4711", 2025).isEmpty());
+    auto q = aenderungsspurQuelle(dc.db(), "4711", 2025);
+    QVERIFY(q->naechste());
+    const QStringList f = q->felder();
+    QCOMPARE(q->wert(int(f.indexOf("NR"))).ganz, 0);
+    QCOMPARE(q->wert(int(f.indexOf("HINWEIS"))).text, QStringLiteral("Keine Änderungen nach der Festschreibung."));
+    QVERIFY(!q->naechste());
   }
 
   // Negative during the day but not at its end is no finding.

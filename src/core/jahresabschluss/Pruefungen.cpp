@@ -248,6 +248,74 @@ Pruefung buchungsdatum(const QList<BuchungZeile>& alle, const QDate& beginn, con
   return p;
 }
 
+// A sum as a journal prints it against the same sum as the balance list prints it, each
+// the total of a value per row.
+struct Vergleich {
+  QString was;
+  Geld (*journal)(const BuchungZeile&);
+  Geld (*liste)(const BuchungZeile&);
+};
+
+// The financial journals print from the amounts; the balance lists and the nominal
+// journals' income and expense columns from the report columns.
+const QList<Vergleich>& finanzVergleiche() {
+  static const QList<Vergleich> v = {
+      {QStringLiteral("Veränderung"),
+       [](const BuchungZeile& b) { return b.GEGENKONTONUMMER == Eroeffnungskonto ? Geld() : b.BETRAG; },
+       [](const BuchungZeile& b) { return b.BETRAG_EINNAHMEN + b.BETRAG_AUSGABEN + b.BETRAG_UMBUCHUNG; }},
+      {QStringLiteral("Endbestand"), [](const BuchungZeile& b) { return b.BETRAG; },
+       [](const BuchungZeile& b) { return b.BETRAG_EROEFFNUNG + b.BETRAG_ZUWACHS; }},
+      {QStringLiteral("ideeller Bereich"), [](const BuchungZeile& b) { return b.I_BETRAG; },
+       [](const BuchungZeile& b) { return b.I_BETRAG_EINNAHMEN + b.I_BETRAG_AUSGABEN; }},
+      {QStringLiteral("wirtschaftlicher Geschäftsbetrieb"), [](const BuchungZeile& b) { return b.W_BETRAG; },
+       [](const BuchungZeile& b) { return b.W_BETRAG_EINNAHMEN + b.W_BETRAG_AUSGABEN; }},
+      {QStringLiteral("Vermögensverwaltung"), [](const BuchungZeile& b) { return b.V_BETRAG; },
+       [](const BuchungZeile& b) { return b.V_BETRAG_EINNAHMEN + b.V_BETRAG_AUSGABEN; }},
+      {QStringLiteral("Zweckbetrieb"), [](const BuchungZeile& b) { return b.Z_BETRAG; },
+       [](const BuchungZeile& b) { return b.Z_BETRAG_EINNAHMEN + b.Z_BETRAG_AUSGABEN; }}};
+  return v;
+}
+
+void vergleichen(Pruefung& p, const QString& konto, const QList<BuchungZeile>& zeilen, const QList<Vergleich>& vergleiche) {
+  for (const Vergleich& v : vergleiche) {
+    Geld journal, liste;
+    QList<BuchungZeile> abweichend;
+    for (const BuchungZeile& b : zeilen) {
+      const Geld j = v.journal(b), l = v.liste(b);
+      journal = journal + j;
+      liste = liste + l;
+      if (j != l) abweichend << b;
+    }
+    if (journal != liste)
+      p.befunde << Befund{QStringLiteral("%1, %2: %3 im Journal, %4 in der Saldenliste.")
+                              .arg(konto, v.was, geld(journal), geld(liste)),
+                          abweichend};
+  }
+}
+
+Pruefung journalsummen(const QList<BuchungZeile>& lebend, const QDate& beginn, const QDate& ende) {
+  Pruefung p = neu(Pruefart::Journalsummen, QStringLiteral("Journalsummen stimmen mit den Saldenlisten überein"));
+  p.hinweis = QStringLiteral(
+      "Verglichen: je Finanzkonto Veränderung, Endbestand und Bereichssummen, je Sachkonto die Bereichssummen.");
+  // The rows the journals and balance lists of the whole fiscal year print.
+  QMap<int, QList<BuchungZeile>> finanz, sach;
+  for (const BuchungZeile& b : lebend) {
+    if (!b.DATUM.isValid() || b.DATUM < beginn || b.DATUM > ende) continue;
+    finanz[b.FINANZKONTONUMMER] << b;
+    if (istSachkonto(b.GEGENKONTONUMMER)) sach[b.GEGENKONTONUMMER] << b;
+  }
+  for (auto it = finanz.cbegin(); it != finanz.cend(); ++it)
+    vergleichen(p, QStringLiteral("Finanzkonto %1 %2").arg(it.key()).arg(it.value().first().FINANZKONTO_BEZEICHNUNG).trimmed(),
+                it.value(), finanzVergleiche());
+  // The nominal journal and balance list print income and expense from the same columns;
+  // they part only in the spheres.
+  const QList<Vergleich> bereiche = finanzVergleiche().mid(2);
+  for (auto it = sach.cbegin(); it != sach.cend(); ++it)
+    vergleichen(p, QStringLiteral("Sachkonto %1 %2").arg(it.key()).arg(it.value().first().GEGENKONTOBEZEICHNUNG).trimmed(),
+                it.value(), bereiche);
+  return p;
+}
+
 }  // namespace
 
 QString Pruefung::ergebnis() const {
@@ -282,7 +350,8 @@ QList<Pruefung> pruefungen(SQLite::Database& db, const QString& verein, int jahr
   wirtschaftsjahr(db, verein, jahr, beginn, ende);
   return {umbuchungspartner(lebend),      eroeffnungsbestand(db, verein, jahr, lebend, konten),
           festschreibung(alle),           bewegungen(lebend),
-          kassenbestand(lebend, konten),  buchungsdatum(alle, beginn, ende)};
+          kassenbestand(lebend, konten),  buchungsdatum(alle, beginn, ende),
+          journalsummen(lebend, beginn, ende)};
 }
 
 QList<Pruefung> pruefungen(TForm_DataCon& dc) {

@@ -2,7 +2,8 @@
 // The checks of the year-end pack for one club-year: each is "erfüllt" or lists its
 // findings with the bookings concerned. Only live rows (STORNOSCHLUESSEL empty) count
 // for balances; archived rows and their reversals cancel out and belong to the trail.
-// Sums are exact in ten-thousandths.
+// Sums are exact in ten-thousandths. The journals and balance lists print report columns,
+// so the last check reads them as the report columns' pass left them.
 #include "data/Zeilen.h"
 
 #include <QDate>
@@ -25,7 +26,8 @@ enum class Pruefart {
   Festschreibung,      // every row of the year is locked
   Bewegungen,          // nominal accounts' movement = financial accounts' movement
   Kassenbestand,       // no cash account below zero at the end of any day
-  Buchungsdatum        // no row dated outside the fiscal year
+  Buchungsdatum,       // no row dated outside the fiscal year
+  Journalsummen        // the journals' sums equal the balance lists' sums
 };
 
 struct Befund {
