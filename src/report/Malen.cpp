@@ -1,5 +1,7 @@
 #include "report/Export.h"
+#include "report/PdfGliederung.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
@@ -116,7 +118,8 @@ void seiteMalen(QPainter& p, const Seitenliste& l, int seite, double dpi) {
 
 QImage seiteAlsBild(const Seitenliste& l, int seite, double dpi) {
   const double f = dpi / 2540.0;
-  QImage img(int(std::lround(l.breite * f)), int(std::lround(l.hoehe * f)), QImage::Format_RGB32);
+  const size_t i = size_t(std::max(0, seite));
+  QImage img(int(std::lround(l.seitenBreite(i) * f)), int(std::lround(l.seitenHoehe(i) * f)), QImage::Format_RGB32);
   const int dpm = int(std::lround(dpi / 0.0254));
   img.setDotsPerMeterX(dpm);
   img.setDotsPerMeterY(dpm);
@@ -138,12 +141,18 @@ ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const Pd
     e.fehler = meldung(datei, grund(f));
     return e;
   }
+  // Written to memory first: the outline is appended to the finished file.
+  QBuffer puffer;
+  puffer.open(QIODevice::WriteOnly);
   {
-    QPdfWriter w(&f);
+    QPdfWriter w(&puffer);
     constexpr int dpi = 1200;
+    const auto ausrichtung = [&l](size_t i) {
+      return l.seitenBreite(i) > l.seitenHoehe(i) ? QPageLayout::Landscape : QPageLayout::Portrait;
+    };
     w.setResolution(dpi);
     w.setPageSize(QPageSize(QPageSize::A4));
-    w.setPageOrientation(l.breite > l.hoehe ? QPageLayout::Landscape : QPageLayout::Portrait);
+    w.setPageOrientation(ausrichtung(0));
     w.setPageMargins(QMarginsF(0, 0, 0, 0));
     w.setTitle(angaben.titel);
     w.setCreator(QStringLiteral("QEL Belvoro"));
@@ -165,12 +174,18 @@ ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const Pd
       return e;
     }
     for (size_t i = 0; i < l.seiten.size(); ++i) {
-      if (i > 0) w.newPage();
+      if (i > 0) {
+        // a merged list may change orientation from page to page
+        w.setPageOrientation(ausrichtung(i));
+        w.newPage();
+      }
       seiteMalen(p, l, int(i), dpi);
     }
     p.end();
   }
-  if (!f.commit()) {
+  QByteArray pdf = puffer.buffer();
+  gliederungAnhaengen(pdf, l);  // without an outline the file is still complete
+  if (f.write(pdf) != pdf.size() || !f.commit()) {
     e.fehler = meldung(datei, grund(f));
     return e;
   }

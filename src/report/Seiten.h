@@ -47,6 +47,7 @@ struct Primitiv {
 struct Seite {
   std::vector<Primitiv> prims;
   QString texte;  // all texts of the page, one after the other
+  int breite = 0, hoehe = 0;  // own size of a page in a merged list; 0: the list's size
   QStringView text(const Primitiv& p) const { return QStringView(texte).mid(p.textStart, p.textLaenge); }
 };
 
@@ -80,6 +81,9 @@ struct Seitenliste {
   std::vector<QImage> bilder;
   std::vector<int> spaltenKanten;        // x of the template's text edges on the page, sorted
   std::vector<Gliederungspunkt> gliederung;
+
+  int seitenBreite(size_t i) const { return i < seiten.size() && seiten[i].breite > 0 ? seiten[i].breite : breite; }
+  int seitenHoehe(size_t i) const { return i < seiten.size() && seiten[i].hoehe > 0 ? seiten[i].hoehe : hoehe; }
 };
 
 // Text inside a cell keeps this distance from its left and right edge.

@@ -1,0 +1,114 @@
+#include "report/Zusammenfuehren.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace zv::bericht {
+namespace {
+
+// Private-use characters around the page number and the page total of a part.
+constexpr QChar SeiteAuf = QChar(0xE001), SeiteZu = QChar(0xE002);
+constexpr QChar SeitenAuf = QChar(0xE003), SeitenZu = QChar(0xE004);
+
+bool istSystem(const Teil& t, System s) {
+  return t.ausdruck && t.ausdruck->art == Knoten::Art::System && t.ausdruck->system == s;
+}
+
+Teil literal(QChar c) {
+  Teil t;
+  t.literal = QString(c);
+  return t;
+}
+
+}  // namespace
+
+void seitenzahlenMarkieren(Vorlage& v) {
+  for (Band& b : v.baender)
+    for (Objekt& o : b.objekte) {
+      if (o.art != ObjektArt::Text) continue;
+      std::vector<Teil> neu;
+      bool markiert = false;
+      for (Teil& t : o.teile) {
+        const bool seite = istSystem(t, System::Seite), seiten = istSystem(t, System::Seiten);
+        if (seite || seiten) {
+          neu.push_back(literal(seite ? SeiteAuf : SeitenAuf));
+          neu.push_back(std::move(t));
+          neu.push_back(literal(seite ? SeiteZu : SeitenZu));
+          markiert = true;
+        } else {
+          neu.push_back(std::move(t));
+        }
+      }
+      o.teile = std::move(neu);
+      // a text that was only the page number is a text now
+      if (markiert) o.einAusdruck = false;
+    }
+}
+
+std::shared_ptr<Seitenliste> zusammenfuehren(const std::vector<Teilbericht>& teile, const QString& titel) {
+  auto out = std::make_shared<Seitenliste>();
+  out->titel = titel;
+  bool erste = true;
+  qint32 instanzen = 0;
+  for (const Teilbericht& t : teile) {
+    if (!t.seiten || t.seiten->seiten.empty()) continue;
+    const Seitenliste& l = *t.seiten;
+    if (erste) {
+      // the list's own size is the first part's; every page carries its own below
+      out->breite = l.breite;
+      out->hoehe = l.hoehe;
+      erste = false;
+    }
+    const size_t stile = out->stile.size();
+    const int bilder = int(out->bilder.size());
+    const int ersteSeite = int(out->seiten.size());
+    if (stile + l.stile.size() > std::numeric_limits<quint16>::max()) break;
+    for (Stil s : l.stile) {
+      if (s.bild >= 0) s.bild += bilder;
+      out->stile.push_back(std::move(s));
+    }
+    out->bilder.insert(out->bilder.end(), l.bilder.begin(), l.bilder.end());
+    qint32 hoechste = 0;
+    for (size_t i = 0; i < l.seiten.size(); ++i) {
+      Seite s = l.seiten[i];
+      s.breite = l.seitenBreite(i);
+      s.hoehe = l.seitenHoehe(i);
+      for (Primitiv& p : s.prims) {
+        p.stil = quint16(p.stil + stile);
+        hoechste = std::max(hoechste, p.instanz);
+        p.instanz += instanzen;
+      }
+      out->seiten.push_back(std::move(s));
+    }
+    instanzen += hoechste + 1;
+    out->gliederung.push_back({t.titel, 1, ersteSeite, 0});
+    for (Gliederungspunkt g : l.gliederung) {
+      g.ebene += 1;
+      g.seite += ersteSeite;
+      out->gliederung.push_back(std::move(g));
+    }
+  }
+
+  // the running page numbers and the total in place of the parts' own
+  static const QRegularExpression seite(QStringLiteral("%1[^%2]*%2").arg(QString(SeiteAuf), QString(SeiteZu)));
+  static const QRegularExpression seiten(QStringLiteral("%1[^%2]*%2").arg(QString(SeitenAuf), QString(SeitenZu)));
+  const QString gesamt = QString::number(out->seiten.size());
+  for (size_t i = 0; i < out->seiten.size(); ++i) {
+    Seite& s = out->seiten[i];
+    if (!s.texte.contains(SeiteAuf) && !s.texte.contains(SeitenAuf)) continue;
+    const QString nummer = QString::number(i + 1);
+    for (Primitiv& p : s.prims) {
+      if (p.art != PrimArt::Text || p.textLaenge == 0) continue;
+      const QStringView alt = s.text(p);
+      if (!alt.contains(SeiteAuf) && !alt.contains(SeitenAuf)) continue;
+      QString t = alt.toString();
+      t.replace(seite, nummer).replace(seiten, gesamt);
+      p.textStart = qint32(s.texte.size());
+      p.textLaenge = qint32(t.size());
+      s.texte += t;
+    }
+  }
+  return out;
+}
+
+}  // namespace zv::bericht
