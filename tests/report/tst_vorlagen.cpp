@@ -2,6 +2,7 @@
 
 #include "common/Codec1252.h"
 #include "common/Formate.h"
+#include "jahresabschluss/Aenderungsspur.h"
 #include "jahresabschluss/Fingerabdruck.h"
 #include "jahresabschluss/Pruefbericht.h"
 #include "report/Aufbereitung.h"
@@ -92,6 +93,7 @@ berichte::Abfrage abfrageFuer(TForm_DataCon& dc, const QString& vorlage, const Z
   if (vorlage == berichte::VorlageHauptbuch) return berichte::hauptbuchAbfrage(dc);
   if (vorlage.startsWith(QLatin1String("Abschluss_GuV"))) return berichte::guvAbfrage(dc);
   if (vorlage == berichte::VorlageVermoegen) return berichte::vermoegenAbfrage(dc);
+  if (vorlage == berichte::VorlageKassenbericht) return berichte::kassenberichtAbfrage(dc);
   Journalwahl w;
   w.zeitraum = z;
   w.mitDetails = !vorlage.contains(QLatin1String("_0_"));
@@ -244,6 +246,125 @@ class TestVorlagen : public QObject {
     // the general ledger holds the reversed booking and its reversal; the rest do not
     QVERIFY(fromCp1252(csv("Hauptbuch.fr3")).contains("Storno Fehlbuchung"));
     QVERIFY(!fromCp1252(csv("Journal_Finanz_4_Gesamt.fr3")).contains("Fehlbuchung"));
+  }
+
+  // The cash report: opening per account, the spheres, closing per account and the check
+  // line, all equal to the sums of the bookings, on one page.
+  void kassenbericht_data() {
+    QTest::addColumn<bool>("vier");
+    QTest::addColumn<bool>("ohneGegenbuchung");
+    QTest::newRow("vier Bereiche") << true << false;
+    QTest::newRow("zwei Bereiche") << false << false;
+    QTest::newRow("Umbuchung ohne Gegenbuchung") << true << true;
+  }
+  void kassenbericht() {
+    QFETCH(bool, vier);
+    QFETCH(bool, ohneGegenbuchung);
+    Umgebung u;
+    fixturAnlegen(u, vier);
+    TForm_DataCon& dc = *u.dc;
+    const QString name = QStringLiteral("Kasse „Süd“ & Co. 5 €");
+    dc.db().exec(("UPDATE QELZV_KONTENPLAN_LIVE SET KONTENBEZEICHNUNG = '" + name + "' WHERE KONTONUMMER = 100").toStdString());
+    QList<Fixbuchung> buchungen = fixturJahr();
+    if (!vier) {
+      // A two-sphere club books nothing to Vermögensverwaltung and Zweckbetrieb.
+      dc.db().exec("UPDATE QELZV_BUCHUNGEN SET I_BETRAG = I_BETRAG + V_BETRAG + Z_BETRAG, V_BETRAG = 0, Z_BETRAG = 0");
+      for (Fixbuchung& f : buchungen) {
+        f.iwvz[0] += f.iwvz[2] + f.iwvz[3];
+        f.iwvz[2] = f.iwvz[3] = 0;
+      }
+    }
+    qint64 fehlt = 0;
+    if (ohneGegenbuchung) {
+      dc.db().exec("DELETE FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 120 AND GEGENKONTONUMMER = 100");
+      fehlt = 20000;
+    }
+    QString fehler;
+    const auto l = aufbereitet(dc, berichte::VorlageKassenbericht, standardZeitraum(dc), &fehler);
+    QVERIFY2(l, qPrintable(fehler));
+    QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
+    QCOMPARE(l->seiten.size(), size_t(1));
+    if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
+      bericht::pdfSchreiben(*l, ordner + QStringLiteral("/Kassenbericht_%1.pdf").arg(QTest::currentDataTag()),
+                            {QStringLiteral("Kassenbericht"), {}});
+    const QByteArray csv = bericht::alsCsv(*l);
+    const QString text = fromCp1252(csv);
+
+    const Summen s = summen();
+    const qint64 ergebnis = s.einnahmen + s.ausgaben;
+    qint64 kasse = 0, giro = 0;
+    std::array<qint64, 4> ein{}, aus{};  // I, W, Z, V
+    for (const Fixbuchung& f : buchungen) {
+      if (f.storniert) continue;
+      if (f.gegen == 999) (f.fin == 100 ? kasse : giro) += f.cent;
+      if (f.gegen < 200 || f.gegen > 998) continue;
+      for (size_t i = 0; i < 4; ++i) (f.iwvz[i] < 0 ? aus : ein)[i] += f.iwvz[i];
+    }
+    QVERIFY(text.contains(QStringLiteral("Buchungsjahr 2024")));
+    QVERIFY(text.contains(QStringLiteral("01.01.2024 bis 31.12.2024")));
+    QVERIFY2(text.contains(QStringLiteral("100;") + name), qPrintable(text));
+    QCOMPARE(betraege(csv, "Anfangsbestand gesamt"), (QList<qint64>{s.eroeffnung}));
+    QCOMPARE(betraege(csv, name), (QList<qint64>{kasse}));
+    QCOMPARE(betraege(csv, "ideeller Bereich"), (QList<qint64>{ein[0], aus[0], ein[0] + aus[0]}));
+    QCOMPARE(betraege(csv, "wirtschaftlicher Geschäftsbetrieb"), (QList<qint64>{ein[1], aus[1], ein[1] + aus[1]}));
+    QCOMPARE(text.contains(QStringLiteral("Zweckbetrieb")), vier);
+    QCOMPARE(text.contains(QStringLiteral("Vermögensverwaltung")), vier);
+    if (vier) QCOMPARE(betraege(csv, "Zweckbetrieb"), (QList<qint64>{ein[2], aus[2], ein[2] + aus[2]}));
+    QCOMPARE(betraege(csv, "Ergebnis gesamt"), (QList<qint64>{s.einnahmen, s.ausgaben, ergebnis}));
+    QCOMPARE(betraege(csv, "Endbestand gesamt"), (QList<qint64>{s.bestand - fehlt}));
+    QCOMPARE(betraege(csv, "Anfangsbestand + Ergebnis = Endbestand"),
+             (QList<qint64>{s.eroeffnung, ergebnis, s.eroeffnung + ergebnis}));
+    QCOMPARE(text.contains(QStringLiteral("Stimmt: Der Endbestand der Konten ist gleich Anfangsbestand plus Ergebnis.")),
+             !ohneGegenbuchung);
+    if (ohneGegenbuchung)
+      QVERIFY2(text.contains(QStringLiteral("weicht um -200,00 € von Anfangsbestand plus Ergebnis")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Kassenwart/in")));
+    QVERIFY(text.contains(QStringLiteral("Fingerabdruck: ") + jahresabschluss::fingerabdruck(dc.db(), Verein, 2024).text()));
+  }
+
+  // The trail of changes as a section: a group per change, or the one line of a clean year.
+  void aenderungsspurAlsBericht_data() {
+    QTest::addColumn<bool>("mitAenderung");
+    QTest::newRow("mit Storno") << true;
+    QTest::newRow("ohne Änderungen") << false;
+  }
+  void aenderungsspurAlsBericht() {
+    QFETCH(bool, mitAenderung);
+    Umgebung u;
+    fixturAnlegen(u, true);
+    TForm_DataCon& dc = *u.dc;
+    if (!mitAenderung) dc.db().exec("DELETE FROM QELZV_BUCHUNGEN WHERE STORNOSCHLUESSEL IS NOT NULL");
+    else {
+      // The fixture's reversed pair as a reversal leaves it: linked by the archived row's key.
+      dc.db().exec("UPDATE QELZV_BUCHUNGEN SET STORNOSCHLUESSEL = (SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE "
+                   "STORNOSCHLUESSEL IS NOT NULL AND BETRAG < 0) WHERE STORNOSCHLUESSEL IS NOT NULL");
+      dc.db().exec("UPDATE QELZV_BUCHUNGEN SET GEAENDERT_VON = 'Kassenwart', GEAENDERT_DATUM = '2025-01-05', "
+                   "GEAENDERT_ZEIT = '17:45:00' WHERE STORNOSCHLUESSEL = SCHLUESSEL");
+      dc.db().exec("UPDATE QELZV_BUCHUNGEN SET ANGELEGT_VON = 'Kassenwart', ANGELEGT_DATUM = '2025-01-05', "
+                   "ANGELEGT_ZEIT = '17:45:00' WHERE STORNOSCHLUESSEL <> SCHLUESSEL");
+    }
+    const auto v = bericht::vorlageAusXml(jahresabschluss::aenderungsspurVorlage(), QStringLiteral("Aenderungen.fr3"),
+                                          jahresabschluss::aenderungsKatalog(berichte::datensatzFelder()));
+    QVERIFY2(v.vorlage, qPrintable(v.fehler));
+    auto quelle = jahresabschluss::aenderungsspurQuelle(dc.db(), Verein, 2024);
+    auto verein = berichte::vereinsdatenQuelle(dc.db(), Verein, 2024);
+    const QHash<QString, berichte::Datenquelle*> q{{jahresabschluss::AenderungenDatensatz, quelle.get()},
+                                                   {QStringLiteral("Vereinsdaten"), verein.get()}};
+    const auto e = bericht::aufbereiten(*v.vorlage, q, QDateTime(QDate(2025, 1, 14), QTime(18, 3)));
+    QVERIFY2(e.seiten, qPrintable(e.fehler));
+    QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
+    if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
+      bericht::pdfSchreiben(*e.seiten, ordner + QStringLiteral("/Aenderungen_%1.pdf").arg(mitAenderung),
+                            {QStringLiteral("Änderungen"), {}});
+    const QString text = fromCp1252(bericht::alsCsv(*e.seiten));
+    QCOMPARE(text.contains(jahresabschluss::KeineAenderungen), !mitAenderung);
+    QCOMPARE(text.contains(QStringLiteral("1. Beleg 10 vom 01.09.2024 storniert am 05.01.2025 um 17:45 von Kassenwart")),
+             mitAenderung);
+    if (mitAenderung) {
+      QCOMPARE(betraege(bericht::alsCsv(*e.seiten), "Ursprünglich"), (QList<qint64>{-9999}));
+      QCOMPARE(betraege(bericht::alsCsv(*e.seiten), "Storno"), (QList<qint64>{9999}));
+    }
+    QVERIFY(text.contains(QStringLiteral("Fingerabdruck: ") + jahresabschluss::fingerabdruck(dc.db(), Verein, 2024).text()));
   }
 
   // The checks as a section: every check once, in order, its result in green when met and in

@@ -32,13 +32,13 @@ QList<BuchungZeile> buchungenDesJahres(SQLite::Database& db, const QString& vere
 bool istArchiviert(const BuchungZeile& b) { return b.STORNOSCHLUESSEL && *b.STORNOSCHLUESSEL == b.SCHLUESSEL; }
 bool istStorno(const BuchungZeile& b) { return b.STORNOSCHLUESSEL && *b.STORNOSCHLUESSEL != b.SCHLUESSEL; }
 
-// Written in the same step: same user, same day, at most two seconds apart (the stamps are
-// taken one after the other).
-bool gleicherSchritt(const BuchungZeile& a, const BuchungZeile& b) {
-  if (a.ANGELEGT_VON != b.ANGELEGT_VON || a.ANGELEGT_DATUM != b.ANGELEGT_DATUM || !a.ANGELEGT_DATUM.isValid())
-    return false;
-  if (!a.ANGELEGT_ZEIT.isValid() || !b.ANGELEGT_ZEIT.isValid()) return a.ANGELEGT_ZEIT == b.ANGELEGT_ZEIT;
-  return std::abs(a.ANGELEGT_ZEIT.secsTo(b.ANGELEGT_ZEIT)) <= 2;
+// Stamped in the same step: same user, same day, at most two seconds apart (the stamps
+// are taken one after the other).
+bool gleicherSchritt(const QString& vonA, const QDate& amA, const QTime& umA, const QString& vonB, const QDate& amB,
+                     const QTime& umB) {
+  if (vonA != vonB || amA != amB || !amA.isValid()) return false;
+  if (!umA.isValid() || !umB.isValid()) return umA == umB;
+  return std::abs(umA.secsTo(umB)) <= 2;
 }
 
 struct Jahr {
@@ -74,7 +74,13 @@ const BuchungZeile* neueBuchung(const Jahr& j, const BuchungZeile& alt, const Bu
     return nullptr;
   }
   const BuchungZeile* n = j.nach(storno.SCHLUESSEL);
-  if (!n || istStorno(*n) || n->FINANZKONTONUMMER != alt.FINANZKONTONUMMER || !gleicherSchritt(*n, storno)) return nullptr;
+  if (!n || istStorno(*n) || n->FINANZKONTONUMMER != alt.FINANZKONTONUMMER) return nullptr;
+  // Created when the reversal was and when the old row was archived.
+  if (!gleicherSchritt(n->ANGELEGT_VON, n->ANGELEGT_DATUM, n->ANGELEGT_ZEIT, storno.ANGELEGT_VON, storno.ANGELEGT_DATUM,
+                       storno.ANGELEGT_ZEIT) ||
+      !gleicherSchritt(n->ANGELEGT_VON, n->ANGELEGT_DATUM, n->ANGELEGT_ZEIT, alt.GEAENDERT_VON, alt.GEAENDERT_DATUM,
+                       alt.GEAENDERT_ZEIT))
+    return nullptr;
   return n;
 }
 

@@ -1,6 +1,7 @@
 #include "reports/Berichtsaufruf.h"
 
 #include "bookings/Buchungen.h"
+#include "common/Formate.h"
 #include "data/Unit_DataCon.h"
 
 #include <SQLiteCpp/Database.h>
@@ -59,6 +60,46 @@ Abfrage vermoegenAbfrage(const TForm_DataCon& dc) {
 Abfrage kontenplanAbfrage(const TForm_DataCon& dc) {
   return {QStringLiteral("SELECT * FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY KONTONUMMER ASC"),
           {dc.StringAktVereinsNummer, dc.IntegerAktJahr}};
+}
+
+Abfrage kassenberichtAbfrage(const TForm_DataCon& dc) {
+  // Sums from the amounts themselves (income when not negative, like the report columns);
+  // ?1 club, ?2 year, ?3 period heading, ?4 four spheres.
+  static const QString sql = [] {
+    QStringList bereiche;
+    const char* const namen[][2] = {{"I", "ideeller Bereich"},
+                                    {"V", "Vermögensverwaltung"},
+                                    {"Z", "Zweckbetrieb"},
+                                    {"W", "wirtschaftlicher Geschäftsbetrieb"}};
+    for (int i = 0; i < 4; ++i)
+      bereiche << QStringLiteral("SELECT %1 AS NR, '%2' AS NAME, COALESCE(SUM(CASE WHEN %3_BETRAG >= 0 THEN %3_BETRAG END), 0) "
+                                 "AS EIN, COALESCE(SUM(CASE WHEN %3_BETRAG < 0 THEN %3_BETRAG END), 0) AS AUS FROM L WHERE "
+                                 "GEGENKONTONUMMER BETWEEN 200 AND 998")
+                      .arg(i + 1)
+                      .arg(QString::fromUtf8(namen[i][1]), QString::fromLatin1(namen[i][0]));
+    return QStringLiteral(
+               "WITH L AS (SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?1 AND JAHR = ?2 AND STORNOSCHLUESSEL IS NULL), "
+               "K AS (SELECT L.FINANZKONTONUMMER AS NR, COALESCE((SELECT P.KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE P "
+               "WHERE P.VEREINSNUMMER = ?1 AND P.JAHR = ?2 AND P.KONTONUMMER = L.FINANZKONTONUMMER LIMIT 1), "
+               "MAX(L.FINANZKONTO_BEZEICHNUNG)) AS NAME, COALESCE(SUM(CASE WHEN L.GEGENKONTONUMMER = 999 THEN L.BETRAG END), 0) "
+               "AS ANFANG, COALESCE(SUM(L.BETRAG), 0) AS ENDE FROM L GROUP BY L.FINANZKONTONUMMER), "
+               "S AS (SELECT * FROM (") +
+           bereiche.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(
+               ") WHERE NR IN (1, 4) OR ?4 = 1 OR EIN <> 0 OR AUS <> 0) "
+               "SELECT 1 AS SCHLUESSEL, NR AS BELEGNUMMER, 'Anfangsbestand' AS BEMERKUNG, NR AS FINANZKONTONUMMER, "
+               "NAME AS FINANZKONTO_BEZEICHNUNG, ?3 AS GEGENKONTOBEZEICHNUNG, ?2 AS JAHR, ANFANG AS BETRAG, "
+               "ANFANG AS BETRAG_EROEFFNUNG, 0 AS BETRAG_EINNAHMEN, 0 AS BETRAG_AUSGABEN, 0 AS BETRAG_ZUWACHS, "
+               "0 AS TOT_TOTAL FROM K "
+               "UNION ALL SELECT 2, NR, 'Einnahmen und Ausgaben', NULL, NAME, ?3, ?2, EIN + AUS, 0, EIN, AUS, EIN + AUS, 0 "
+               "FROM S "
+               "UNION ALL SELECT 3, NR, 'Endbestand', NR, NAME, ?3, ?2, ENDE, 0, 0, 0, 0, ENDE FROM K "
+               "ORDER BY 1, 2");
+  }();
+  return {sql,
+          {dc.StringAktVereinsNummer, dc.IntegerAktJahr,
+           formatDatum(dc.WirtschaftsJahresbegin) + QStringLiteral(" bis ") + formatDatum(dc.WirtschaftsJahresende),
+           dc.BooelanVierBereiche ? 1 : 0}};
 }
 
 QString guvVorlage(bool vierBereiche) {

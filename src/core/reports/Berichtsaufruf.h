@@ -31,11 +31,23 @@ Abfrage guvAbfrage(const TForm_DataCon& dc);
 Abfrage vermoegenAbfrage(const TForm_DataCon& dc);
 Abfrage kontenplanAbfrage(const TForm_DataCon& dc);
 QString guvVorlage(bool vierBereiche);
+// The one-page cash report for the members' meeting: one row per line of the report, in
+// the columns of "Buchungen", ordered by SCHLUESSEL (1, 2, 3) and BELEGNUMMER.
+//   1 "Anfangsbestand": a financial account's opening (FINANZKONTONUMMER, its name in
+//     FINANZKONTO_BEZEICHNUNG, BETRAG = BETRAG_EROEFFNUNG);
+//   2 "Einnahmen und Ausgaben": a sphere (its name in FINANZKONTO_BEZEICHNUNG,
+//     BETRAG_EINNAHMEN, BETRAG_AUSGABEN, BETRAG = BETRAG_ZUWACHS = the result); Vermögens-
+//     verwaltung and Zweckbetrieb only for a four-sphere club or when they hold amounts;
+//   3 "Endbestand": a financial account's closing balance (BETRAG = TOT_TOTAL).
+// The section's name is in BEMERKUNG; every row carries JAHR and the fiscal year as
+// "dd.mm.yyyy bis dd.mm.yyyy" in GEGENKONTOBEZEICHNUNG. Live rows of the whole year only.
+Abfrage kassenberichtAbfrage(const TForm_DataCon& dc);
 
 inline const QString VorlageLeer = QStringLiteral("leer.fr3");
 inline const QString VorlageKontenplan = QStringLiteral("Kontenplan.fr3");
 inline const QString VorlageHauptbuch = QStringLiteral("Hauptbuch.fr3");
 inline const QString VorlageVermoegen = QStringLiteral("Abschluss_Vermoegen.fr3");
+inline const QString VorlageKassenbericht = QStringLiteral("Kassenbericht.fr3");
 
 inline const QString HauptbuchHinweis = QStringLiteral(
     "Sie sollten diesen Bericht dem Finanzamt nur dann vorlegen, wenn Sie nach der GoBD- Fähigkeit des Programms "

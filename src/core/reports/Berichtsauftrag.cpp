@@ -15,7 +15,7 @@ namespace zv {
 
 QStringList kommandozeilenBerichte() {
   QStringList n{QStringLiteral("Kontenplan"), QStringLiteral("Hauptbuch"), QStringLiteral("Abschluss_GuV_X"),
-                QStringLiteral("Abschluss_Vermoegen")};
+                QStringLiteral("Abschluss_Vermoegen"), QStringLiteral("Kassenbericht")};
   for (const QString& t : berichte::berichtsTokens())
     if (!t.contains(QLatin1String("_mit_Salden"))) n << t;
   return n;
@@ -58,7 +58,8 @@ Berichtsauftrag berichtsauftragVorbereiten(TForm_DataCon& dc, const Berichtswuns
   token.replace(QLatin1String("_2_"), QLatin1String("_X_")).replace(QLatin1String("_4_"), QLatin1String("_X_"));
   const bool journalToken = berichte::berichtsTokens().contains(token);
   const bool ganzesJahr = name == QLatin1String("Kontenplan") || name == QLatin1String("Hauptbuch") ||
-                          token == QLatin1String("Abschluss_GuV_X") || name == QLatin1String("Abschluss_Vermoegen");
+                          token == QLatin1String("Abschluss_GuV_X") || name == QLatin1String("Abschluss_Vermoegen") ||
+                          name == QLatin1String("Kassenbericht");
   if ((!journalToken && !ganzesJahr) || token.contains(QLatin1String("_mit_Salden")))
     return fehler(QStringLiteral("Einen Bericht „%1“ gibt es nicht. --help zeigt die Berichte.").arg(w.bericht));
 
@@ -81,6 +82,9 @@ Berichtsauftrag berichtsauftragVorbereiten(TForm_DataCon& dc, const Berichtswuns
   } else if (name == QLatin1String("Abschluss_Vermoegen")) {
     a.vorlage = berichte::VorlageVermoegen;
     a.buchungen = berichte::vermoegenAbfrage(dc);
+  } else if (name == QLatin1String("Kassenbericht")) {
+    a.vorlage = berichte::VorlageKassenbericht;
+    a.buchungen = berichte::kassenberichtAbfrage(dc);
   }
   if (ganzesJahr) {
     if (w.von || w.bis || w.konto)
