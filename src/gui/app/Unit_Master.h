@@ -131,6 +131,7 @@ class TForm_Master : public QMainWindow {
   MenueButton* SpeedButtonHauptbuch = nullptr;
   MenueButton* SpeedButtonKontenplanDrucken = nullptr;
   MenueButton* SpeedButtonFingerabdruck = nullptr;
+  MenueButton* SpeedButtonMappe = nullptr;
   // Years and clubs tab.
   MenueButton* SpeedButtonVereinWechseln = nullptr;
   MenueButton* SpeedButtonVereinLoeschen = nullptr;

@@ -4,7 +4,9 @@
 #include "common/Services.h"
 #include "data/Unit_DataCon.h"
 #include "gui/common/GuiDienste.h"
+#include "gui/reports/Jahresabschlussmappe.h"
 #include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
+#include "jahresabschluss/Mappe.h"
 #include "report/Export.h"
 #include "reports/Berichtsauftrag.h"
 #include "reports/Vorlagenablage.h"
@@ -49,6 +51,8 @@ QString hilfe() {
       "Ein Verein mit Passwort braucht --passwort-datei: eine Datei mit dem Passwort, die nur Sie lesen dürfen.\n"
       "\"_X_\" im Namen wählt die Vereinsbereiche des Vereins (zwei oder vier).\n\nBerichte:\n");
   for (const QString& n : kommandozeilenBerichte()) h += QStringLiteral("  ") + n + QLatin1Char('\n');
+  h += QStringLiteral("  ") + jahresabschluss::MappeName +
+       QStringLiteral(" (nur pdf: Deckblatt, Prüfungen, Abschluss, Saldenlisten, Kontenplan und Unterschriften in einer Datei)\n");
   return h;
 }
 
@@ -63,6 +67,8 @@ bool istBerichtsaufruf(const QStringList& a) {
   return a.contains(QStringLiteral("--bericht")) || a.contains(QStringLiteral("--help")) ||
          std::any_of(a.begin(), a.end(), [](const QString& s) { return s.startsWith(QLatin1String("--bericht=")); });
 }
+
+bool istMappe(const QString& bericht) { return bericht.compare(jahresabschluss::MappeName, Qt::CaseInsensitive) == 0; }
 
 struct Aufruf {
   Berichtswunsch w;
@@ -124,6 +130,18 @@ std::optional<Aufruf> aufrufLesen(const QStringList& argumente, QString& ausgabe
     ausgabe = QStringLiteral("Das Format „%1“ gibt es nicht.\n\n").arg(p.value(QStringLiteral("format"))) + hilfe();
     return std::nullopt;
   }
+  if (istMappe(w.bericht)) {
+    if (*format != bericht::Exportformat::Pdf) {
+      ausgabe = QStringLiteral("Die %1 gibt es nur als PDF (--format pdf).").arg(jahresabschluss::MappeName);
+      return std::nullopt;
+    }
+    if (w.von || w.bis || w.konto) {
+      ausgabe = QStringLiteral("Die %1 umfasst immer das ganze Buchungsjahr; --von, --bis und --konto gelten nur für "
+                               "Journale und Saldenlisten.")
+                    .arg(jahresabschluss::MappeName);
+      return std::nullopt;
+    }
+  }
   if (const QString datei = p.value(QStringLiteral("passwort-datei")); !datei.isEmpty()) {
     QFile f(datei);
     // A password others can read is no secret: such a file is refused.
@@ -145,7 +163,32 @@ std::optional<Aufruf> aufrufLesen(const QStringList& argumente, QString& ausgabe
   return a;
 }
 
+// The year-end pack: the checks of club, password and year and the program state as for the
+// whole-year reports, then the pack of that club-year.
+int mappeAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) {
+  Berichtswunsch w = aufruf.w;
+  w.bericht = QStringLiteral("Abschluss_Vermoegen");
+  try {
+    const Berichtsauftrag a = berichtsauftragVorbereiten(dc, w);
+    if (!a.fehler.isEmpty()) {
+      ausgabe = a.fehler;
+      return 2;
+    }
+  } catch (const std::exception& e) {
+    ausgabe = QString::fromUtf8(e.what());
+    return 2;
+  }
+  const bericht::ExportErgebnis e = mappe::mappeSchreiben(dc, aufruf.datei);
+  if (!e.ok) {
+    ausgabe = e.fehler;
+    return 2;
+  }
+  ausgabe = e.dateien.join(QLatin1Char('\n'));
+  return 0;
+}
+
 int aufrufAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) {
+  if (istMappe(aufruf.w.bericht)) return mappeAusfuehren(dc, aufruf, ausgabe);
   const Berichtswunsch& w = aufruf.w;
   Berichtsauftrag a;
   try {

@@ -5,17 +5,22 @@
 #include "common/Services.h"
 #include "data/Unit_DataCon.h"
 #include "gui/reports/Berichtsvorschau.h"
+#include "gui/reports/Jahresabschlussmappe.h"
 #include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
 #include "gui/reports/Unit_Journal_Finanz_Journal.h"
 #include "gui/reports/Unit_Journal_Finanz_Salden.h"
 #include "gui/reports/Unit_Journal_Sach_Journal.h"
 #include "gui/reports/Unit_Journal_Sach_Salden.h"
+#include "jahresabschluss/Mappe.h"
 #include "report/Vorlage.h"
 #include "reports/Berichtsspalten.h"
 #include "reports/Vorlagenablage.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QVBoxLayout>
 
 using namespace zv;
@@ -34,6 +39,7 @@ void TForm_Journal_Frame_Haupt::Anbinden(TForm_DataCon& dc, std::function<void(Q
   if (m_dc) return;
   m_dc = &dc;
   m_dialogZeigen = std::move(dialogZeigen);
+  m_dateiwahl = dateiwahl;
   m_vorschau = new Berichtsvorschau(dc, dateiwahl, this);
   layout()->addWidget(m_vorschau);
   // The designer on the template shown; a saved change is shown at once with the same data.
@@ -52,7 +58,7 @@ void TForm_Journal_Frame_Haupt::Anbinden(TForm_DataCon& dc, std::function<void(Q
 void TForm_Journal_Frame_Haupt::BefehleAnschliessen(QAbstractButton* vermoegen, QAbstractButton* guv,
                                                     QAbstractButton* finJournale, QAbstractButton* finSalden,
                                                     QAbstractButton* sachJournale, QAbstractButton* sachSalden,
-                                                    QAbstractButton* hauptbuch) {
+                                                    QAbstractButton* hauptbuch, QAbstractButton* mappe) {
   const std::pair<QAbstractButton*, void (TForm_Journal_Frame_Haupt::*)()> befehle[] = {
       {vermoegen, &TForm_Journal_Frame_Haupt::SpeedButtonVermoegenClick},
       {guv, &TForm_Journal_Frame_Haupt::SpeedButtonGuVClick},
@@ -60,7 +66,8 @@ void TForm_Journal_Frame_Haupt::BefehleAnschliessen(QAbstractButton* vermoegen, 
       {finSalden, &TForm_Journal_Frame_Haupt::SpeedButtonFinSaldenClick},
       {sachJournale, &TForm_Journal_Frame_Haupt::SpeedButtonJSachJournaleClick},
       {sachSalden, &TForm_Journal_Frame_Haupt::SpeedButtonSaldenSaldenClick},
-      {hauptbuch, &TForm_Journal_Frame_Haupt::SpeedButtonHauptbuchClick}};
+      {hauptbuch, &TForm_Journal_Frame_Haupt::SpeedButtonHauptbuchClick},
+      {mappe, &TForm_Journal_Frame_Haupt::SpeedButtonMappeClick}};
   for (const auto& [knopf, handler] : befehle) {
     if (!knopf) continue;
     connect(knopf, &QAbstractButton::clicked, this, handler);
@@ -165,4 +172,34 @@ void TForm_Journal_Frame_Haupt::SpeedButtonGuVClick() {
 
 void TForm_Journal_Frame_Haupt::SpeedButtonVermoegenClick() {
   if (m_dc) Aufruf_Abschluss_Vermoegen();
+}
+
+void TForm_Journal_Frame_Haupt::SpeedButtonMappeClick() {
+  if (!m_dc || !m_dateiwahl) return;
+  const QString datei = m_dateiwahl().speichern(QStringLiteral("Jahresabschluss-Mappe speichern"),
+                                                jahresabschluss::mappeDateiname(m_dc->StringAktVereinsNummer, m_dc->IntegerAktJahr),
+                                                QStringLiteral("PDF-Datei (*.pdf)"));
+  if (datei.isEmpty()) return;
+  const int schritte = mappe::schritte(*m_dc);
+  QProgressDialog fortschritt(QStringLiteral("Die Jahresabschluss-Mappe wird erstellt …"), QStringLiteral("Abbrechen"), 0,
+                              schritte, window());
+  fortschritt.setWindowTitle(QStringLiteral("QEL Belvoro"));
+  fortschritt.setWindowModality(Qt::WindowModal);
+  fortschritt.setMinimumDuration(0);
+  fortschritt.setAutoClose(false);
+  fortschritt.setValue(0);
+  QCoreApplication::processEvents();
+  bool abgebrochen = false;
+  const bericht::ExportErgebnis e = mappe::mappeSchreiben(
+      *m_dc, datei,
+      [&fortschritt](int erledigt, int) {
+        fortschritt.setValue(erledigt);
+        QCoreApplication::processEvents();
+        return !fortschritt.wasCanceled();
+      },
+      &abgebrochen);
+  fortschritt.close();
+  if (abgebrochen) return;
+  m_dc->meldungen().info(e.ok ? QStringLiteral("Die Jahresabschluss-Mappe wurde gespeichert:\r%1").arg(QDir::toNativeSeparators(datei))
+                              : e.fehler);
 }

@@ -37,7 +37,7 @@ class TForm_Journal_Frame_Haupt : public QFrame {
   // The journal tab's commands, in the order of the tab.
   void BefehleAnschliessen(QAbstractButton* vermoegen, QAbstractButton* guv, QAbstractButton* finJournale,
                            QAbstractButton* finSalden, QAbstractButton* sachJournale, QAbstractButton* sachSalden,
-                           QAbstractButton* hauptbuch);
+                           QAbstractButton* hauptbuch, QAbstractButton* mappe = nullptr);
 
   // Detaches the club and chart datasets (on every tab change).
   void DisconnectData();
@@ -73,10 +73,13 @@ class TForm_Journal_Frame_Haupt : public QFrame {
   void SpeedButtonJSachJournaleClick();
   void SpeedButtonSaldenSaldenClick();
   void SpeedButtonHauptbuchClick();
+  // "Jahresabschluss-Mappe": the pack of the current club-year into one PDF file.
+  void SpeedButtonMappeClick();
 
  private:
   zv::TForm_DataCon* m_dc = nullptr;
   std::function<void(QDialog&)> m_dialogZeigen;
+  std::function<zv::FileChooser&()> m_dateiwahl;
   Berichtsvorschau* m_vorschau = nullptr;
   bool m_verbunden = false;
   zv::berichte::Abfrage m_buchungen;  // the bookings the next report prints

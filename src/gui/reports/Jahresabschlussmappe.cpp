@@ -1,0 +1,213 @@
+#include "gui/reports/Jahresabschlussmappe.h"
+
+#include "data/Unit_DataCon.h"
+#include "jahresabschluss/Mappe.h"
+#include "jahresabschluss/Pruefbericht.h"
+#include "report/Aufbereitung.h"
+#include "report/Vorlage.h"
+#include "report/Zusammenfuehren.h"
+#include "reports/Berichtsaufruf.h"
+#include "reports/Berichtsdaten.h"
+#include "reports/Berichtsspalten.h"
+#include "reports/Journalzeitraum.h"
+#include "reports/Vorlagenablage.h"
+
+#include <QFileInfo>
+
+namespace zv::mappe {
+namespace {
+
+const QString Buchungen = QStringLiteral("Buchungen");
+
+Quellen eine(const QString& name, std::unique_ptr<berichte::Datenquelle> q) {
+  Quellen v;
+  v.emplace_back(name, std::move(q));
+  return v;
+}
+
+// A whole-year report over the bookings, with the statement its button uses.
+std::function<Quellen(TForm_DataCon&)> buchungen(berichte::Abfrage (*abfrage)(const TForm_DataCon&)) {
+  return [abfrage](TForm_DataCon& dc) { return eine(Buchungen, berichte::oeffnen(dc.db(), abfrage(dc))); };
+}
+
+// A balance list over the whole fiscal year with the spheres, prepared as its dialog and the
+// command line prepare it (balances and period heading included), so its numbers are theirs.
+std::function<Quellen(TForm_DataCon&)> saldenliste(Journalart art) {
+  return [art](TForm_DataCon& dc) {
+    Journalwahl j;
+    j.art = art;
+    j.zeitraum = standardZeitraum(dc);
+    j.mitDetails = true;
+    j.alleKonten = true;
+    return eine(Buchungen, berichte::oeffnen(dc.db(), journalVorbereiten(dc, j)));
+  };
+}
+
+Quellen deckblattDaten(TForm_DataCon& dc) {
+  return eine(jahresabschluss::DeckblattDatensatz,
+              jahresabschluss::deckblattQuelle(
+                  jahresabschluss::deckblatt(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr)));
+}
+
+struct Aufbereitet {
+  std::shared_ptr<const bericht::Seitenliste> seiten;
+  QString fehler;
+};
+
+Aufbereitet aufbereiten(TForm_DataCon& dc, const Abschnitt& a, const QDateTime& jetzt) {
+  const auto fehler = [&a](const QString& warum) {
+    return Aufbereitet{nullptr, QStringLiteral("Der Abschnitt „%1“ der Jahresabschluss-Mappe kann nicht erstellt werden.\r%2")
+                                    .arg(a.titel, warum)};
+  };
+  try {
+    Quellen eigene = a.daten ? a.daten(dc) : Quellen{};
+    bericht::Feldkatalog katalog = berichte::datensatzFelder();
+    for (const auto& [name, q] : eigene) katalog.insert(name, q->felder());
+    bericht::LadeErgebnis v;
+    if (a.datei.isEmpty()) {
+      v = bericht::vorlageAusXml(a.vorlage, a.titel, katalog);
+    } else {
+      if (!QFileInfo::exists(dc.StringBerichtsPfad + a.datei))
+        return fehler(berichte::vorlageFehltMeldung(a.datei, dc.StringBerichtsPfad));
+      v = bericht::vorlageLaden(dc.StringBerichtsPfad + a.datei, katalog);
+    }
+    if (!v.vorlage) return fehler(v.fehler);
+    bericht::seitenzahlenMarkieren(*v.vorlage);
+
+    QHash<QString, berichte::Datenquelle*> quellen;
+    for (const auto& [name, q] : eigene) quellen.insert(name, q.get());
+    std::unique_ptr<berichte::SqlQuelle> konten, verein;
+    const QString kontenplan = QStringLiteral("Kontenplan"), vereinsdaten = QStringLiteral("Vereinsdaten");
+    if (v.vorlage->datensaetze.contains(kontenplan) && !quellen.contains(kontenplan)) {
+      konten = berichte::kontenplanQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
+      quellen.insert(kontenplan, konten.get());
+    }
+    if (v.vorlage->datensaetze.contains(vereinsdaten) && !quellen.contains(vereinsdaten)) {
+      verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
+      quellen.insert(vereinsdaten, verein.get());
+    }
+    auto e = bericht::aufbereiten(*v.vorlage, quellen, jetzt);
+    if (!e.seiten) return fehler(e.fehler);
+    return {e.seiten, {}};
+  } catch (const std::exception& ex) {
+    return fehler(QString::fromUtf8(ex.what()));
+  }
+}
+
+}  // namespace
+
+std::vector<Abschnitt> abschnitte(const TForm_DataCon& dc) {
+  const bool vier = dc.BooelanVierBereiche;
+  std::vector<Abschnitt> a;
+  a.push_back({QStringLiteral("Prüfungen"), {}, jahresabschluss::pruefungsVorlage(), [](TForm_DataCon& d) {
+                 return eine(jahresabschluss::PruefungenDatensatz,
+                             jahresabschluss::pruefungsQuelle(jahresabschluss::pruefungen(d)));
+               }});
+  a.push_back({QStringLiteral("Gewinn- und Verlustrechnung"), berichte::guvVorlage(vier), {},
+               buchungen(&berichte::guvAbfrage)});
+  a.push_back({QStringLiteral("Vermögensaufstellung"), berichte::VorlageVermoegen, {}, buchungen(&berichte::vermoegenAbfrage)});
+  a.push_back({QStringLiteral("Finanzkonten-Saldenliste"), berichte::vorlageZumToken(QStringLiteral("Salden_Finanz_X_Gesamt"), vier),
+               {}, saldenliste(Journalart::FinanzSalden)});
+  a.push_back({QStringLiteral("Sachkonten-Saldenliste"), berichte::vorlageZumToken(QStringLiteral("Salden_Sach_X_Gesamt"), vier),
+               {}, saldenliste(Journalart::SachSalden)});
+  // TRAIL: the trail of changes after locking belongs here, one line like "Prüfungen" above.
+  a.push_back({QStringLiteral("Kontenplan"), berichte::VorlageKontenplan, {}, {}});
+  a.push_back({QStringLiteral("Prüfvermerk und Unterschriften"), {}, jahresabschluss::unterschriftVorlage(), deckblattDaten});
+  return a;
+}
+
+int schritte(const TForm_DataCon& dc) {
+  return int(abschnitte(dc).size()) + 2;  // the cover and the writing
+}
+
+Ergebnis mappeAufbereiten(TForm_DataCon& dc, const Fortschritt& fortschritt) {
+  Ergebnis r;
+  // The balance lists leave their report token; the journal tab keeps the one it had.
+  const QString token = dc.StringAbbruchSteuerung;
+  struct TokenZurueck {
+    TForm_DataCon& dc;
+    QString token;
+    ~TokenZurueck() { dc.StringAbbruchSteuerung = token; }
+  } zurueck{dc, token};
+
+  const std::vector<Abschnitt> liste = abschnitte(dc);
+  const int gesamt = int(liste.size()) + 2;
+  int erledigt = 0;
+  const auto weiter = [&] { return !fortschritt || fortschritt(++erledigt, gesamt); };
+  const QDateTime jetzt(dc.uhr().heute(), dc.uhr().jetzt());
+  try {
+    BuchungsdateiVervollstaendigen(dc);
+  } catch (const std::exception& e) {
+    r.fehler = QString::fromUtf8(e.what());
+    return r;
+  }
+
+  std::vector<bericht::Teilbericht> teile(1);  // [0]: the cover, laid out last
+  for (const Abschnitt& a : liste) {
+    Aufbereitet e = aufbereiten(dc, a, jetzt);
+    if (!e.seiten) {
+      r.fehler = e.fehler;
+      return r;
+    }
+    teile.push_back({a.titel, e.seiten});
+    if (!weiter()) {
+      r.abgebrochen = true;
+      return r;
+    }
+  }
+
+  // The cover shows where the sections start, so it is laid out after them; should it need
+  // more than the one page assumed, once more with its real length.
+  int deckSeiten = 1;
+  for (int versuch = 0; versuch < 3; ++versuch) {
+    QList<jahresabschluss::Inhaltseintrag> inhalt;
+    int seite = deckSeiten + 1;
+    for (size_t i = 1; i < teile.size(); ++i) {
+      inhalt.append({teile[i].titel, seite});
+      seite += int(teile[i].seiten->seiten.size());
+    }
+    const Abschnitt deckblatt{QStringLiteral("Deckblatt"), {}, jahresabschluss::deckblattVorlage(), [&inhalt](TForm_DataCon& d) {
+                                Quellen q = deckblattDaten(d);
+                                q.emplace_back(jahresabschluss::InhaltDatensatz, jahresabschluss::inhaltQuelle(inhalt));
+                                return q;
+                              }};
+    Aufbereitet e = aufbereiten(dc, deckblatt, jetzt);
+    if (!e.seiten) {
+      r.fehler = e.fehler;
+      return r;
+    }
+    teile[0] = {deckblatt.titel, e.seiten};
+    r.inhalt.clear();
+    r.inhalt.append({deckblatt.titel, 1});
+    for (const auto& ein : inhalt) r.inhalt.append({ein.titel, ein.seite});
+    if (int(e.seiten->seiten.size()) == deckSeiten) break;
+    deckSeiten = int(e.seiten->seiten.size());
+  }
+  if (!weiter()) {
+    r.abgebrochen = true;
+    return r;
+  }
+  r.seiten = bericht::zusammenfuehren(
+      teile, QStringLiteral("Jahresabschluss %1 %2").arg(dc.StringAktVereinsNummer).arg(dc.IntegerAktJahr));
+  return r;
+}
+
+bericht::ExportErgebnis mappeSchreiben(TForm_DataCon& dc, const QString& datei, const Fortschritt& fortschritt,
+                                       bool* abgebrochen) {
+  if (abgebrochen) *abgebrochen = false;
+  const Ergebnis r = mappeAufbereiten(dc, fortschritt);
+  bericht::ExportErgebnis e;
+  if (r.abgebrochen) {
+    if (abgebrochen) *abgebrochen = true;
+    return e;
+  }
+  if (!r.seiten) {
+    e.fehler = r.fehler;
+    return e;
+  }
+  e = bericht::pdfSchreiben(*r.seiten, datei, {r.seiten->titel, dc.StringBenutzerName});
+  if (fortschritt) fortschritt(schritte(dc), schritte(dc));
+  return e;
+}
+
+}  // namespace zv::mappe
