@@ -106,6 +106,7 @@ QString kennung(const QString& titel) {
                                          {"Vermögensaufstellung", "VERMÖGENSAUFSTELLUNG"},
                                          {"Finanzkonten-Saldenliste", "FINANZKONTEN-SALDENLISTE"},
                                          {"Sachkonten-Saldenliste", "SACHKONTEN-SALDENLISTE"},
+                                         {"Änderungen nach der Festschreibung", "ÄNDERUNGEN NACH DER FESTSCHREIBUNG"},
                                          {"Kontenplan", "KONTENPLAN"},
                                          {"Prüfvermerk und Unterschriften", "PRÜFVERMERK UND UNTERSCHRIFTEN"}};
   return k.value(titel);
@@ -152,12 +153,9 @@ class TestMappe : public QObject {
       if (a.datei.startsWith(QLatin1String("Salden_")))
         QVERIFY2(a.datei.contains(vier ? QLatin1String("_4_") : QLatin1String("_2_")), qPrintable(a.datei));
     }
-    // the fixed sections in their order (a section added between them keeps this order)
-    QStringList fest;
-    for (const QString& t : titel)
-      if (!kennung(t).isEmpty()) fest << t;
-    QCOMPARE(fest, (QStringList{"Deckblatt", "Prüfungen", "Gewinn- und Verlustrechnung", "Vermögensaufstellung",
-                                "Finanzkonten-Saldenliste", "Sachkonten-Saldenliste", "Kontenplan",
+    // the sections in their order
+    QCOMPARE(titel, (QStringList{"Deckblatt", "Prüfungen", "Gewinn- und Verlustrechnung", "Vermögensaufstellung",
+                                "Finanzkonten-Saldenliste", "Sachkonten-Saldenliste", "Änderungen nach der Festschreibung", "Kontenplan",
                                 "Prüfvermerk und Unterschriften"}));
 
     QTemporaryDir ziel;

@@ -1,6 +1,7 @@
 #include "gui/reports/Jahresabschlussmappe.h"
 
 #include "data/Unit_DataCon.h"
+#include "jahresabschluss/Aenderungsspur.h"
 #include "jahresabschluss/Mappe.h"
 #include "jahresabschluss/Pruefbericht.h"
 #include "report/Aufbereitung.h"
@@ -110,7 +111,11 @@ std::vector<Abschnitt> abschnitte(const TForm_DataCon& dc) {
                {}, saldenliste(Journalart::FinanzSalden)});
   a.push_back({QStringLiteral("Sachkonten-Saldenliste"), berichte::vorlageZumToken(QStringLiteral("Salden_Sach_X_Gesamt"), vier),
                {}, saldenliste(Journalart::SachSalden)});
-  // TRAIL: the trail of changes after locking belongs here, one line like "Prüfungen" above.
+  a.push_back({QStringLiteral("Änderungen nach der Festschreibung"), {}, jahresabschluss::aenderungsspurVorlage(),
+               [](TForm_DataCon& d) {
+                 return eine(jahresabschluss::AenderungenDatensatz,
+                             jahresabschluss::aenderungsspurQuelle(d.db(), d.StringAktVereinsNummer, d.IntegerAktJahr));
+               }});
   a.push_back({QStringLiteral("Kontenplan"), berichte::VorlageKontenplan, {}, {}});
   a.push_back({QStringLiteral("Prüfvermerk und Unterschriften"), {}, jahresabschluss::unterschriftVorlage(), deckblattDaten});
   return a;
