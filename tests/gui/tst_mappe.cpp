@@ -1,6 +1,7 @@
-#include "TestUmgebung.h"
+#include "SkriptMaster.h"
 
 #include "clubs/Passwort.h"
+#include "gui/common/MenueButton.h"
 #include "gui/reports/Berichtskommando.h"
 #include "gui/reports/Jahresabschlussmappe.h"
 #include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
@@ -35,8 +36,7 @@ QByteArray ausfuehren(const char* prog, const QStringList& args) {
 
 // One year of a club with openings, income and expense in the spheres, a transfer pair and a
 // reversed booking with its reversal.
-void fixtur(Umgebung& u, bool vier) {
-  TForm_DataCon& dc = u.gestartet();
+void fixtur(TForm_DataCon& dc, bool vier) {
   VereinZeile v;
   v.VEREINSNUMMER = Verein;
   v.VEREINSNAME = QStringLiteral("Förderverein Grün & Weiß e.V.");
@@ -143,7 +143,7 @@ class TestMappe : public QObject {
     QFETCH(bool, vier);
     QFETCH(QString, guv);
     Umgebung u;
-    fixtur(u, vier);
+    fixtur(u.gestartet(), vier);
     TForm_DataCon& dc = *u.dc;
 
     QStringList titel{QStringLiteral("Deckblatt")};
@@ -227,7 +227,7 @@ class TestMappe : public QObject {
   // The whole-year reports in the pack are those of the command line, page for page.
   void gleicheZahlenWieEinzelberichte() {
     Umgebung u;
-    fixtur(u, true);
+    fixtur(u.gestartet(), true);
     TForm_DataCon& dc = *u.dc;
     const mappe::Ergebnis r = mappe::mappeAufbereiten(dc);
     QVERIFY2(r.seiten, qPrintable(r.fehler));
@@ -259,9 +259,41 @@ class TestMappe : public QObject {
     }
   }
 
+  // The journal tab's command: file choice with the proposed name, the pack, where it went.
+  void befehlImJournalReiter() {
+    Programm<> p;
+    fixtur(p.dc(), true);
+    FakeFileChooser wahl;
+    p.master.DateiwahlSetzen(wahl);
+    p.master.MenuControl(2);
+    QVERIFY(p.master.SpeedButtonMappe->isEnabled());
+    QTemporaryDir ziel;
+    const QString datei = ziel.filePath(QStringLiteral("Mappe.pdf"));
+    wahl.antworten << datei;
+    p.master.SpeedButtonMappe->click();
+    QCOMPARE(wahl.vorschlaege, QStringList{QStringLiteral("Jahresabschluss_4711_2024.pdf")});
+    QCOMPARE(p.meldungen().texte,
+             QStringList{QStringLiteral("Die Jahresabschluss-Mappe wurde gespeichert:\r") + QDir::toNativeSeparators(datei)});
+    QVERIFY(QFileInfo(datei).size() > 0);
+
+    // no file chosen: nothing happens
+    p.master.SpeedButtonMappe->click();
+    QCOMPARE(p.meldungen().texte.size(), 1);
+
+    // a folder in the target's place stays and the message says why
+    const QString ordner = ziel.filePath(QStringLiteral("Ordner.pdf"));
+    QVERIFY(QDir().mkpath(ordner));
+    wahl.antworten << ordner;
+    p.master.SpeedButtonMappe->click();
+    QCOMPARE(p.meldungen().texte.size(), 2);
+    QVERIFY2(p.meldungen().texte.last().contains(QStringLiteral("konnte nicht geschrieben werden")),
+             qPrintable(p.meldungen().texte.last()));
+    QVERIFY(QFileInfo(ordner).isDir());
+  }
+
   void kommandozeile() {
     Umgebung u;
-    fixtur(u, false);
+    fixtur(u.gestartet(), false);
     vereinsjahr(*u.dc, QString(), 0);  // the command sets the club-year itself
     QTemporaryDir ziel;
     const QString datei = ziel.filePath(QStringLiteral("mappe.pdf"));
@@ -297,7 +329,7 @@ class TestMappe : public QObject {
     QFETCH(QStringList, argumente);
     QFETCH(QString, meldung);
     Umgebung u;
-    fixtur(u, false);
+    fixtur(u.gestartet(), false);
     QTemporaryDir ziel;
     const QString datei = ziel.filePath(QStringLiteral("mappe.pdf"));
     QString ausgabe;
