@@ -62,7 +62,7 @@ std::shared_ptr<Seitenliste> zusammenfuehren(const std::vector<Teilbericht>& tei
     const size_t stile = out->stile.size();
     const int bilder = int(out->bilder.size());
     const int ersteSeite = int(out->seiten.size());
-    if (stile + l.stile.size() > std::numeric_limits<quint16>::max()) break;
+    if (stile + l.stile.size() > std::numeric_limits<quint16>::max()) return nullptr;
     for (Stil s : l.stile) {
       if (s.bild >= 0) s.bild += bilder;
       out->stile.push_back(std::move(s));

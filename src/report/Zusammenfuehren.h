@@ -18,7 +18,8 @@ struct Teilbericht {
 };
 
 // The parts' styles and images are appended with their indices moved; a part's own
-// outline entries come below its entry, one level down.
+// outline entries come below its entry, one level down. Null when the parts together have
+// more styles than a primitive can index.
 std::shared_ptr<Seitenliste> zusammenfuehren(const std::vector<Teilbericht>& teile, const QString& titel);
 
 }  // namespace zv::bericht

@@ -131,6 +131,16 @@ class TestZusammenfuehren : public QObject {
     QCOMPARE(l->gliederung[4].seite, 2);  // the second part's first group
   }
 
+  // A primitive indexes its style in 16 bits: parts with more styles together are refused,
+  // never merged with wrong looks.
+  void zuVieleStile() {
+    auto teil = std::make_shared<Seitenliste>();
+    teil->seiten.emplace_back();
+    teil->stile.resize(40000);
+    QVERIFY(bericht::zusammenfuehren({{QStringLiteral("A"), teil}}, QStringLiteral("Mappe")));
+    QVERIFY(!bericht::zusammenfuehren({{QStringLiteral("A"), teil}, {QStringLiteral("B"), teil}}, QStringLiteral("Mappe")));
+  }
+
   void pdfMitGliederungUndQuerseiten() {
     if (programm("pdftotext").isEmpty() || programm("qpdf").isEmpty() || programm("pdfinfo").isEmpty())
       QFAIL("pdftotext, pdfinfo and qpdf are needed (scripts/install-deps.sh)");

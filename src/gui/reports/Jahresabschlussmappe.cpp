@@ -194,6 +194,9 @@ Ergebnis mappeAufbereiten(TForm_DataCon& dc, const Fortschritt& fortschritt) {
   }
   r.seiten = bericht::zusammenfuehren(
       teile, QStringLiteral("Jahresabschluss %1 %2").arg(dc.StringAktVereinsNummer).arg(dc.IntegerAktJahr));
+  if (!r.seiten)
+    r.fehler = QStringLiteral("Die Jahresabschluss-Mappe kann nicht erstellt werden: ihre Abschnitte verwenden zusammen "
+                              "zu viele verschiedene Schriften und Rahmen.");
   return r;
 }
 
