@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <cctype>
 
 namespace zv::bericht {
 namespace {
@@ -19,12 +18,26 @@ int zahlNach(const QByteArray& text, const char* muster) {
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// Where object `nr` starts, from the cross-reference section at `xref` (QPdfWriter writes
+// one section "0 n"); -1 when it is not there.
+qsizetype objektVersatz(const QByteArray& pdf, qsizetype xref, int nr) {
+  if (!pdf.mid(xref).startsWith("xref")) return -1;
+  const qsizetype zeile = pdf.indexOf('\n', xref) + 1;
+  const qsizetype eintraege = pdf.indexOf('\n', zeile) + 1;
+  if (zeile <= 0 || eintraege <= 0) return -1;
+  const QList<QByteArray> kopf = pdf.mid(zeile, eintraege - zeile).simplified().split(' ');
+  bool ok1 = false, ok2 = false;
+  const int erste = kopf.value(0).toInt(&ok1), anzahl = kopf.value(1).toInt(&ok2);
+  if (!ok1 || !ok2 || nr < erste || nr >= erste + anzahl) return -1;
+  bool ok = false;
+  const qsizetype pos = pdf.mid(eintraege + qsizetype(nr - erste) * 20, 10).toLongLong(&ok);
+  const QByteArray marke = QByteArray::number(nr) + " 0 obj";
+  return ok && pdf.mid(pos, marke.size()) == marke ? pos : -1;
+}
+
 // The dictionary of object `nr` without its outer brackets; empty when not found.
-QByteArray objektInhalt(const QByteArray& pdf, int nr) {
-  const QByteArray kopf = '\n' + QByteArray::number(nr) + " 0 obj";
-  qsizetype pos = pdf.indexOf(kopf);
-  while (pos >= 0 && pos + kopf.size() < pdf.size() && !std::isspace(static_cast<unsigned char>(pdf[pos + kopf.size()])))
-    pos = pdf.indexOf(kopf, pos + 1);
+QByteArray objektInhalt(const QByteArray& pdf, qsizetype xref, int nr) {
+  const qsizetype pos = objektVersatz(pdf, xref, nr);
   if (pos < 0) return {};
   const qsizetype ende = pdf.indexOf("endobj", pos);
   const qsizetype auf = pdf.indexOf("<<", pos);
@@ -47,9 +60,9 @@ bool gliederungAnhaengen(QByteArray& pdf, const Seitenliste& l) {
   const int info = zahlNach(anhaenger, "/Info\\s+(\\d+)\\s+0\\s+R");
   const int altXref = zahlNach(pdf.mid(startxref), "startxref\\s+(\\d+)");
   if (groesse < 0 || wurzel < 0 || altXref < 0) return false;
-  const QByteArray katalog = objektInhalt(pdf, wurzel);
+  const QByteArray katalog = objektInhalt(pdf, altXref, wurzel);
   if (katalog.isEmpty() || katalog.contains("/Outlines")) return false;
-  const QByteArray baum = objektInhalt(pdf, zahlNach(katalog, "/Pages\\s+(\\d+)\\s+0\\s+R"));
+  const QByteArray baum = objektInhalt(pdf, altXref, zahlNach(katalog, "/Pages\\s+(\\d+)\\s+0\\s+R"));
   const qsizetype kidsAuf = baum.indexOf('[', baum.indexOf("/Kids"));
   const qsizetype kidsZu = baum.indexOf(']', kidsAuf);
   if (baum.indexOf("/Kids") < 0 || kidsAuf < 0 || kidsZu < 0) return false;
