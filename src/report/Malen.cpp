@@ -183,7 +183,8 @@ ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const Pd
     }
     p.end();
   }
-  QByteArray pdf = puffer.buffer();
+  puffer.close();
+  QByteArray pdf = std::move(puffer.buffer());  // no second copy of a large file
   gliederungAnhaengen(pdf, l);  // without an outline the file is still complete
   if (f.write(pdf) != pdf.size() || !f.commit()) {
     e.fehler = meldung(datei, grund(f));
