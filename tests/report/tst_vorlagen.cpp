@@ -1,5 +1,6 @@
 #include "TestUmgebung.h"
 
+#include "bookings/Buchungen.h"
 #include "common/Codec1252.h"
 #include "common/Formate.h"
 #include "jahresabschluss/Aenderungsspur.h"
@@ -324,17 +325,19 @@ class TestVorlagen : public QObject {
 
   // The trail of changes as a section: a group per change, or the one line of a clean year.
   void aenderungsspurAlsBericht_data() {
-    QTest::addColumn<bool>("mitAenderung");
-    QTest::newRow("mit Storno") << true;
-    QTest::newRow("ohne Änderungen") << false;
+    QTest::addColumn<QString>("fall");
+    QTest::newRow("mit Storno") << "Storno";
+    QTest::newRow("Umbuchung geändert") << "Umbuchung";
+    QTest::newRow("ohne Änderungen") << "";
   }
   void aenderungsspurAlsBericht() {
-    QFETCH(bool, mitAenderung);
+    QFETCH(QString, fall);
+    const bool mitAenderung = !fall.isEmpty();
     Umgebung u;
     fixturAnlegen(u, true);
     TForm_DataCon& dc = *u.dc;
-    if (!mitAenderung) dc.db().exec("DELETE FROM QELZV_BUCHUNGEN WHERE STORNOSCHLUESSEL IS NOT NULL");
-    else {
+    if (fall != QLatin1String("Storno")) dc.db().exec("DELETE FROM QELZV_BUCHUNGEN WHERE STORNOSCHLUESSEL IS NOT NULL");
+    if (fall == QLatin1String("Storno")) {
       // The fixture's reversed pair as a reversal leaves it: linked by the archived row's key.
       dc.db().exec("UPDATE QELZV_BUCHUNGEN SET STORNOSCHLUESSEL = (SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE "
                    "STORNOSCHLUESSEL IS NOT NULL AND BETRAG < 0) WHERE STORNOSCHLUESSEL IS NOT NULL");
@@ -342,6 +345,20 @@ class TestVorlagen : public QObject {
                    "GEAENDERT_ZEIT = '17:45:00' WHERE STORNOSCHLUESSEL = SCHLUESSEL");
       dc.db().exec("UPDATE QELZV_BUCHUNGEN SET ANGELEGT_VON = 'Kassenwart', ANGELEGT_DATUM = '2025-01-05', "
                    "ANGELEGT_ZEIT = '17:45:00' WHERE STORNOSCHLUESSEL <> SCHLUESSEL");
+    }
+    if (fall == QLatin1String("Umbuchung")) {
+      // The locked transfer from the cash box to the bank, changed from 200,00 to 250,00.
+      dc.db().exec("UPDATE QELZV_BUCHUNGEN SET FINGEGENKTO = (SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE "
+                   "FINANZKONTONUMMER = 100 AND GEGENKONTONUMMER = 120) WHERE GEGENKONTONUMMER IN (100, 120) AND "
+                   "FINANZKONTONUMMER IN (100, 120)");
+      Daten_Festschreiben(dc);
+      u.uhr.datum = QDate(2025, 1, 6);
+      dc.IntegerAktFinKto = 100;
+      dc.StringAktFinKtoBez = QStringLiteral("Kasse");
+      dc.StringVerarbeitungsStatus = QStringLiteral("ändern");
+      dc.IntegerAenderungsschluesselMerker =
+          u.zahl("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND GEGENKONTONUMMER = 120");
+      BuchungSchreiben(dc, {"5", "10.04.2024", "-250,00", "120", "Girokonto", "Einzahlung", {"0", "0", "0", "0"}});
     }
     const auto v = bericht::vorlageAusXml(jahresabschluss::aenderungsspurVorlage(), QStringLiteral("Aenderungen.fr3"),
                                           jahresabschluss::aenderungsKatalog(berichte::datensatzFelder()));
@@ -354,15 +371,25 @@ class TestVorlagen : public QObject {
     QVERIFY2(e.seiten, qPrintable(e.fehler));
     QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
     if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
-      bericht::pdfSchreiben(*e.seiten, ordner + QStringLiteral("/Aenderungen_%1.pdf").arg(mitAenderung),
+      bericht::pdfSchreiben(*e.seiten, ordner + QStringLiteral("/Aenderungen_%1.pdf").arg(QTest::currentDataTag()),
                             {QStringLiteral("Änderungen"), {}});
     const QString text = fromCp1252(bericht::alsCsv(*e.seiten));
+    const QByteArray csv = bericht::alsCsv(*e.seiten);
     QCOMPARE(text.contains(jahresabschluss::KeineAenderungen), !mitAenderung);
-    QCOMPARE(text.contains(QStringLiteral("1. Beleg 10 vom 01.09.2024 storniert am 05.01.2025 um 17:45 von Kassenwart")),
-             mitAenderung);
-    if (mitAenderung) {
-      QCOMPARE(betraege(bericht::alsCsv(*e.seiten), "Ursprünglich"), (QList<qint64>{-9999}));
-      QCOMPARE(betraege(bericht::alsCsv(*e.seiten), "Storno"), (QList<qint64>{9999}));
+    QCOMPARE(text.contains(QStringLiteral("(G) = Gegenbuchung")), fall == QLatin1String("Umbuchung"));
+    if (fall == QLatin1String("Storno")) {
+      QVERIFY(text.contains(QStringLiteral("1. Beleg 10 vom 01.09.2024 storniert am 05.01.2025 um 17:45 von Kassenwart")));
+      QCOMPARE(betraege(csv, "Ursprünglich"), (QList<qint64>{-9999}));
+      QCOMPARE(betraege(csv, "Storno"), (QList<qint64>{9999}));
+      QVERIFY(text.contains(QStringLiteral("erfasst am 05.01.2025 um 17:45 von Kassenwart")));
+    }
+    if (fall == QLatin1String("Umbuchung")) {
+      QVERIFY(text.contains(QStringLiteral("1. Beleg 5 vom 10.04.2024 geändert am 06.01.2025 um 10:30")));
+      QCOMPARE(betraege(csv, "Ursprünglich"), (QList<qint64>{-20000}));
+      QCOMPARE(betraege(csv, "Neu"), (QList<qint64>{-25000}));
+      QCOMPARE(betraege(csv, "Ursprünglich (G)"), (QList<qint64>{20000}));
+      QCOMPARE(betraege(csv, "Storno (G)"), (QList<qint64>{-20000}));
+      QCOMPARE(betraege(csv, "Neu (G)"), (QList<qint64>{25000}));
     }
     QVERIFY(text.contains(QStringLiteral("Fingerabdruck: ") + jahresabschluss::fingerabdruck(dc.db(), Verein, 2024).text()));
   }

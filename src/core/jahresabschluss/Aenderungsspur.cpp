@@ -90,6 +90,25 @@ QString zeitText(const QDate& d, const QTime& t) {
   return s;
 }
 
+QString stempel(const QString& was, const QString& von, const QDate& am, const QTime& um) {
+  if (von.isEmpty() && !am.isValid()) return {};
+  QString s = was;
+  if (am.isValid()) s += QStringLiteral(" am ") + zeitText(am, um);
+  if (!von.isEmpty()) s += QStringLiteral(" von ") + von;
+  return s;
+}
+
+// "erfasst am 03.02.2024 um 10:30 von Kassiererin, festgeschrieben am …, geändert am …"
+QString stempel(const BuchungZeile& b) {
+  QStringList teile;
+  for (const QString& t : {stempel(QStringLiteral("erfasst"), b.ANGELEGT_VON, b.ANGELEGT_DATUM, b.ANGELEGT_ZEIT),
+                           stempel(QStringLiteral("festgeschrieben"), b.FESTGESCHRIEBEN_VON, b.FESTGESCHRIEBEN_DATUM,
+                                   b.FESTGESCHRIEBEN_ZEIT),
+                           stempel(QStringLiteral("geändert"), b.GEAENDERT_VON, b.GEAENDERT_DATUM, b.GEAENDERT_ZEIT)})
+    if (!t.isEmpty()) teile << t;
+  return teile.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 QString rollenText(Spurrolle rolle) {
@@ -103,12 +122,9 @@ QString rollenText(Spurrolle rolle) {
 
 QString Aenderung::text() const {
   const BuchungZeile& b = urspruenglich();
-  QString s = QStringLiteral("Beleg %1 vom %2 %3")
-                  .arg(b.BELEGNUMMER)
-                  .arg(formatDatum(b.DATUM), geaendert ? QStringLiteral("geändert") : QStringLiteral("storniert"));
-  if (am.isValid()) s += QStringLiteral(" am ") + zeitText(am, um);
-  if (!von.isEmpty()) s += QStringLiteral(" von ") + von;
-  return s;
+  const QString s = QStringLiteral("Beleg %1 vom %2").arg(b.BELEGNUMMER).arg(formatDatum(b.DATUM));
+  const QString was = stempel(geaendert ? QStringLiteral("geändert") : QStringLiteral("storniert"), von, am, um);
+  return was.isEmpty() ? s + (geaendert ? QStringLiteral(" geändert") : QStringLiteral(" storniert")) : s + QLatin1Char(' ') + was;
 }
 
 QList<Aenderung> aenderungen(SQLite::Database& db, const QString& verein, int jahr) {
@@ -217,7 +233,8 @@ const QStringList& aenderungsFelder() {
       QStringLiteral("GEAENDERT_VON"),
       QStringLiteral("GEAENDERT_DATUM"),
       QStringLiteral("GEAENDERT_ZEIT"),
-      QStringLiteral("HINWEIS")};
+      QStringLiteral("HINWEIS"),
+      QStringLiteral("STEMPEL")};
   return felder;
 }
 
@@ -237,14 +254,14 @@ std::unique_ptr<berichte::TabellenQuelle> aenderungsspurQuelle(const QList<Aende
                         Wert::ausZeit(b.ANGELEGT_ZEIT), Wert::ausText(b.FESTGESCHRIEBEN_VON),
                         Wert::ausDatum(b.FESTGESCHRIEBEN_DATUM), Wert::ausZeit(b.FESTGESCHRIEBEN_ZEIT),
                         Wert::ausText(b.GEAENDERT_VON), Wert::ausDatum(b.GEAENDERT_DATUM),
-                        Wert::ausZeit(b.GEAENDERT_ZEIT), Wert::ausText(QString())});
+                        Wert::ausZeit(b.GEAENDERT_ZEIT), Wert::ausText(QString()), Wert::ausText(stempel(b))});
     }
   }
   if (zeilen.empty()) {
     std::vector<Wert> z(size_t(aenderungsFelder().size()), Wert::leer());
     z[0] = Wert::ausGanz(0);
     z[4] = Wert::ausBool(false);
-    z.back() = Wert::ausText(KeineAenderungen);
+    z[size_t(aenderungsFelder().indexOf(QStringLiteral("HINWEIS")))] = Wert::ausText(KeineAenderungen);
     zeilen.push_back(std::move(z));
   }
   return std::make_unique<berichte::TabellenQuelle>(aenderungsFelder(), std::move(zeilen));
@@ -271,30 +288,29 @@ QByteArray aenderungsspurVorlage() {
   </band>
   <band art="gruppenkopf" ebene="1" hoehe="12" bedingung='Aenderungen."NR"' mit-erster-zeile="ja" wiederholen="ja">
     <text x="0" y="2" breite="183" hoehe="5" fett="ja" umbruch="ja" wachsen="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."NR"]. [Aenderungen."VORGANG"] [Fortsetzung]</text>
-    <text x="0" y="7" breite="20" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Zeile</text>
-    <text x="20" y="7" breite="16" hoehe="4.5" groesse="7.5" kursiv="ja" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Schlüssel</text>
-    <text x="37" y="7" breite="11" hoehe="4.5" groesse="7.5" kursiv="ja" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Beleg</text>
-    <text x="50" y="7" breite="17" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Datum</text>
-    <text x="67" y="7" breite="9" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Konto</text>
-    <text x="76" y="7" breite="32" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Gegenkonto</text>
-    <text x="108" y="7" breite="30" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Text</text>
-    <text x="138" y="7" breite="20" hoehe="4.5" groesse="7.5" kursiv="ja" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Betrag</text>
-    <text x="160" y="7" breite="23" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>erfasst</text>
+    <text x="0" y="7" breite="28" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Zeile</text>
+    <text x="28" y="7" breite="13" hoehe="4.5" groesse="7.5" kursiv="ja" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Schlüssel</text>
+    <text x="42" y="7" breite="9" hoehe="4.5" groesse="7.5" kursiv="ja" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Beleg</text>
+    <text x="53" y="7" breite="17" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Datum</text>
+    <text x="70" y="7" breite="9" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Konto</text>
+    <text x="79" y="7" breite="39" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Gegenkonto</text>
+    <text x="118" y="7" breite="40" hoehe="4.5" groesse="7.5" kursiv="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Text</text>
+    <text x="158" y="7" breite="25" hoehe="4.5" groesse="7.5" kursiv="ja" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>Betrag in €</text>
   </band>
-  <band art="daten" hoehe="4.5" datensatz="Aenderungen">
+  <band art="daten" hoehe="8" datensatz="Aenderungen">
     <text x="0" y="0" breite="183" hoehe="5" sichtbar-wenn='Aenderungen."NR" = 0'>[Aenderungen."HINWEIS"]</text>
-    <text x="0" y="0" breite="20" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."ZEILE"][IIF(Aenderungen."GEGENBUCHUNG", ' (G)', '')]</text>
-    <text x="20" y="0" breite="16" hoehe="4.5" groesse="8" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."SCHLUESSEL"]</text>
-    <text x="37" y="0" breite="11" hoehe="4.5" groesse="8" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."BELEGNUMMER"]</text>
-    <text x="50" y="0" breite="17" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."DATUM"]</text>
-    <text x="67" y="0" breite="9" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."FINANZKONTONUMMER"]</text>
-    <text x="76" y="0" breite="32" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."GEGENKONTONUMMER"] [Aenderungen."GEGENKONTOBEZEICHNUNG"]</text>
-    <text x="108" y="0" breite="30" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."BEMERKUNG"]</text>
-    <text x="138" y="0" breite="20" hoehe="4.5" groesse="8" ausrichtung="rechts" format="#.##0,00" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."BETRAG"]</text>
-    <text x="160" y="0" breite="23" hoehe="4.5" groesse="7" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."ANGELEGT_DATUM"] [Aenderungen."ANGELEGT_VON"]</text>
+    <text x="0" y="0" breite="28" hoehe="4.5" groesse="8" fett="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."ZEILE"][IIF(Aenderungen."GEGENBUCHUNG", ' (G)', '')]</text>
+    <text x="28" y="0" breite="13" hoehe="4.5" groesse="8" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."SCHLUESSEL"]</text>
+    <text x="42" y="0" breite="9" hoehe="4.5" groesse="8" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."BELEGNUMMER"]</text>
+    <text x="53" y="0" breite="17" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."DATUM"]</text>
+    <text x="70" y="0" breite="9" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."FINANZKONTONUMMER"]</text>
+    <text x="79" y="0" breite="39" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."GEGENKONTONUMMER"] [Aenderungen."GEGENKONTOBEZEICHNUNG"]</text>
+    <text x="118" y="0" breite="40" hoehe="4.5" groesse="8" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."BEMERKUNG"]</text>
+    <text x="158" y="0" breite="25" hoehe="4.5" groesse="8" format="#.##0,00" ausrichtung="rechts" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."BETRAG"]</text>
+    <text x="28" y="4" breite="155" hoehe="3.5" groesse="6.5" farbe="#505050" umbruch="ja" wachsen="ja" sichtbar-wenn='Aenderungen."NR" &gt; 0'>[Aenderungen."STEMPEL"]</text>
   </band>
   <band art="zusammenfassung" hoehe="6">
-    <text x="0" y="1.5" breite="183" hoehe="4" groesse="7" kursiv="ja" sichtbar-wenn='MAX(Aenderungen."NR") &gt; 0'>(G) = Gegenbuchung einer Umbuchung auf dem anderen Finanzkonto.</text>
+    <text x="0" y="1.5" breite="183" hoehe="4" groesse="7" kursiv="ja" sichtbar-wenn='MAX(IIF(Aenderungen."GEGENBUCHUNG", 1, 0)) &gt; 0'>(G) = Gegenbuchung einer Umbuchung auf dem anderen Finanzkonto.</text>
   </band>
   <band art="seitenfuss" hoehe="10.5">
     <linie x="0" y="0.5" breite="183" hoehe="0" staerke="0.2"/>

@@ -52,7 +52,8 @@ QList<Aenderung> aenderungen(SQLite::Database& db, const QString& verein, int ja
 // NR, VORGANG, ART, ZEILE, GEGENBUCHUNG, SCHLUESSEL, BELEGNUMMER, DATUM, FINANZKONTONUMMER,
 // GEGENKONTONUMMER, GEGENKONTOBEZEICHNUNG, BEMERKUNG, BETRAG, ANGELEGT_VON, ANGELEGT_DATUM,
 // ANGELEGT_ZEIT, FESTGESCHRIEBEN_VON, FESTGESCHRIEBEN_DATUM, FESTGESCHRIEBEN_ZEIT,
-// GEAENDERT_VON, GEAENDERT_DATUM, GEAENDERT_ZEIT, HINWEIS.
+// GEAENDERT_VON, GEAENDERT_DATUM, GEAENDERT_ZEIT, HINWEIS, STEMPEL (the row's stamps as
+// one text: "erfasst am … von …, festgeschrieben am …, geändert am …").
 // A year without changes gives one row with NR 0 and HINWEIS KeineAenderungen.
 const QStringList& aenderungsFelder();
 std::unique_ptr<berichte::TabellenQuelle> aenderungsspurQuelle(const QList<Aenderung>& aenderungen);
