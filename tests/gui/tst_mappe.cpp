@@ -224,6 +224,22 @@ class TestMappe : public QObject {
     QCOMPARE(r.seiten->seitenBreite(size_t(guvSeite)) > r.seiten->seitenHoehe(size_t(guvSeite)), vier);
   }
 
+  // A section whose template is missing stops the pack with a message naming both; no file.
+  void fehlendeVorlage() {
+    Umgebung u;
+    fixtur(u.gestartet(), false);
+    TForm_DataCon& dc = *u.dc;
+    QVERIFY(QFile::remove(dc.StringBerichtsPfad + QStringLiteral("Kontenplan.fr3")));
+    QTemporaryDir ziel;
+    const QString datei = ziel.filePath(QStringLiteral("mappe.pdf"));
+    const auto e = mappe::mappeSchreiben(dc, datei);
+    QVERIFY(!e.ok);
+    QVERIFY2(e.fehler.startsWith(QStringLiteral("Der Abschnitt „Kontenplan“ der Jahresabschluss-Mappe kann nicht erstellt werden.\r")),
+             qPrintable(e.fehler));
+    QVERIFY2(e.fehler.contains(QStringLiteral("Kontenplan.fr3")), qPrintable(e.fehler));
+    QVERIFY(!QFileInfo::exists(datei));
+  }
+
   // The whole-year reports in the pack are those of the command line, page for page.
   void gleicheZahlenWieEinzelberichte() {
     Umgebung u;
