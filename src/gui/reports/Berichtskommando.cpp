@@ -52,7 +52,7 @@ QString hilfe() {
       "\"_X_\" im Namen wählt die Vereinsbereiche des Vereins (zwei oder vier).\n\nBerichte:\n");
   for (const QString& n : kommandozeilenBerichte()) h += QStringLiteral("  ") + n + QLatin1Char('\n');
   h += QStringLiteral("  ") + jahresabschluss::MappeName +
-       QStringLiteral(" (nur pdf: Deckblatt, Prüfungen, Abschluss, Saldenlisten, Kontenplan und Unterschriften in einer Datei)\n");
+       QStringLiteral(" (nur pdf: alle Unterlagen des Jahresabschlusses in einer Datei)\n");
   return h;
 }
 
