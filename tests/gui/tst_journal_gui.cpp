@@ -199,6 +199,10 @@ class TestJournalGui : public QObject {
     QCOMPARE(f->geladeneVorlage(), QStringLiteral("Abschluss_GuV_2.fr3"));
     f->SpeedButtonVermoegenClick();
     QCOMPARE(f->geladeneVorlage(), QStringLiteral("Abschluss_Vermoegen.fr3"));
+    QVERIFY(p.master.SpeedButtonKassenbericht->isEnabled());
+    p.master.SpeedButtonKassenbericht->click();
+    QCOMPARE(f->geladeneVorlage(), QStringLiteral("Kassenbericht.fr3"));
+    QCOMPARE(seiten(f), 1);
     QVERIFY(p.meldungen().texte.isEmpty());
     f->SpeedButtonHauptbuchClick();
     QCOMPARE(p.meldungen().texte, QStringList{berichte::HauptbuchHinweis});

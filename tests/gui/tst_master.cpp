@@ -145,12 +145,14 @@ class TestMaster : public QObject {
         << QStringList{"Buchungen durchführen", "Konten verwalten"};
     QTest::newRow("Journale")
         << 2 << "JOURNALE UND BERICHTE"
-        << QStringList{"SpeedButtonVermoegen",     "SpeedButtonGuV", "SpeedButtonFingerabdruck", "SpeedButtonMappe",
+        << QStringList{"SpeedButtonVermoegen",     "SpeedButtonGuV", "SpeedButtonKassenbericht",
+                       "SpeedButtonFingerabdruck", "SpeedButtonMappe",
                        "SpeedButtonFinJournale",   "SpeedButtonFinSalden",
                        "SpeedButtonJSachJournale", "SpeedButtonSaldenSalden",
                        "SpeedButtonHauptbuch",     "SpeedButtonKontenplanDrucken",
                        "SpeedButtonBuchungenBeenden_2"}
-        << QStringList{"Vermögens- aufstellung", "Gewinn- und Verlustrechnung", "Fingerabdruck prüfen", "Jahresabschluss-Mappe",
+        << QStringList{"Vermögens- aufstellung", "Gewinn- und Verlustrechnung", "Kassenbericht", "Fingerabdruck prüfen",
+                       "Jahresabschluss-Mappe",
                        "Finanzkonten Journale", "Finanzkonten Salden", "Sachkonten Journale",
                        "Sachkonten Salden (EÜR)", "Hauptbuch / GOBD", "Kontenplan drucken",
                        "Programm beenden"}

@@ -206,6 +206,25 @@ class TestVorlagen : public QObject {
     }
   }
 
+  // Nothing a shipped template prints lies beyond the page's margins (the right-hand column
+  // and the page number would be cut off on paper).
+  void vorlagenPassenAufDieSeite_data() {
+    QTest::addColumn<QString>("vorlage");
+    for (const QString& n : berichte::mitgelieferteVorlagen()) QTest::newRow(qPrintable(n)) << n;
+  }
+  void vorlagenPassenAufDieSeite() {
+    QFETCH(QString, vorlage);
+    const auto v = bericht::vorlageLaden(QStringLiteral(":/installation/Berichte/") + vorlage, berichte::datensatzFelder());
+    QVERIFY2(v.vorlage, qPrintable(v.fehler));
+    const bericht::Seitenformat& s = v.vorlage->seite;
+    const int nutzbar = s.breite() - s.randLinks - s.randRechts;
+    for (const bericht::Band& b : v.vorlage->baender)
+      for (const bericht::Objekt& o : b.objekte)
+        QVERIFY2(o.x >= 0 && o.x + o.breite <= nutzbar,
+                 qPrintable(QStringLiteral("Objekt bei x=%1 mm, Breite %2 mm; nutzbar %3 mm")
+                                .arg(o.x / 100.0).arg(o.breite / 100.0).arg(nutzbar / 100.0)));
+  }
+
   void summenWieAusDenBuchungen() {
     Umgebung u;
     fixturAnlegen(u, true);

@@ -192,7 +192,8 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
           {QStringLiteral("Jahresabschluss"),
            {{b(SpeedButtonVermoegen, "SpeedButtonVermoegen", "Vermögens- aufstellung"),
              b(SpeedButtonGuV, "SpeedButtonGuV", "Gewinn- und Verlustrechnung"),
-             b(SpeedButtonFingerabdruck, "SpeedButtonFingerabdruck", "Fingerabdruck prüfen"),
+             b(SpeedButtonKassenbericht, "SpeedButtonKassenbericht", "Kassenbericht")},
+            {b(SpeedButtonFingerabdruck, "SpeedButtonFingerabdruck", "Fingerabdruck prüfen"),
              b(SpeedButtonMappe, "SpeedButtonMappe", "Jahresabschluss-Mappe")}}},
           {QStringLiteral("Finanzkonten"),
            {{b(SpeedButtonFinJournale, "SpeedButtonFinJournale", "Finanzkonten Journale"),
@@ -452,7 +453,7 @@ void TForm_Master::DataConSetzen(zv::TForm_DataCon& dataCon) {
     journalFrame->Anbinden(*m_dc, [this](QDialog& d) { DialogZeigen(d); }, [this]() -> zv::FileChooser& { return dateiwahl(); });
     journalFrame->BefehleAnschliessen(SpeedButtonVermoegen, SpeedButtonGuV, SpeedButtonFinJournale, SpeedButtonFinSalden,
                                       SpeedButtonJSachJournale, SpeedButtonSaldenSalden, SpeedButtonHauptbuch,
-                                      SpeedButtonMappe);
+                                      SpeedButtonMappe, SpeedButtonKassenbericht);
   }
 }
 

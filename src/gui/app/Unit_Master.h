@@ -132,6 +132,7 @@ class TForm_Master : public QMainWindow {
   MenueButton* SpeedButtonKontenplanDrucken = nullptr;
   MenueButton* SpeedButtonFingerabdruck = nullptr;
   MenueButton* SpeedButtonMappe = nullptr;
+  MenueButton* SpeedButtonKassenbericht = nullptr;
   // Years and clubs tab.
   MenueButton* SpeedButtonVereinWechseln = nullptr;
   MenueButton* SpeedButtonVereinLoeschen = nullptr;

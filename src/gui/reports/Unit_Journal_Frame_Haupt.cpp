@@ -58,7 +58,8 @@ void TForm_Journal_Frame_Haupt::Anbinden(TForm_DataCon& dc, std::function<void(Q
 void TForm_Journal_Frame_Haupt::BefehleAnschliessen(QAbstractButton* vermoegen, QAbstractButton* guv,
                                                     QAbstractButton* finJournale, QAbstractButton* finSalden,
                                                     QAbstractButton* sachJournale, QAbstractButton* sachSalden,
-                                                    QAbstractButton* hauptbuch, QAbstractButton* mappe) {
+                                                    QAbstractButton* hauptbuch, QAbstractButton* mappe,
+                                                    QAbstractButton* kassenbericht) {
   const std::pair<QAbstractButton*, void (TForm_Journal_Frame_Haupt::*)()> befehle[] = {
       {vermoegen, &TForm_Journal_Frame_Haupt::SpeedButtonVermoegenClick},
       {guv, &TForm_Journal_Frame_Haupt::SpeedButtonGuVClick},
@@ -67,7 +68,8 @@ void TForm_Journal_Frame_Haupt::BefehleAnschliessen(QAbstractButton* vermoegen, 
       {sachJournale, &TForm_Journal_Frame_Haupt::SpeedButtonJSachJournaleClick},
       {sachSalden, &TForm_Journal_Frame_Haupt::SpeedButtonSaldenSaldenClick},
       {hauptbuch, &TForm_Journal_Frame_Haupt::SpeedButtonHauptbuchClick},
-      {mappe, &TForm_Journal_Frame_Haupt::SpeedButtonMappeClick}};
+      {mappe, &TForm_Journal_Frame_Haupt::SpeedButtonMappeClick},
+      {kassenbericht, &TForm_Journal_Frame_Haupt::SpeedButtonKassenberichtClick}};
   for (const auto& [knopf, handler] : befehle) {
     if (!knopf) continue;
     connect(knopf, &QAbstractButton::clicked, this, handler);
@@ -118,6 +120,11 @@ void TForm_Journal_Frame_Haupt::Aufruf_Hauptbuch() {
 void TForm_Journal_Frame_Haupt::Aufruf_Abschluss_GUV() {
   m_buchungen = berichte::guvAbfrage(*m_dc);
   zeigen(berichte::guvVorlage(m_dc->BooelanVierBereiche));
+}
+
+void TForm_Journal_Frame_Haupt::Aufruf_Kassenbericht() {
+  m_buchungen = berichte::kassenberichtAbfrage(*m_dc);
+  zeigen(berichte::VorlageKassenbericht);
 }
 
 void TForm_Journal_Frame_Haupt::Aufruf_Abschluss_Vermoegen() {
@@ -172,6 +179,10 @@ void TForm_Journal_Frame_Haupt::SpeedButtonGuVClick() {
 
 void TForm_Journal_Frame_Haupt::SpeedButtonVermoegenClick() {
   if (m_dc) Aufruf_Abschluss_Vermoegen();
+}
+
+void TForm_Journal_Frame_Haupt::SpeedButtonKassenberichtClick() {
+  if (m_dc) Aufruf_Kassenbericht();
 }
 
 void TForm_Journal_Frame_Haupt::SpeedButtonMappeClick() {

@@ -37,7 +37,8 @@ class TForm_Journal_Frame_Haupt : public QFrame {
   // The journal tab's commands, in the order of the tab.
   void BefehleAnschliessen(QAbstractButton* vermoegen, QAbstractButton* guv, QAbstractButton* finJournale,
                            QAbstractButton* finSalden, QAbstractButton* sachJournale, QAbstractButton* sachSalden,
-                           QAbstractButton* hauptbuch, QAbstractButton* mappe = nullptr);
+                           QAbstractButton* hauptbuch, QAbstractButton* mappe = nullptr,
+                           QAbstractButton* kassenbericht = nullptr);
 
   // Detaches the club and chart datasets (on every tab change).
   void DisconnectData();
@@ -55,6 +56,7 @@ class TForm_Journal_Frame_Haupt : public QFrame {
   void Aufruf_Salden_FinanzKonto();
   void Aufruf_Abschluss_GUV();
   void Aufruf_Abschluss_Vermoegen();
+  void Aufruf_Kassenbericht();
 
   Berichtsvorschau* vorschau() const { return m_vorschau; }
   // File name of the template shown last ("leer.fr3", ...).
@@ -75,6 +77,8 @@ class TForm_Journal_Frame_Haupt : public QFrame {
   void SpeedButtonHauptbuchClick();
   // "Jahresabschluss-Mappe": the pack of the current club-year into one PDF file.
   void SpeedButtonMappeClick();
+  // "Kassenbericht": the one-page cash report of the current club-year for the members' meeting.
+  void SpeedButtonKassenberichtClick();
 
  private:
   zv::TForm_DataCon* m_dc = nullptr;
