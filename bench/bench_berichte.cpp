@@ -7,6 +7,7 @@
 #include "clubs/Passwort.h"
 #include "clubs/Wirtschaftsjahr.h"
 #include "data/Tabellen.h"
+#include "jahresabschluss/Fingerabdruck.h"
 #include "report/Aufbereitung.h"
 #include "report/Vorlage.h"
 #include "reports/Berichtsaufruf.h"
@@ -204,6 +205,25 @@ static void BM_SaldenSachkontenEuer(benchmark::State& state) {
 }
 BENCHMARK(BM_SaldenSachkontenEuer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The parts of the balance list: the fingerprint in its footer and its rows alone.
+static void BM_Fingerabdruck(benchmark::State& state) {
+  TForm_DataCon& dc = *jahr().dc;
+  for (auto _ : state) benchmark::DoNotOptimize(jahresabschluss::fingerabdruck(dc));
+}
+BENCHMARK(BM_Fingerabdruck)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_SaldenSachkontenZeilen(benchmark::State& state) {
+  TForm_DataCon& dc = *jahr().dc;
+  size_t zeilen = 0;
+  for (auto _ : state) {
+    auto q = berichte::oeffnen(dc.db(), journalVorbereiten(dc, saldenSach(dc)));
+    zeilen = 0;
+    while (q->naechste()) ++zeilen;
+  }
+  state.counters["Zeilen"] = double(zeilen);
+}
+BENCHMARK(BM_SaldenSachkontenZeilen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 static void BM_FinanzjournalMitSalden(benchmark::State& state) {
   TForm_DataCon& dc = *jahr().dc;
   size_t seiten = 0;
@@ -270,6 +290,8 @@ static void BM_KommandozeileSaldenCsv(benchmark::State& state) {
     kopie.bind(1, (daten + QStringLiteral("/QEL_ZV_X.IB")).toStdString());
     kopie.exec();
   }
+  // ZV_BENCH_KOPIE=<file> keeps a copy of the year's database, e.g. to profile the command.
+  if (qEnvironmentVariableIsSet("ZV_BENCH_KOPIE")) QFile::copy(daten + QStringLiteral("/QEL_ZV_X.IB"), qEnvironmentVariable("ZV_BENCH_KOPIE"));
   const QString datei = ledgerDatei();
   QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
   umgebung.insert(QStringLiteral("XDG_DATA_HOME"), ordner.path() + QStringLiteral("/xdg"));

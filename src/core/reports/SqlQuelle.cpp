@@ -14,7 +14,28 @@ bool istGeldspalte(const QString& spalte) {
   return false;
 }
 
-SqlQuelle::SqlQuelle(std::unique_ptr<SQLite::Statement> abfrage) : m_abfrage(std::move(abfrage)) {
+SqlQuelle::SqlQuelle(std::unique_ptr<SQLite::Statement> abfrage) : m_abfrage(std::move(abfrage)) { spaltenLesen(); }
+
+SqlQuelle::SqlQuelle(SQLite::Database& db, const QString& sql, const QVariantList& werte)
+    : m_db(&db), m_sql(sql), m_werte(werte) {
+  vorbereiten(sql);
+}
+
+void SqlQuelle::vorbereiten(const QString& sql) {
+  auto q = std::make_unique<SQLite::Statement>(*m_db, sql.toStdString());
+  for (int i = 0; i < m_werte.size(); ++i) {
+    const QVariant& v = m_werte[i];
+    if (v.isNull()) q->bind(i + 1);
+    else if (v.typeId() == QMetaType::QString) q->bind(i + 1, v.toString().toStdString());
+    else q->bind(i + 1, static_cast<int64_t>(v.toLongLong()));
+  }
+  m_abfrage = std::move(q);
+  spaltenLesen();
+}
+
+void SqlQuelle::spaltenLesen() {
+  m_felder.clear();
+  m_typen.clear();
   const int n = m_abfrage->getColumnCount();
   for (int i = 0; i < n; ++i) {
     const QString name = QString::fromUtf8(m_abfrage->getColumnName(i)).toUpper();
@@ -37,9 +58,28 @@ SqlQuelle::SqlQuelle(std::unique_ptr<SQLite::Statement> abfrage) : m_abfrage(std
   }
 }
 
+// A report reads a handful of a booking's forty-odd columns; the others are not fetched.
+// The names come from the statement's own columns, never from the template's text.
+void SqlQuelle::felderWaehlen(const QStringList& gebraucht) {
+  static const QString alle = QStringLiteral("SELECT * FROM ");
+  if (!m_db || m_gestartet || !m_sql.startsWith(alle)) return;
+  QStringList spalten;
+  for (const QString& f : gebraucht) {
+    const qsizetype i = m_felder.indexOf(f);
+    if (i < 0) return;  // the engine names the missing field
+    const QString spalte = QLatin1Char('"') + m_felder[i] + QLatin1Char('"');
+    if (!spalten.contains(spalte)) spalten << spalte;
+  }
+  if (spalten.isEmpty()) spalten << QLatin1Char('"') + m_felder.value(0) + QLatin1Char('"');
+  vorbereiten(QStringLiteral("SELECT ") + spalten.join(QStringLiteral(", ")) + m_sql.mid(alle.size() - 6));
+}
+
 SqlQuelle::~SqlQuelle() = default;
 
-bool SqlQuelle::naechste() { return m_abfrage->executeStep(); }
+bool SqlQuelle::naechste() {
+  m_gestartet = true;
+  return m_abfrage->executeStep();
+}
 
 Wert SqlQuelle::wert(int feld) const {
   if (feld < 0 || feld >= int(m_typen.size())) return {};
@@ -49,7 +89,10 @@ Wert SqlQuelle::wert(int feld) const {
     case Typ::Ganz: return Wert::ausGanz(c.getInt64());
     case Typ::Geld: return Wert::ausGeld(c.getInt64());
     case Typ::Zahl: return Wert::ausZahl(double(float(c.getDouble())));
-    case Typ::Datum: return Wert::ausDatum(datumAusDb(QString::fromUtf8(c.getText())));
+    case Typ::Datum: {
+      const char* t = c.getText();  // before the size: it may convert the value
+      return Wert::ausDatum(datumAusDb(std::string_view(t, static_cast<size_t>(c.getBytes()))));
+    }
     case Typ::Zeit: return Wert::ausZeit(zeitAusDb(QString::fromUtf8(c.getText())));
     case Typ::Text: break;
   }

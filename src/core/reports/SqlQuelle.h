@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVariantList>
 #include <memory>
 
 namespace SQLite {
@@ -19,13 +20,24 @@ class SqlQuelle : public Datenquelle {
  public:
   // The statement must be prepared and bound; it is stepped by naechste().
   explicit SqlQuelle(std::unique_ptr<SQLite::Statement> abfrage);
+  // A statement "SELECT * FROM ..." with its values in the order of the placeholders
+  // (QString, integers or null); it reads only the columns the engine asks for.
+  SqlQuelle(SQLite::Database& db, const QString& sql, const QVariantList& werte);
   ~SqlQuelle() override;
   QStringList felder() const override { return m_felder; }
   bool naechste() override;
   Wert wert(int feld) const override;
+  void felderWaehlen(const QStringList& gebraucht) override;
 
  private:
   enum class Typ : quint8 { Text, Ganz, Geld, Zahl, Datum, Zeit };
+  void vorbereiten(const QString& sql);
+  void spaltenLesen();
+
+  SQLite::Database* m_db = nullptr;
+  QString m_sql;
+  QVariantList m_werte;
+  bool m_gestartet = false;
   std::unique_ptr<SQLite::Statement> m_abfrage;
   QStringList m_felder;
   std::vector<Typ> m_typen;
