@@ -182,6 +182,7 @@ static void BM_BerichtsspaltenAlleNeu(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     dc.db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG_ZUWACHS = NULL");
+    dc.db().exec("DELETE FROM QELZV_JAHRESSTAND");  // as a change of the bookings would
     state.ResumeTiming();
     BuchungsdateiVervollstaendigen(dc);
   }
@@ -206,9 +207,15 @@ static void BM_SaldenSachkontenEuer(benchmark::State& state) {
 BENCHMARK(BM_SaldenSachkontenEuer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The parts of the balance list: the fingerprint in its footer and its rows alone.
+// Computed afresh, as after a change of the books (the kept value is dropped first).
 static void BM_Fingerabdruck(benchmark::State& state) {
   TForm_DataCon& dc = *jahr().dc;
-  for (auto _ : state) benchmark::DoNotOptimize(jahresabschluss::fingerabdruck(dc));
+  for (auto _ : state) {
+    state.PauseTiming();
+    dc.db().exec("DELETE FROM QELZV_JAHRESSTAND");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(jahresabschluss::fingerabdruck(dc));
+  }
 }
 BENCHMARK(BM_Fingerabdruck)->Unit(benchmark::kMillisecond)->Iterations(3);
 

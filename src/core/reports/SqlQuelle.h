@@ -8,9 +8,10 @@
 #include <QVariantList>
 #include <memory>
 
+struct sqlite3_stmt;
+
 namespace SQLite {
 class Database;
-class Statement;
 }
 
 namespace zv::berichte {
@@ -18,10 +19,8 @@ namespace zv::berichte {
 // Types follow the declared column types; money columns hold ten-thousandths.
 class SqlQuelle : public Datenquelle {
  public:
-  // The statement must be prepared and bound; it is stepped by naechste().
-  explicit SqlQuelle(std::unique_ptr<SQLite::Statement> abfrage);
-  // A statement "SELECT * FROM ..." with its values in the order of the placeholders
-  // (QString, integers or null); it reads only the columns the engine asks for.
+  // A statement with its values in the order of the placeholders (QString, integers or
+  // null). "SELECT * FROM ..." reads only the columns the engine asks for.
   SqlQuelle(SQLite::Database& db, const QString& sql, const QVariantList& werte);
   ~SqlQuelle() override;
   QStringList felder() const override { return m_felder; }
@@ -31,14 +30,16 @@ class SqlQuelle : public Datenquelle {
 
  private:
   enum class Typ : quint8 { Text, Ganz, Geld, Zahl, Datum, Zeit };
+  struct Freigabe {
+    void operator()(sqlite3_stmt* q) const;
+  };
   void vorbereiten(const QString& sql);
-  void spaltenLesen();
 
-  SQLite::Database* m_db = nullptr;
+  SQLite::Database& m_db;
   QString m_sql;
   QVariantList m_werte;
   bool m_gestartet = false;
-  std::unique_ptr<SQLite::Statement> m_abfrage;
+  std::unique_ptr<sqlite3_stmt, Freigabe> m_abfrage;
   QStringList m_felder;
   std::vector<Typ> m_typen;
 };
