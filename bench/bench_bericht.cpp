@@ -108,13 +108,11 @@ Journalfall journal(int buchungen) {
 }
 
 std::shared_ptr<Seitenliste> vorbereiten(Journalfall& f) {
-  auto q = std::make_unique<SQLite::Statement>(
-      f.dc->db(),
-      "SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND STORNOSCHLUESSEL IS NULL "
-      "ORDER BY FINANZKONTONUMMER, DATUM, BELEGNUMMER, SCHLUESSEL");
-  q->bind(1, "4711");
-  q->bind(2, 2024);
-  berichte::SqlQuelle buchungen(std::move(q));
+  berichte::SqlQuelle buchungen(f.dc->db(),
+                                QStringLiteral("SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                                               "STORNOSCHLUESSEL IS NULL ORDER BY FINANZKONTONUMMER, DATUM, BELEGNUMMER, "
+                                               "SCHLUESSEL"),
+                                {QStringLiteral("4711"), 2024});
   auto verein = berichte::vereinsdatenQuelle(f.dc->db(), QStringLiteral("4711"));
   auto e = aufbereiten(*f.vorlage, {{QStringLiteral("Buchungen"), &buchungen}, {QStringLiteral("Vereinsdaten"), verein.get()}},
                        QDateTime(QDate(2025, 1, 14), QTime(18, 3)));

@@ -7,6 +7,7 @@
 #include "clubs/Passwort.h"
 #include "clubs/Wirtschaftsjahr.h"
 #include "data/Tabellen.h"
+#include "jahresabschluss/Fingerabdruck.h"
 #include "report/Aufbereitung.h"
 #include "report/Vorlage.h"
 #include "reports/Berichtsaufruf.h"
@@ -181,6 +182,7 @@ static void BM_BerichtsspaltenAlleNeu(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     dc.db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG_ZUWACHS = NULL");
+    dc.db().exec("DELETE FROM QELZV_JAHRESSTAND");  // as a change of the bookings would
     state.ResumeTiming();
     BuchungsdateiVervollstaendigen(dc);
   }
@@ -203,6 +205,31 @@ static void BM_SaldenSachkontenEuer(benchmark::State& state) {
   state.counters["Ziel_s"] = 0.5;
 }
 BENCHMARK(BM_SaldenSachkontenEuer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The parts of the balance list: the fingerprint in its footer and its rows alone.
+// Computed afresh, as after a change of the books (the kept value is dropped first).
+static void BM_Fingerabdruck(benchmark::State& state) {
+  TForm_DataCon& dc = *jahr().dc;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dc.db().exec("DELETE FROM QELZV_JAHRESSTAND");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(jahresabschluss::fingerabdruck(dc));
+  }
+}
+BENCHMARK(BM_Fingerabdruck)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_SaldenSachkontenZeilen(benchmark::State& state) {
+  TForm_DataCon& dc = *jahr().dc;
+  size_t zeilen = 0;
+  for (auto _ : state) {
+    auto q = berichte::oeffnen(dc.db(), journalVorbereiten(dc, saldenSach(dc)));
+    zeilen = 0;
+    while (q->naechste()) ++zeilen;
+  }
+  state.counters["Zeilen"] = double(zeilen);
+}
+BENCHMARK(BM_SaldenSachkontenZeilen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void BM_FinanzjournalMitSalden(benchmark::State& state) {
   TForm_DataCon& dc = *jahr().dc;
@@ -270,6 +297,8 @@ static void BM_KommandozeileSaldenCsv(benchmark::State& state) {
     kopie.bind(1, (daten + QStringLiteral("/QEL_ZV_X.IB")).toStdString());
     kopie.exec();
   }
+  // ZV_BENCH_KOPIE=<file> keeps a copy of the year's database, e.g. to profile the command.
+  if (qEnvironmentVariableIsSet("ZV_BENCH_KOPIE")) QFile::copy(daten + QStringLiteral("/QEL_ZV_X.IB"), qEnvironmentVariable("ZV_BENCH_KOPIE"));
   const QString datei = ledgerDatei();
   QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
   umgebung.insert(QStringLiteral("XDG_DATA_HOME"), ordner.path() + QStringLiteral("/xdg"));

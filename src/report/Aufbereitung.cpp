@@ -221,6 +221,7 @@ class Motor : public Kontext {
       const QString& name = m_v.datensaetze[ds];
       Datenquelle* q = quellen.value(name);
       if (!q) return QStringLiteral("Die Datenquelle „%1“ fehlt.").arg(name);
+      q->felderWaehlen(m_v.felder[size_t(ds)]);
       const QStringList vorhanden = q->felder();
       std::vector<int> spalten;
       for (const QString& f : m_v.felder[size_t(ds)]) {
@@ -420,9 +421,19 @@ class Motor : public Kontext {
       const Wert w = auswerten(*ag.knoten->a, *this);
       if (w.istLeer()) continue;
       ++a.anzahl;
-      if (w.istZahlartig()) a.summe = addieren(a.summe, w);
-      if (a.min.istLeer() || vergleichen(w, a.min) < 0) a.min = w;
-      if (a.max.istLeer() || vergleichen(w, a.max) > 0) a.max = w;
+      switch (ag.knoten->agg) {
+        case AggArt::Summe:
+        case AggArt::Laufsumme:
+          if (w.istZahlartig()) a.summe = addieren(a.summe, w);
+          break;
+        case AggArt::Minimum:
+          if (a.min.istLeer() || vergleichen(w, a.min) < 0) a.min = w;
+          break;
+        case AggArt::Maximum:
+          if (a.max.istLeer() || vergleichen(w, a.max) > 0) a.max = w;
+          break;
+        case AggArt::Anzahl: break;
+      }
     }
   }
 

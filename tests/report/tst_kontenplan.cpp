@@ -135,10 +135,8 @@ class TestKontenplan : public QObject {
     b.I_BETRAG = Geld::ausRoh(-255000);
     b.I_ANTEIL = 1.0f;
     tabellen::einfuegen(dc.db(), b);
-    auto q = std::make_unique<SQLite::Statement>(dc.db(), "SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ?");
-    q->bind(1, "4711");
-    q->bind(2, 2024);
-    berichte::SqlQuelle quelle(std::move(q));
+    const QString sql = QStringLiteral("SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ?");
+    berichte::SqlQuelle quelle(dc.db(), sql, {QStringLiteral("4711"), 2024});
     const QStringList f = quelle.felder();
     QVERIFY(quelle.naechste());
     auto wert = [&](const char* feld) { return quelle.wert(int(f.indexOf(QString::fromLatin1(feld)))); };
@@ -152,6 +150,20 @@ class TestKontenplan : public QObject {
     QCOMPARE(wert("BEMERKUNG").art, Wert::Art::Text);
     QVERIFY(wert("STORNOSCHLUESSEL").istLeer());
     QVERIFY(!quelle.naechste());
+
+    // Only the fields the engine names are read, with the same types and values.
+    berichte::SqlQuelle schmal(dc.db(), sql, {QStringLiteral("4711"), 2024});
+    schmal.felderWaehlen({QStringLiteral("DATUM"), QStringLiteral("BETRAG"), QStringLiteral("DATUM")});
+    QCOMPARE(schmal.felder(), (QStringList{QStringLiteral("DATUM"), QStringLiteral("BETRAG")}));
+    QVERIFY(schmal.naechste());
+    QCOMPARE(schmal.wert(0).datum(), QDate(2024, 3, 5));
+    QCOMPARE(schmal.wert(1).art, Wert::Art::Geld);
+    QCOMPARE(schmal.wert(1).ganz, qint64(-255000));
+    // A field the table lacks leaves every column for the engine to name the fault; a text
+    // that is no column never reaches the statement.
+    berichte::SqlQuelle fremd(dc.db(), sql, {QStringLiteral("4711"), 2024});
+    fremd.felderWaehlen({QStringLiteral("BETRAG"), QStringLiteral("X\" FROM QELZV_VEREIN_STAMM --")});
+    QCOMPARE(fremd.felder(), f);
   }
 
   void meldungFehlendeVorlage() {

@@ -413,6 +413,29 @@ class TestVorlagen : public QObject {
     QVERIFY(text.contains(QStringLiteral("Fingerabdruck: ") + jahresabschluss::fingerabdruck(dc.db(), Verein, 2024).text()));
   }
 
+  // When the financial balance list does not agree, its line names the difference itself:
+  // opening + result of the nominal accounts - (opening + change).
+  void saldenFinanzDifferenz_data() {
+    QTest::addColumn<QString>("vorlage");
+    for (const char* n : {"Salden_Finanz_0_Gesamt.fr3", "Salden_Finanz_2_Gesamt.fr3", "Salden_Finanz_4_Gesamt.fr3"})
+      QTest::newRow(n) << QString::fromLatin1(n);
+  }
+  void saldenFinanzDifferenz() {
+    QFETCH(QString, vorlage);
+    Umgebung u;
+    fixturAnlegen(u, true);
+    TForm_DataCon& dc = *u.dc;
+    // one booking's change column 2,00 € too high
+    dc.db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG_ZUWACHS = BETRAG_ZUWACHS + 20000 WHERE SCHLUESSEL = "
+                 "(SELECT min(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE GEGENKONTONUMMER BETWEEN 200 AND 998)");
+    QString fehler;
+    const auto l = aufbereitet(dc, vorlage, {QDate(2024, 1, 1), QDate(2024, 12, 31)}, &fehler);
+    QVERIFY2(l, qPrintable(fehler));
+    const QString text = fromCp1252(bericht::alsCsv(*l));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral(R"re(= Endbestand\): Differenz -2(,00)?(\D|$))re"))),
+             qPrintable(text));
+  }
+
   // The checks as a section: every check once, in order, its result in green when met and in
   // red with its findings when not; the fixture year is not locked.
   void pruefungenAlsBericht() {

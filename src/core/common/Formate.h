@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTime>
 #include <optional>
+#include <string_view>
 
 namespace zv {
 
@@ -31,6 +32,9 @@ std::optional<QDate> parseDatum(const QString& text);
 // ISO forms used in the database.
 QString datumDb(const QDate& d);              // "yyyy-MM-dd" or empty
 QDate datumAusDb(const QString& s);
+// The same from the bytes of a stored value (UTF-8), without a detour through QString for
+// the usual "yyyy-MM-dd".
+QDate datumAusDb(std::string_view s);
 QString zeitDb(const QTime& t);               // "HH:mm:ss" or empty
 QTime zeitAusDb(const QString& s);
 

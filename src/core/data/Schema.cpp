@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include "data/Jahresstand.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -117,9 +119,16 @@ void indizesAnlegen(SQLite::Database& db) {
   // Covers the opening-booking lookups (counter account 999 per financial account).
   db.exec("CREATE INDEX IF NOT EXISTS IX_BUCHUNGEN_VEREIN_JAHR_GEGENKTO "
           "ON QELZV_BUCHUNGEN (VEREINSNUMMER, JAHR, GEGENKONTONUMMER, FINANZKONTONUMMER)");
+  // Rows of a year in key order (the fingerprint) without sorting them.
+  db.exec("CREATE INDEX IF NOT EXISTS IX_BUCHUNGEN_VEREIN_JAHR ON QELZV_BUCHUNGEN (VEREINSNUMMER, JAHR)");
+  // The nominal journals and balance lists in their default order (counter account, date,
+  // voucher, key) without sorting the rows.
+  db.exec("CREATE INDEX IF NOT EXISTS IX_BUCHUNGEN_VEREIN_JAHR_GEGENKTO_DATUM "
+          "ON QELZV_BUCHUNGEN (VEREINSNUMMER, JAHR, GEGENKONTONUMMER, DATUM, BELEGNUMMER)");
   db.exec("CREATE INDEX IF NOT EXISTS IX_KONTENPLAN_VEREIN_JAHR_KTO "
           "ON QELZV_KONTENPLAN_LIVE (VEREINSNUMMER, JAHR, KONTONUMMER)");
   db.exec("CREATE INDEX IF NOT EXISTS IX_AUDITLOG_VEREIN_JAHR ON QELZV_AUDITLOG (VEREINNUMMER, JAHR)");
+  jahresstand::anlegen(db);
   // Every saved booking checks its account's balance; this index answers that sum alone. It
   // names a money column, so it comes only after the upgrade that rebuilds those columns.
   db.exec("CREATE INDEX IF NOT EXISTS IX_BUCHUNGEN_SALDO "

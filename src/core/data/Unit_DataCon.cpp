@@ -239,7 +239,9 @@ void TForm_DataCon::verbindungHerstellen() {
   if (!QFileInfo::exists(StringDatenbank))
     throw std::runtime_error(
         QStringLiteral("Die Datenbankdatei \"%1\" wurde nicht gefunden.").arg(nativ(StringDatenbank)).toStdString());
-  auto db = std::make_unique<SQLite::Database>(StringDatenbank.toStdString(), SQLite::OPEN_READWRITE, 2000);
+  // Only the main thread uses the connection: no lock around every call into SQLite.
+  auto db = std::make_unique<SQLite::Database>(StringDatenbank.toStdString(),
+                                               SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX, 2000);
   // One program owns the file: no other process may read or write it while we run.
   db->exec("PRAGMA locking_mode = EXCLUSIVE");
   db->exec("PRAGMA synchronous = FULL");

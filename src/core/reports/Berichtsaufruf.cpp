@@ -10,14 +10,7 @@
 namespace zv::berichte {
 
 std::unique_ptr<SqlQuelle> oeffnen(SQLite::Database& db, const Abfrage& a) {
-  auto q = std::make_unique<SQLite::Statement>(db, a.sql.toStdString());
-  for (int i = 0; i < a.werte.size(); ++i) {
-    const QVariant& v = a.werte[i];
-    if (v.isNull()) q->bind(i + 1);
-    else if (v.typeId() == QMetaType::QString) q->bind(i + 1, v.toString().toStdString());
-    else q->bind(i + 1, static_cast<int64_t>(v.toLongLong()));
-  }
-  return std::make_unique<SqlQuelle>(std::move(q));
+  return std::make_unique<SqlQuelle>(db, a.sql, a.werte);
 }
 
 const QStringList& berichtsTokens() {

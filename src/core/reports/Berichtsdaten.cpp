@@ -8,20 +8,16 @@
 namespace zv::berichte {
 
 std::unique_ptr<SqlQuelle> kontenplanQuelle(SQLite::Database& db, const QString& verein, int jahr) {
-  auto q = std::make_unique<SQLite::Statement>(
-      db, "SELECT * FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY KONTONUMMER ASC");
-  q->bind(1, verein.toStdString());
-  q->bind(2, jahr);
-  return std::make_unique<SqlQuelle>(std::move(q));
+  return std::make_unique<SqlQuelle>(
+      db, QStringLiteral("SELECT * FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY KONTONUMMER ASC"),
+      QVariantList{verein, jahr});
 }
 
 std::unique_ptr<SqlQuelle> vereinsdatenQuelle(SQLite::Database& db, const QString& verein, std::optional<int> jahr) {
-  auto q = std::make_unique<SQLite::Statement>(
-      db, "SELECT *, ? AS " + FingerabdruckFeld.toStdString() + " FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?");
-  if (jahr) q->bind(1, jahresabschluss::fingerabdruck(db, verein, *jahr).text().toStdString());
-  else q->bind(1);
-  q->bind(2, verein.toStdString());
-  return std::make_unique<SqlQuelle>(std::move(q));
+  const QVariant fingerabdruck = jahr ? QVariant(jahresabschluss::fingerabdruck(db, verein, *jahr).text()) : QVariant();
+  return std::make_unique<SqlQuelle>(
+      db, QStringLiteral("SELECT *, ? AS ") + FingerabdruckFeld + QStringLiteral(" FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?"),
+      QVariantList{fingerabdruck, verein});
 }
 
 }  // namespace zv::berichte

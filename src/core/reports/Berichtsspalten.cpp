@@ -1,5 +1,6 @@
 #include "reports/Berichtsspalten.h"
 
+#include "data/Jahresstand.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
 
@@ -56,12 +57,16 @@ const QString& aktualisierung() {
 void BuchungsdateiVervollstaendigen(TForm_DataCon& dc) {
   SQLite::Database& d = dc.db();
   {
-    Transaktion t(d);
-    SQLite::Statement q(d, aktualisierung().toStdString());
-    q.bind(1, dc.StringAktVereinsNummer.toStdString());
-    q.bind(2, dc.IntegerAktJahr);
-    q.exec();
-    t.commit();
+    // Filled once, the columns stay right until a booking of the year changes.
+    if (!jahresstand::spaltenGefuellt(d, dc.StringAktVereinsNummer, dc.IntegerAktJahr)) {
+      Transaktion t(d);
+      SQLite::Statement q(d, aktualisierung().toStdString());
+      q.bind(1, dc.StringAktVereinsNummer.toStdString());
+      q.bind(2, dc.IntegerAktJahr);
+      q.exec();
+      jahresstand::spaltenGefuelltMerken(d, dc.StringAktVereinsNummer, dc.IntegerAktJahr);
+      t.commit();
+    }
   }
   dc.StammdatenZurueckschreiben();
 }

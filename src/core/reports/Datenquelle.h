@@ -14,6 +14,9 @@ class Datenquelle {
   virtual QStringList felder() const = 0;      // upper-case column names
   virtual bool naechste() = 0;                  // to the next row; false after the last
   virtual Wert wert(int feld) const = 0;        // of the current row, index into felder()
+  // Before the first row the engine names the fields it will read; a source may then
+  // leave out the others, and felder() lists only what it still delivers.
+  virtual void felderWaehlen(const QStringList& gebraucht) { Q_UNUSED(gebraucht); }
 };
 
 // Rows held in memory: for fixed data and for tests.

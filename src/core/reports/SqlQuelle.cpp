@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace zv::berichte {
 
@@ -14,17 +15,46 @@ bool istGeldspalte(const QString& spalte) {
   return false;
 }
 
-SqlQuelle::SqlQuelle(std::unique_ptr<SQLite::Statement> abfrage) : m_abfrage(std::move(abfrage)) {
-  const int n = m_abfrage->getColumnCount();
-  for (int i = 0; i < n; ++i) {
-    const QString name = QString::fromUtf8(m_abfrage->getColumnName(i)).toUpper();
-    m_felder << name;
-    // A computed column has no declared type (SQLiteCpp throws); it is read as text.
-    const char* d = nullptr;
-    try {
-      d = m_abfrage->getColumnDeclaredType(i);
-    } catch (const SQLite::Exception&) {
+void SqlQuelle::Freigabe::operator()(sqlite3_stmt* q) const { sqlite3_finalize(q); }
+
+SqlQuelle::SqlQuelle(SQLite::Database& db, const QString& sql, const QVariantList& werte)
+    : m_db(db), m_sql(sql), m_werte(werte) {
+  vorbereiten(sql);
+}
+
+SqlQuelle::~SqlQuelle() = default;
+
+// The cursor works on the plain statement: a report reads every used column of every row,
+// and the wrapper's bookkeeping per value costs more than the value.
+void SqlQuelle::vorbereiten(const QString& sql) {
+  sqlite3* h = m_db.getHandle();
+  const QByteArray text = sql.toUtf8();
+  sqlite3_stmt* roh = nullptr;
+  if (const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &roh, nullptr); rc != SQLITE_OK)
+    throw SQLite::Exception(h, rc);
+  std::unique_ptr<sqlite3_stmt, Freigabe> q(roh);
+  for (int i = 0; i < m_werte.size(); ++i) {
+    const QVariant& v = m_werte[i];
+    int rc = SQLITE_OK;
+    if (v.isNull()) {
+      rc = sqlite3_bind_null(q.get(), i + 1);
+    } else if (v.typeId() == QMetaType::QString) {
+      const QByteArray w = v.toString().toUtf8();
+      rc = sqlite3_bind_text(q.get(), i + 1, w.constData(), int(w.size()), SQLITE_TRANSIENT);
+    } else {
+      rc = sqlite3_bind_int64(q.get(), i + 1, static_cast<sqlite3_int64>(v.toLongLong()));
     }
+    if (rc != SQLITE_OK) throw SQLite::Exception(h, rc);
+  }
+  m_abfrage = std::move(q);
+  m_felder.clear();
+  m_typen.clear();
+  const int n = sqlite3_column_count(m_abfrage.get());
+  for (int i = 0; i < n; ++i) {
+    const QString name = QString::fromUtf8(sqlite3_column_name(m_abfrage.get(), i)).toUpper();
+    m_felder << name;
+    // A computed column has no declared type; it is read as text.
+    const char* d = sqlite3_column_decltype(m_abfrage.get(), i);
     const QString decl = d ? QString::fromLatin1(d).toUpper() : QString();
     Typ t = Typ::Text;
     if (istGeldspalte(name)) t = Typ::Geld;
@@ -37,23 +67,51 @@ SqlQuelle::SqlQuelle(std::unique_ptr<SQLite::Statement> abfrage) : m_abfrage(std
   }
 }
 
-SqlQuelle::~SqlQuelle() = default;
+// A report reads a handful of a booking's forty-odd columns; the others are not fetched.
+// The names come from the statement's own columns, never from the template's text.
+void SqlQuelle::felderWaehlen(const QStringList& gebraucht) {
+  static const QString alle = QStringLiteral("SELECT * FROM ");
+  if (m_gestartet || !m_sql.startsWith(alle)) return;
+  QStringList spalten;
+  for (const QString& f : gebraucht) {
+    const qsizetype i = m_felder.indexOf(f);
+    if (i < 0) return;  // the engine names the missing field
+    const QString spalte = QLatin1Char('"') + m_felder[i] + QLatin1Char('"');
+    if (!spalten.contains(spalte)) spalten << spalte;
+  }
+  if (spalten.isEmpty()) spalten << QLatin1Char('"') + m_felder.value(0) + QLatin1Char('"');
+  vorbereiten(QStringLiteral("SELECT ") + spalten.join(QStringLiteral(", ")) + m_sql.mid(alle.size() - 6));
+}
 
-bool SqlQuelle::naechste() { return m_abfrage->executeStep(); }
+bool SqlQuelle::naechste() {
+  m_gestartet = true;
+  const int rc = sqlite3_step(m_abfrage.get());
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  throw SQLite::Exception(m_db.getHandle(), rc);
+}
 
 Wert SqlQuelle::wert(int feld) const {
   if (feld < 0 || feld >= int(m_typen.size())) return {};
-  const SQLite::Column c = m_abfrage->getColumn(feld);
-  if (c.isNull()) return {};
+  sqlite3_stmt* q = m_abfrage.get();
+  if (sqlite3_column_type(q, feld) == SQLITE_NULL) return {};
+  auto text = [&] {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q, feld));  // before the size
+    return std::string_view(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(q, feld)));
+  };
   switch (m_typen[size_t(feld)]) {
-    case Typ::Ganz: return Wert::ausGanz(c.getInt64());
-    case Typ::Geld: return Wert::ausGeld(c.getInt64());
-    case Typ::Zahl: return Wert::ausZahl(double(float(c.getDouble())));
-    case Typ::Datum: return Wert::ausDatum(datumAusDb(QString::fromUtf8(c.getText())));
-    case Typ::Zeit: return Wert::ausZeit(zeitAusDb(QString::fromUtf8(c.getText())));
+    case Typ::Ganz: return Wert::ausGanz(sqlite3_column_int64(q, feld));
+    case Typ::Geld: return Wert::ausGeld(sqlite3_column_int64(q, feld));
+    case Typ::Zahl: return Wert::ausZahl(double(float(sqlite3_column_double(q, feld))));
+    case Typ::Datum: return Wert::ausDatum(datumAusDb(text()));
+    case Typ::Zeit: {
+      const std::string_view t = text();
+      return Wert::ausZeit(zeitAusDb(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))));
+    }
     case Typ::Text: break;
   }
-  return Wert::ausText(QString::fromUtf8(c.getText()));
+  const std::string_view t = text();
+  return Wert::ausText(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
 }
 
 QString datensatzTabelle(const QString& datensatz) {

@@ -5,11 +5,13 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVariantList>
 #include <memory>
+
+struct sqlite3_stmt;
 
 namespace SQLite {
 class Database;
-class Statement;
 }
 
 namespace zv::berichte {
@@ -17,16 +19,27 @@ namespace zv::berichte {
 // Types follow the declared column types; money columns hold ten-thousandths.
 class SqlQuelle : public Datenquelle {
  public:
-  // The statement must be prepared and bound; it is stepped by naechste().
-  explicit SqlQuelle(std::unique_ptr<SQLite::Statement> abfrage);
+  // A statement with its values in the order of the placeholders (QString, integers or
+  // null). "SELECT * FROM ..." reads only the columns the engine asks for.
+  SqlQuelle(SQLite::Database& db, const QString& sql, const QVariantList& werte);
   ~SqlQuelle() override;
   QStringList felder() const override { return m_felder; }
   bool naechste() override;
   Wert wert(int feld) const override;
+  void felderWaehlen(const QStringList& gebraucht) override;
 
  private:
   enum class Typ : quint8 { Text, Ganz, Geld, Zahl, Datum, Zeit };
-  std::unique_ptr<SQLite::Statement> m_abfrage;
+  struct Freigabe {
+    void operator()(sqlite3_stmt* q) const;
+  };
+  void vorbereiten(const QString& sql);
+
+  SQLite::Database& m_db;
+  QString m_sql;
+  QVariantList m_werte;
+  bool m_gestartet = false;
+  std::unique_ptr<sqlite3_stmt, Freigabe> m_abfrage;
   QStringList m_felder;
   std::vector<Typ> m_typen;
 };

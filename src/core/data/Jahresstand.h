@@ -1,0 +1,32 @@
+#pragma once
+// What is known about a club-year's bookings until one of them changes: the fingerprint of
+// the books and whether the report columns are filled. Triggers on the bookings table drop
+// a year's row on every insert, delete or change of a booking of that year, so a row that
+// exists is always current, whatever wrote the bookings. Columns derived from the others
+// (report columns, running balances) do not count: only their own passes write them.
+#include <QString>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv::jahresstand {
+
+// Creates the table and the triggers. When the triggers were missing or out of date,
+// every kept row is dropped: bookings may have changed unseen.
+void anlegen(SQLite::Database& db);
+
+struct GemerkterFingerabdruck {
+  int anzahl = 0;
+  qint64 summeRoh = 0;
+  QString pruefwert;
+};
+
+std::optional<GemerkterFingerabdruck> fingerabdruck(SQLite::Database& db, const QString& verein, int jahr);
+void fingerabdruckMerken(SQLite::Database& db, const QString& verein, int jahr, const GemerkterFingerabdruck& f);
+
+bool spaltenGefuellt(SQLite::Database& db, const QString& verein, int jahr);
+void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr);
+
+}  // namespace zv::jahresstand
