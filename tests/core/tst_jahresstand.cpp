@@ -111,7 +111,7 @@ class TestJahresstand : public QObject {
                                      "VALUES (900, '4711', 2024, 100)" << false << true;
     QTest::newRow("gelöscht") << "DELETE FROM QELZV_BUCHUNGEN" + zeile << false << true;
     QTest::newRow("Betrag") << "UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100" + zeile << false << true;
-    QTest::newRow("Berichtsspalte") << "UPDATE QELZV_BUCHUNGEN SET BETRAG_EINNAHMEN = 0" + zeile << true << true;
+    QTest::newRow("Berichtsspalte") << "UPDATE QELZV_BUCHUNGEN SET BETRAG_EINNAHMEN = 0" + zeile << false << true;
     QTest::newRow("ins andere Jahr") << "UPDATE QELZV_BUCHUNGEN SET JAHR = 2025" + zeile << false << false;
     QTest::newRow("anderer Verein") << "UPDATE QELZV_BUCHUNGEN SET VEREINSNUMMER = '4712'" + zeile << false << true;
     QTest::newRow("laufender Saldo") << "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = 5, TOT_TOTAL = 7" + zeile << true << true;

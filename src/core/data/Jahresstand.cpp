@@ -8,17 +8,11 @@
 namespace zv::jahresstand {
 namespace {
 
-// Columns derived from the others: the report columns, which only their own pass writes
-// (from the amounts and the counter account), and the running balances that lists and
-// journals write on every showing. They belong to no fingerprint.
+// The running balances that lists and journals write on every showing: they belong to no
+// fingerprint and to none of the report columns. Every other column counts, the report
+// columns too, so that columns changed behind the pass's back are filled again.
 const QStringList& ungezaehlteSpalten() {
-  static const QStringList s = [] {
-    QStringList l{QStringLiteral("TOT_LINE"), QStringLiteral("TOT_TOTAL"), QStringLiteral("BETRAG_UMBUCHUNG"),
-                  QStringLiteral("BETRAG_EROEFFNUNG"), QStringLiteral("BETRAG_ZUWACHS")};
-    for (const char* b : {"", "I_", "W_", "V_", "Z_"})
-      l << QLatin1String(b) + QStringLiteral("BETRAG_EINNAHMEN") << QLatin1String(b) + QStringLiteral("BETRAG_AUSGABEN");
-    return l;
-  }();
+  static const QStringList s{QStringLiteral("TOT_LINE"), QStringLiteral("TOT_TOTAL")};
   return s;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // What is known about a club-year's bookings until one of them changes: the fingerprint of
 // the books and whether the report columns are filled. Triggers on the bookings table drop
-// a year's row on every insert, delete or change of a booking of that year, so a row that
-// exists is always current, whatever wrote the bookings. Columns derived from the others
-// (report columns, running balances) do not count: only their own passes write them.
+// a year's row on every insert, delete or change of a booking of that year (the running
+// balance columns excepted), so a row that exists is always current, whatever wrote the
+// bookings.
 #include <QString>
 #include <optional>
 
