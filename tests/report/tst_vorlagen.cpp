@@ -225,6 +225,40 @@ class TestVorlagen : public QObject {
                                 .arg(o.x / 100.0).arg(o.breite / 100.0).arg(nutzbar / 100.0)));
   }
 
+  // Headings, column heads and footers show whole on paper: no fixed text of a page's
+  // frame is cut at the edge of its box (the fixture's club name is a long one).
+  void kopfUndFussPassen_data() {
+    QTest::addColumn<QString>("vorlage");
+    QTest::addColumn<bool>("vier");
+    for (const QString& n : berichte::mitgelieferteVorlagen()) QTest::newRow(qPrintable(n)) << n << true;
+    QTest::newRow("Abschluss_GuV_2.fr3 zwei Bereiche") << "Abschluss_GuV_2.fr3" << false;
+  }
+  void kopfUndFussPassen() {
+    QFETCH(QString, vorlage);
+    QFETCH(bool, vier);
+    Umgebung u;
+    fixturAnlegen(u, vier);
+    QString fehler;
+    const auto l = aufbereitet(*u.dc, vorlage, {QDate(2024, 1, 1), QDate(2024, 12, 31)}, &fehler);
+    QVERIFY2(l, qPrintable(fehler));
+    QStringList abgeschnitten;
+    for (const bericht::Seite& seite : l->seiten)
+      for (const bericht::Primitiv& p : seite.prims) {
+        if (p.art != bericht::PrimArt::Text || p.textLaenge == 0) continue;
+        if (p.band != bericht::BandArt::Seitenkopf && p.band != bericht::BandArt::Spaltenkopf &&
+            p.band != bericht::BandArt::Seitenfuss)
+          continue;
+        const QString text = seite.text(p).toString();
+        if (text.contains(QLatin1Char('\n'))) continue;  // wrapped to its box already
+        const QFontMetricsF fm = bericht::referenzMetrik(l->stile[p.stil].font);
+        const double breite = fm.horizontalAdvance(text) * 2540.0 / bericht::ReferenzDpi;
+        if (breite > p.b - 2 * bericht::TextAbstand + 1)
+          abgeschnitten << QStringLiteral("„%1“ (%2 von %3 mm)").arg(text).arg(breite / 100.0, 0, 'f', 1).arg(p.b / 100.0);
+      }
+    abgeschnitten.removeDuplicates();
+    QVERIFY2(abgeschnitten.isEmpty(), qPrintable(abgeschnitten.join(QStringLiteral("; "))));
+  }
+
   void summenWieAusDenBuchungen() {
     Umgebung u;
     fixturAnlegen(u, true);
