@@ -307,31 +307,27 @@ static void BM_KommandozeileSaldenCsv(benchmark::State& state) {
                               QStringLiteral("--jahr"), QStringLiteral("2024"),
                               QStringLiteral("--format"), QStringLiteral("csv"),
                               QStringLiteral("--ausgabe"), ordner.path() + QStringLiteral("/salden.csv")};
+  // Seconds of one run of the command; negative when it failed (the benchmark is skipped).
+  auto lauf = [&]() -> double {
+    QProcess p;
+    p.setProcessEnvironment(umgebung);
+    QElapsedTimer t;
+    t.start();
+    if (!ausfuehren(p, programm, argumente)) {
+      state.SkipWithError(qPrintable(QStringLiteral("qel_zv: ") + QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())));
+      return -1;
+    }
+    return t.nsecsElapsed() / 1e9;
+  };
   // The first report after a change of the books computes their fingerprint; the ones after
   // it find it kept. The first is reported apart, the loop times the usual case.
-  double erster = 0;
-  {
-    QProcess p;
-    p.setProcessEnvironment(umgebung);
-    QElapsedTimer t;
-    t.start();
-    if (!ausfuehren(p, programm, argumente)) {
-      state.SkipWithError(qPrintable(QStringLiteral("qel_zv: ") + QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())));
-      return;
-    }
-    erster = t.nsecsElapsed() / 1e9;
-  }
+  const double erster = lauf();
+  if (erster < 0) return;
   double summe = 0;
   for (auto _ : state) {
-    QProcess p;
-    p.setProcessEnvironment(umgebung);
-    QElapsedTimer t;
-    t.start();
-    if (!ausfuehren(p, programm, argumente)) {
-      state.SkipWithError(qPrintable(QStringLiteral("qel_zv: ") + QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())));
-      return;
-    }
-    summe += t.nsecsElapsed() / 1e9;
+    const double s = lauf();
+    if (s < 0) return;
+    summe += s;
   }
   const double kommando = summe / double(state.iterations());
   double ledgerSekunden = 1e9;

@@ -235,6 +235,17 @@ void einfuegen(SQLite::Database& db, const QList<BuchungZeile>& zeilen) {
   }
 }
 
+QList<BuchungZeile> buchungenDesJahres(SQLite::Database& db, const QString& verein, int jahr) {
+  SQLite::Statement q(db, ("SELECT " + buchungSpalten() +
+                           QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL"))
+                              .toStdString());
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  QList<BuchungZeile> l;
+  while (q.executeStep()) l << buchungAus(q);
+  return l;
+}
+
 void aktualisieren(SQLite::Database& db, const VereinZeile& z) {
   aktualisierenT(db, "QELZV_VEREIN_STAMM", z, "VEREINSNUMMER");
 }

@@ -36,6 +36,8 @@ void einfuegen(SQLite::Database& db, const BuchungZeile& z);  // BEMERKUNG padde
 void einfuegen(SQLite::Database& db, const AuditZeile& z);
 // Many bookings through one prepared statement (bulk writers: generators, restore).
 void einfuegen(SQLite::Database& db, const QList<BuchungZeile>& zeilen);
+// Every row of a club-year (archived rows and reversals included) in key order.
+QList<BuchungZeile> buchungenDesJahres(SQLite::Database& db, const QString& verein, int jahr);
 
 // Whole row by key (club: by VEREINSNUMMER).
 void aktualisieren(SQLite::Database& db, const VereinZeile& z);

@@ -2,6 +2,7 @@
 
 #include "common/Formate.h"
 #include "data/Tabellen.h"
+#include "jahresabschluss/Pruefbericht.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -17,17 +18,6 @@ namespace {
 using berichte::Wert;
 
 constexpr int Eroeffnungskonto = 999;
-
-QList<BuchungZeile> buchungenDesJahres(SQLite::Database& db, const QString& verein, int jahr) {
-  SQLite::Statement q(db, ("SELECT " + tabellen::buchungSpalten() +
-                           QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL"))
-                              .toStdString());
-  q.bind(1, verein.toStdString());
-  q.bind(2, jahr);
-  QList<BuchungZeile> l;
-  while (q.executeStep()) l << tabellen::buchungAus(q);
-  return l;
-}
 
 bool istArchiviert(const BuchungZeile& b) { return b.STORNOSCHLUESSEL && *b.STORNOSCHLUESSEL == b.SCHLUESSEL; }
 bool istStorno(const BuchungZeile& b) { return b.STORNOSCHLUESSEL && *b.STORNOSCHLUESSEL != b.SCHLUESSEL; }
@@ -129,7 +119,7 @@ QString Aenderung::text() const {
 
 QList<Aenderung> aenderungen(SQLite::Database& db, const QString& verein, int jahr) {
   Jahr j;
-  j.zeilen = buchungenDesJahres(db, verein, jahr);
+  j.zeilen = tabellen::buchungenDesJahres(db, verein, jahr);
   // The reversal of each archived row. Rows of older files may share a link that is
   // neither row's key: the one with change stamps, else the older one, is the archived row.
   QHash<qint64, QList<int>> paare;
@@ -311,15 +301,7 @@ QByteArray aenderungsspurVorlage() {
   </band>
   <band art="zusammenfassung" hoehe="6">
     <text x="0" y="1.5" breite="183" hoehe="4" groesse="7" kursiv="ja" sichtbar-wenn='MAX(IIF(Aenderungen."GEGENBUCHUNG", 1, 0)) &gt; 0'>(G) = Gegenbuchung einer Umbuchung auf dem anderen Finanzkonto.</text>
-  </band>
-  <band art="seitenfuss" hoehe="10.5">
-    <linie x="0" y="0.5" breite="183" hoehe="0" staerke="0.2"/>
-    <text x="0" y="1.5" breite="100" hoehe="5" groesse="8">erstellt am [Datum] [Zeit]</text>
-    <text x="100" y="1.5" breite="83" hoehe="5" groesse="8" ausrichtung="rechts">Seite [Seite] von [Seiten]</text>
-    <text x="0" y="6.5" breite="183" hoehe="3.5" groesse="7" sichtbar-wenn='Vereinsdaten."FINGERABDRUCK" &lt;&gt; &apos;&apos;'>Fingerabdruck: [Vereinsdaten."FINGERABDRUCK"]</text>
-  </band>
-</bericht>
-)");
+  </band>)") + AbschnittSeitenfuss;
 }
 
 }  // namespace zv::jahresabschluss

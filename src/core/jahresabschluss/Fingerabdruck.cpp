@@ -43,17 +43,6 @@ QString Fingerabdruck::text() const {
 
 namespace {
 
-QList<BuchungZeile> zeilenDesJahres(SQLite::Database& db, const QString& verein, int jahr) {
-  SQLite::Statement q(db, ("SELECT " + tabellen::buchungSpalten() +
-                           QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL"))
-                              .toStdString());
-  q.bind(1, verein.toStdString());
-  q.bind(2, jahr);
-  QList<BuchungZeile> zeilen;
-  while (q.executeStep()) zeilen << tabellen::buchungAus(q);
-  return zeilen;
-}
-
 QByteArray textAus(const QString& verein, int jahr, const QList<BuchungZeile>& zeilen) {
   using namespace sicherung;
 
@@ -107,7 +96,7 @@ QByteArray textAus(const QString& verein, int jahr, const QList<BuchungZeile>& z
 }  // namespace
 
 QByteArray fingerabdruckText(SQLite::Database& db, const QString& verein, int jahr) {
-  return textAus(verein, jahr, zeilenDesJahres(db, verein, jahr));
+  return textAus(verein, jahr, tabellen::buchungenDesJahres(db, verein, jahr));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "jahresabschluss/Mappe.h"
 
 #include "jahresabschluss/Fingerabdruck.h"
+#include "jahresabschluss/Pruefbericht.h"
 #include "jahresabschluss/Pruefungen.h"
 
 #include <SQLiteCpp/Database.h>
@@ -10,17 +11,6 @@ namespace zv::jahresabschluss {
 namespace {
 
 using berichte::Wert;
-
-// The footer of every page of the pack, as in the shipped templates.
-const char* const Seitenfuss = R"(
-  <band art="seitenfuss" hoehe="10.5">
-    <linie x="0" y="0.5" breite="183" hoehe="0" staerke="0.2"/>
-    <text x="0" y="1.5" breite="100" hoehe="5" groesse="8">erstellt am [Datum] [Zeit]</text>
-    <text x="100" y="1.5" breite="83" hoehe="5" groesse="8" ausrichtung="rechts">Seite [Seite] von [Seiten]</text>
-    <text x="0" y="6.5" breite="183" hoehe="3.5" groesse="7" sichtbar-wenn='Vereinsdaten."FINGERABDRUCK" &lt;&gt; &apos;&apos;'>Fingerabdruck: [Vereinsdaten."FINGERABDRUCK"]</text>
-  </band>
-</bericht>
-)";
 
 }  // namespace
 
@@ -114,7 +104,7 @@ QByteArray deckblattVorlage() {
   <band art="daten" hoehe="7" datensatz="Inhalt">
     <text x="20" y="0.5" breite="130" hoehe="6" groesse="11">[Inhalt."TITEL"]</text>
     <text x="150" y="0.5" breite="33" hoehe="6" groesse="11" ausrichtung="rechts">[Inhalt."SEITE"]</text>
-  </band>)") + Seitenfuss;
+  </band>)") + AbschnittSeitenfuss;
 }
 
 QByteArray unterschriftVorlage() {
@@ -144,7 +134,7 @@ QByteArray unterschriftVorlage() {
     <text x="98" y="146" breite="85" hoehe="5" groesse="8">Kassenprüfer/in (Name, Unterschrift)</text>
     <linie x="0" y="175" breite="85" hoehe="0" staerke="0.3"/>
     <text x="0" y="176" breite="85" hoehe="5" groesse="8">Kassenwart/in bzw. Kassierer/in (Name, Unterschrift)</text>
-  </band>)") + Seitenfuss;
+  </band>)") + AbschnittSeitenfuss;
 }
 
 }  // namespace zv::jahresabschluss

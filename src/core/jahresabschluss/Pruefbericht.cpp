@@ -50,6 +50,16 @@ QHash<QString, QStringList> pruefungsKatalog(const QHash<QString, QStringList>& 
   return k;
 }
 
+const char* const AbschnittSeitenfuss = R"(
+  <band art="seitenfuss" hoehe="10.5">
+    <linie x="0" y="0.5" breite="183" hoehe="0" staerke="0.2"/>
+    <text x="0" y="1.5" breite="100" hoehe="5" groesse="8">erstellt am [Datum] [Zeit]</text>
+    <text x="100" y="1.5" breite="83" hoehe="5" groesse="8" ausrichtung="rechts">Seite [Seite] von [Seiten]</text>
+    <text x="0" y="6.5" breite="183" hoehe="3.5" groesse="7" sichtbar-wenn='Vereinsdaten."FINGERABDRUCK" &lt;&gt; &apos;&apos;'>Fingerabdruck: [Vereinsdaten."FINGERABDRUCK"]</text>
+  </band>
+</bericht>
+)";
+
 QByteArray pruefungsVorlage() {
   // A check's caption carries its result: green when met, red with its findings below.
   return QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -68,15 +78,7 @@ QByteArray pruefungsVorlage() {
   </band>
   <band art="daten" hoehe="5" datensatz="Pruefungen">
     <text x="6" y="0" breite="177" hoehe="5" farbe="#c00000" umbruch="ja" wachsen="ja" sichtbar-wenn='NOT Pruefungen."ERFUELLT"'>[Pruefungen."BEFUND"][IIF(Pruefungen."BUCHUNGEN" = '', '', ' Betroffen: ' + Pruefungen."BUCHUNGEN")]</text>
-  </band>
-  <band art="seitenfuss" hoehe="10.5">
-    <linie x="0" y="0.5" breite="183" hoehe="0" staerke="0.2"/>
-    <text x="0" y="1.5" breite="100" hoehe="5" groesse="8">erstellt am [Datum] [Zeit]</text>
-    <text x="100" y="1.5" breite="83" hoehe="5" groesse="8" ausrichtung="rechts">Seite [Seite] von [Seiten]</text>
-    <text x="0" y="6.5" breite="183" hoehe="3.5" groesse="7" sichtbar-wenn='Vereinsdaten."FINGERABDRUCK" &lt;&gt; &apos;&apos;'>Fingerabdruck: [Vereinsdaten."FINGERABDRUCK"]</text>
-  </band>
-</bericht>
-)");
+  </band>)") + AbschnittSeitenfuss;
 }
 
 }  // namespace zv::jahresabschluss

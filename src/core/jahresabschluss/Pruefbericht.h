@@ -20,5 +20,8 @@ std::unique_ptr<berichte::TabellenQuelle> pruefungsQuelle(const QList<Pruefung>&
 QHash<QString, QStringList> pruefungsKatalog(const QHash<QString, QStringList>& berichtsfelder);
 // The section's template (format of the report templates).
 QByteArray pruefungsVorlage();
+// The page footer of the pack's own portrait sections, as in the shipped templates; it
+// closes the template.
+extern const char* const AbschnittSeitenfuss;
 
 }  // namespace zv::jahresabschluss

@@ -28,17 +28,6 @@ QString beschreibung(const BuchungZeile& b) {
   return QStringLiteral("Beleg %1 vom %2").arg(b.BELEGNUMMER).arg(formatDatum(b.DATUM));
 }
 
-QList<BuchungZeile> buchungenDesJahres(SQLite::Database& db, const QString& verein, int jahr) {
-  SQLite::Statement q(db, ("SELECT " + tabellen::buchungSpalten() +
-                           QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL"))
-                              .toStdString());
-  q.bind(1, verein.toStdString());
-  q.bind(2, jahr);
-  QList<BuchungZeile> l;
-  while (q.executeStep()) l << tabellen::buchungAus(q);
-  return l;
-}
-
 // Financial accounts of the club-year's chart: number -> name.
 QMap<int, QString> finanzkonten(SQLite::Database& db, const QString& verein, int jahr) {
   SQLite::Statement q(db,
@@ -120,7 +109,7 @@ Pruefung eroeffnungsbestand(SQLite::Database& db, const QString& verein, int jah
     return p;
   }
   QMap<int, Geld> schluss;
-  for (const BuchungZeile& b : buchungenDesJahres(db, verein, jahr - 1))
+  for (const BuchungZeile& b : tabellen::buchungenDesJahres(db, verein, jahr - 1))
     if (istLebend(b) && istFinanzkonto(b.FINANZKONTONUMMER))
       schluss[b.FINANZKONTONUMMER] = schluss.value(b.FINANZKONTONUMMER) + b.BETRAG;
   QMap<int, Geld> eroeffnung;
@@ -341,7 +330,7 @@ void wirtschaftsjahr(SQLite::Database& db, const QString& verein, int jahr, QDat
 }
 
 QList<Pruefung> pruefungen(SQLite::Database& db, const QString& verein, int jahr) {
-  const QList<BuchungZeile> alle = buchungenDesJahres(db, verein, jahr);
+  const QList<BuchungZeile> alle = tabellen::buchungenDesJahres(db, verein, jahr);
   QList<BuchungZeile> lebend;
   for (const BuchungZeile& b : alle)
     if (istLebend(b)) lebend << b;
