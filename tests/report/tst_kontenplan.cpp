@@ -6,6 +6,8 @@
 #include "reports/Berichtsdaten.h"
 #include "reports/Vorlagenablage.h"
 
+#include <QCryptographicHash>
+
 using namespace zv;
 using namespace zv::bericht;
 using namespace zv::test;
@@ -72,6 +74,44 @@ class TestKontenplan : public QObject {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("meine Vorlage"));
     QVERIFY(QFileInfo(ordner + QStringLiteral("/leer.fr3")).isWritable());
+  }
+
+  // A template that still is an earlier version of the program's own is renewed at start;
+  // one the user changed is left alone, even when its text is an earlier version of another.
+  void unveraenderteVorlagenErneuert() {
+    QTemporaryDir d;
+    const QString ordner = d.filePath(QStringLiteral("Berichte"));
+    berichte::vorlagenErgaenzen(ordner, {});
+    auto schreiben = [&](const QString& name, const QByteArray& inhalt) {
+      QFile f(ordner + QLatin1Char('/') + name);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(inhalt);
+    };
+    auto lesen = [&](const QString& datei) {
+      QFile f(datei);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto sha = [](const QByteArray& b) { return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex()); };
+    schreiben(QStringLiteral("Kontenplan.fr3"), "alte Fassung");
+    schreiben(QStringLiteral("leer.fr3"), "meine Fassung");
+    QMultiHash<QString, QString> frueher;
+    frueher.insert(sha("alte Fassung"), QStringLiteral("Kontenplan.fr3"));
+    frueher.insert(sha("meine Fassung"), QStringLiteral("Hauptbuch.fr3"));
+    QCOMPARE(berichte::vorlagenErgaenzen(ordner, frueher), QStringList{"Kontenplan.fr3"});
+    QCOMPARE(lesen(ordner + QStringLiteral("/Kontenplan.fr3")), lesen(QStringLiteral(":/installation/Berichte/Kontenplan.fr3")));
+    QCOMPARE(lesen(ordner + QStringLiteral("/leer.fr3")), QByteArray("meine Fassung"));
+    QVERIFY(berichte::vorlagenErgaenzen(ordner, frueher).isEmpty());
+  }
+
+  // Every shipped version is known, so that a later version can renew it.
+  void fruehereFassungenVollstaendig() {
+    for (const QString& name : berichte::mitgelieferteVorlagen()) {
+      QFile f(QStringLiteral(":/installation/Berichte/") + name);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      const QString sha = QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+      QVERIFY2(berichte::fruehereVorlagen().contains(sha, name),
+               qPrintable(name + QStringLiteral(" fehlt in resources/vorlagen-frueher.txt: scripts/vorlagen-frueher.sh ausführen")));
+    }
   }
 
   void startErgaenztVorlagen() {

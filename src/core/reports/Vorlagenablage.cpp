@@ -1,7 +1,9 @@
 #include "reports/Vorlagenablage.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 namespace zv::berichte {
 
@@ -11,17 +13,45 @@ const QString Quelle = QStringLiteral(":/installation/Berichte");
 
 QStringList mitgelieferteVorlagen() { return QDir(Quelle).entryList(QDir::Files, QDir::Name); }
 
-QStringList vorlagenErgaenzen(const QString& berichtsordner) {
+const QMultiHash<QString, QString>& fruehereVorlagen() {
+  static const QMultiHash<QString, QString> h = [] {
+    QMultiHash<QString, QString> m;
+    QFile f(QStringLiteral(":/programm/vorlagen-frueher.txt"));
+    if (!f.open(QIODevice::ReadOnly)) return m;
+    for (const QByteArray& zeile : f.readAll().split('\n')) {
+      const qsizetype leer = zeile.indexOf(' ');
+      if (leer > 0) m.insert(QString::fromLatin1(zeile.left(leer)), QString::fromUtf8(zeile.mid(leer + 1)).trimmed());
+    }
+    return m;
+  }();
+  return h;
+}
+
+QStringList vorlagenErgaenzen(const QString& berichtsordner) { return vorlagenErgaenzen(berichtsordner, fruehereVorlagen()); }
+
+QStringList vorlagenErgaenzen(const QString& berichtsordner, const QMultiHash<QString, QString>& frueher) {
   QStringList neu;
   QDir ziel(berichtsordner);
   if (!ziel.exists() && !QDir().mkpath(berichtsordner)) return neu;
   for (const QString& name : mitgelieferteVorlagen()) {
     const QString datei = ziel.filePath(name);
-    if (QFileInfo::exists(datei)) continue;
-    if (QFile::copy(Quelle + QLatin1Char('/') + name, datei)) {
-      QFile::setPermissions(datei, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-      neu << name;
+    QFile mitgeliefert(Quelle + QLatin1Char('/') + name);
+    if (!mitgeliefert.open(QIODevice::ReadOnly)) continue;
+    const QByteArray inhalt = mitgeliefert.readAll();
+    if (QFileInfo::exists(datei)) {
+      // Renewed only when it is byte for byte an earlier version of the program's own.
+      QFile vorhanden(datei);
+      if (!vorhanden.open(QIODevice::ReadOnly)) continue;
+      const QByteArray alt = vorhanden.readAll();
+      vorhanden.close();
+      if (alt == inhalt) continue;
+      const QString hash = QString::fromLatin1(QCryptographicHash::hash(alt, QCryptographicHash::Sha256).toHex());
+      if (!frueher.contains(hash, name)) continue;
     }
+    QSaveFile f(datei);
+    if (!f.open(QIODevice::WriteOnly) || f.write(inhalt) != inhalt.size() || !f.commit()) continue;
+    QFile::setPermissions(datei, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    neu << name;
   }
   return neu;
 }
