@@ -50,6 +50,7 @@ void SqlQuelle::vorbereiten(const QString& sql) {
   m_felder.clear();
   m_typen.clear();
   const int n = sqlite3_column_count(m_abfrage.get());
+  m_letzterText.assign(size_t(n), {});
   for (int i = 0; i < n; ++i) {
     const QString name = QString::fromUtf8(sqlite3_column_name(m_abfrage.get(), i)).toUpper();
     m_felder << name;
@@ -111,7 +112,12 @@ Wert SqlQuelle::wert(int feld) const {
     case Typ::Text: break;
   }
   const std::string_view t = text();
-  return Wert::ausText(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+  auto& [bytes, letzter] = m_letzterText[size_t(feld)];
+  if (letzter.isNull() || bytes != t) {
+    bytes.assign(t);
+    letzter = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+  }
+  return Wert::ausText(letzter);
 }
 
 QString datensatzTabelle(const QString& datensatz) {

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QVariantList>
 #include <memory>
+#include <string>
 
 struct sqlite3_stmt;
 
@@ -42,6 +43,8 @@ class SqlQuelle : public Datenquelle {
   std::unique_ptr<sqlite3_stmt, Freigabe> m_abfrage;
   QStringList m_felder;
   std::vector<Typ> m_typen;
+  // The last text of each column: rows in order repeat names, shared instead of copied.
+  mutable std::vector<std::pair<std::string, QString>> m_letzterText;
 };
 
 // "Buchungen", "Kontenplan", "Vereinsdaten" with every column of their tables;
