@@ -482,7 +482,9 @@ class Motor : public Kontext {
         if (p.instanz != m_instanz) break;
         if (p.art == PrimArt::Text && p.textLaenge > 0) titel = s.text(p).toString() + (titel.isEmpty() ? QString() : QStringLiteral(" ") + titel);
       }
-      m_out->gliederung.push_back({titel.simplified(), e, int(m_out->seiten.size()) - 1, y});
+      // a header without text (a hidden group) makes no blank entry
+      if (!titel.simplified().isEmpty())
+        m_out->gliederung.push_back({titel.simplified(), e, int(m_out->seiten.size()) - 1, y});
       m_offeneGruppen = e;
     }
   }

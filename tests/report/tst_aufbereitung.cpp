@@ -158,6 +158,15 @@ class TestAufbereitung : public QObject {
     QCOMPARE(int(l->gliederung.size()), 5);
     QCOMPARE(l->gliederung[3].text, QStringLiteral("B"));
     QCOMPARE(l->gliederung[4].ebene, 2);
+
+    // A group header without text (only its footer prints, as in the balance lists) makes
+    // no blank outline entries.
+    const QString verborgen = QStringLiteral(R"(
+<band art="gruppenkopf" ebene="1" hoehe="0" bedingung='T."GRUPPE"'/>
+<band art="gruppenfuss" ebene="1" hoehe="6"><text x="0" y="0" breite="100" hoehe="5">[T."GRUPPE"] [SUM(T."BETRAG")]</text></band>)");
+    auto ohne = aufbereitet(vorlageXml(Kopf + verborgen + Daten), z);
+    QVERIFY(ohne);
+    QVERIFY(ohne->gliederung.empty());
   }
 
   void leererDatensatz() {
