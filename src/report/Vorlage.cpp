@@ -395,8 +395,27 @@ struct Uebersetzer {
       if (art == BandArt::Gruppenkopf && ebene >= band->ebene) spaet = true;
       if (art == BandArt::Berichtskopf && ebene == 0) spaet = true;
     }
+    // The same aggregate at the same level (a column total printed twice, a balance made
+    // of two totals) shares one accumulator: each row is added once.
+    for (size_t i = 0; i < v.aggregate.size(); ++i) {
+      const Aggregat& g = v.aggregate[i];
+      if (g.ebene == ebene && g.knoten->agg == k.agg && g.knoten->bereich == k.bereich && gleich(g.knoten->a.get(), k.a.get()))
+        return int(i);
+    }
     v.aggregate.push_back({&k, ebene});
     return int(v.aggregate.size() - 1);
+  }
+
+  static bool gleich(const Knoten* x, const Knoten* y) {
+    if (!x || !y) return x == y;
+    if (x->art != y->art || x->op != y->op || x->system != y->system || x->agg != y->agg || x->bereich != y->bereich ||
+        x->datensatz != y->datensatz || x->slot != y->slot)
+      return false;
+    const Wert& a = x->konstante;
+    const Wert& b = y->konstante;
+    if (a.art != b.art || a.ganz != b.ganz || a.text != b.text || !(a.zahl == b.zahl || (a.zahl != a.zahl && b.zahl != b.zahl)))
+      return false;
+    return gleich(x->a.get(), y->a.get()) && gleich(x->b.get(), y->b.get()) && gleich(x->c.get(), y->c.get());
   }
 
   std::shared_ptr<Knoten> ausdruck(const QString& text, QString& fehler) {

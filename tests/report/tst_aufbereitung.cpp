@@ -135,6 +135,25 @@ class TestAufbereitung : public QObject {
     QCOMPARE(texteVon(*l, BandArt::Gruppenkopf), (QStringList{"A", "B", "C"}));
   }
 
+  // A total printed twice and a balance made of totals add each row once, and stay right.
+  void gleicheSummenGeteilt() {
+    Zeilen z;
+    z.add("A", "a1", 100).add("A", "a2", 200).add("B", "b1", -550);
+    const QString fuss = QStringLiteral(R"(
+<band art="gruppenkopf" ebene="1" hoehe="6" bedingung='T."GRUPPE"'><text x="0" y="0" breite="100" hoehe="5">[T."GRUPPE"]</text></band>
+<band art="gruppenfuss" ebene="1" hoehe="6"><text x="0" y="0" breite="100" hoehe="5">[SUM(T."BETRAG")] [SUM(T."BETRAG")] [SUM(T."BETRAG") + COUNT()] [MAX(T."BETRAG")]</text></band>
+<band art="zusammenfassung" hoehe="6"><text x="0" y="0" breite="100" hoehe="5">[SUM(T."BETRAG")] [SUM(T."BETRAG") * 2] [COUNT()]</text></band>)");
+    const QByteArray xml = vorlageXml(Kopf + fuss + Daten);
+    auto l = aufbereitet(xml, z);
+    QVERIFY(l);
+    QCOMPARE(texteVon(*l, BandArt::Gruppenfuss), (QStringList{"3,00 3,00 5,00 2,00", "-5,50 -5,50 -4,50 -5,50"}));
+    QCOMPARE(texteVon(*l, BandArt::Zusammenfassung), (QStringList{"-2,50 -5,00 3"}));
+    const auto v = vorlageAusXml(xml, QStringLiteral("t.fr3"), testKatalog());
+    QVERIFY(v.vorlage);
+    // group: SUM, COUNT, MAX; report: SUM, COUNT
+    QCOMPARE(int(v.vorlage->aggregate.size()), 5);
+  }
+
   void gruppensummeImKopf() {
     Zeilen z;
     z.add("A", "a1", 100).add("A", "a2", 200).add("B", "b1", 700);
