@@ -68,22 +68,33 @@ std::optional<QDate> parseDatum(const QString& text) {
 QString datumDb(const QDate& d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
 QDate datumAusDb(const QString& s) { return s.isEmpty() ? QDate() : QDate::fromString(s, Qt::ISODate); }
 
+namespace {
+// The number written by the digits s[von, bis), or -1 when one is no digit.
+int ziffern(std::string_view s, size_t von, size_t bis) {
+  int n = 0;
+  for (size_t i = von; i < bis; ++i) {
+    if (s[i] < '0' || s[i] > '9') return -1;
+    n = n * 10 + (s[i] - '0');
+  }
+  return n;
+}
+}  // namespace
+
 QDate datumAusDb(std::string_view s) {
-  auto ziffern = [&](size_t von, size_t bis) {
-    int n = 0;
-    for (size_t i = von; i < bis; ++i) {
-      if (s[i] < '0' || s[i] > '9') return -1;
-      n = n * 10 + (s[i] - '0');
-    }
-    return n;
-  };
   if (s.size() == 10 && s[4] == '-' && s[7] == '-') {
-    const int j = ziffern(0, 4), m = ziffern(5, 7), t = ziffern(8, 10);
+    const int j = ziffern(s, 0, 4), m = ziffern(s, 5, 7), t = ziffern(s, 8, 10);
     if (j >= 1000 && m >= 0 && t >= 0) return QDate(j, m, t);
   }
   return datumAusDb(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
 }
 QString zeitDb(const QTime& t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString(); }
+QTime zeitAusDb(std::string_view s) {
+  if (s.size() == 8 && s[2] == ':' && s[5] == ':') {
+    const int h = ziffern(s, 0, 2), m = ziffern(s, 3, 5), sek = ziffern(s, 6, 8);
+    if (h >= 0 && m >= 0 && sek >= 0) return QTime(h, m, sek);
+  }
+  return zeitAusDb(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
+}
 QTime zeitAusDb(const QString& s) {
   return s.isEmpty() ? QTime() : QTime::fromString(s, QStringLiteral("HH:mm:ss"));
 }

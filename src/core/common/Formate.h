@@ -37,5 +37,6 @@ QDate datumAusDb(const QString& s);
 QDate datumAusDb(std::string_view s);
 QString zeitDb(const QTime& t);               // "HH:mm:ss" or empty
 QTime zeitAusDb(const QString& s);
+QTime zeitAusDb(std::string_view s);  // the same from the bytes of a stored value
 
 }  // namespace zv

@@ -159,20 +159,6 @@ bool nurAscii(std::string_view t) {
   return true;
 }
 
-bool ziffern(std::string_view t, size_t von, size_t bis) {
-  for (size_t i = von; i < bis; ++i)
-    if (t[i] < '0' || t[i] > '9') return false;
-  return true;
-}
-int wert(std::string_view t, size_t von, size_t bis) {
-  int n = 0;
-  for (size_t i = von; i < bis; ++i) n = n * 10 + (t[i] - '0');
-  return n;
-}
-
-// A stored date as the row reader takes it.
-QDate datum(std::string_view t) { return t.empty() ? QDate() : datumAusDb(t); }
-
 // "dd.mm.yyyy" of a valid date.
 void datumFeld(Hasher& h, const QDate& d) {
   const int j = d.year();
@@ -192,19 +178,17 @@ void datumBedingtFeld(Hasher& h, const QDate& d) {
   else h.feld(std::string_view());
 }
 
-// "hh:mm" of a stored "HH:mm:ss" when its date counts.
+// "hh:mm" of a stored time when its date counts (midnight for a missing or unreadable one).
 void zeitFeld(Hasher& h, const QDate& d, std::string_view t) {
   if (!d.isValid() || d <= sicherung::Nulldatum) {
     h.feld(std::string_view());
     return;
   }
-  if (t.size() == 8 && t[2] == ':' && t[5] == ':' && ziffern(t, 0, 2) && ziffern(t, 3, 5) && ziffern(t, 6, 8) &&
-      wert(t, 0, 2) < 24 && wert(t, 3, 5) < 60 && wert(t, 6, 8) < 60) {
-    h.feld(t.substr(0, 5));
-    return;
-  }
-  const QTime z = t.empty() ? QTime() : zeitAusDb(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
-  h.feld(formatZeit(z.isValid() ? z : QTime(0, 0)));
+  QTime z = zeitAusDb(t);
+  if (!z.isValid()) z = QTime(0, 0);
+  const char b[5] = {char('0' + z.hour() / 10), char('0' + z.hour() % 10), ':', char('0' + z.minute() / 10),
+                     char('0' + z.minute() % 10)};
+  h.feld(std::string_view(b, 5));
 }
 
 // An amount in whole cents as the backup writes it ("-12,5", "3", "0,07"); other values
@@ -291,7 +275,7 @@ Fingerabdruck berechnen(SQLite::Database& db, const QString& verein, int jahr) {
   while (q.executeStep()) {
     ++f.anzahl;
     h.zahlFeld(ganz(q.getColumn(0)));
-    const QDate d = datum(text(q.getColumn(1)));
+    const QDate d = datumAusDb(text(q.getColumn(1)));
     if (d.isValid()) datumFeld(h, d);
     else datumFeld(h, sicherung::Nulldatum);
     const Geld betrag = geld(q.getColumn(2));
@@ -309,7 +293,7 @@ Fingerabdruck berechnen(SQLite::Database& db, const QString& verein, int jahr) {
     verweis(h, q.getColumn(16));
     for (int i = 17; i < 26; i += 3) {
       textFeld(h, q.getColumn(i));
-      const QDate stempel = datum(text(q.getColumn(i + 1)));
+      const QDate stempel = datumAusDb(text(q.getColumn(i + 1)));
       datumBedingtFeld(h, stempel);
       zeitFeld(h, stempel, text(q.getColumn(i + 2)));
     }

@@ -105,10 +105,7 @@ Wert SqlQuelle::wert(int feld) const {
     case Typ::Geld: return Wert::ausGeld(sqlite3_column_int64(q, feld));
     case Typ::Zahl: return Wert::ausZahl(double(float(sqlite3_column_double(q, feld))));
     case Typ::Datum: return Wert::ausDatum(datumAusDb(text()));
-    case Typ::Zeit: {
-      const std::string_view t = text();
-      return Wert::ausZeit(zeitAusDb(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))));
-    }
+    case Typ::Zeit: return Wert::ausZeit(zeitAusDb(text()));
     case Typ::Text: break;
   }
   const std::string_view t = text();
