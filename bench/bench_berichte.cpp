@@ -79,16 +79,9 @@ size_t berichtsseiten(TForm_DataCon& dc, const Journalwahl& w, const QString& er
   const auto v = bericht::vorlageLaden(dc.StringBerichtsPfad + datei, berichte::datensatzFelder());
   if (!v.vorlage) throw std::runtime_error(v.fehler.toStdString());
   auto buchungen = berichte::oeffnen(dc.db(), a);
-  std::unique_ptr<berichte::SqlQuelle> konten, verein;
   QHash<QString, berichte::Datenquelle*> quellen{{QStringLiteral("Buchungen"), buchungen.get()}};
-  if (v.vorlage->datensaetze.contains(QStringLiteral("Kontenplan"))) {
-    konten = berichte::kontenplanQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
-    quellen.insert(QStringLiteral("Kontenplan"), konten.get());
-  }
-  if (v.vorlage->datensaetze.contains(QStringLiteral("Vereinsdaten"))) {
-    verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
-    quellen.insert(QStringLiteral("Vereinsdaten"), verein.get());
-  }
+  const auto verein =
+      berichte::vereinsquellenErgaenzen(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr, v.vorlage->datensaetze, quellen);
   const auto e = bericht::aufbereiten(*v.vorlage, quellen, QDateTime(QDate(2025, 1, 14), QTime(18, 3)));
   if (!e.seiten) throw std::runtime_error(e.fehler.toStdString());
   return e.seiten->seiten.size();

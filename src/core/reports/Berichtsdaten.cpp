@@ -20,4 +20,19 @@ std::unique_ptr<SqlQuelle> vereinsdatenQuelle(SQLite::Database& db, const QStrin
       QVariantList{fingerabdruck, verein});
 }
 
+Vereinsquellen vereinsquellenErgaenzen(SQLite::Database& db, const QString& verein, int jahr,
+                                       const QStringList& datensaetze, QHash<QString, Datenquelle*>& quellen) {
+  Vereinsquellen v;
+  const QString kontenplan = QStringLiteral("Kontenplan"), vereinsdaten = QStringLiteral("Vereinsdaten");
+  if (datensaetze.contains(kontenplan) && !quellen.contains(kontenplan)) {
+    v.kontenplan = kontenplanQuelle(db, verein, jahr);
+    quellen.insert(kontenplan, v.kontenplan.get());
+  }
+  if (datensaetze.contains(vereinsdaten) && !quellen.contains(vereinsdaten)) {
+    v.vereinsdaten = vereinsdatenQuelle(db, verein, jahr);
+    quellen.insert(vereinsdaten, v.vereinsdaten.get());
+  }
+  return v;
+}
+
 }  // namespace zv::berichte

@@ -13,4 +13,12 @@ std::unique_ptr<SqlQuelle> kontenplanQuelle(SQLite::Database& db, const QString&
 std::unique_ptr<SqlQuelle> vereinsdatenQuelle(SQLite::Database& db, const QString& verein,
                                               std::optional<int> jahr = std::nullopt);
 
+// "Kontenplan" and "Vereinsdaten" of the club-year for a template that names them, added to
+// `quellen` where it holds no source of that name yet. The sources live as long as the result.
+struct Vereinsquellen {
+  std::unique_ptr<SqlQuelle> kontenplan, vereinsdaten;
+};
+Vereinsquellen vereinsquellenErgaenzen(SQLite::Database& db, const QString& verein, int jahr,
+                                       const QStringList& datensaetze, QHash<QString, Datenquelle*>& quellen);
+
 }  // namespace zv::berichte

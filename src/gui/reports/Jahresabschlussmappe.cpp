@@ -77,16 +77,8 @@ Aufbereitet aufbereiten(TForm_DataCon& dc, const Abschnitt& a, const QDateTime& 
 
     QHash<QString, berichte::Datenquelle*> quellen;
     for (const auto& [name, q] : eigene) quellen.insert(name, q.get());
-    std::unique_ptr<berichte::SqlQuelle> konten, verein;
-    const QString kontenplan = QStringLiteral("Kontenplan"), vereinsdaten = QStringLiteral("Vereinsdaten");
-    if (v.vorlage->datensaetze.contains(kontenplan) && !quellen.contains(kontenplan)) {
-      konten = berichte::kontenplanQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
-      quellen.insert(kontenplan, konten.get());
-    }
-    if (v.vorlage->datensaetze.contains(vereinsdaten) && !quellen.contains(vereinsdaten)) {
-      verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
-      quellen.insert(vereinsdaten, verein.get());
-    }
+    const auto verein =
+        berichte::vereinsquellenErgaenzen(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr, v.vorlage->datensaetze, quellen);
     auto e = bericht::aufbereiten(*v.vorlage, quellen, jetzt);
     if (!e.seiten) return fehler(e.fehler);
     return {e.seiten, {}};

@@ -39,16 +39,9 @@ std::shared_ptr<const bericht::Seitenliste> berichtVorbereiten(TForm_DataCon& dc
     return leereSeite();
   }
   try {
-    std::unique_ptr<berichte::SqlQuelle> konten, verein;
     QHash<QString, berichte::Datenquelle*> quellen;
-    if (v.vorlage->datensaetze.contains(QStringLiteral("Kontenplan"))) {
-      konten = berichte::kontenplanQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
-      quellen.insert(QStringLiteral("Kontenplan"), konten.get());
-    }
-    if (v.vorlage->datensaetze.contains(QStringLiteral("Vereinsdaten"))) {
-      verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
-      quellen.insert(QStringLiteral("Vereinsdaten"), verein.get());
-    }
+    const auto verein =
+        berichte::vereinsquellenErgaenzen(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr, v.vorlage->datensaetze, quellen);
     if (buchungen) quellen.insert(QStringLiteral("Buchungen"), buchungen);
     const QDateTime jetzt(dc.uhr().heute(), dc.uhr().jetzt());
     auto e = bericht::aufbereiten(*v.vorlage, quellen, jetzt);

@@ -486,16 +486,10 @@ void Berichtsdesigner::vorschauAktualisieren() {
     return;
   }
   try {
-    std::unique_ptr<berichte::Datenquelle> konten, verein, buchungsQuelle;
+    std::unique_ptr<berichte::Datenquelle> buchungsQuelle;
     QHash<QString, berichte::Datenquelle*> quellen;
-    if (v.datensaetze.contains(QStringLiteral("Kontenplan"))) {
-      konten = berichte::kontenplanQuelle(m_dc.db(), m_dc.StringAktVereinsNummer, m_dc.IntegerAktJahr);
-      quellen.insert(QStringLiteral("Kontenplan"), konten.get());
-    }
-    if (v.datensaetze.contains(QStringLiteral("Vereinsdaten"))) {
-      verein = berichte::vereinsdatenQuelle(m_dc.db(), m_dc.StringAktVereinsNummer, m_dc.IntegerAktJahr);
-      quellen.insert(QStringLiteral("Vereinsdaten"), verein.get());
-    }
+    const auto verein =
+        berichte::vereinsquellenErgaenzen(m_dc.db(), m_dc.StringAktVereinsNummer, m_dc.IntegerAktJahr, v.datensaetze, quellen);
     if (v.datensaetze.contains(QStringLiteral("Buchungen")) && buchungen) {
       buchungsQuelle = buchungen();
       if (buchungsQuelle) quellen.insert(QStringLiteral("Buchungen"), buchungsQuelle.get());
