@@ -15,18 +15,9 @@ constexpr int VerbundGroesse = 2;
 Aufloeser pruefAufloeser(const Feldkatalog& katalog) {
   Aufloeser a;
   a.feld = [&katalog](const QString& ds, const QString& feld, int& d, int& s, QString& fehler) {
-    const auto it = katalog.constFind(ds);
-    if (it == katalog.constEnd()) {
-      fehler = QStringLiteral("unbekannter Datensatz „%1“").arg(ds);
-      return false;
-    }
-    if (!it->contains(feld)) {
-      fehler = QStringLiteral("unbekanntes Feld „%1“ im Datensatz „%2“").arg(feld, ds);
-      return false;
-    }
     d = 0;
     s = 0;
-    return true;
+    return imKatalog(katalog, ds, feld, fehler);
   };
   a.aggregat = [](Knoten&) { return 0; };
   return a;

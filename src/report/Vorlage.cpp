@@ -355,15 +355,7 @@ struct Uebersetzer {
   }
 
   bool feld(const QString& ds, const QString& feld, int& dsIndex, int& slot, QString& fehler) {
-    const auto it = katalog.constFind(ds);
-    if (it == katalog.constEnd()) {
-      fehler = QStringLiteral("unbekannter Datensatz „%1“").arg(ds);
-      return false;
-    }
-    if (!it->contains(feld)) {
-      fehler = QStringLiteral("unbekanntes Feld „%1“ im Datensatz „%2“").arg(feld, ds);
-      return false;
-    }
+    if (!imKatalog(katalog, ds, feld, fehler)) return false;
     dsIndex = int(v.datensaetze.indexOf(ds));
     if (dsIndex < 0) {
       v.datensaetze << ds;
@@ -439,6 +431,19 @@ struct Uebersetzer {
 QString zeileFehler(int zeile, const QString& f) { return QStringLiteral("Zeile %1: %2").arg(zeile).arg(f); }
 
 }  // namespace
+
+bool imKatalog(const Feldkatalog& katalog, const QString& datensatz, const QString& feld, QString& fehler) {
+  const auto it = katalog.constFind(datensatz);
+  if (it == katalog.constEnd()) {
+    fehler = QStringLiteral("unbekannter Datensatz „%1“").arg(datensatz);
+    return false;
+  }
+  if (!it->contains(feld)) {
+    fehler = QStringLiteral("unbekanntes Feld „%1“ im Datensatz „%2“").arg(feld, datensatz);
+    return false;
+  }
+  return true;
+}
 
 const Band* Vorlage::band(BandArt art, int ebene) const {
   for (const Band& b : baender)

@@ -112,6 +112,8 @@ struct Vorlage {
 };
 
 using Feldkatalog = QHash<QString, QStringList>;
+// Whether the catalogue knows the field of the dataset; otherwise `fehler` says what is unknown.
+bool imKatalog(const Feldkatalog& katalog, const QString& datensatz, const QString& feld, QString& fehler);
 
 struct LadeErgebnis {
   std::shared_ptr<Vorlage> vorlage;

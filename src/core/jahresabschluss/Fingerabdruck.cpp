@@ -113,7 +113,10 @@ class Hasher {
     m_puffer += ':';
     m_puffer += utf8;
   }
-  void feld(const QString& text) { feld(std::string_view(text.toUtf8().toStdString())); }
+  void feld(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    feld(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+  }
   void zeilenende() {
     m_puffer += '\n';
     if (m_puffer.size() >= 1 << 16) leeren();
