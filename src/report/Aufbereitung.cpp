@@ -52,6 +52,45 @@ QFontMetricsF referenzMetrik(const QFont& f) {
   return QFontMetricsF(f, &geraet);
 }
 
+namespace {
+
+// Length of the longest piece of `wort` from `von` on that fits `max` (at least one character,
+// never half a surrogate pair); the whole rest when it fits. The characters' own widths give a
+// first guess and the exact width is measured only on pieces about as long as the guess, so
+// that cutting a long word costs linear time.
+qsizetype passendesStueck(const QString& wort, qsizetype von, double max, const QFontMetricsF& fm) {
+  const qsizetype n = wort.size() - von;
+  auto ganz = [&](qsizetype i) { return i < n && wort[von + i].isLowSurrogate() ? i + 1 : std::min(i, n); };
+  auto passt = [&](qsizetype i) { return fm.horizontalAdvance(wort.mid(von, i)) <= max; };
+  qsizetype schaetzung = 0;
+  double summe = 0;
+  while (schaetzung < n) {
+    const qsizetype weiter = ganz(schaetzung + 1);
+    summe += fm.horizontalAdvance(wort.mid(von + schaetzung, weiter - schaetzung));
+    if (summe > max) break;
+    schaetzung = weiter;
+  }
+  qsizetype lo = ganz(1);  // taken even when it does not fit
+  qsizetype hi = std::max(schaetzung, lo);
+  if (lo >= n) return n;
+  // the upper bound grows in doubling steps while it still fits
+  while (passt(hi)) {
+    if (hi >= n) return n;
+    lo = hi;
+    hi = ganz(hi + hi);
+  }
+  // largest fitting length in [lo, hi)
+  while (hi - lo > 1) {
+    const qsizetype mitte = ganz(lo + (hi - lo) / 2);
+    if (mitte >= hi) break;
+    if (passt(mitte)) lo = mitte;
+    else hi = mitte;
+  }
+  return lo;
+}
+
+}  // namespace
+
 QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm) {
   const double max = breite * ReferenzDpi / 2540.0;
   QStringList zeilen;
@@ -71,12 +110,14 @@ QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm) 
       if (!zeile.isEmpty()) zeilen << zeile;
       zeile = wort;
       // a word longer than the line is cut into pieces
-      while (zeile.size() > 1 && fm.horizontalAdvance(zeile) > max) {
-        qsizetype n = zeile.size() - 1;
-        while (n > 1 && fm.horizontalAdvance(zeile.left(n)) > max) --n;
-        zeilen << zeile.left(n);
-        zeile = zeile.mid(n);
+      qsizetype von = 0;
+      while (zeile.size() - von > 1) {
+        const qsizetype n = passendesStueck(zeile, von, max, fm);
+        if (von + n >= zeile.size()) break;
+        zeilen << zeile.mid(von, n);
+        von += n;
       }
+      zeile = zeile.mid(von);
     }
     zeilen << zeile;
   }
@@ -560,7 +601,11 @@ class Motor : public Kontext {
 
 AufbereitungsErgebnis aufbereiten(const Vorlage& v, const QHash<QString, Datenquelle*>& quellen, const QDateTime& jetzt) {
   Motor m(v, jetzt);
-  return m.laufen(quellen);
+  try {
+    return m.laufen(quellen);
+  } catch (const Ueberlauf& u) {
+    return {nullptr, QString::fromUtf8(u.what())};
+  }
 }
 
 }  // namespace zv::bericht

@@ -42,6 +42,24 @@ qint64 teileHalbGerade(qint64 v, qint64 teiler) {
   return neg ? -qint64(q) : qint64(q);
 }
 
+[[noreturn]] void ueberlauf() { throw Ueberlauf(); }
+
+qint64 plus(qint64 a, qint64 b) {
+  qint64 r = 0;
+  if (__builtin_add_overflow(a, b, &r)) ueberlauf();
+  return r;
+}
+qint64 minus(qint64 a, qint64 b) {
+  qint64 r = 0;
+  if (__builtin_sub_overflow(a, b, &r)) ueberlauf();
+  return r;
+}
+qint64 mal(qint64 a, qint64 b) {
+  qint64 r = 0;
+  if (__builtin_mul_overflow(a, b, &r)) ueberlauf();
+  return r;
+}
+
 qint64 zehnHoch(int n) {
   qint64 p = 1;
   while (n-- > 0) p *= 10;
@@ -52,10 +70,17 @@ qint64 zehnHoch(int n) {
 std::optional<qint64> mantisse(const Wert& w, int dezimalen) {
   switch (w.art) {
     case A::Ganz:
-    case A::Bool: return w.ganz * zehnHoch(dezimalen);
-    case A::Geld:
+    case A::Bool: {
+      qint64 m = 0;
+      if (__builtin_mul_overflow(w.ganz, zehnHoch(dezimalen), &m)) return std::nullopt;
+      return m;
+    }
+    case A::Geld: {
       if (dezimalen <= 4) return teileHalbGerade(w.ganz, zehnHoch(4 - dezimalen));
-      return w.ganz * zehnHoch(dezimalen - 4);
+      qint64 m = 0;
+      if (__builtin_mul_overflow(w.ganz, zehnHoch(dezimalen - 4), &m)) return std::nullopt;
+      return m;
+    }
     case A::Zahl: {
       const double v = std::nearbyint(w.zahl * double(zehnHoch(dezimalen)));
       if (!std::isfinite(v) || std::fabs(v) > 9e18) return std::nullopt;
@@ -111,23 +136,30 @@ Wert numerisch(const Wert& a, const Wert& b, char op) {
   const int r = std::max(rang(a.art), rang(b.art));
   const qint64 ai = a.istLeer() ? 0 : a.ganz, bi = b.istLeer() ? 0 : b.ganz;
   if (op == '+' || op == '-') {
-    if (r == 0) return Wert::ausGanz(op == '+' ? ai + bi : ai - bi);
+    if (r == 0) return Wert::ausGanz(op == '+' ? plus(ai, bi) : minus(ai, bi));
     if (r == 1) {
-      const qint64 x = a.art == A::Geld ? ai : ai * 10000, y = b.art == A::Geld ? bi : bi * 10000;
-      return Wert::ausGeld(op == '+' ? x + y : x - y);
+      const qint64 x = a.art == A::Geld ? ai : mal(ai, 10000), y = b.art == A::Geld ? bi : mal(bi, 10000);
+      return Wert::ausGeld(op == '+' ? plus(x, y) : minus(x, y));
     }
     return Wert::ausZahl(op == '+' ? a.alsDouble() + b.alsDouble() : a.alsDouble() - b.alsDouble());
   }
   if (op == '*') {
-    if (r == 0) return Wert::ausGanz(ai * bi);
-    if (a.art == A::Geld && rang(b.art) == 0) return Wert::ausGeld(ai * bi);
-    if (b.art == A::Geld && rang(a.art) == 0) return Wert::ausGeld(ai * bi);
+    if (r == 0) return Wert::ausGanz(mal(ai, bi));
+    if (a.art == A::Geld && rang(b.art) == 0) return Wert::ausGeld(mal(ai, bi));
+    if (b.art == A::Geld && rang(a.art) == 0) return Wert::ausGeld(mal(ai, bi));
     return Wert::ausZahl(a.alsDouble() * b.alsDouble());
   }
   // '/': never a crash on zero; the result is empty
   const double n = b.alsDouble();
   if (n == 0.0) return {};
   return Wert::ausZahl(a.alsDouble() / n);
+}
+
+// A date beyond the calendar is empty, like any other impossible date.
+Wert tageDazu(const Wert& datum, qint64 tage) {
+  qint64 jd = 0;
+  if (__builtin_add_overflow(datum.ganz, tage, &jd)) return {};
+  return Wert::ausDatum(QDate::fromJulianDay(jd));
 }
 
 // ---------- parser ----------
@@ -269,13 +301,23 @@ class Parser {
     return true;
   }
 
-  static std::unique_ptr<Knoten> bin(char op, std::unique_ptr<Knoten> a, std::unique_ptr<Knoten> b) {
+  // Every node that gets children passes here: a chain like 1+1+1+… or a AND b AND … grows
+  // the tree without brackets, and evaluating or freeing it recurses as deep as it is high.
+  std::unique_ptr<Knoten> gemessen(std::unique_ptr<Knoten> k) {
+    for (const Knoten* c : {k->a.get(), k->b.get(), k->c.get()})
+      if (c) k->hoehe = std::max(k->hoehe, c->hoehe + 1);
+    if (k->hoehe > HoechsteAusdruckstiefe)
+      return fail(QStringLiteral("Ausdruck zu lang oder zu tief verschachtelt (höchstens %1 Stufen)").arg(HoechsteAusdruckstiefe));
+    return k;
+  }
+
+  std::unique_ptr<Knoten> bin(char op, std::unique_ptr<Knoten> a, std::unique_ptr<Knoten> b) {
     auto k = std::make_unique<Knoten>();
     k->art = Knoten::Art::Binaer;
     k->op = op;
     k->a = std::move(a);
     k->b = std::move(b);
-    return k;
+    return gemessen(std::move(k));
   }
 
   std::unique_ptr<Knoten> oder() {
@@ -311,7 +353,7 @@ class Parser {
       k->art = Knoten::Art::Unaer;
       k->op = '!';
       k->a = std::move(a);
-      return k;
+      return gemessen(std::move(k));
     }
     return vergleich();
   }
@@ -364,7 +406,7 @@ class Parser {
       k->art = Knoten::Art::Unaer;
       k->op = 'n';
       k->a = std::move(a);
-      return k;
+      return gemessen(std::move(k));
     }
     return primaer();
   }
@@ -428,7 +470,7 @@ class Parser {
       if (!erwarte("(") || !(k->a = oder()) || !erwarte(",") || !(k->b = oder()) || !erwarte(",") ||
           !(k->c = oder()) || !erwarte(")"))
         return nullptr;
-      return k;
+      return gemessen(std::move(k));
     }
     static const std::pair<const char*, AggArt> aggs[] = {{"SUM", AggArt::Summe},     {"COUNT", AggArt::Anzahl},
                                                           {"MIN", AggArt::Minimum},   {"MAX", AggArt::Maximum},
@@ -461,6 +503,7 @@ class Parser {
       }
       if (!erwarte(")")) return nullptr;
       if (enthaeltAggregat(k->a.get())) return fail(QStringLiteral("Aggregat in einem Aggregat"));
+      if (!(k = gemessen(std::move(k)))) return nullptr;
       k->slot = m_a.aggregat ? m_a.aggregat(*k) : -1;
       return k;
     }
@@ -494,6 +537,8 @@ class Parser {
 }  // namespace
 
 // ---------- public ----------
+
+Ueberlauf::Ueberlauf() : std::range_error("Ein Betrag oder eine Zahl im Bericht ist zu groß für eine genaue Rechnung.") {}
 
 std::unique_ptr<Knoten> parsen(const QString& text, const Aufloeser& aufloeser, QString& fehler) {
   return parsen(text, aufloeser, fehler, nullptr);
@@ -543,7 +588,7 @@ Wert addieren(const Wert& a, const Wert& b) {
   if (a.istLeer()) return b;
   if (b.istLeer()) return a;
   if (a.art == A::Text || b.art == A::Text) return Wert::ausText(alsText(a) + alsText(b));
-  if (a.art == A::Datum && rang(b.art) == 0) return Wert::ausDatum(a.datum().addDays(b.ganz));
+  if (a.art == A::Datum && rang(b.art) == 0) return tageDazu(a, b.ganz);
   return numerisch(a, b, '+');
 }
 
@@ -554,8 +599,9 @@ int vergleichen(const Wert& a, const Wert& b) {
   if (an && bn) {
     const int r = std::max(rang(a.art), rang(b.art));
     if (r <= 1) {
-      const qint64 x = a.art == A::Geld ? a.ganz : (a.istLeer() ? 0 : a.ganz * (r == 1 ? 10000 : 1));
-      const qint64 y = b.art == A::Geld ? b.ganz : (b.istLeer() ? 0 : b.ganz * (r == 1 ? 10000 : 1));
+      // 128 bits: a whole number scaled to ten-thousandths must not wrap
+      const __int128 x = a.art == A::Geld ? a.ganz : (a.istLeer() ? 0 : __int128(a.ganz) * (r == 1 ? 10000 : 1));
+      const __int128 y = b.art == A::Geld ? b.ganz : (b.istLeer() ? 0 : __int128(b.ganz) * (r == 1 ? 10000 : 1));
       return sgn(x, y);
     }
     return sgn(a.alsDouble(), b.alsDouble());
@@ -577,8 +623,8 @@ Wert auswerten(const Knoten& k, const Kontext& ctx) {
       if (k.op == '!') return Wert::ausBool(!wahr(a));
       if (a.istLeer()) return a;
       switch (a.art) {
-        case A::Ganz: return Wert::ausGanz(-a.ganz);
-        case A::Geld: return Wert::ausGeld(-a.ganz);
+        case A::Ganz: return Wert::ausGanz(minus(0, a.ganz));
+        case A::Geld: return Wert::ausGeld(minus(0, a.ganz));
         case A::Zahl: return Wert::ausZahl(-a.zahl);
         default: return Wert::ausZahl(-a.alsDouble());
       }
@@ -591,7 +637,7 @@ Wert auswerten(const Knoten& k, const Kontext& ctx) {
         case '+': return addieren(a, b);
         case '-':
           if (a.art == A::Datum && b.art == A::Datum) return Wert::ausGanz(a.ganz - b.ganz);
-          if (a.art == A::Datum && rang(b.art) == 0) return Wert::ausDatum(a.datum().addDays(-b.ganz));
+          if (a.art == A::Datum && rang(b.art) == 0) return b.ganz == std::numeric_limits<qint64>::min() ? Wert() : tageDazu(a, -b.ganz);
           if (a.istLeer() && b.istLeer()) return {};
           return numerisch(a, b, '-');
         case '*':

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace zv::bericht {
 
@@ -23,8 +24,19 @@ struct Knoten {
   Bereich bereich = Bereich::Standard;
   int datensatz = -1;  // Feld
   int slot = -1;       // Feld: slot of the dataset's used fields; Aggregat: its accumulator
+  int hoehe = 1;       // levels of the subtree, bounded so that evaluating never exhausts the stack
   Wert konstante;
   std::unique_ptr<Knoten> a, b, c;
+};
+
+// The most levels an expression's tree may have: brackets, operator chains, NOT and signs.
+inline constexpr int HoechsteAusdruckstiefe = 200;
+
+// Whole-number or money arithmetic that would leave the 64-bit range. Raised instead of
+// printing a wrapped value; the layout reports it as its error.
+class Ueberlauf : public std::range_error {
+ public:
+  Ueberlauf();
 };
 
 // Resolves names while parsing; returns false with a German message when unknown.

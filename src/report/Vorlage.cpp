@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
+#include <cstdlib>
 
 namespace zv::bericht {
 
@@ -13,6 +14,15 @@ namespace {
 
 const QString FormatKennung = QStringLiteral("belvoro-bericht");
 constexpr int FormatVersion = 1;
+
+// More than a page can show is no template: every band kind once, a header and a footer per
+// group level, and objects enough for a page of small cells.
+constexpr int HoechstBaender = 8 + 2 * 9;
+constexpr int HoechstObjekte = 2000;
+constexpr qint64 HoechstDateigroesse = 16 * 1024 * 1024;
+
+QString zuVieleBaender() { return QStringLiteral("mehr als %1 Bänder").arg(HoechstBaender); }
+QString zuVieleObjekte() { return QStringLiteral("mehr als %1 Objekte").arg(HoechstObjekte); }
 
 struct Name {
   BandArt art;
@@ -51,6 +61,10 @@ class Leser {
       if (m_xml.name() == QLatin1String("seite")) {
         if (!seite(*v)) break;
       } else if (m_xml.name() == QLatin1String("band")) {
+        if (int(v->baender.size()) >= HoechstBaender) {
+          fehler(zeile, zuVieleBaender());
+          break;
+        }
         Band b;
         b.zeile = zeile;
         if (!band(b)) break;
@@ -82,6 +96,7 @@ class Leser {
   QXmlStreamReader m_xml;
   QString m_datei;
   QString m_fehler;
+  int m_objekte = 0;
 
   void fehler(int zeile, const QString& f) {
     if (m_fehler.isEmpty())
@@ -93,7 +108,14 @@ class Leser {
 
   bool wurzel(Vorlage& v) {
     const QString fremd = QStringLiteral("Die Datei „%1“ ist keine Berichtsvorlage von QEL Belvoro und kann nicht geladen werden.").arg(m_datei);
-    if (!m_xml.readNextStartElement() || m_xml.name() != QLatin1String("bericht") ||
+    // No document type declaration: nothing from outside the file is resolved.
+    while (!m_xml.atEnd() && !m_xml.isStartElement()) {
+      if (m_xml.readNext() == QXmlStreamReader::DTD) {
+        fehler(int(m_xml.lineNumber()), QStringLiteral("eine Dokumenttyp-Deklaration (DOCTYPE) ist nicht erlaubt"));
+        return false;
+      }
+    }
+    if (!m_xml.isStartElement() || m_xml.name() != QLatin1String("bericht") ||
         m_xml.attributes().value(QLatin1String("format")) != FormatKennung) {
       m_fehler = fremd;
       return false;
@@ -236,6 +258,10 @@ class Leser {
     while (m_xml.readNextStartElement()) {
       Objekt o;
       o.zeile = int(m_xml.lineNumber());
+      if (++m_objekte > HoechstObjekte) {
+        fehler(o.zeile, zuVieleObjekte());
+        return false;
+      }
       if (!objekt(o)) return false;
       b.objekte.push_back(std::move(o));
     }
@@ -279,7 +305,7 @@ class Leser {
       if (a.hasAttribute(QLatin1String("groesse"))) {
         bool ok = false;
         o.schrift.groesse = a.value(QLatin1String("groesse")).toDouble(&ok);
-        if (!ok || o.schrift.groesse < 2 || o.schrift.groesse > 200) {
+        if (!ok || !std::isfinite(o.schrift.groesse) || o.schrift.groesse < 2 || o.schrift.groesse > 200) {
           fehler(o.zeile, QStringLiteral("ungültige Schriftgröße"));
           return false;
         }
@@ -430,6 +456,28 @@ struct Uebersetzer {
 
 QString zeileFehler(int zeile, const QString& f) { return QStringLiteral("Zeile %1: %2").arg(zeile).arg(f); }
 
+// Every size stays within the page, and there is no more of anything than a page can show.
+QString umfangPruefen(const Vorlage& v) {
+  if (v.baender.size() > size_t(HoechstBaender)) return zuVieleBaender();
+  size_t objekte = 0;
+  for (const Band& b : v.baender) objekte += b.objekte.size();
+  if (objekte > size_t(HoechstObjekte)) return zuVieleObjekte();
+  const Seitenformat& s = v.seite;
+  const int breite = s.breite(), hoehe = s.hoehe();
+  if (s.randLinks < 0 || s.randRechts < 0 || s.randOben < 0 || s.randUnten < 0)
+    return QStringLiteral("ein Seitenrand ist negativ");
+  if (s.randLinks + s.randRechts >= breite || s.randOben + s.randUnten >= hoehe)
+    return QStringLiteral("die Seitenränder lassen keinen Platz auf der Seite");
+  for (const Band& b : v.baender) {
+    if (b.hoehe < 0 || b.hoehe > hoehe) return zeileFehler(b.zeile, QStringLiteral("das Band ist höher als die Seite"));
+    for (const Objekt& o : b.objekte)
+      if (std::abs(o.x) > breite || std::abs(o.y) > hoehe || o.breite < 0 || o.breite > breite || o.hoehe < 0 ||
+          o.hoehe > hoehe || o.staerke < 0 || o.staerke > breite)
+        return zeileFehler(o.zeile, QStringLiteral("Lage oder Größe des Objekts passt nicht auf die Seite"));
+  }
+  return {};
+}
+
 }  // namespace
 
 bool imKatalog(const Feldkatalog& katalog, const QString& datensatz, const QString& feld, QString& fehler) {
@@ -488,6 +536,7 @@ QString kompilieren(Vorlage& v, const Feldkatalog& katalog) {
   const Band* fuss = v.band(BandArt::Seitenfuss);
   if (fuss && fuss->hoehe + v.seite.randOben + v.seite.randUnten >= v.seite.hoehe())
     return zeileFehler(fuss->zeile, QStringLiteral("der Seitenfuß ist höher als die Seite"));
+  if (const QString f = umfangPruefen(v); !f.isEmpty()) return f;
 
   Uebersetzer u{v, katalog};
   if (daten) {
@@ -566,13 +615,24 @@ LadeErgebnis vorlageAusXml(const QByteArray& xml, const QString& dateiname, cons
 
 LadeErgebnis vorlageLaden(const QString& datei, const Feldkatalog& katalog) {
   QFile f(datei);
-  const QString name = QFileInfo(datei).fileName();
+  const QFileInfo info(datei);
+  const QString name = info.fileName();
+  LadeErgebnis e;
+  // A pipe or device under the template's name would never end.
+  if (info.exists() && !info.isFile()) {
+    e.fehler = QStringLiteral("Die Berichtsvorlage „%1“ kann nicht gelesen werden: sie ist keine gewöhnliche Datei.").arg(name);
+    return e;
+  }
   if (!f.open(QIODevice::ReadOnly)) {
-    LadeErgebnis e;
     e.fehler = QStringLiteral("Die Berichtsvorlage „%1“ kann nicht gelesen werden: %2").arg(name, f.errorString());
     return e;
   }
-  return vorlageAusXml(f.readAll(), name, katalog);
+  const QByteArray daten = f.read(HoechstDateigroesse + 1);
+  if (daten.size() > HoechstDateigroesse) {
+    e.fehler = QStringLiteral("Die Berichtsvorlage „%1“ ist zu groß (mehr als %2 MB).").arg(name).arg(HoechstDateigroesse >> 20);
+    return e;
+  }
+  return vorlageAusXml(daten, name, katalog);
 }
 
 QByteArray vorlageAlsXml(const Vorlage& v) {

@@ -187,6 +187,82 @@ class TestAusdruck : public QObject {
     QVERIFY(!formatGueltig(QStringLiteral("yyyy-mm-dd")));
   }
 
+  // Chains without brackets build trees as high as they are long; evaluating or freeing
+  // such a tree must never exhaust the stack, so they are refused while parsing.
+  void langeKetten_data() {
+    QTest::addColumn<QString>("ausdruck");
+    auto kette = [](const QString& glied, const QString& op, int n) {
+      QString s;
+      s.reserve((glied.size() + op.size()) * n);
+      for (int i = 0; i < n; ++i) s += (i ? op : QString()) + glied;
+      return s;
+    };
+    QTest::newRow("Plus-Kette") << kette(QStringLiteral("1"), QStringLiteral("+"), 100000);
+    QTest::newRow("Minus-Kette") << kette(QStringLiteral("1"), QStringLiteral(" - "), 100000);
+    QTest::newRow("Mal-Kette") << kette(QStringLiteral("D.\"BETRAG\""), QStringLiteral("*"), 50000);
+    QTest::newRow("AND-Kette") << kette(QStringLiteral("1 = 1"), QStringLiteral(" AND "), 50000);
+    QTest::newRow("OR-Kette") << kette(QStringLiteral("1"), QStringLiteral(" OR "), 50000);
+    QTest::newRow("NOT-Kette") << QStringLiteral("NOT ").repeated(50000) + QStringLiteral("1");
+    QTest::newRow("Kette im Aggregat") << QStringLiteral("SUM(") + kette(QStringLiteral("D.\"BETRAG\""), QStringLiteral("+"), 50000) + ")";
+    QTest::newRow("Kette in IIF") << QStringLiteral("IIF(1, ") + kette(QStringLiteral("'a'"), QStringLiteral("+"), 50000) + ", 2)";
+  }
+  void langeKetten() {
+    QFETCH(QString, ausdruck);
+    QString f;
+    QVERIFY(!parsen(ausdruck, aufloeser(), f));
+    QVERIFY2(f.contains(QStringLiteral("zu tief verschachtelt")), qPrintable(f));
+  }
+
+  // A chain as long as a real template could want still works.
+  void kurzeKetteErlaubt() {
+    QString s = QStringLiteral("1");
+    for (int i = 1; i < 150; ++i) s += QStringLiteral(" + 1");
+    QString f;
+    auto k = parsen(s, aufloeser(), f);
+    QVERIFY2(k, qPrintable(f));
+    QCOMPARE(alsText(auswerten(*k, Zeile())), QStringLiteral("150"));
+    QVERIFY(k->hoehe <= HoechsteAusdruckstiefe);
+  }
+
+  // Money and whole numbers never wrap: what leaves the 64-bit range is an error.
+  void ueberlauf_data() {
+    QTest::addColumn<QString>("ausdruck");
+    QTest::newRow("Geld mal große Zahl") << R"(D."BETRAG" * 100000000000000)";
+    QTest::newRow("große Zahl mal Geld") << R"(100000000000000 * D."BETRAG")";
+    QTest::newRow("Ganzzahl mal Ganzzahl") << "9223372036854775807 * 2";
+    QTest::newRow("Ganzzahl plus Ganzzahl") << "9223372036854775807 + 1";
+    QTest::newRow("Ganzzahl minus Ganzzahl") << "-9223372036854775807 - 2";
+    QTest::newRow("Ganzzahl in Geld umgerechnet") << R"(D."BETRAG" + 922337203685478)";
+    QTest::newRow("Vorzeichen des Kleinsten") << "-(-9223372036854775807 - 1)";
+  }
+  void ueberlauf() {
+    QFETCH(QString, ausdruck);
+    QString f;
+    auto k = parsen(ausdruck, aufloeser(), f);
+    QVERIFY2(k, qPrintable(f));
+    QVERIFY_THROWS_EXCEPTION(Ueberlauf, auswerten(*k, Zeile()));
+  }
+
+  void ueberlaufBeimSummieren() {
+    const Wert fast = Wert::ausGeld(std::numeric_limits<qint64>::max() - 5);
+    QVERIFY_THROWS_EXCEPTION(Ueberlauf, addieren(fast, Wert::ausGeld(10)));
+    QVERIFY_THROWS_EXCEPTION(Ueberlauf, addieren(Wert::ausGanz(std::numeric_limits<qint64>::max()), Wert::ausGanz(1)));
+    // near the edge and back it stays exact
+    QCOMPARE(addieren(fast, Wert::ausGeld(-10)).ganz, std::numeric_limits<qint64>::max() - 15);
+    // far dates are empty, not wrapped
+    QString f;
+    auto k = parsen(R"(D."DATUM" + 9223372036854775807)", aufloeser(), f);
+    QVERIFY2(k, qPrintable(f));
+    QVERIFY(auswerten(*k, Zeile()).istLeer());
+    // a whole number far beyond money compares right with money
+    k = parsen(R"(922337203685478 > D."BETRAG")", aufloeser(), f);
+    QVERIFY2(k, qPrintable(f));
+    QCOMPARE(alsText(auswerten(*k, Zeile())), QStringLiteral("ja"));
+    // a format that cannot hold the value shows it unformatted
+    QCOMPARE(formatieren(Wert::ausGanz(std::numeric_limits<qint64>::max()), QStringLiteral("0,00"), false),
+             QStringLiteral("9223372036854775807"));
+  }
+
   // 100.000 bookings of 0,01 sum to exactly 1.000,00; in doubles they do not.
   void summeExakt() {
     Wert s = Wert::ausGanz(0);
