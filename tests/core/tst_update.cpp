@@ -3,7 +3,9 @@
 #include "common/Codec1252.h"
 #include "update/Update.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 #include <sodium.h>
 
@@ -218,23 +220,41 @@ class TestUpdate : public QObject {
     QCOMPARE(ursache.isEmpty(), gut);
   }
 
-  // The download with its signature: only a package whose signature verifies is kept
-  // under its name and handed to the system.
+  // The download: only a package whose signed description verifies, names it, is newer
+  // than the running version and matches its size and SHA-256 is kept under its name and
+  // handed to the system.
   void download_data() {
     QTest::addColumn<QString>("fall");
     QTest::addColumn<bool>("gut");
     QTest::addColumn<QString>("ursache");
+    const QString beschreibung = QStringLiteral("Die signierte Beschreibung des Updates fehlt oder ist unlesbar.");
+    const QString zuGross = QStringLiteral("Die Datei des Updates ist zu groß.");
     QTest::newRow("gut") << "gut" << true << "";
     QTest::newRow("alte datei ersetzt") << "alt" << true << "";
     QTest::newRow("veraendertes paket") << "veraendert" << false
-                                        << "Die Signatur des Updates stimmt nicht, das Update wurde verworfen.";
+                                        << "Die Datei des Updates stimmt nicht mit ihrer signierten Beschreibung überein, "
+                                           "das Update wurde verworfen.";
     QTest::newRow("falscher schluessel") << "schluessel" << false
                                          << "Die Signatur des Updates stimmt nicht, das Update wurde verworfen.";
     QTest::newRow("signatur fehlt") << "ohneSignatur" << false << "Die Signatur des Updates fehlt oder ist unlesbar.";
+    QTest::newRow("beschreibung fehlt") << "ohneBeschreibung" << false << beschreibung;
+    QTest::newRow("nur die signatur des pakets") << "paketsignatur" << false << beschreibung;
+    QTest::newRow("beschreibung unlesbar") << "unlesbar" << false << beschreibung;
+    QTest::newRow("aelteres paket") << "3560" << false
+                                    << "Das angebotene Update (Version 3560) ist nicht neuer als die installierte "
+                                       "Version 3570, es wurde nicht installiert.";
+    QTest::newRow("gleiche version") << "3570" << false
+                                     << "Das angebotene Update (Version 3570) ist nicht neuer als die installierte "
+                                        "Version 3570, es wurde nicht installiert.";
+    QTest::newRow("anderes paket") << "anderesPaket" << false
+                                   << "Die signierte Beschreibung gehört zu einem anderen Paket, das Update wurde verworfen.";
     QTest::newRow("paket fehlt") << "ohnePaket" << false << "Der Server hat mit dem Fehler 404 geantwortet.";
     QTest::newRow("abgeschnitten") << "abgeschnitten" << false
                                    << "Der Server hat die Verbindung vorzeitig beendet.";
     QTest::newRow("stockt") << "stockt" << false << "Der Server hat zu lange nicht geantwortet.";
+    QTest::newRow("2 GiB angekuendigt") << "riesig" << false << zuGross;
+    QTest::newRow("mehr als beschrieben") << "mehr" << false << zuGross;
+    QTest::newRow("beschreibung ueber der grenze") << "grenze" << false << zuGross;
     QTest::newRow("fremdes zertifikat") << "zertifikat" << false
                                         << "Das Zertifikat des Servers konnte nicht bestätigt werden.";
     QTest::newRow("umleitung auf http") << "umleitung" << false
@@ -250,12 +270,23 @@ class TestUpdate : public QObject {
     const QByteArray paket = paketInhalt();
     QByteArray geliefert = paket;
     if (fall == "veraendert") geliefert[5000] = '!';
+    if (fall == "mehr") geliefert += QByteArray(10000, 'x');
     Route p{200, geliefert, {}, -1, -1, false};
     if (fall == "abgeschnitten") p.schliessenNach = 7000;
     if (fall == "stockt") p.stockenNach = 7000;
+    // announced far beyond the description, then the server stalls: refused at once
+    if (fall == "riesig") p = Route{200, geliefert, {}, 7000, -1, false, qint64(2) << 30};
+    if (fall == "mehr") p.angekuendigt = -2;
     if (fall == "umleitung") p = Route{302, {}, {{"Location", "http://127.0.0.1:1/down/x.deb"}}, -1, -1, false};
     if (fall != "ohnePaket") s.routen.insert(PaketPfad, p);
-    if (fall != "ohneSignatur") s.routen.insert(PaketPfad + ".sig", Route{200, m_schluessel.signieren(paket), {}, -1, -1, false});
+    QString version = QStringLiteral("3580");
+    if (fall == "3560" || fall == "3570") version = fall;
+    QByteArray text = beschreibungVon(paket, version, fall == "anderesPaket" ? QStringLiteral("qel-belvoro_arm64.deb") : UpdatePaket);
+    if (fall == "unlesbar") text = "PAKET=" + UpdatePaket.toUtf8() + "\nVERSION=3580\n";
+    if (fall == "grenze") text.replace("GROESSE=20000", "GROESSE=" + QByteArray::number(UpdateDownload::HoechstGroesse + 1));
+    if (fall == "paketsignatur") s.routen.insert(PaketPfad + ".sig", Route{200, m_schluessel.signieren(paket), {}, -1, -1, false});
+    else if (fall != "ohneBeschreibung") beschreibungAnbieten(s, PaketPfad, text, m_schluessel.geheim);
+    if (fall == "ohneSignatur") s.routen.remove(PaketPfad + ".beschreibung.sig");
 
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
@@ -271,17 +302,21 @@ class TestUpdate : public QObject {
     if (fall == "leer") e = UpdateEinstellungen{};
     dc.StringAbbruchSteuerung = QStringLiteral("vorher");
 
-    UpdateDownload d(e, ordner);
+    UpdateDownload d(e, ordner, QStringLiteral("3570"));
     // Only the stalling server should run into the time limit, however slow the machine.
-    d.stillstandMs = fall == "stockt" ? 300 : 20000;
+    d.stillstandMs = fall == "stockt" ? 300 : 60000;
     QSignalSpy begonnen(&d, &UpdateDownload::begonnen);
     QSignalSpy fortschritt(&d, &UpdateDownload::fortschritt);
     QSignalSpy beendet(&d, &UpdateDownload::beendet);
     d.start();
-    QVERIFY(beendet.count() == 1 || beendet.wait(20000));
+    QVERIFY(beendet.count() == 1 || beendet.wait(30000));
     QCOMPARE(d.ok(), gut);
     QCOMPARE(d.ursache(), ursache);
     QVERIFY(!QFile::exists(d.paket() + ".part"));
+    if (fall == "riesig") QVERIFY(fortschritt.isEmpty());
+    // nothing of a refused version is fetched
+    if (fall == "3560" || fall == "anderesPaket" || fall == "grenze")
+      for (const QByteArray& a : s.anfragen) QVERIFY(!a.startsWith("GET " + PaketPfad + " "));
 
     QCOMPARE(updateUebergeben(dc, d, QStringLiteral("www.example.de")), gut);
     if (gut) {
@@ -306,19 +341,122 @@ class TestUpdate : public QObject {
     }
   }
 
+  // Links left in the data folder under the names of the download: the partial file never
+  // goes through one, and the finished package replaces a link instead of writing into
+  // what it points to.
+  void downloadNichtDurchVerweise_data() {
+    QTest::addColumn<bool>("gut");
+    QTest::newRow("signatur stimmt") << true;
+    QTest::newRow("signatur stimmt nicht") << false;
+  }
+  void downloadNichtDurchVerweise() {
+    QFETCH(bool, gut);
+    UpdateTestServer s;
+    QVERIFY(s.starten());
+    const QByteArray paket = paketInhalt();
+    s.routen.insert(PaketPfad, Route{200, paket, {}, -1, -1, false});
+    beschreibungAnbieten(s, PaketPfad, beschreibungVon(paket, QStringLiteral("3580")),
+                         gut ? m_schluessel.geheim : Schluesselpaar().geheim);
+    QTemporaryDir ordner;
+    const QString dir = ordner.path() + QLatin1Char('/');
+    const QByteArray unberuehrt = "Kassenbuch des Vereins, nicht überschreiben";
+    for (const char* name : {"ziel_part.txt", "ziel_paket.txt"}) {
+      QFile f(dir + QLatin1String(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(unberuehrt);
+    }
+    QVERIFY(QFile::link(dir + "ziel_part.txt", dir + UpdatePaket + ".part"));
+    QVERIFY(QFile::link(dir + "ziel_paket.txt", dir + UpdatePaket));
+
+    UpdateDownload d(einstellungen(s), dir, QStringLiteral("3570"));
+    d.stillstandMs = 60000;
+    QSignalSpy beendet(&d, &UpdateDownload::beendet);
+    d.start();
+    QVERIFY(beendet.count() == 1 || beendet.wait(30000));
+    QCOMPARE(d.ok(), gut);
+    QCOMPARE(dateiInhalt(dir + "ziel_part.txt"), unberuehrt);
+    QCOMPARE(dateiInhalt(dir + "ziel_paket.txt"), unberuehrt);
+    QVERIFY(!QFileInfo(dir + UpdatePaket + ".part").isSymLink());
+    QVERIFY(!QFileInfo::exists(dir + UpdatePaket + ".part"));
+    QVERIFY(!QFileInfo(d.paket()).isSymLink());
+    if (gut) QCOMPARE(dateiInhalt(d.paket()), paket);
+    else QVERIFY(!QFileInfo::exists(d.paket()));
+  }
+
+  void beschreibungLesen_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("gut");
+    const QByteArray summe = QByteArray(64, 'a');
+    const QByteArray gut = "PAKET=qel-belvoro_amd64.deb\nVERSION=3580\nGROESSE=20000\nSHA256=" + summe + "\n";
+    QTest::newRow("gut") << gut << true;
+    QTest::newRow("mit CR LF") << QByteArray(gut).replace("\n", "\r\n") << true;
+    QTest::newRow("leer") << QByteArray() << false;
+    QTest::newRow("ohne Prüfsumme") << QByteArray(gut).replace("SHA256=" + summe + "\n", "") << false;
+    QTest::newRow("Prüfsumme zu kurz") << QByteArray(gut).replace(summe, summe.left(62)) << false;
+    QTest::newRow("Prüfsumme kein Hex") << QByteArray(gut).replace(summe, QByteArray(64, 'z')) << false;
+    QTest::newRow("Version fünfstellig") << QByteArray(gut).replace("3580", "10000") << false;
+    QTest::newRow("Version mit Buchstaben") << QByteArray(gut).replace("3580", "35a0") << false;
+    QTest::newRow("Größe null") << QByteArray(gut).replace("20000", "0") << false;
+    QTest::newRow("Größe negativ") << QByteArray(gut).replace("20000", "-5") << false;
+    QTest::newRow("Größe riesig") << QByteArray(gut).replace("20000", "99999999999999999999999") << false;
+    QTest::newRow("Zeile doppelt") << gut + "VERSION=3590\n" << false;
+    QTest::newRow("unbekannte Zeile") << gut + "BEFEHL=rm\n" << false;
+  }
+  void beschreibungLesen() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, gut);
+    const auto b = zv::beschreibungLesen(text);
+    QCOMPARE(b.has_value(), gut);
+    if (gut) {
+      QCOMPARE(b->paket, UpdatePaket);
+      QCOMPARE(b->version, QStringLiteral("3580"));
+      QCOMPARE(b->groesse, qint64(20000));
+      QCOMPARE(b->sha256, QByteArray(32, char(0xaa)));
+      QCOMPARE(zv::beschreibungLesen(b->alsText())->alsText(), b->alsText());
+    }
+  }
+
+  // What the publisher's script writes is what the program accepts.
+  void skriptSigniert() {
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) QSKIP("openssl fehlt");
+    QTemporaryDir d;
+    const QString skript = QStringLiteral(ZV_FIXTURES "/../../scripts/sign-update.sh");
+    auto lauf = [&](const QStringList& args) {
+      QProcess p;
+      p.setWorkingDirectory(d.path());
+      p.start(skript, args);
+      p.waitForFinished(60000);
+      return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+    };
+    const QString schluessel = lauf({"schluessel", "k.pem"}).trimmed().section(QLatin1Char('='), 1);
+    QVERIFY(!schluessel.isEmpty());
+    const QByteArray paket = paketInhalt();
+    QFile f(d.filePath(UpdatePaket));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(paket);
+    f.close();
+    QVERIFY(!lauf({"signieren", "k.pem", UpdatePaket, "3580"}).isEmpty());
+    QVERIFY(lauf({"signieren", "k.pem", UpdatePaket, "358"}).isEmpty());
+    const QByteArray text = dateiInhalt(d.filePath(UpdatePaket + ".beschreibung"));
+    QVERIFY(signaturPruefen(text, dateiInhalt(d.filePath(UpdatePaket + ".beschreibung.sig")), schluessel));
+    QCOMPARE(text, beschreibungVon(paket, QStringLiteral("3580")));
+  }
+
   void downloadAbbrechen() {
     UpdateTestServer s;
     QVERIFY(s.starten());
     const QByteArray paket = paketInhalt();
     s.routen.insert(PaketPfad, Route{200, paket, {}, 5000, -1, false});
-    s.routen.insert(PaketPfad + ".sig", Route{200, m_schluessel.signieren(paket), {}, -1, -1, false});
+    beschreibungAnbieten(s, PaketPfad, beschreibungVon(paket, QStringLiteral("3580")), m_schluessel.geheim);
     QTemporaryDir ordner;
-    UpdateDownload d(einstellungen(s), ordner.path());
+    UpdateDownload d(einstellungen(s), ordner.path(), QStringLiteral("3570"));
     QSignalSpy fortschritt(&d, &UpdateDownload::fortschritt);
     QSignalSpy beendet(&d, &UpdateDownload::beendet);
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(!fortschritt.isEmpty() && fortschritt.last().first().toLongLong() == 5000, 20000);
     QVERIFY(d.laeuft());
+    // what arrived is on disk already, not held in memory
+    QCOMPARE(QFileInfo(ordner.path() + QLatin1Char('/') + UpdatePaket + ".part").size(), 5000);
     d.abbrechen();
     QTRY_COMPARE(beendet.count(), 1);
     QVERIFY(!d.ok());

@@ -64,12 +64,8 @@ struct MitServer : Programm<> {
   // stocken >= 0: the package stalls after that many bytes.
   void paketSetzen(qint64 stocken) {
     const QByteArray p = paketInhalt();
-    QByteArray sig(crypto_sign_BYTES, 0);
-    crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(p.constData()), static_cast<unsigned long long>(p.size()),
-                         reinterpret_cast<const unsigned char*>(geheim.constData()));
     server.routen.insert(PaketPfad, Route{200, p, {}, stocken, -1, false});
-    server.routen.insert(PaketPfad + ".sig", Route{200, sig, {}, -1, -1, false});
+    beschreibungAnbieten(server, PaketPfad, beschreibungVon(p, QStringLiteral("3580")), geheim);
   }
   void starten() {
     master.antworten << laden(Nummer, QStringLiteral("Kassenwart"));

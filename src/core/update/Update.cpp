@@ -12,7 +12,13 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace zv {
 
@@ -327,10 +333,78 @@ bool signaturPruefen(const QByteArray& daten, const QByteArray& signatur, const 
   return true;
 }
 
+// --- description
+
+QByteArray UpdateBeschreibung::alsText() const {
+  return "PAKET=" + paket.toUtf8() + "\nVERSION=" + version.toUtf8() + "\nGROESSE=" + QByteArray::number(groesse) +
+         "\nSHA256=" + sha256.toHex() + "\n";
+}
+
+std::optional<UpdateBeschreibung> beschreibungLesen(const QByteArray& text) {
+  UpdateBeschreibung b;
+  bool paket = false, version = false, groesse = false, summe = false;
+  for (QByteArray zeile : text.split('\n')) {
+    if (zeile.endsWith('\r')) zeile.chop(1);
+    if (zeile.isEmpty()) continue;
+    const qsizetype gleich = zeile.indexOf('=');
+    if (gleich <= 0) return std::nullopt;
+    const QByteArray k = zeile.left(gleich), v = zeile.mid(gleich + 1);
+    bool ok = !v.isEmpty();
+    if (k == "PAKET" && !paket) {
+      b.paket = QString::fromUtf8(v);
+      paket = ok;
+    } else if (k == "VERSION" && !version) {
+      for (char c : v) ok = ok && c >= '0' && c <= '9';
+      b.version = QString::fromLatin1(v);
+      version = ok && v.size() == 4;
+    } else if (k == "GROESSE" && !groesse) {
+      for (char c : v) ok = ok && c >= '0' && c <= '9';
+      b.groesse = ok && v.size() <= 18 ? v.toLongLong(&ok) : 0;
+      groesse = ok && b.groesse > 0;
+    } else if (k == "SHA256" && !summe) {
+      b.sha256 = QByteArray::fromHex(v);
+      summe = v.size() == 64 && b.sha256.size() == 32 && b.sha256.toHex() == v.toLower();
+    } else {
+      return std::nullopt;  // unknown or repeated: not what was signed for this program
+    }
+  }
+  if (!paket || !version || !groesse || !summe) return std::nullopt;
+  return b;
+}
+
 // --- download
 
-UpdateDownload::UpdateDownload(UpdateEinstellungen e, QString zielOrdner, QObject* parent)
-    : QObject(parent), m_e(std::move(e)), m_ordner(std::move(zielOrdner)) {
+namespace {
+
+const QString UrsacheZuGross = QStringLiteral("Die Datei des Updates ist zu groß.");
+const QString UrsacheBeschreibung = QStringLiteral("Die signierte Beschreibung des Updates fehlt oder ist unlesbar.");
+
+// Removes what lies under the name, a link itself rather than what it points to.
+bool wegraeumen(const QString& pfad) {
+  const QByteArray name = QFile::encodeName(pfad);
+  struct stat st {};
+  if (::lstat(name.constData(), &st) != 0) return errno == ENOENT;
+  if (S_ISDIR(st.st_mode)) return false;
+  return ::unlink(name.constData()) == 0;
+}
+
+// A new file that did not exist before; a link under the name is never followed.
+QFile* neuAnlegen(const QString& pfad, QObject* eltern) {
+  const int fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  auto* f = new QFile(pfad, eltern);
+  if (!f->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    delete f;
+    return nullptr;
+  }
+  return f;
+}
+
+}  // namespace
+
+UpdateDownload::UpdateDownload(UpdateEinstellungen e, QString zielOrdner, QString aktVersion, QObject* parent)
+    : QObject(parent), m_e(std::move(e)), m_ordner(std::move(zielOrdner)), m_aktVersion(std::move(aktVersion)) {
   if (!m_ordner.endsWith(QLatin1Char('/'))) m_ordner += QLatin1Char('/');
 }
 
@@ -342,11 +416,12 @@ UpdateDownload::~UpdateDownload() {
   }
   if (m_datei) {
     m_datei->close();
-    m_datei->remove();
+    wegraeumen(teilDatei());
   }
 }
 
 QString UpdateDownload::paket() const { return m_ordner + UpdatePaket; }
+QString UpdateDownload::teilDatei() const { return paket() + QStringLiteral(".part"); }
 
 QNetworkReply* UpdateDownload::anfordern(const QString& pfad) {
   const QString host = m_e.downloadHost.isEmpty() ? m_e.updateHost : m_e.downloadHost;
@@ -356,7 +431,10 @@ QNetworkReply* UpdateDownload::anfordern(const QString& pfad) {
   QNetworkRequest r = anfrage(url, m_e);
   r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   r.setTransferTimeout(stillstandMs);
-  return m_nam->get(r);
+  QNetworkReply* reply = m_nam->get(r);
+  // What is not yet written stays small, however fast the server sends.
+  reply->setReadBufferSize(256 * 1024);
+  return reply;
 }
 
 void UpdateDownload::start() {
@@ -364,41 +442,98 @@ void UpdateDownload::start() {
   m_laeuft = true;
   m_ok = m_abgebrochen = m_begonnen = false;
   m_ursache.clear();
+  m_beschreibungText.clear();
   m_signatur.clear();
   if (!m_e.downloadEingerichtet()) return fehler(QStringLiteral("Es ist kein Update-Server eingerichtet."));
-
-  // A package left from an earlier attempt goes first.
-  if (QFile::exists(paket()) && !QFile::remove(paket()))
+  // What is left from an earlier attempt goes first; a link goes as a link.
+  if (!wegraeumen(paket()) || !wegraeumen(teilDatei()))
     return fehler(QStringLiteral("Die alte Datei des Updates kann nicht ersetzt werden."));
-  m_datei = new QFile(paket() + QStringLiteral(".part"), this);
-  if (!m_datei->open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return fehler(QStringLiteral("Die Datei für das Update kann nicht angelegt werden."));
+  kleinHolen(m_e.downloadPfad + BeschreibungEndung, UrsacheBeschreibung, &m_beschreibungText, &UpdateDownload::beschreibungDa);
+}
 
+void UpdateDownload::kleinHolen(const QString& pfad, const QString& fehlt, QByteArray* ziel,
+                                void (UpdateDownload::*weiter)()) {
+  m_reply = anfordern(pfad);
+  if (!m_reply) return fehler(QStringLiteral("Die Adresse des Update-Servers ist ungültig."));
+  connect(m_reply, &QNetworkReply::readyRead, this, [this, fehlt, ziel] {
+    if (!m_reply) return;
+    *ziel += m_reply->read(HoechstSignatur + 1 - ziel->size());
+    if (ziel->size() > HoechstSignatur) {
+      m_ursache = fehlt;
+      m_reply->abort();
+    }
+  });
+  connect(m_reply, &QNetworkReply::finished, this, [this, fehlt, ziel, weiter] {
+    QNetworkReply* r = m_reply;
+    m_reply = nullptr;
+    r->deleteLater();
+    if (m_ursache.isEmpty() && !m_abgebrochen && r->error() == QNetworkReply::ContentNotFoundError) m_ursache = fehlt;
+    if (m_ursache.isEmpty()) m_ursache = fehlerUrsache(r, m_abgebrochen);
+    if (!m_ursache.isEmpty()) return fehler(m_ursache);
+    *ziel += r->read(HoechstSignatur + 1 - ziel->size());
+    if (ziel->size() > HoechstSignatur) return fehler(fehlt);
+    (this->*weiter)();
+  });
+}
+
+void UpdateDownload::beschreibungDa() {
+  kleinHolen(m_e.downloadPfad + BeschreibungEndung + QStringLiteral(".sig"),
+             QStringLiteral("Die Signatur des Updates fehlt oder ist unlesbar."), &m_signatur, &UpdateDownload::signaturDa);
+}
+
+void UpdateDownload::signaturDa() {
+  QString ursache;
+  if (!signaturPruefen(m_beschreibungText, m_signatur, m_e.schluessel, &ursache)) return fehler(ursache);
+  const auto b = beschreibungLesen(m_beschreibungText);
+  if (!b) return fehler(UrsacheBeschreibung);
+  // A description signed for another package (another architecture, another product) is no answer.
+  if (b->paket != QFileInfo(m_e.downloadPfad).fileName())
+    return fehler(QStringLiteral("Die signierte Beschreibung gehört zu einem anderen Paket, das Update wurde verworfen."));
+  // An old package keeps its valid signature; installing it would bring back its faults.
+  if (QString::compare(b->version, m_aktVersion, Qt::CaseSensitive) <= 0)
+    return fehler(QStringLiteral("Das angebotene Update (Version %1) ist nicht neuer als die installierte Version %2, "
+                                 "es wurde nicht installiert.")
+                      .arg(b->version, m_aktVersion));
+  if (b->groesse > HoechstGroesse) return fehler(UrsacheZuGross);
+  m_beschreibung = *b;
+  paketHolen();
+}
+
+void UpdateDownload::paketHolen() {
+  // Never through a link, never into a file that was there before.
+  if (!wegraeumen(teilDatei()) || !(m_datei = neuAnlegen(teilDatei(), this)))
+    return fehler(QStringLiteral("Die Datei für das Update kann nicht angelegt werden."));
+  m_pruefsumme = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
   m_reply = anfordern(m_e.downloadPfad);
   if (!m_reply) return fehler(QStringLiteral("Die Adresse des Update-Servers ist ungültig."));
   connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
     if (m_begonnen || !m_reply) return;
     m_begonnen = true;
     const QVariant laenge = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    emit begonnen(laenge.isValid() ? laenge.toLongLong() : -1);
+    if (laenge.isValid() && laenge.toLongLong() > m_beschreibung.groesse) {
+      m_ursache = UrsacheZuGross;
+      m_reply->abort();
+      return;
+    }
+    emit begonnen(m_beschreibung.groesse);
   });
   connect(m_reply, &QNetworkReply::readyRead, this, [this] {
-    if (!m_reply || !m_datei) return;
-    const QByteArray teil = m_reply->readAll();
-    if (m_datei->write(teil) != teil.size() || m_datei->size() > HoechstGroesse) {
+    if (!m_reply || !m_datei || !m_ursache.isEmpty()) return;
+    const QByteArray teil = m_reply->read(m_beschreibung.groesse + 1 - m_datei->size());
+    if (m_datei->size() + teil.size() > m_beschreibung.groesse) {
+      m_ursache = UrsacheZuGross;
+      m_reply->abort();
+      return;
+    }
+    if (m_datei->write(teil) != teil.size()) {
       m_ursache = QStringLiteral("Die Datei des Updates kann nicht geschrieben werden.");
       m_reply->abort();
       return;
     }
+    m_pruefsumme->addData(teil);
     emit fortschritt(m_datei->size());
   });
   connect(m_reply, &QNetworkReply::finished, this, &UpdateDownload::paketFertig);
-}
-
-void UpdateDownload::abbrechen() {
-  if (!m_laeuft) return;
-  m_abgebrochen = true;
-  if (m_reply) m_reply->abort();
 }
 
 void UpdateDownload::paketFertig() {
@@ -407,46 +542,32 @@ void UpdateDownload::paketFertig() {
   r->deleteLater();
   if (m_ursache.isEmpty()) m_ursache = fehlerUrsache(r, m_abgebrochen);
   if (!m_ursache.isEmpty()) return fehler(m_ursache);
-  m_datei->write(r->readAll());
-  const QVariant laenge = r->header(QNetworkRequest::ContentLengthHeader);
-  if (laenge.isValid() && laenge.toLongLong() != m_datei->size())
+  const QByteArray rest = r->read(m_beschreibung.groesse + 1 - m_datei->size());
+  if (m_datei->size() + rest.size() > m_beschreibung.groesse) return fehler(UrsacheZuGross);
+  if (m_datei->write(rest) != rest.size() || !m_datei->flush())
+    return fehler(QStringLiteral("Die Datei des Updates kann nicht geschrieben werden."));
+  m_pruefsumme->addData(rest);
+  if (m_datei->size() != m_beschreibung.groesse)
     return fehler(QStringLiteral("Die Datei des Updates wurde nicht vollständig übertragen."));
-  if (!m_datei->flush()) return fehler(QStringLiteral("Die Datei des Updates kann nicht geschrieben werden."));
+  if (m_pruefsumme->result() != m_beschreibung.sha256)
+    return fehler(QStringLiteral("Die Datei des Updates stimmt nicht mit ihrer signierten Beschreibung überein, "
+                                 "das Update wurde verworfen."));
+  if (::fsync(m_datei->handle()) != 0)
+    return fehler(QStringLiteral("Die Datei des Updates kann nicht geschrieben werden."));
   m_datei->close();
-
-  m_reply = anfordern(m_e.downloadPfad + QStringLiteral(".sig"));
-  connect(m_reply, &QNetworkReply::readyRead, this, [this] {
-    if (!m_reply) return;
-    m_signatur += m_reply->readAll();
-    if (m_signatur.size() > HoechstSignatur) {
-      m_ursache = QStringLiteral("Die Signatur des Updates fehlt oder ist unlesbar.");
-      m_reply->abort();
-    }
-  });
-  connect(m_reply, &QNetworkReply::finished, this, &UpdateDownload::signaturFertig);
-}
-
-void UpdateDownload::signaturFertig() {
-  QNetworkReply* r = m_reply;
-  m_reply = nullptr;
-  r->deleteLater();
-  if (m_ursache.isEmpty() && !m_abgebrochen && r->error() == QNetworkReply::ContentNotFoundError)
-    m_ursache = QStringLiteral("Die Signatur des Updates fehlt oder ist unlesbar.");
-  if (m_ursache.isEmpty()) m_ursache = fehlerUrsache(r, m_abgebrochen);
-  if (!m_ursache.isEmpty()) return fehler(m_ursache);
-  m_signatur += r->readAll();
-
-  if (!m_datei->open(QIODevice::ReadOnly))
-    return fehler(QStringLiteral("Die Datei des Updates kann nicht gelesen werden."));
-  const QByteArray daten = m_datei->readAll();
-  m_datei->close();
-  QString ursache;
-  if (!signaturPruefen(daten, m_signatur, m_e.schluessel, &ursache)) return fehler(ursache);
-  if (!m_datei->rename(paket())) return fehler(QStringLiteral("Die Datei des Updates kann nicht angelegt werden."));
+  // Replaces whatever lies under the package's name, a link included, in one step.
+  if (::rename(QFile::encodeName(teilDatei()).constData(), QFile::encodeName(paket()).constData()) != 0)
+    return fehler(QStringLiteral("Die Datei des Updates kann nicht angelegt werden."));
   delete m_datei;
   m_datei = nullptr;
   m_ok = true;
   abschliessen();
+}
+
+void UpdateDownload::abbrechen() {
+  if (!m_laeuft) return;
+  m_abgebrochen = true;
+  if (m_reply) m_reply->abort();
 }
 
 void UpdateDownload::fehler(const QString& ursache) {
@@ -454,7 +575,7 @@ void UpdateDownload::fehler(const QString& ursache) {
   m_ok = false;
   if (m_datei) {
     m_datei->close();
-    m_datei->remove();
+    wegraeumen(teilDatei());
     delete m_datei;
     m_datei = nullptr;
   }

@@ -1,7 +1,9 @@
 #pragma once
-// Update check and download: the version query, the download of the package with its
-// detached Ed25519 signature, and the hand-over to the system once the signature holds.
+// Update check and download: the version query, the signed description of the package
+// (name, version, size, SHA-256; detached Ed25519 signature), the download of the package
+// checked against it, and the hand-over to the system once everything holds.
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -9,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QFile;
 class QNetworkAccessManager;
@@ -75,12 +79,27 @@ QString homepageInKlammern(const QString& homepage);
 bool signaturPruefen(const QByteArray& daten, const QByteArray& signatur, const QString& schluesselBase64,
                      QString* ursache = nullptr);
 
-// Downloads the package and its signature into the folder `zielOrdner`: first into a
-// temporary file, which becomes the package only when the signature verifies.
+// The signed description of a package, published beside it as "<package>.beschreibung"
+// with its signature "<package>.beschreibung.sig" (scripts/sign-update.sh). Lines
+// "PAKET=<file name>", "VERSION=<four digits>", "GROESSE=<bytes>", "SHA256=<64 hex digits>".
+struct UpdateBeschreibung {
+  QString paket;
+  QString version;
+  qint64 groesse = 0;
+  QByteArray sha256;  // 32 bytes
+  QByteArray alsText() const;
+};
+std::optional<UpdateBeschreibung> beschreibungLesen(const QByteArray& text);
+inline const QString BeschreibungEndung = QStringLiteral(".beschreibung");
+
+// Downloads into the folder `zielOrdner`: first the description and its signature, which
+// must verify and name a version newer than `aktVersion`; then the package, streamed into
+// a new temporary file and limited to the described size from the start, which becomes
+// the package only when size and SHA-256 match.
 class UpdateDownload : public QObject {
   Q_OBJECT
  public:
-  UpdateDownload(UpdateEinstellungen e, QString zielOrdner, QObject* parent = nullptr);
+  UpdateDownload(UpdateEinstellungen e, QString zielOrdner, QString aktVersion, QObject* parent = nullptr);
   ~UpdateDownload() override;
 
   void start();
@@ -94,23 +113,33 @@ class UpdateDownload : public QObject {
   static constexpr qint64 HoechstGroesse = qint64(1) << 30;
 
  signals:
-  void begonnen(qint64 gesamt);     // announced size, -1 when unknown
+  void begonnen(qint64 gesamt);     // size of the package
   void fortschritt(qint64 empfangen);
   void beendet();
 
  private:
   QNetworkReply* anfordern(const QString& pfad);
+  // Fetches a small file (at most a few KB) into `ziel`, then calls `weiter`.
+  // `fehlt` is the cause when the server does not have it.
+  void kleinHolen(const QString& pfad, const QString& fehlt, QByteArray* ziel, void (UpdateDownload::*weiter)());
+  void beschreibungDa();
+  void signaturDa();
+  void paketHolen();
   void paketFertig();
-  void signaturFertig();
   void fehler(const QString& ursache);
   void abschliessen();
+  QString teilDatei() const;
 
   UpdateEinstellungen m_e;
   QString m_ordner;
+  QString m_aktVersion;
   QNetworkAccessManager* m_nam = nullptr;
   QPointer<QNetworkReply> m_reply;
   QFile* m_datei = nullptr;
+  QByteArray m_beschreibungText;
   QByteArray m_signatur;
+  UpdateBeschreibung m_beschreibung;
+  std::unique_ptr<QCryptographicHash> m_pruefsumme;
   bool m_laeuft = false;
   bool m_ok = false;
   bool m_abgebrochen = false;

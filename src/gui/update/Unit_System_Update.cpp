@@ -150,7 +150,7 @@ void TForm_System_Update::DownloadUpdate() {
   if (m_download) return;
   const zv::UpdateEinstellungen e =
       zv::UpdateEinstellungen::lesen(m_dc.datenbankOrdner() + zv::dateinamen::Einstellungen);
-  zv::UpdateDownload download(e, m_dc.datenbankOrdner());
+  zv::UpdateDownload download(e, m_dc.datenbankOrdner(), m_dc.StringAktVersion);
   download.stillstandMs = stillstandMs;
   connect(&download, &zv::UpdateDownload::begonnen, this, &TForm_System_Update::IdHTTP1WorkBegin);
   connect(&download, &zv::UpdateDownload::fortschritt, this, &TForm_System_Update::IdHTTP1Work);
