@@ -1,23 +1,39 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs one of them:
-#   scripts/fuzz.sh [roh|text] [seconds]     (default: roh, 300 seconds)
-# roh:  arbitrary bytes as the backup file (fuzz_sicherung); mostly reaches the unscrambling.
-# text: a backup in plain text, scrambled before the reader sees it (fuzz_sicherung_text);
-#       reaches the restore. Seeds come from fuzz/korpus/<mode>; findings land in
-#       build-fuzz/funde-<mode>/ (for text: `build-fuzz/fuzz/sicherung_klartext verschluesseln`
-#       turns one into a real backup).
+#   scripts/fuzz.sh [target] [seconds]        (default: roh, 300 seconds)
+# Targets (fuzz/fuzz_<name>.cpp; each checks more than "no crash", see its head comment):
+#   roh       arbitrary bytes as a backup file (fuzz_sicherung); mostly reaches the unscrambling
+#   text      a backup in plain text, scrambled before the reader sees it (fuzz_sicherung_text);
+#             `build-fuzz/fuzz/sicherung_klartext verschluesseln` turns a finding into a real backup
+#   camt      a CAMT.053 statement; also read inside a zip
+#   camt_zip  a zip of CAMT.053 statements
+#   mt940     an MT940 statement
+#   csv       a CSV statement; its first 6 bytes choose the column layout
+#   vorlage   a report template: load, save and load again, lay out
+#   ausdruck  one template expression: parse and evaluate
+# Seeds: fuzz/korpus/<target>/, the test fixtures of the reader, the shipped templates and
+# generated inputs with deep nesting and long chains (fuzz_erzeuger). An input that runs
+# longer than the target's time limit (-timeout) counts as a finding like a crash; findings
+# land in build-fuzz/funde-<target>/. The run is niced: the machine is shared.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-modus=roh
+ziel=roh
 if [[ $# -gt 0 && ! "$1" =~ ^[0-9]+$ ]]; then
-  modus="$1"
+  ziel="$1"
   shift
 fi
 sekunden="${1:-300}"
-case "$modus" in
-  roh) ziel=fuzz_sicherung ;;
-  text) ziel=fuzz_sicherung_text ;;
-  *) echo "Aufruf: scripts/fuzz.sh [roh|text] [Sekunden]" >&2; exit 2 ;;
+zeitlimit=10
+case "$ziel" in
+  roh) programm=fuzz_sicherung; woerter="" ;;
+  text) programm=fuzz_sicherung_text; woerter=fuzz/sicherung_text.dict ;;
+  camt) programm=fuzz_camt; woerter=fuzz/camt.dict ;;
+  camt_zip) programm=fuzz_camt_zip; woerter=fuzz/camt.dict ;;
+  mt940) programm=fuzz_mt940; woerter=fuzz/mt940.dict ;;
+  csv) programm=fuzz_csv; woerter=fuzz/csv.dict ;;
+  vorlage) programm=fuzz_vorlage; woerter=fuzz/vorlage.dict; zeitlimit=20 ;;
+  ausdruck) programm=fuzz_ausdruck; woerter=fuzz/ausdruck.dict ;;
+  *) echo "Aufruf: scripts/fuzz.sh [roh|text|camt|camt_zip|mt940|csv|vorlage|ausdruck] [Sekunden]" >&2; exit 2 ;;
 esac
 scripts/install-deps.sh
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
@@ -26,16 +42,28 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
 fi
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DZV_BUILD_TESTS=OFF -DZV_BUILD_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
-cmake --build build-fuzz -j2 --target "$ziel" sicherung_klartext
-korpus="build-fuzz/korpus-$modus"
-funde="build-fuzz/funde-$modus"
+nice cmake --build build-fuzz -j2 --target "$programm" sicherung_klartext fuzz_erzeuger
+korpus="build-fuzz/korpus-$ziel"
+funde="build-fuzz/funde-$ziel"
 mkdir -p "$korpus" "$funde"
-cp fuzz/korpus/"$modus"/* "$korpus"/ 2>/dev/null || true
-[ "$modus" = roh ] && cp tests/fixtures/*.ZVS "$korpus"/ 2>/dev/null || true
-optionen=(-max_total_time="$sekunden" -max_len=65536 -timeout=30 -print_final_stats=1 -artifact_prefix="$funde/")
-[ "$modus" = text ] && optionen+=(-dict=fuzz/sicherung_text.dict)
+cp fuzz/korpus/"$ziel"/* "$korpus"/ 2>/dev/null || true
+fixturen=tests/fixtures/import
+case "$ziel" in
+  roh) cp tests/fixtures/*.ZVS "$korpus"/ 2>/dev/null || true ;;
+  camt) cp "$fixturen"/*.xml "$korpus"/ ;;
+  camt_zip) cp "$fixturen"/*.zip "$korpus"/ ;;
+  mt940) cp "$fixturen"/*.sta "$korpus"/ ;;
+  # the bank preset that fits the file
+  csv) for f in "$fixturen"/*.csv; do { printf '\x80\0\0\0\0\0'; cat "$f"; } > "$korpus/fixtur_$(basename "$f")"; done ;;
+  vorlage) cp resources/Berichte/*.fr3 "$korpus"/ ;;
+esac
+build-fuzz/fuzz/fuzz_erzeuger "$ziel" "$korpus"
+optionen=(-max_total_time="$sekunden" -max_len=65536 -timeout="$zeitlimit" -rss_limit_mb=2048 -print_final_stats=1
+  -artifact_prefix="$funde/")
+[ -n "$woerter" ] && optionen+=(-dict="$woerter")
 # The restore commits to a database in the temporary folder; in memory that costs no disk syncs.
 [ -d /dev/shm ] && export TMPDIR=/dev/shm
 # UBSan findings stop the run like crashes.
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
-exec "build-fuzz/fuzz/$ziel" "${optionen[@]}" "$korpus"
+export QT_QPA_PLATFORM=offscreen
+exec nice -n 10 "build-fuzz/fuzz/$programm" "${optionen[@]}" "$korpus"
