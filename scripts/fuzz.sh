@@ -24,6 +24,7 @@ if [[ $# -gt 0 && ! "$1" =~ ^[0-9]+$ ]]; then
 fi
 sekunden="${1:-300}"
 zeitlimit=10
+lecks=1
 case "$ziel" in
   roh) programm=fuzz_sicherung; woerter="" ;;
   text) programm=fuzz_sicherung_text; woerter=fuzz/sicherung_text.dict ;;
@@ -31,7 +32,8 @@ case "$ziel" in
   camt_zip) programm=fuzz_camt_zip; woerter=fuzz/camt.dict ;;
   mt940) programm=fuzz_mt940; woerter=fuzz/mt940.dict ;;
   csv) programm=fuzz_csv; woerter=fuzz/csv.dict ;;
-  vorlage) programm=fuzz_vorlage; woerter=fuzz/vorlage.dict; zeitlimit=20 ;;
+  # the system's font libraries keep their caches to the end, which the leak check would report
+  vorlage) programm=fuzz_vorlage; woerter=fuzz/vorlage.dict; zeitlimit=20; lecks=0 ;;
   ausdruck) programm=fuzz_ausdruck; woerter=fuzz/ausdruck.dict ;;
   *) echo "Aufruf: scripts/fuzz.sh [roh|text|camt|camt_zip|mt940|csv|vorlage|ausdruck] [Sekunden]" >&2; exit 2 ;;
 esac
@@ -58,7 +60,7 @@ case "$ziel" in
   vorlage) cp resources/Berichte/*.fr3 "$korpus"/ ;;
 esac
 build-fuzz/fuzz/fuzz_erzeuger "$ziel" "$korpus"
-optionen=(-max_total_time="$sekunden" -max_len=65536 -timeout="$zeitlimit" -rss_limit_mb=2048 -print_final_stats=1
+optionen=(-max_total_time="$sekunden" -max_len=65536 -timeout="$zeitlimit" -rss_limit_mb=2048 -detect_leaks="$lecks" -print_final_stats=1
   -artifact_prefix="$funde/")
 [ -n "$woerter" ] && optionen+=(-dict="$woerter")
 # The restore commits to a database in the temporary folder; in memory that costs no disk syncs.

@@ -56,28 +56,51 @@ namespace {
 
 // Length of the longest piece of `wort` from `von` on that fits `max` (at least one character,
 // never half a surrogate pair); the whole rest when it fits. The characters' own widths give a
-// first guess and the exact width is measured only on pieces about as long as the guess, so
+// guess, which the exact width of the piece then confirms or corrects in a few steps, so
 // that cutting a long word costs linear time.
-qsizetype passendesStueck(const QString& wort, qsizetype von, double max, const QFontMetricsF& fm) {
+qsizetype passendesStueck(const QString& wort, qsizetype von, double max, const QFontMetricsF& fm,
+                          QHash<QChar, double>& zeichenBreite) {
   const qsizetype n = wort.size() - von;
   auto ganz = [&](qsizetype i) { return i < n && wort[von + i].isLowSurrogate() ? i + 1 : std::min(i, n); };
   auto passt = [&](qsizetype i) { return fm.horizontalAdvance(wort.mid(von, i)) <= max; };
+  // no line shows more characters than this; beyond it the exact width decides
+  constexpr qsizetype HoechstSchaetzung = 4096;
   qsizetype schaetzung = 0;
   double summe = 0;
-  while (schaetzung < n) {
+  while (schaetzung < std::min(n, HoechstSchaetzung)) {
     const qsizetype weiter = ganz(schaetzung + 1);
-    summe += fm.horizontalAdvance(wort.mid(von + schaetzung, weiter - schaetzung));
+    if (weiter - schaetzung == 1) {
+      const QChar c = wort[von + schaetzung];
+      auto it = zeichenBreite.constFind(c);
+      if (it == zeichenBreite.constEnd()) it = zeichenBreite.insert(c, fm.horizontalAdvance(c));
+      summe += *it;
+    } else {
+      summe += fm.horizontalAdvance(wort.mid(von + schaetzung, weiter - schaetzung));
+    }
     if (summe > max) break;
     schaetzung = weiter;
   }
   qsizetype lo = ganz(1);  // taken even when it does not fit
-  qsizetype hi = std::max(schaetzung, lo);
   if (lo >= n) return n;
-  // the upper bound grows in doubling steps while it still fits
-  while (passt(hi)) {
-    if (hi >= n) return n;
-    lo = hi;
-    hi = ganz(hi + hi);
+  qsizetype hi = 0;        // the first length known not to fit
+  qsizetype probe = std::max(schaetzung, lo);
+  if (passt(probe)) {
+    // grows in doubling steps while it still fits
+    for (qsizetype schritt = 1;; schritt *= 2) {
+      lo = probe;
+      if (lo >= n) return n;
+      probe = ganz(lo + schritt);
+      if (!passt(probe)) {
+        hi = probe;
+        break;
+      }
+    }
+  } else {
+    hi = probe;
+    // the guess is mostly one character too long at most
+    qsizetype davor = probe - 1;
+    if (davor > 0 && wort[von + davor].isLowSurrogate()) --davor;
+    if (davor > lo && passt(davor)) return davor;
   }
   // largest fitting length in [lo, hi)
   while (hi - lo > 1) {
@@ -94,6 +117,7 @@ qsizetype passendesStueck(const QString& wort, qsizetype von, double max, const 
 QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm) {
   const double max = breite * ReferenzDpi / 2540.0;
   QStringList zeilen;
+  QHash<QChar, double> zeichenBreite;
   for (const QString& absatz : text.split(QLatin1Char('\n'))) {
     if (fm.horizontalAdvance(absatz) <= max) {
       zeilen << absatz;
@@ -112,7 +136,7 @@ QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm) 
       // a word longer than the line is cut into pieces
       qsizetype von = 0;
       while (zeile.size() - von > 1) {
-        const qsizetype n = passendesStueck(zeile, von, max, fm);
+        const qsizetype n = passendesStueck(zeile, von, max, fm, zeichenBreite);
         if (von + n >= zeile.size()) break;
         zeilen << zeile.mid(von, n);
         von += n;
