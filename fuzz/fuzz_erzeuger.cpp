@@ -75,9 +75,11 @@ std::vector<std::pair<std::string, std::string>> eingaben(const std::string& zie
                                 }()});
     e.push_back({"summe_gross", vorlage(text("[SUM(Buchungen.&quot;BETRAG&quot; * 100000000000000)]"))});
   } else if (ziel == "ausdruck") {
-    for (const char* op : {"+", "-", "*", "/", " AND ", " OR ", " = ", " <> "}) {
-      e.push_back({std::string("kette199_") + (op[0] == ' ' ? op[1] : op[0]), kette("D.\"BETRAG\"", op, 199)});
-      e.push_back({std::string("kette5000_") + (op[0] == ' ' ? op[1] : op[0]), kette("1", op, 5000)});
+    const std::pair<const char*, const char*> ops[] = {{"plus", "+"},   {"minus", "-"}, {"mal", "*"},      {"durch", "/"},
+                                                       {"und", " AND "}, {"oder", " OR "}, {"gleich", " = "}, {"ungleich", " <> "}};
+    for (const auto& [name, op] : ops) {
+      e.push_back({std::string("kette199_") + name, kette("D.\"BETRAG\"", op, 199)});
+      e.push_back({std::string("kette5000_") + name, kette("1", op, 5000)});
     }
     e.push_back({"klammern", mal("(", 5000) + "1" + mal(")", 5000)});
     e.push_back({"not", mal("NOT ", 5000) + "1"});

@@ -68,4 +68,5 @@ optionen=(-max_total_time="$sekunden" -max_len=65536 -timeout="$zeitlimit" -rss_
 # UBSan findings stop the run like crashes.
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=$lecks}"
 exec nice -n 10 "build-fuzz/fuzz/$programm" "${optionen[@]}" "$korpus"
