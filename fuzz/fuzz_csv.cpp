@@ -5,6 +5,7 @@
 // than the file has records after its header.
 #include "Kontoauszuege.h"
 
+#include <algorithm>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,9 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zv::fuzz::befund("csv", QStringLiteral("Zuordnung übersteht ihre Textform nicht: ") + zuordnungText(z));
   zv::fuzz::gleich("csv", r, csvLesen(bytes, *z2), "mit gespeicherter Zuordnung");
   if (r.ok()) {
-    const qsizetype saetze = csvZerlegen(csvText(bytes, z.kodierung), z.trenner).size();
-    if (zv::fuzz::zeilen(r) > std::max<qsizetype>(0, saetze - z.kopfzeilen))
-      zv::fuzz::befund("csv", QStringLiteral("mehr Zeilen angenommen als die Datei Datensätze hat"));
+    // records that begin at or after the last header line (empty lines make no record)
+    QList<int> zeilennummern;
+    csvZerlegen(csvText(bytes, z.kodierung), z.trenner, &zeilennummern);
+    const auto saetze = std::count_if(zeilennummern.begin(), zeilennummern.end(), [&](int n) { return n >= z.kopfzeilen; });
+    if (zv::fuzz::zeilen(r) > saetze)
+      zv::fuzz::befund("csv", QStringLiteral("mehr Zeilen angenommen als die Datei nach dem Kopf Datensätze hat"));
   }
   return 0;
 }
