@@ -1,3 +1,4 @@
+#include "Papierpruefung.h"
 #include "TestUmgebung.h"
 
 #include "bookings/Buchungen.h"
@@ -86,6 +87,64 @@ void fixturAnlegen(Umgebung& u, bool vier) {
     if (f.storniert) b.STORNOSCHLUESSEL = 1;
     tabellen::einfuegen(dc.db(), b);
   }
+  BuchungsdateiVervollstaendigen(dc);
+}
+
+// The worst case the program accepts: the longest club and account names, a tax number, six-
+// digit vouchers, 30-character remarks, amounts and totals of -9.999.999.999,99 and a
+// running balance that reaches it, a quiet account with a balance, a split that leaves one
+// cent to no sphere, and enough rows for page breaks.
+const QString GrossVerein = QStringLiteral("9876543210");
+const QString GrossName =
+    QStringLiteral("Förderverein der Freiwilligen Feuerwehr Grün-Weiß Oberammergau-Süd e.V.").left(70);
+
+void fixturGross(Umgebung& u, bool vier, int kleine = 150) {
+  TForm_DataCon& dc = u.gestartet();
+  VereinZeile v;
+  v.VEREINSNUMMER = GrossVerein;
+  v.VEREINSNAME = GrossName;
+  v.VERSION = v.VERSION_RES = QStringLiteral("x");
+  v.STEUERNUMMER = QStringLiteral("123/456/78901");
+  v.AKT_JAHR = 2024;
+  tabellen::einfuegen(dc.db(), v);
+  vereinsjahr(dc, GrossVerein, 2024);
+  dc.BooelanVierBereiche = vier;
+  dc.WirtschaftsJahresbegin = QDate(2024, 1, 1);
+  dc.WirtschaftsJahresende = QDate(2024, 12, 31);
+  dc.StringAktSort = QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");
+  const QString lang = QStringLiteral("Mitgliedsbeiträge Jugendabteil");  // 30 characters
+  const std::pair<int, QString> konten[] = {{100, QStringLiteral("Kasse Hauptkasse Vereinsheimes")},
+                                            {120, QStringLiteral("Girokonto Sparkasse Oberammerg")},
+                                            {130, QStringLiteral("Sparbuch Rücklage Jugendabteil")},
+                                            {200, lang},
+                                            {615, QStringLiteral("Büromaterial und Verbrauchsgüt")},
+                                            {999, QStringLiteral("Eröffnungsbilanzkonto Vereinsj")}};
+  for (const auto& [nr, name] : konten) tabellen::einfuegen(dc.db(), konto(dc, nr, name));
+  auto schreiben = [&](int fin, int gegen, qint64 cent, QDate datum, int beleg, std::array<qint64, 4> iwzv,
+                       const QString& text) {
+    BuchungZeile b = buchung(dc, fin, gegen, 0, datum, text);
+    b.BELEGNUMMER = beleg;
+    for (const auto& [nr, name] : konten) {
+      if (nr == fin) b.FINANZKONTO_BEZEICHNUNG = name;
+      if (nr == gegen) b.GEGENKONTOBEZEICHNUNG = name;
+    }
+    b.BETRAG = Geld::ausRoh(cent * 100);
+    b.I_BETRAG = Geld::ausRoh(iwzv[0] * 100);
+    b.W_BETRAG = Geld::ausRoh(iwzv[1] * 100);
+    b.Z_BETRAG = Geld::ausRoh((vier ? iwzv[2] : 0) * 100);
+    b.V_BETRAG = Geld::ausRoh((vier ? iwzv[3] : 0) * 100);
+    if (!vier) b.I_BETRAG = Geld::ausRoh((iwzv[0] + iwzv[2] + iwzv[3]) * 100);
+    tabellen::einfuegen(dc.db(), b);
+  };
+  const QString bemerkung = QStringLiteral("Jahresbeitrag Familie Oberhube");  // 30 characters
+  schreiben(100, 999, -500000000000, {2024, 1, 1}, 999990, {0, 0, 0, 0}, QStringLiteral("Eröffnung"));
+  schreiben(130, 999, 123456, {2024, 1, 1}, 999991, {0, 0, 0, 0}, QStringLiteral("Eröffnung"));
+  schreiben(120, 200, 999999999994, {2024, 2, 1}, 999992, {999999999994, 0, 0, 0}, bemerkung);
+  schreiben(120, 200, 5, {2024, 2, 2}, 999993, {0, 4, 0, 0}, QStringLiteral("Rundungsrest Anteile"));
+  schreiben(100, 615, -499999849999, {2024, 12, 31}, 999999,
+            {-124999962499, -124999962500, -124999962500, -124999962500}, bemerkung);
+  for (int i = 0; i < kleine; ++i)
+    schreiben(100, 615, -1000, QDate(2024, 3, 1).addDays(i), 999000 + i, {-1000, 0, 0, 0}, bemerkung);
   BuchungsdateiVervollstaendigen(dc);
 }
 
@@ -257,6 +316,38 @@ class TestVorlagen : public QObject {
       }
     abgeschnitten.removeDuplicates();
     QVERIFY2(abgeschnitten.isEmpty(), qPrintable(abgeschnitten.join(QStringLiteral("; "))));
+  }
+
+  // Every shipped template on the worst case: no figure is cut (a number is whole or "###",
+  // which the templates must never need), a cut text ends with "…", nothing of the content
+  // reaches into the page footer or off the page, no page holds only a heading or a total.
+  void grenzfall_data() {
+    QTest::addColumn<QString>("vorlage");
+    for (const QString& n : berichte::mitgelieferteVorlagen()) QTest::newRow(qPrintable(n)) << n;
+  }
+  void grenzfall() {
+    QFETCH(QString, vorlage);
+    Umgebung u;
+    fixturGross(u, !vorlage.contains(QLatin1String("_2_")));
+    QString fehler;
+    const auto l = aufbereitet(*u.dc, vorlage, {QDate(2024, 3, 15), QDate(2024, 12, 31)}, &fehler);
+    QVERIFY2(l, qPrintable(fehler));
+    if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
+      bericht::pdfSchreiben(*l, ordner + QLatin1String("/gross_") + QString(vorlage).replace(".fr3", ".pdf"), {vorlage, {}});
+    const QStringList schnitt = schnittFehler(*l);
+    QVERIFY2(schnitt.isEmpty(), qPrintable(schnitt.join(QLatin1Char('\n'))));
+    const QStringList fuss = ueberFuss(*l);
+    QVERIFY2(fuss.isEmpty(), qPrintable(fuss.join(QLatin1Char('\n'))));
+    const QStringList allein = verwaisteSeiten(*l);
+    QVERIFY2(allein.isEmpty(), qPrintable(allein.join(QLatin1Char('\n'))));
+    if (vorlage == berichte::VorlageLeer) return;
+    // the page head shows the club's number and tax number whole
+    QString kopf;
+    for (const bericht::Primitiv& p : l->seiten.front().prims)
+      if (p.band == bericht::BandArt::Seitenkopf && p.art == bericht::PrimArt::Text)
+        kopf += l->seiten.front().text(p).toString().replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char(' ');
+    QVERIFY2(kopf.contains(GrossVerein) && kopf.contains(QStringLiteral("123/456/78901")), qPrintable(kopf));
+    QVERIFY2(kopf.contains(GrossName.section(QLatin1Char(' '), -2)), qPrintable(kopf));
   }
 
   void summenWieAusDenBuchungen() {

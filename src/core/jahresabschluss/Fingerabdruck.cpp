@@ -76,7 +76,6 @@ QByteArray textAus(const QString& verein, int jahr, const QList<BuchungZeile>& z
                              betragText(b.Z_BETRAG),
                              anteilText(b.V_ANTEIL),
                              betragText(b.V_BETRAG),
-                             verweis(b.FINGEGENKTO),
                              b.ANGELEGT_VON,
                              datumBedingt(b.ANGELEGT_DATUM),
                              zeitBedingt(b.ANGELEGT_DATUM, b.ANGELEGT_ZEIT),
@@ -222,7 +221,7 @@ void betragFeld(Hasher& h, Geld g) {
 namespace {
 
 // Marks the way the value is computed: a kept value from another way is not taken.
-const QString Verfahren = QStringLiteral("1:");
+const QString Verfahren = QStringLiteral("2:");
 
 Fingerabdruck berechnen(SQLite::Database& db, const QString& verein, int jahr) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium kann nicht initialisiert werden.");
@@ -293,7 +292,6 @@ Fingerabdruck berechnen(SQLite::Database& db, const QString& verein, int jahr) {
       anteil(h, q.getColumn(i));
       betragFeld(h, geld(q.getColumn(i + 1)));
     }
-    verweis(h, q.getColumn(16));
     for (int i = 17; i < 26; i += 3) {
       textFeld(h, q.getColumn(i));
       const QDate stempel = datumAusDb(text(q.getColumn(i + 1)));
