@@ -165,7 +165,8 @@ berichte::Abfrage abfrageFuer(TForm_DataCon& dc, const QString& vorlage, const Z
   return journalVorbereiten(dc, w);
 }
 
-std::shared_ptr<bericht::Seitenliste> aufbereitet(TForm_DataCon& dc, const QString& vorlage, const Zeitraum& z, QString* fehler) {
+std::shared_ptr<bericht::Seitenliste> aufbereitet(TForm_DataCon& dc, const QString& vorlage, const Zeitraum& z, QString* fehler,
+                                                 const berichte::Abfrage* abfrage = nullptr) {
   const auto v = bericht::vorlageLaden(QStringLiteral(":/installation/Berichte/") + vorlage, berichte::datensatzFelder());
   if (!v.vorlage) {
     *fehler = v.fehler;
@@ -173,7 +174,7 @@ std::shared_ptr<bericht::Seitenliste> aufbereitet(TForm_DataCon& dc, const QStri
   }
   std::unique_ptr<berichte::SqlQuelle> buchungen;
   if (vorlage != berichte::VorlageKontenplan && vorlage != berichte::VorlageLeer)
-    buchungen = berichte::oeffnen(dc.db(), abfrageFuer(dc, vorlage, z));
+    buchungen = berichte::oeffnen(dc.db(), abfrage ? *abfrage : abfrageFuer(dc, vorlage, z));
   auto konten = berichte::kontenplanQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
   auto verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
   QHash<QString, berichte::Datenquelle*> q{{QStringLiteral("Kontenplan"), konten.get()},
@@ -348,6 +349,103 @@ class TestVorlagen : public QObject {
         kopf += l->seiten.front().text(p).toString().replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char(' ');
     QVERIFY2(kopf.contains(GrossVerein) && kopf.contains(QStringLiteral("123/456/78901")), qPrintable(kopf));
     QVERIFY2(kopf.contains(GrossName.section(QLatin1Char(' '), -2)), qPrintable(kopf));
+  }
+
+  // 0,05 split 90 % W / 10 % I leaves one cent to no sphere: every report with spheres shows
+  // it on its own line, so the lines add up to the total, and the check agrees.
+  void restcent_data() {
+    QTest::addColumn<QString>("vorlage");
+    QTest::addColumn<bool>("vier");
+    QTest::newRow("Kassenbericht") << "Kassenbericht.fr3" << true;
+    QTest::newRow("GuV vier Bereiche") << "Abschluss_GuV_4.fr3" << true;
+    QTest::newRow("GuV zwei Bereiche") << "Abschluss_GuV_2.fr3" << false;
+  }
+  void restcent() {
+    QFETCH(QString, vorlage);
+    QFETCH(bool, vier);
+    Umgebung u;
+    fixturGross(u, vier, 0);
+    QString fehler;
+    const auto l = aufbereitet(*u.dc, vorlage, {QDate(2024, 1, 1), QDate(2024, 12, 31)}, &fehler);
+    QVERIFY2(l, qPrintable(fehler));
+    const QByteArray csv = bericht::alsCsv(*l);
+    const QList<qint64> rest = betraege(csv, QStringLiteral("nicht zugeordnet"));
+    QVERIFY2(!rest.isEmpty() && rest.last() == 1, qPrintable(fromCp1252(csv)));
+    if (vorlage == berichte::VorlageKassenbericht) {
+      QVERIFY(fromCp1252(csv).contains(QStringLiteral("Stimmt: Der Endbestand")));
+      QVERIFY(!fromCp1252(csv).contains(QStringLiteral("Stimmt nicht")));
+      // the sphere lines add up to "Ergebnis gesamt"
+      const QList<qint64> gesamt = betraege(csv, QStringLiteral("Ergebnis gesamt"));
+      QCOMPARE(gesamt.last(), Q_INT64_C(999999999994) + 5 - 499999849999);
+    }
+  }
+
+  // An account with a balance but no booking in the period prints with its opening and closing
+  // balance; on continuation pages the journal carries the running balance ("Übertrag").
+  void stilleKontenUndUebertrag_data() {
+    QTest::addColumn<bool>("gesamt");
+    QTest::newRow("ein Konto") << false;
+    QTest::newRow("alle Konten") << true;
+  }
+  void stilleKontenUndUebertrag() {
+    QFETCH(bool, gesamt);
+    Umgebung u;
+    fixturGross(u, true);
+    TForm_DataCon& dc = *u.dc;
+    Journalwahl w;
+    w.zeitraum = {QDate(2024, 3, 15), QDate(2024, 12, 31)};
+    w.mitDetails = true;
+    w.alleKonten = gesamt;
+    w.art = Journalart::FinanzJournal;
+    const QString vorlage = gesamt ? QStringLiteral("Journal_Finanz_4_Gesamt_mit_Salden.fr3")
+                                   : QStringLiteral("Journal_Finanz_4_Einzel_mit_Salden.fr3");
+    // the quiet account 130: 1.234,56 since the opening, nothing in the period
+    w.konto = 130;
+    berichte::Abfrage a = journalVorbereiten(dc, w);
+    QString fehler;
+    auto l = aufbereitet(dc, vorlage, w.zeitraum, &fehler, &a);
+    QVERIFY2(l, qPrintable(fehler));
+    QString csv = fromCp1252(bericht::alsCsv(*l));
+    const qsizetype ab = csv.indexOf(QStringLiteral("Finanzkonto 130"));
+    QVERIFY2(ab >= 0, qPrintable(csv));
+    const QByteArray teil = toCp1252(csv.mid(ab));
+    QCOMPARE(betraege(teil, QStringLiteral("Anfangsbestand")), QList<qint64>{123456});
+    QCOMPARE(betraege(teil, QStringLiteral("Endbestand")), QList<qint64>{123456});
+    if (gesamt) QVERIFY(csv.contains(QStringLiteral("Finanzkonto 100")));
+
+    // account 100 runs over several pages
+    w.konto = 100;
+    a = journalVorbereiten(dc, w);
+    l = aufbereitet(dc, vorlage, w.zeitraum, &fehler, &a);
+    QVERIFY2(l && l->seiten.size() > 2, qPrintable(fehler));
+    int uebertraege = 0;
+    for (size_t i = 1; i < l->seiten.size(); ++i) {
+      const bericht::Seite& s = l->seiten[i];
+      QString wort, betrag;
+      int x = -1;
+      for (const bericht::Primitiv& p : s.prims)
+        if (p.band == bericht::BandArt::Gruppenkopf && (p.flags & bericht::FlagWiederholung) && p.art == bericht::PrimArt::Text) {
+          const QString t = s.text(p).toString();
+          if (t == QStringLiteral("Übertrag") || t == QStringLiteral("Anfangsbestand")) wort = t;
+          if (p.roh.art == berichte::Wert::Art::Geld) {
+            betrag = t;
+            x = p.x;
+          }
+        }
+      if (qEnvironmentVariableIsSet("ZV_DEBUG"))
+        for (const bericht::Primitiv& p : s.prims)
+          if (p.art == bericht::PrimArt::Text) qInfo("%d %d %d %s", int(i), int(p.band), int(p.flags), qPrintable(s.text(p).toString()));
+      if (wort.isEmpty()) continue;
+      QCOMPARE(wort, QStringLiteral("Übertrag"));
+      // the running balance of the last row on the page before
+      const bericht::Seite& vorher = l->seiten[i - 1];
+      QString saldo;
+      for (const bericht::Primitiv& p : vorher.prims)
+        if (p.band == bericht::BandArt::Daten && p.x == x) saldo = vorher.text(p).toString();
+      QCOMPARE(betrag, saldo);
+      ++uebertraege;
+    }
+    QVERIFY(uebertraege > 0);
   }
 
   void summenWieAusDenBuchungen() {
