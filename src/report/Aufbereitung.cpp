@@ -492,7 +492,7 @@ class Motor : public Kontext {
   // before does not count it.
   int drucken(const Band* b, quint8 flags = 0, bool zeileSammeln = false) {
     if (!b) return -1;
-    if (m_y + messen(*b, true).hoehe > m_yMax && m_inhalt) neueSeite();
+    if (m_y + raumBedarf(messen(*b, true).hoehe) > m_yMax && m_inhalt) neueSeite();
     if (zeileSammeln) {
       sammeln(false);
       sammeln(true);
@@ -506,6 +506,13 @@ class Motor : public Kontext {
     }
     if (!(flags & FlagWiederholung) && b->art != BandArt::Seitenkopf && b->art != BandArt::Spaltenkopf) m_inhalt = true;
     return y;
+  }
+
+  // The room a band needs before the page breaks: a band taller than a whole page is split
+  // anyway, so it starts wherever a few lines of it still fit.
+  int raumBedarf(int hoehe) const {
+    constexpr int Anfang = 2000;
+    return hoehe > m_yMax - m_v.seite.randOben ? std::min(hoehe, Anfang) : hoehe;
   }
 
   // A band taller than the rest of the page: its grown texts go on over the next pages line
@@ -656,7 +663,7 @@ class Motor : public Kontext {
     if (erster->mitErsterZeile && m_inhalt) {
       int summe = schluss;
       for (int e = k; e <= n; ++e) summe += messen(*kopf(e), true).hoehe;
-      if (daten) summe += messen(*daten, true).hoehe;
+      if (daten) summe += raumBedarf(messen(*daten, true).hoehe);
       if (m_y + summe > m_yMax) neueSeite();
     }
     for (size_t i = 0; i < m_akku.size(); ++i)

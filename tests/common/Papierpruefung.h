@@ -46,21 +46,43 @@ inline QStringList ueberFuss(const bericht::Seitenliste& l) {
   return f;
 }
 
-// Pages whose content is only a heading (a group header without a row under it) or only a
-// total (group footers or the summary without a row above them).
+// Pages whose content is only a heading (a group header whose rows start on the next page) or only a
+// total (group footers or the summary without a row above them). Reports whose rows are
+// printed by their group footers (statements, balance lists) have no data primitives and
+// are left alone; a merged pack is checked report by report.
 inline QStringList verwaisteSeiten(const bericht::Seitenliste& l) {
   QStringList f;
-  for (size_t i = 0; i < l.seiten.size(); ++i) {
-    bool kopf = false, daten = false, summe = false;
-    for (const bericht::Primitiv& p : l.seiten[i].prims) {
-      if (p.flags & bericht::FlagWiederholung) continue;
-      if (p.band == bericht::BandArt::Gruppenkopf) kopf = true;
-      if (p.band == bericht::BandArt::Daten) daten = true;
-      if (p.band == bericht::BandArt::Gruppenfuss || p.band == bericht::BandArt::Zusammenfassung) summe = true;
+  size_t anfang = 0;
+  while (anfang < l.seiten.size()) {
+    // a report starts with a page head that is not a reprint
+    size_t ende = anfang + 1;
+    const auto erste = [&l](size_t i) {
+      for (const bericht::Primitiv& p : l.seiten[i].prims)
+        if (p.band == bericht::BandArt::Seitenkopf && !(p.flags & bericht::FlagWiederholung)) return true;
+      return false;
+    };
+    while (ende < l.seiten.size() && !erste(ende)) ++ende;
+    bool mitDaten = false;
+    for (size_t i = anfang; i < ende; ++i)
+      for (const bericht::Primitiv& p : l.seiten[i].prims) mitDaten = mitDaten || p.band == bericht::BandArt::Daten;
+    for (size_t i = anfang; mitDaten && i < ende; ++i) {
+      bool kopf = false, daten = false, summe = false;
+      for (const bericht::Primitiv& p : l.seiten[i].prims) {
+        if (p.flags & bericht::FlagWiederholung) continue;
+        if (p.band == bericht::BandArt::Gruppenkopf) kopf = true;
+        if (p.band == bericht::BandArt::Daten) daten = true;
+        if (p.band == bericht::BandArt::Gruppenfuss || p.band == bericht::BandArt::Zusammenfassung) summe = true;
+      }
+      if (daten) continue;
+      // a heading whose group goes on over the page: its first rows are on the next one
+      bool weiter = false;
+      if (i + 1 < ende)
+        for (const bericht::Primitiv& p : l.seiten[i + 1].prims)
+          weiter = weiter || (p.band == bericht::BandArt::Gruppenkopf && (p.flags & bericht::FlagWiederholung));
+      if (kopf && !summe && weiter) f << QStringLiteral("Seite %1 hält nur eine Überschrift").arg(i + 1);
+      if (summe && !kopf && i > anfang) f << QStringLiteral("Seite %1 hält nur eine Summe").arg(i + 1);
     }
-    if (daten) continue;
-    if (kopf && !summe) f << QStringLiteral("Seite %1 hält nur eine Überschrift").arg(i + 1);
-    if (summe && !kopf && i > 0) f << QStringLiteral("Seite %1 hält nur eine Summe").arg(i + 1);
+    anfang = ende;
   }
   return f;
 }
