@@ -1,6 +1,7 @@
 #include "report/Aufbereitung.h"
 
 #include <QImage>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -93,6 +94,62 @@ QString einpassen(const QString& text, bool zahl, int breite, const QFontMetrics
   if (zahl) return UeberlaufZeichen;
   const QString kurz = fm.elidedText(text, Qt::ElideRight, max);
   return kurz.isEmpty() || !kurz.endsWith(QChar(0x2026)) ? QStringLiteral("…") : kurz;
+}
+
+namespace {
+
+// The widest value an expression can print, from the names it uses.
+QString groessterWert(const QString& ausdruck, const QString& format) {
+  const QString a = ausdruck.toUpper();
+  const auto hat = [&a](const char* w) { return a.contains(QLatin1String(w)); };
+  if (format.startsWith(QLatin1String("dd")) || format.startsWith(QLatin1String("mm")) || format == QLatin1String("yyyy"))
+    return formatieren(Wert::ausDatum(QDate(2099, 12, 28)), format, false);
+  if (format.startsWith(QLatin1String("hh"))) return QStringLiteral("23:59:59").left(format.size());
+  const bool geld = hat("BETRAG") || hat("TOT_LINE") || hat("TOT_TOTAL") || hat("SUMME") || format.contains(QLatin1Char(','));
+  if (hat("COUNT(")) return QStringLiteral("999999");
+  if (geld || hat("SUM(") || hat("LAUFSUMME(")) {
+    const QString f = format.isEmpty() ? QStringLiteral("#.##0,00") : format;
+    return formatieren(Wert::ausGeld(-Q_INT64_C(99999999999900)), f, false);
+  }
+  if (hat("BELEGNUMMER")) return QStringLiteral("999999");
+  if (hat("VEREINSNUMMER")) return QStringLiteral("9999999999");
+  if (hat("KONTONUMMER")) return QStringLiteral("999");
+  if (hat("JAHR")) return QStringLiteral("2099");
+  if (hat("SEITEN") || hat("SEITE")) return QStringLiteral("999");
+  if (hat("DATUM")) return QStringLiteral("28.12.2099");
+  if (hat("ZEIT")) return QStringLiteral("23:59");
+  return {};  // a text: shortened with "…" where it must be
+}
+
+}  // namespace
+
+QString schnittWarnung(const Objekt& o) {
+  if (o.art != ObjektArt::Text || o.umbruch) return {};
+  QString probe;
+  bool zahl = false;
+  for (qsizetype i = 0; i < o.inhalt.size();) {
+    if (o.inhalt[i] != QLatin1Char('[')) {
+      probe += o.inhalt[i++];
+      continue;
+    }
+    const qsizetype ende = ausdruckEnde(o.inhalt, i);
+    const QString w = groessterWert(o.inhalt.mid(i + 1, ende - i - 1), o.format);
+    zahl = zahl || !w.isEmpty();
+    probe += w;
+    i = ende + 1;
+  }
+  if (!zahl) return {};
+  const int breite = o.breite - 2 * TextAbstand;
+  Schrift klein = o.schrift;
+  klein.groesse = std::max(1.0, o.schrift.groesse - std::floor(o.schrift.groesse * 0.4 / 0.25) * 0.25);
+  const double max = breite * ReferenzDpi / 2540.0 + 0.5;
+  if (referenzMetrik(schriftFont(klein)).horizontalAdvance(probe) <= max) return {};
+  const double noetig = referenzMetrik(schriftFont(o.schrift)).horizontalAdvance(probe) * 25.4 / ReferenzDpi + 2 * TextAbstand / 100.0;
+  return QStringLiteral("Das Feld ist zu schmal: „%1“ braucht %2 mm, das Feld ist %3 mm breit. Auf dem Papier "
+                        "stünde dann „###“ oder ein gekürzter Text.")
+      .arg(probe.trimmed())
+      .arg(QLocale(QLocale::German).toString(noetig, 'f', 1))
+      .arg(QLocale(QLocale::German).toString(o.breite / 100.0, 'f', 1));
 }
 
 namespace {

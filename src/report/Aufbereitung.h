@@ -30,6 +30,12 @@ Stil stilVon(const Objekt& o, std::vector<QImage>& bilder);
 // text to print; `beschnitten` tells whether it was changed.
 QString einpassen(const QString& text, bool zahl, int breite, const QFontMetricsF& fm, bool* beschnitten = nullptr);
 
+// The designer's warning for a text object that the largest value it can print would not
+// fit, even printed smaller (amounts up to -9.999.999.999,99, six-digit vouchers, account
+// numbers, dates, page counts); empty when it fits. Texts without figures are shortened with
+// "…" and get no warning.
+QString schnittWarnung(const Objekt& o);
+
 // Breaks text into lines that fit the width (1/100 mm), at spaces, long words by character.
 QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm);
 

@@ -574,6 +574,12 @@ void Berichtsdesigner::objektEigenschaften(ObjektRef r) {
   zeile(QStringLiteral("Breite:"), mmFeld(o->breite, w, [aendern](int v) { aendern(QStringLiteral("Größe"), [v](Objekt& x) { x.breite = v; }); }), "breite");
   zeile(QStringLiteral("Höhe:"), mmFeld(o->hoehe, w, [aendern](int v) { aendern(QStringLiteral("Größe"), [v](Objekt& x) { x.hoehe = v; }); }), "hoehe");
 
+  if (const QString warnung = schnittWarnung(*o); !warnung.isEmpty()) {
+    auto* hinweis = new QLabel(warnung, w);
+    hinweis->setWordWrap(true);
+    hinweis->setStyleSheet(QStringLiteral("color: #8B0000;"));
+    zeile(QStringLiteral("Achtung:"), hinweis, "schnittwarnung");
+  }
   if (o->art == ObjektArt::Text) {
     zeile(QStringLiteral("Inhalt:"), new Ausdrucksfeld(o->inhalt, true, true, e->katalog(), [aendern](const QString& t) {
             aendern(QStringLiteral("Inhalt"), [t](Objekt& x) { x.inhalt = t; });
