@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -18,6 +19,9 @@ QFont schriftFont(const Schrift& s) {
   f.setItalic(s.kursiv);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(false);
+  // Any letter spacing keeps the shaper from joining "ff" or "fl" into one glyph, so a PDF
+  // finds "Kaffee" again; a sixty-fourth of a pixel changes no measure.
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
   return f;
 }
 
@@ -729,13 +733,19 @@ class Motor : public Kontext {
       const Band* b = kopf(e);
       if (b->neueSeite && m_inhalt) neueSeite();
       const int y = drucken(b);
-      // outline: the header's texts
+      // outline: the header's top line of text (column captions under it are no heading)
       const Seite& s = m_out->seiten.back();
+      size_t erste = s.prims.size();
+      int oben = std::numeric_limits<int>::max();
+      while (erste > 0 && s.prims[erste - 1].instanz == m_instanz) {
+        --erste;
+        const Primitiv& p = s.prims[erste];
+        if (p.art == PrimArt::Text && p.textLaenge > 0) oben = std::min(oben, p.y);
+      }
       QString titel;
-      for (size_t i = s.prims.size(); i-- > 0;) {
+      for (size_t i = erste; i < s.prims.size(); ++i) {
         const Primitiv& p = s.prims[i];
-        if (p.instanz != m_instanz) break;
-        if (p.art == PrimArt::Text && p.textLaenge > 0) titel = s.text(p).toString() + (titel.isEmpty() ? QString() : QStringLiteral(" ") + titel);
+        if (p.art == PrimArt::Text && p.textLaenge > 0 && p.y < oben + 100) titel += s.text(p).toString() + QLatin1Char(' ');
       }
       // a header without text (a hidden group) makes no blank entry
       if (!titel.simplified().isEmpty())

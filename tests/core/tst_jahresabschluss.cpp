@@ -186,7 +186,10 @@ class TestJahresabschluss : public QObject {
     const QList<Pruefung> l = jahresabschluss::pruefungen(dc);
     QCOMPARE(l.size(), 7);
     QCOMPARE(verfehlt(l), erwartet);
-    for (const Pruefung& p : l) QCOMPARE(p.ergebnis() == QStringLiteral("erfüllt"), p.erfuellt());
+    for (const Pruefung& p : l) QCOMPARE(p.ergebnis() == QStringLiteral("erfüllt"), p.erfuellt() && p.nichtPruefbar.isEmpty());
+    // without the year before, the opening balances cannot be compared: it says so
+    QCOMPARE(pruefung(l, Pruefart::Eroeffnungsbestand).ergebnis() == QStringLiteral("nicht prüfbar (Vorjahr nicht vorhanden)"),
+             jahr == 2024);
     if (!erwartet.isEmpty() && !belegeErsterBefund.isEmpty())
       QCOMPARE(belege(pruefung(l, erwartet.first()).befunde.first()), belegeErsterBefund);
   }

@@ -2,6 +2,7 @@
 #include "TestUmgebung.h"
 
 #include "bookings/Buchungen.h"
+#include "clubs/Passwort.h"
 #include "common/Codec1252.h"
 #include "common/Formate.h"
 #include "jahresabschluss/Aenderungsspur.h"
@@ -103,7 +104,9 @@ void fixturGross(Umgebung& u, bool vier, int kleine = 150) {
   VereinZeile v;
   v.VEREINSNUMMER = GrossVerein;
   v.VEREINSNAME = GrossName;
-  v.VERSION = v.VERSION_RES = QStringLiteral("x");
+  v.VERSION = QStringLiteral("x");
+  v.VERSION_RES = keinPasswortMarke(v.VEREINSNAME, v.VEREINSNUMMER);
+  v.AKT_SORT = QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");
   v.STEUERNUMMER = QStringLiteral("123/456/78901");
   v.AKT_JAHR = 2024;
   tabellen::einfuegen(dc.db(), v);
@@ -143,8 +146,18 @@ void fixturGross(Umgebung& u, bool vier, int kleine = 150) {
   schreiben(120, 200, 5, {2024, 2, 2}, 999993, {0, 4, 0, 0}, QStringLiteral("Rundungsrest Anteile"));
   schreiben(100, 615, -499999849999, {2024, 12, 31}, 999999,
             {-124999962499, -124999962500, -124999962500, -124999962500}, bemerkung);
-  for (int i = 0; i < kleine; ++i)
-    schreiben(100, 615, -1000, QDate(2024, 3, 1).addDays(i), 999000 + i, {-1000, 0, 0, 0}, bemerkung);
+  // forty expense accounts: the statements run over more than one page
+  for (int k = 0; k < 40 && kleine > 0; ++k)
+    tabellen::einfuegen(dc.db(), konto(dc, 700 + k, QStringLiteral("Aufwand Abteilung ") + QChar(u'A' + k % 26) + QChar(u'a' + k / 26)));
+  for (int i = 0; i < kleine; ++i) {
+    const int gegen = i % 2 ? 615 : 700 + (i / 2) % 40;
+    BuchungZeile b = buchung(dc, 100, gegen, 0, QDate(2024, 3, 1).addDays(i), bemerkung);
+    b.BELEGNUMMER = 999000 + i;
+    b.FINANZKONTO_BEZEICHNUNG = konten[0].second;
+    b.GEGENKONTOBEZEICHNUNG = gegen == 615 ? konten[4].second : QStringLiteral("Aufwand Abteilung ") + QChar(u'A' + (gegen - 700) % 26) + QChar(u'a' + (gegen - 700) / 26);
+    b.BETRAG = b.I_BETRAG = Geld::ausRoh(-1000 * 100);
+    tabellen::einfuegen(dc.db(), b);
+  }
   BuchungsdateiVervollstaendigen(dc);
 }
 
@@ -365,6 +378,10 @@ class TestVorlagen : public QObject {
     QFETCH(bool, vier);
     Umgebung u;
     fixturGross(u, vier, 0);
+    // a row against no account (1000) counts in no report column, so in no report
+    BuchungZeile b = buchung(*u.dc, 100, 1000, 12.34, QDate(2024, 5, 5), QStringLiteral("ohne Konto"));
+    b.BELEGNUMMER = 5;
+    tabellen::einfuegen(u.dc->db(), b);
     QString fehler;
     const auto l = aufbereitet(*u.dc, vorlage, {QDate(2024, 1, 1), QDate(2024, 12, 31)}, &fehler);
     QVERIFY2(l, qPrintable(fehler));
@@ -377,6 +394,13 @@ class TestVorlagen : public QObject {
       // the sphere lines add up to "Ergebnis gesamt"
       const QList<qint64> gesamt = betraege(csv, QStringLiteral("Ergebnis gesamt"));
       QCOMPARE(gesamt.last(), Q_INT64_C(999999999994) + 5 - 499999849999);
+      QCOMPARE(betraege(csv, QStringLiteral("Endbestand gesamt")).last(), Q_INT64_C(273456));
+      const auto vermoegen = aufbereitet(*u.dc, berichte::VorlageVermoegen, {QDate(2024, 1, 1), QDate(2024, 12, 31)}, &fehler);
+      QVERIFY(vermoegen);
+      QCOMPARE(betraege(bericht::alsCsv(*vermoegen), QStringLiteral("Vermögen des Vereins")).value(2), Q_INT64_C(273456));
+      // the outline holds the section headings, not the column captions under them
+      for (const bericht::Gliederungspunkt& g : l->gliederung)
+        QVERIFY2(!g.text.contains(QStringLiteral("Bezeichnung")) && !g.text.contains(QStringLiteral("in €")), qPrintable(g.text));
     }
   }
 
@@ -446,6 +470,31 @@ class TestVorlagen : public QObject {
       ++uebertraege;
     }
     QVERIFY(uebertraege > 0);
+  }
+
+  // The general ledger of a two-sphere club shows the two spheres it keeps, no empty columns.
+  void hauptbuchZweiBereiche() {
+    Umgebung u;
+    fixturAnlegen(u, false);
+    u.dc->db().exec("UPDATE QELZV_KONTENPLAN_LIVE SET ANZAHL_BEREICHE = '2'");
+    QString fehler;
+    const auto l = aufbereitet(*u.dc, berichte::VorlageHauptbuch, {QDate(2024, 1, 1), QDate(2024, 12, 31)}, &fehler);
+    QVERIFY2(l, qPrintable(fehler));
+    const QString csv = fromCp1252(bericht::alsCsv(*l));
+    QVERIFY(csv.contains(QStringLiteral("ideeller")));
+    QVERIFY(csv.contains(QStringLiteral("wirtschaftl.")));
+    QVERIFY2(!csv.contains(QStringLiteral("Vermö")) && !csv.contains(QStringLiteral("Zweck-")), qPrintable(csv.left(600)));
+  }
+
+  // Leaves the worst-case club in ZV_DATEN/Qel_ZV_Data for a look through the command line.
+  void grenzfallDatenAblegen() {
+    const QString ziel = qEnvironmentVariable("ZV_DATEN");
+    if (ziel.isEmpty()) QSKIP("ZV_DATEN not set");
+    Umgebung u;
+    fixturGross(u, true);
+    u.dc->db().exec("PRAGMA wal_checkpoint");
+    QVERIFY(QDir().mkpath(ziel + QStringLiteral("/Qel_ZV_Data")));
+    QVERIFY(QFile::copy(u.daten() + QStringLiteral("/QEL_ZV_X.IB"), ziel + QStringLiteral("/Qel_ZV_Data/QEL_ZV_X.IB")));
   }
 
   void summenWieAusDenBuchungen() {
@@ -696,7 +745,9 @@ class TestVorlagen : public QObject {
     for (int i = 0; i < pruefungen.size(); ++i) {
       const auto& pr = pruefungen[i];
       QCOMPARE(koepfe[i], pr.ergebnis());
-      QCOMPARE(farben[i], pr.erfuellt() ? QColor(0x1a, 0x7f, 0x37) : QColor(0xc0, 0x00, 0x00));
+      QCOMPARE(farben[i], !pr.nichtPruefbar.isEmpty() ? QColor(0x59, 0x59, 0x59)
+                          : pr.erfuellt()               ? QColor(0x1a, 0x7f, 0x37)
+                                                        : QColor(0xc0, 0x00, 0x00));
       (pr.erfuellt() ? einerGruen : einerRot) = true;
       for (const auto& b : pr.befunde)
         QVERIFY2(std::any_of(befunde.begin(), befunde.end(), [&](const QString& t) { return t.startsWith(b.text); }),

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 #include <QList>
+#include <QRegularExpression>
 #include <QStringList>
 #include <stdexcept>
 
@@ -336,6 +337,22 @@ QString fingerabdruckMeldung(TForm_DataCon& dc) {
       .arg(dc.StringAktVereinsNummer)
       .arg(dc.IntegerAktJahr)
       .arg(fingerabdruck(dc).text());
+}
+
+QString fingerabdruckVergleich(TForm_DataCon& dc, const QString& vomAusdruck) {
+  static const QRegularExpression wert(QStringLiteral("(?:^|[^0-9a-f])([0-9a-f]{12})(?:$|[^0-9a-f])"));
+  const QRegularExpressionMatch m = wert.match(vomAusdruck.trimmed().toLower());
+  if (!m.hasMatch())
+    return QStringLiteral("Bitte geben Sie den zwölfstelligen Prüfwert ein, der auf dem Ausdruck hinter "
+                          "„Prüfwert“ steht (Ziffern 0–9 und Buchstaben a–f).");
+  const Fingerabdruck jetzt = fingerabdruck(dc);
+  if (m.captured(1) == jetzt.pruefwert)
+    return QStringLiteral("Der Fingerabdruck stimmt überein: Der Ausdruck wurde aus den Buchungen erstellt, wie sie "
+                          "jetzt sind.\r\r%1")
+        .arg(jetzt.text());
+  return QStringLiteral("Der Fingerabdruck stimmt nicht überein – die Buchungen wurden seit dem Ausdruck geändert.\r\r"
+                        "Auf dem Ausdruck: Prüfwert %1\rJetzt: %2")
+      .arg(m.captured(1), jetzt.text());
 }
 
 }  // namespace zv::jahresabschluss

@@ -39,6 +39,9 @@ Fingerabdruck fingerabdruck(SQLite::Database& db, const QString& verein, int jah
 Fingerabdruck fingerabdruck(TForm_DataCon& dc);  // the current club-year
 // The message of "Fingerabdruck prüfen": the current club-year's fingerprint and how to use it.
 QString fingerabdruckMeldung(TForm_DataCon& dc);
+// The answer to the check value read from a printout (the twelve digits after "Prüfwert", or
+// the whole footer line): whether it matches the current club-year's books now.
+QString fingerabdruckVergleich(TForm_DataCon& dc, const QString& vomAusdruck);
 
 }  // namespace jahresabschluss
 }  // namespace zv

@@ -57,6 +57,8 @@ Abfrage kontenplanAbfrage(const TForm_DataCon& dc) {
 
 Abfrage kassenberichtAbfrage(const TForm_DataCon& dc) {
   // Sums from the amounts themselves (income when not negative, like the report columns);
+  // like the report columns, a row whose counter account is no account (0, 1000) counts
+  // nowhere, so the closing balances agree with the balance list and the asset statement.
   // ?1 club, ?2 year, ?3 period heading, ?4 four spheres.
   static const QString sql = [] {
     QStringList bereiche;
@@ -79,7 +81,8 @@ Abfrage kassenberichtAbfrage(const TForm_DataCon& dc) {
                "K AS (SELECT L.FINANZKONTONUMMER AS NR, COALESCE((SELECT P.KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE P "
                "WHERE P.VEREINSNUMMER = ?1 AND P.JAHR = ?2 AND P.KONTONUMMER = L.FINANZKONTONUMMER LIMIT 1), "
                "MAX(L.FINANZKONTO_BEZEICHNUNG)) AS NAME, COALESCE(SUM(CASE WHEN L.GEGENKONTONUMMER = 999 THEN L.BETRAG END), 0) "
-               "AS ANFANG, COALESCE(SUM(L.BETRAG), 0) AS ENDE FROM L GROUP BY L.FINANZKONTONUMMER), "
+               "AS ANFANG, COALESCE(SUM(CASE WHEN L.GEGENKONTONUMMER BETWEEN 100 AND 999 THEN L.BETRAG END), 0) AS ENDE "
+               "FROM L GROUP BY L.FINANZKONTONUMMER), "
                "S AS (SELECT * FROM (") +
            bereiche.join(QStringLiteral(" UNION ALL ")) +
            QStringLiteral(

@@ -8,6 +8,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <QFileInfo>
+
 namespace zv {
 
 const QString ZeitraumDatumsmeldung = QStringLiteral(
@@ -123,6 +125,20 @@ berichte::Abfrage journalAbfrage(const TForm_DataCon& dc, const Journalwahl& w) 
   // A financial journal carries a running balance: its opening booking comes first.
   a.sql += sach(w.art) ? gueltigeSortierung(dc.StringAktSort) : kontoSortierung(dc.StringAktSort);
   return a;
+}
+
+berichte::Abfrage vorschauAbfrage(const TForm_DataCon& dc, const QString& vorlage) {
+  const QString n = QFileInfo(vorlage).completeBaseName();
+  if (n == QLatin1String("Kassenbericht")) return berichte::kassenberichtAbfrage(dc);
+  if (n == QLatin1String("Hauptbuch")) return berichte::hauptbuchAbfrage(dc);
+  if (n == QLatin1String("Abschluss_Vermoegen")) return berichte::vermoegenAbfrage(dc);
+  Journalwahl w;
+  w.zeitraum = {dc.WirtschaftsJahresbegin, dc.WirtschaftsJahresende};
+  const bool sachbericht = n.contains(QLatin1String("_Sach_"));
+  if (n.startsWith(QLatin1String("Journal_"))) w.art = sachbericht ? Journalart::SachJournal : Journalart::FinanzJournal;
+  else if (n.startsWith(QLatin1String("Salden_"))) w.art = sachbericht ? Journalart::SachSalden : Journalart::FinanzSalden;
+  else return berichte::guvAbfrage(dc);  // the statements and templates of the user's own
+  return journalAbfrage(dc, w);
 }
 
 QString journalToken(const TForm_DataCon& dc, const Journalwahl& w) {

@@ -6,6 +6,7 @@
 #include "gui/reports/designer/Entwurfsflaeche.h"
 #include "report/Aufbereitung.h"
 #include "reports/Berichtsdaten.h"
+#include "reports/Journalzeitraum.h"
 #include "reports/SqlQuelle.h"
 
 #include <QApplication>
@@ -490,8 +491,9 @@ void Berichtsdesigner::vorschauAktualisieren() {
     QHash<QString, berichte::Datenquelle*> quellen;
     const auto verein =
         berichte::vereinsquellenErgaenzen(m_dc.db(), m_dc.StringAktVereinsNummer, m_dc.IntegerAktJahr, v.datensaetze, quellen);
-    if (v.datensaetze.contains(QStringLiteral("Buchungen")) && buchungen) {
-      buchungsQuelle = buchungen();
+    if (v.datensaetze.contains(QStringLiteral("Buchungen"))) {
+      // without the bookings of the report shown, those of the whole year as the report reads them
+      buchungsQuelle = buchungen ? buchungen() : berichte::oeffnen(m_dc.db(), vorschauAbfrage(m_dc, m_datei));
       if (buchungsQuelle) quellen.insert(QStringLiteral("Buchungen"), buchungsQuelle.get());
     }
     auto e = aufbereiten(v, quellen, QDateTime(m_dc.uhr().heute(), m_dc.uhr().jetzt()));
