@@ -468,12 +468,16 @@ class Motor : public Kontext {
   }
 
   // A figure wider than its box is printed a little smaller rather than cut: down to
-  // three fifths of its size, in steps of a quarter point. Text without digits is left to
-  // the "…".
+  // three fifths of its size, in steps of a quarter point. A text is left to the "…" unless
+  // the part it would lose holds digits.
   void schrumpfen(Primitiv& p, const QString& text, int breite) {
     const double max = breite * ReferenzDpi / 2540.0 + 0.5;
     if (m_metrik[p.stil].horizontalAdvance(text) <= max) return;
-    if (!zahlArt(p.roh.art) && !hatZiffer(text)) return;
+    if (!zahlArt(p.roh.art)) {
+      // a text is shortened with "…" unless that would take figures away
+      const QString kurz = einpassen(text, false, breite, m_metrik[p.stil]);
+      if (!hatZiffer(QStringView(text).mid(kurz.size() - 1))) return;
+    }
     const double groesse = m_out->stile[p.stil].font.pointSizeF();
     for (int schritt = 1; groesse - schritt * 0.25 >= groesse * 0.6 - 1e-9; ++schritt) {
       const int v = variante(p.stil, schritt);
@@ -806,9 +810,9 @@ class Motor : public Kontext {
         }
       }
       const int schluss = (schliesst <= n || !hatNaechste) ? schlussHoehe(schliesst, !hatNaechste) : 0;
-      if (k <= n) {
-        gruppenOeffnen(k, daten, schluss);
-      } else if (schluss > 0 && daten && m_inhalt) {
+      if (k <= n) gruppenOeffnen(k, daten, schluss);
+      // a header kept with its first row has made room for the totals already
+      if ((k > n || !kopf(k)->mitErsterZeile) && schluss > 0 && daten && m_inhalt) {
         const int zeile = messen(*daten, true).hoehe;
         const int frei = m_yMax - m_y;
         // only when row and totals fit on a fresh page: otherwise breaking gains nothing

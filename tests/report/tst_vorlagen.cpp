@@ -372,6 +372,9 @@ class TestVorlagen : public QObject {
     QTest::newRow("Kassenbericht") << "Kassenbericht.fr3" << true;
     QTest::newRow("GuV vier Bereiche") << "Abschluss_GuV_4.fr3" << true;
     QTest::newRow("GuV zwei Bereiche") << "Abschluss_GuV_2.fr3" << false;
+    for (const char* n : {"Salden_Finanz_4_Gesamt.fr3", "Salden_Sach_2_Gesamt.fr3", "Journal_Finanz_4_Gesamt.fr3",
+                          "Journal_Sach_4_Gesamt.fr3", "Hauptbuch.fr3"})
+      QTest::newRow(n) << n << QString::fromLatin1(n).contains(QLatin1String("_4_"));
   }
   void restcent() {
     QFETCH(QString, vorlage);
@@ -386,6 +389,11 @@ class TestVorlagen : public QObject {
     const auto l = aufbereitet(*u.dc, vorlage, {QDate(2024, 1, 1), QDate(2024, 12, 31)}, &fehler);
     QVERIFY2(l, qPrintable(fehler));
     const QByteArray csv = bericht::alsCsv(*l);
+    if (!vorlage.startsWith(QLatin1String("Abschluss")) && vorlage != berichte::VorlageKassenbericht) {
+      QVERIFY2(fromCp1252(csv).contains(QStringLiteral("nicht zugeordnet (Rundungsrest der Aufteilung auf die Bereiche): 0,01 €")),
+               qPrintable(fromCp1252(csv)));
+      return;
+    }
     const QList<qint64> rest = betraege(csv, QStringLiteral("nicht zugeordnet"));
     QVERIFY2(!rest.isEmpty() && rest.last() == 1, qPrintable(fromCp1252(csv)));
     if (vorlage == berichte::VorlageKassenbericht) {
