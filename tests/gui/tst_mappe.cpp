@@ -248,7 +248,7 @@ class TestMappe : public QObject {
     const QStringList schnitt = schnittFehler(*r.seiten);
     QVERIFY2(schnitt.isEmpty(), qPrintable(schnitt.mid(0, 10).join(QLatin1Char('\n'))));
     if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
-      bericht::pdfSchreiben(*r.seiten, ordner + QStringLiteral("/mappe_gross.pdf"), {QStringLiteral("Mappe"), {}});
+      bericht::pdfSchreiben(*r.seiten, ordner + QStringLiteral("/mappe_gross.pdf"), {QStringLiteral("Mappe"), {}}, {});
     const QStringList allein = verwaisteSeiten(*r.seiten);
     QVERIFY2(allein.isEmpty(), qPrintable(allein.join(QLatin1Char('\n'))));
     // every one of the 500 vouchers is on paper

@@ -184,7 +184,7 @@ class TestExport : public QObject {
     l->titel = QStringLiteral("Kassenbuch: 2024/25");
     QTemporaryDir d;
     const QString datei = d.filePath(QStringLiteral("k.pdf"));
-    QVERIFY(exportieren(*l, Exportformat::Pdf, datei).ok);
+    QVERIFY(exportieren(*l, Exportformat::Pdf, datei, {}, {}).ok);
     QProcess p;
     p.start(programm("pdftotext"), {datei, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
@@ -192,7 +192,7 @@ class TestExport : public QObject {
     QVERIFY2(text.contains(QStringLiteral("Kaffee und Auffüllung, flink")), qPrintable(text));
     if (const QString unzip = programm("unzip"); !unzip.isEmpty()) {
       const QString x = d.filePath(QStringLiteral("k.xlsx"));
-      QVERIFY(exportieren(*l, Exportformat::Xlsx, x).ok);
+      QVERIFY(exportieren(*l, Exportformat::Xlsx, x, {}, {}).ok);
       p.start(unzip, {QStringLiteral("-p"), x, QStringLiteral("xl/workbook.xml")});
       QVERIFY(p.waitForFinished(30000));
       const QString wb = QString::fromUtf8(p.readAllStandardOutput());

@@ -347,7 +347,7 @@ class TestVorlagen : public QObject {
     const auto l = aufbereitet(*u.dc, vorlage, {QDate(2024, 3, 15), QDate(2024, 12, 31)}, &fehler);
     QVERIFY2(l, qPrintable(fehler));
     if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
-      bericht::pdfSchreiben(*l, ordner + QLatin1String("/gross_") + QString(vorlage).replace(".fr3", ".pdf"), {vorlage, {}});
+      bericht::pdfSchreiben(*l, ordner + QLatin1String("/gross_") + QString(vorlage).replace(".fr3", ".pdf"), {vorlage, {}}, {});
     const QStringList schnitt = schnittFehler(*l);
     QVERIFY2(schnitt.isEmpty(), qPrintable(schnitt.join(QLatin1Char('\n'))));
     const QStringList fuss = ueberFuss(*l);
