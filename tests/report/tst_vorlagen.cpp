@@ -443,7 +443,12 @@ class TestVorlagen : public QObject {
     const QByteArray teil = toCp1252(csv.mid(ab));
     QCOMPARE(betraege(teil, QStringLiteral("Anfangsbestand")), QList<qint64>{123456});
     QCOMPARE(betraege(teil, QStringLiteral("Endbestand")), QList<qint64>{123456});
-    if (gesamt) QVERIFY(csv.contains(QStringLiteral("Finanzkonto 100")));
+    if (gesamt) {
+      QVERIFY(csv.contains(QStringLiteral("Finanzkonto 100")));
+      // the added row leaves the other rows' types alone: dates print as dates
+      QVERIFY(csv.contains(QStringLiteral("15.04.2024")));
+      QVERIFY(!csv.contains(QStringLiteral("2024-04-15")));
+    }
 
     // account 100 runs over several pages
     w.konto = 100;

@@ -215,10 +215,19 @@ void stilleKontenAnfuegen(TForm_DataCon& dc, const Journalwahl& w, berichte::Abf
       }
       felder << f + QStringLiteral(" AS ") + s;
     }
-    zusatz += QStringLiteral(" UNION ALL SELECT ") + felder.join(QStringLiteral(", "));
+    zusatz += QStringLiteral(" UNION ALL SELECT ") + felder.join(QStringLiteral(", ")) + QStringLiteral(", 1 AS ZV_ORDNUNG");
   }
   if (zusatz.isEmpty() || ordnung < 0) return;
-  a.sql = QStringLiteral("SELECT * FROM (") + a.sql.left(ordnung) + zusatz + QStringLiteral(")") + a.sql.mid(ordnung);
+  // The ORDER BY of a compound query names result columns only: the opening-booking rank
+  // becomes a column of its own. Not wrapped in a subquery, so that the columns keep their
+  // declared types (dates stay dates).
+  const QString rang = QStringLiteral("CASE WHEN GEGENKONTONUMMER = 999 THEN 0 ELSE 1 END");
+  QString kopf = a.sql.left(ordnung);
+  QString ordnungText = a.sql.mid(ordnung);
+  if (!kopf.startsWith(QLatin1String("SELECT * FROM "))) return;
+  kopf.replace(0, int(qstrlen("SELECT * ")), QStringLiteral("SELECT *, %1 AS ZV_ORDNUNG ").arg(rang));
+  ordnungText.replace(rang, QStringLiteral("ZV_ORDNUNG"));
+  a.sql = kopf + zusatz + ordnungText;
   a.werte += werte;
 }
 
