@@ -57,12 +57,23 @@ struct Bank : Programm<> {
       QVERIFY(d);
       gezeigt = true;
       imDialog(*d);
-      if (d->isVisible()) d->reject();
+      if (d->isVisible()) d->done(QDialog::Rejected);
     });
     befehl()->click();
     QVERIFY(gezeigt);
   }
 };
+
+// Every row to the first nominal account, 100 % ideell.
+template <class D>
+void alleAufBeitraege(Bank& b, D& d) {
+  ImportpostenModel* m = d.model();
+  for (int r = 0; r < m->rowCount(); ++r) {
+    QVERIFY(m->setData(m->index(r, ImportpostenModel::Konto), QString::number(b.beitraege)));
+    QVERIFY(m->setData(m->index(r, ImportpostenModel::I), "100"));
+    for (int s : {ImportpostenModel::W, ImportpostenModel::Z, ImportpostenModel::V}) QVERIFY(m->setData(m->index(r, s), "0"));
+  }
+}
 
 // The review dialog with its modal steps answered in place.
 class Pruefung : public TForm_Buchung_Kontoauszug {
@@ -134,12 +145,121 @@ class TestImportGui : public QObject {
     QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), vorher + 6);
   }
 
+  // An account linked to another bank account does not take the statement.
   void fremdesKontoAbgelehnt() {
     Bank b;
     import::kontoIbanSpeichern(b.dc(), b.bank, QStringLiteral("DE79500105175555000011"));
     Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
-    QVERIFY(!d.dateiLaden(fixture("camt053_v02.xml")));
-    QVERIFY(b.meldungen().texte.last().contains(QStringLiteral("Es wurde nichts importiert.")));
+    QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
+    QVERIFY(d.abgleich().contains(QStringLiteral("DE79500105175555000011")));
+    alleAufBeitraege(b, d);
+    const qint64 vorher = b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN");
+    b.meldungen().standardAntwort = true;
+    d.ButtonBuchenClick();
+    QVERIFY(b.meldungen().texte.last().contains(QStringLiteral("Es wurde nichts gebucht.")));
+    QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), vorher);
+  }
+
+  // With the cash box current, a giro statement answered "Nein" to the link is not booked
+  // into the cash box; chosen for the bank account and linked, it is booked there.
+  void kasseMitGiroauszug() {
+    Bank b;
+    b.dc().IntegerAktFinKto = b.kasse;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
+    QCOMPARE(d.zielkonto(), b.kasse);
+    QVERIFY(d.hinweis().contains(QStringLiteral("DE45120300001234567890")));
+    alleAufBeitraege(b, d);
+    const qint64 vorher = b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN");
+    b.meldungen().antworten << false;
+    d.ButtonBuchenClick();
+    QVERIFY(b.meldungen().texte.last().contains(QStringLiteral("Es wurde nichts gebucht.")));
+    QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), vorher);
+    QVERIFY(import::kontoIban(b.dc(), b.kasse).isEmpty());
+    d.zielkontoWaehlen(b.bank);
+    QCOMPARE(d.model()->posten()[0].gegenkonto, b.beitraege);  // the assignments stay
+    b.meldungen().antworten << true;
+    d.ButtonBuchenClick();
+    QCOMPARE(b.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = %1 AND "
+                                   "GEGENKONTONUMMER <> 999").arg(b.bank)),
+             5);
+    QCOMPARE(b.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = %1 AND "
+                                   "GEGENKONTONUMMER <> 999").arg(b.kasse)),
+             0);
+    QCOMPARE(import::kontoIban(b.dc(), b.bank), QStringLiteral("DE45120300001234567890"));
+    // From now on the statement goes into the bank account, whatever account is current.
+    Pruefung nochmal(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(nochmal.dateiLaden(fixture("camt053_v02.xml")));
+    QCOMPARE(nochmal.zielkonto(), b.bank);
+    QCOMPARE(nochmal.model()->markierte(), 0);
+  }
+
+  // A ticked duplicate is booked only after its own question ("Nein" unticks it); booked rows
+  // cannot be ticked again, so a second click books nothing.
+  void duplikatUndZweiterKlick() {
+    Bank b;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
+    QVERIFY(d.abgleich().contains(QStringLiteral("Anfangssaldo laut Auszug")));
+    alleAufBeitraege(b, d);
+    b.meldungen().antworten << true;  // link the IBAN
+    d.ButtonBuchenClick();
+    ImportpostenModel* m = d.model();
+    for (const import::Importposten& p : m->posten()) QVERIFY(p.gebucht);
+    QVERIFY(!(m->index(0, ImportpostenModel::Haken).flags() & Qt::ItemIsUserCheckable));
+    QVERIFY(!m->setData(m->index(0, ImportpostenModel::Haken), Qt::Checked, Qt::CheckStateRole));
+    const qint64 gebucht = b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN");
+    d.ButtonBuchenClick();
+    QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), gebucht);
+
+    Pruefung zweite(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(zweite.dateiLaden(fixture("camt053_v02.xml")));
+    m = zweite.model();
+    QCOMPARE(m->markierte(), 0);
+    QVERIFY(m->setData(m->index(0, ImportpostenModel::Haken), Qt::Checked, Qt::CheckStateRole));
+    b.meldungen().texte.clear();
+    zweite.ButtonBuchenClick();  // the question is answered "Nein", the default
+    QCOMPARE(b.meldungen().texte.size(), 1);
+    const QString frage = b.meldungen().texte.first();
+    for (const QString& teil : {QStringLiteral("15.03.2024"), QString::number(m->posten()[0].frueher.beleg),
+                                QStringLiteral("60,00")})
+      QVERIFY2(frage.contains(teil), qPrintable(frage));
+    QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), gebucht);
+    QCOMPARE(m->markierte(), 0);
+    QVERIFY(m->setData(m->index(0, ImportpostenModel::Haken), Qt::Checked, Qt::CheckStateRole));
+    b.meldungen().antworten << true;
+    zweite.ButtonBuchenClick();
+    QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), gebucht + 1);
+  }
+
+  // Escape asks before the assignments are dropped; Tab leaves the grid; Enter books.
+  void tastatur() {
+    Bank b;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(!d.grid()->tabKeyNavigation());
+    QVERIFY(d.findChild<QPushButton*>(QStringLiteral("ButtonBuchen"))->isDefault());
+    QVERIFY(d.model()->setData(d.model()->index(0, ImportpostenModel::Konto), QString::number(b.beitraege)));
+    b.meldungen().texte.clear();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QCOMPARE(b.meldungen().texte.size(), 1);  // asked, answered "Nein"
+    QVERIFY(d.isVisible());
+    b.meldungen().antworten << true;
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+  }
+
+  // The review says what the file holds and what it shows.
+  void zaehlungImKopf() {
+    Bank b;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("csv_sparkasse.csv")));
+    QVERIFY2(d.hinweis().contains(QStringLiteral("Die Datei enthält 3 Umsätze (davon 1 vorgemerkt, nicht angezeigt); "
+                                                 "angezeigt werden 2 Zeilen")),
+             qPrintable(d.hinweis()));
+    QVERIFY(d.hinweis().contains(QStringLiteral("nennt kein Bankkonto")));
   }
 
   // A day's zip of statements becomes one review.

@@ -509,9 +509,7 @@ void TForm_Buchung_Kontoauszug::buchen() {
   }
   QString gebucht = QStringLiteral("Es wurden %1 Zeilen des Kontoauszugs gebucht.").arg(r.gebucht);
   if (m_konto != m_dc.IntegerAktFinKto)
-    gebucht += QStringLiteral("
-
-Sie stehen im Finanzkonto %1.").arg(m_kontowahl->currentText());
+    gebucht += QStringLiteral("\r\rSie stehen im Finanzkonto %1.").arg(m_kontowahl->currentText());
   m_dc.meldungen().info(gebucht);
   if (!r.saldoHinweis.isEmpty()) m_dc.meldungen().info(r.saldoHinweis);
   accept();
