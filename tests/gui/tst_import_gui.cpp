@@ -251,6 +251,48 @@ class TestImportGui : public QObject {
     QVERIFY(!d.isVisible());
   }
 
+  // Two months of a giro account, the second with a returned direct debit, then the second
+  // month again: balances agree before booking, the return names the member, the repeat is
+  // all duplicates.
+  void zweiMonateUndWiederholung() {
+    Bank b;
+    Pruefung jan(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(jan.dateiLaden(fixture("camt_2024_01.xml")));
+    QCOMPARE(jan.model()->rowCount(), 5);  // the batch as two lines
+    QVERIFY2(jan.abgleich().contains(QStringLiteral("Saldo des Finanzkontos zu Beginn des 10.01.2024: 1.000,00 € – "
+                                                   "stimmt überein")),
+             qPrintable(jan.abgleich()));
+    alleAufBeitraege(b, jan);
+    QVERIFY2(jan.abgleich().contains(QStringLiteral("nach dem Buchen der markierten Zeilen: 1.082,60 € – stimmt überein")),
+             qPrintable(jan.abgleich()));
+    b.meldungen().antworten << true;  // link the IBAN
+    jan.ButtonBuchenClick();
+    QVERIFY(b.meldungen().texte.contains(QStringLiteral("Es wurden 5 Zeilen des Kontoauszugs gebucht.")));
+
+    Pruefung feb(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(feb.dateiLaden(fixture("camt_2024_02.xml")));
+    QCOMPARE(feb.model()->markierte(), 4);
+    const import::Importposten& rueck = feb.model()->posten()[0];
+    QVERIFY(rueck.zeile.storno);
+    QCOMPARE(rueck.zeile.name, QStringLiteral("Erika Beispiel"));
+    QCOMPARE(rueck.zeile.iban, QStringLiteral("DE39430609678877665544"));
+    QVERIFY(rueck.bemerkung.startsWith(QStringLiteral("Erika Beispiel")));
+    // The member's IBAN was booked to the fees account in January: proposed again.
+    QCOMPARE(rueck.gegenkonto, b.beitraege);
+    QVERIFY(feb.abgleich().contains(QStringLiteral("Saldo des Finanzkontos zu Beginn des 05.02.2024: 1.082,60 € – "
+                                                   "stimmt überein")));
+    alleAufBeitraege(b, feb);
+    feb.ButtonBuchenClick();
+    QCOMPARE(b.dc().FloatVevOvTot, 1262.1);
+
+    Pruefung nochmal(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(nochmal.dateiLaden(fixture("camt_2024_02.xml")));
+    QCOMPARE(nochmal.model()->markierte(), 0);
+    for (const import::Importposten& p : nochmal.model()->posten())
+      QCOMPARE(int(p.duplikatart), int(import::Duplikatart::Sicher));
+    QVERIFY(nochmal.hinweis().contains(QStringLiteral("davon 4 bereits gebucht oder doppelt")));
+  }
+
   // The review says what the file holds and what it shows.
   void zaehlungImKopf() {
     Bank b;
