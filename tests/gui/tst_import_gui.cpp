@@ -11,6 +11,7 @@
 #include "import/Kontoauszugimport.h"
 
 #include <QAbstractItemModelTester>
+#include <QShortcut>
 #include <QTimer>
 
 using namespace zv;
@@ -291,6 +292,25 @@ class TestImportGui : public QObject {
     for (const import::Importposten& p : nochmal.model()->posten())
       QCOMPARE(int(p.duplikatart), int(import::Duplikatart::Sicher));
     QVERIFY(nochmal.hinweis().contains(QStringLiteral("davon 4 bereits gebucht oder doppelt")));
+  }
+
+  // F1 and the help button open the manual at the import's chapter.
+  void hilfe() {
+    Bank b;
+    const QString html = b.u.daten() + QStringLiteral("/Hilfe/QELZVHandbuch.html");
+    QDir().mkpath(QFileInfo(html).path());
+    QFile f(html);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QShortcut* f1 = nullptr;
+    for (QShortcut* s : d.findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+      if (s->key() == QKeySequence(Qt::Key_F1)) f1 = s;
+    QVERIFY(f1);
+    emit f1->activated();
+    d.findChild<QPushButton*>(QStringLiteral("ButtonHilfe"))->click();
+    const QString kapitel = QUrl::fromLocalFile(html).toString() + QStringLiteral("#kontoauszug-importieren");
+    QCOMPARE(b.u.shell.aufrufe, (QStringList{kapitel, kapitel}));
   }
 
   // The review says what the file holds and what it shows.
