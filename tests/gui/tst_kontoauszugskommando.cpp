@@ -7,7 +7,6 @@
 #include "gui/import/Kontoauszugskommando.h"
 #include "import/Kontoauszugimport.h"
 
-#include <QDirIterator>
 #include <QProcess>
 #include <QtTest>
 
@@ -63,20 +62,11 @@ QStringList aufruf(const QString& datei, const QString& ausgabe, const QStringLi
          rest;
 }
 
-QByteArray lies(const QString& datei) {
-  QFile f(datei);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
-
 // The data folder byte for byte (the database and its journal among it), without the help
 // documents that every start of the program lays out anew.
 QMap<QString, QByteArray> stand(const QString& ordner) {
-  QMap<QString, QByteArray> m;
-  QDirIterator it(ordner, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString d = it.next();
-    if (!d.contains(QLatin1String("/Hilfe/"))) m.insert(d, lies(d));
-  }
+  QMap<QString, QByteArray> m = ordnerstand(ordner);
+  m.removeIf([](const auto& e) { return e.key().contains(QLatin1String("/Hilfe/")); });
   return m;
 }
 
@@ -104,11 +94,11 @@ class TestKontoauszugskommando : public QObject {
     QString ausgabe;
     QCOMPARE(kontoauszugAusfuehren(*u.dc, aufruf(fixture(datei), aus), ausgabe), 0);
     QCOMPARE(ausgabe, aus);
-    const QStringList ist = splitLines(fromCp1252(lies(aus)));
-    const QStringList soll = splitLines(fromCp1252(lies(fixture(erwartet))));
+    const QStringList ist = splitLines(fromCp1252(dateiinhalt(aus)));
+    const QStringList soll = splitLines(fromCp1252(dateiinhalt(fixture(erwartet))));
     for (int i = 0; i < std::max(ist.size(), soll.size()); ++i)
       QCOMPARE(ist.value(i), soll.value(i));
-    QVERIFY(lies(aus).contains("\r\n"));
+    QVERIFY(dateiinhalt(aus).contains("\r\n"));
   }
 
   // Through the program itself: the data folder is byte for byte as before, also the database.
@@ -140,7 +130,7 @@ class TestKontoauszugskommando : public QObject {
     QVERIFY(p.waitForFinished(120000));
     QCOMPARE(p.exitCode(), 2);
     const QString fehler = QString::fromLocal8Bit(p.readAllStandardError());
-    QString dialog = import::camtLesen(lies(fixture(QStringLiteral("camt053_kaputt.xml")))).fehler;
+    QString dialog = import::camtLesen(dateiinhalt(fixture(QStringLiteral("camt053_kaputt.xml")))).fehler;
     dialog.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QCOMPARE(fehler, dialog + QLatin1Char('\n'));
     QVERIFY(!QFileInfo::exists(ziel.filePath(QStringLiteral("k.csv"))));
