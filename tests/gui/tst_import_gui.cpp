@@ -12,6 +12,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QShortcut>
+#include <QLabel>
+#include <QTableWidget>
 #include <QTimer>
 
 using namespace zv;
@@ -311,6 +313,24 @@ class TestImportGui : public QObject {
     d.findChild<QPushButton*>(QStringLiteral("ButtonHilfe"))->click();
     const QString kapitel = QUrl::fromLocalFile(html).toString() + QStringLiteral("#kontoauszug-importieren");
     QCOMPARE(b.u.shell.aufrufe, (QStringList{kapitel, kapitel}));
+  }
+
+  // The column mapping shows enough rows and says which needed column is missing.
+  void csvZuordnungsfenster() {
+    Bank b;
+    QByteArray daten = "Buchungstag;Betrag;Zweck\r\n";
+    for (int i = 0; i < 40; ++i) daten += "01.02.2024;1,00;Beitrag\r\n";
+    TForm_Buchung_CsvZuordnung d(b.dc());
+    import::CsvZuordnung z;
+    z.datum = 0;
+    z.zweck = 2;
+    d.vorbereiten(daten, z);
+    QVERIFY(d.findChild<QTableWidget*>()->rowCount() >= 20);
+    d.ButtonOKClick();
+    QVERIFY(d.result() != QDialog::Accepted);
+    bool gesagt = false;
+    for (QLabel* l : d.findChildren<QLabel*>()) gesagt = gesagt || l->text().contains(QStringLiteral("keine Spalte für den Betrag"));
+    QVERIFY(gesagt);
   }
 
   // The review says what the file holds and what it shows.
