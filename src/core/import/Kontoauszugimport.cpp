@@ -276,6 +276,15 @@ void duplikatPruefen(const Importstand& s, Importposten& p, const QHash<QString,
   p.duplikatart = Duplikatart::Moeglich;
 }
 
+QString duplikatGrund(const Importstand& s, const Auszugszeile& z, const QSet<QString>& inDatei) {
+  QHash<QString, int> gesehen, verbraucht;
+  for (const QString& r : inDatei) gesehen.insert(r, 0);
+  Importposten p;
+  p.zeile = z;
+  duplikatPruefen(s, p, gesehen, verbraucht);
+  return p.duplikat;
+}
+
 QString duplikatFrage(const Importposten& p, int zeile) {
   const QString was = QStringLiteral("Zeile %1 (%2, %3 €)")
                           .arg(zeile)

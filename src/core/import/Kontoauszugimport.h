@@ -84,6 +84,8 @@ Importstand::Zuletzt vorschlag(const Importstand& s, const Auszugszeile& z, Vors
 // once, `verbraucht` keeps those taken). `inDatei`: references seen earlier in this file.
 void duplikatPruefen(const Importstand& s, Importposten& p, const QHash<QString, int>& inDatei,
                      QHash<QString, int>& verbraucht);
+// The reason alone, or empty. `inDatei`: references seen earlier in this file.
+QString duplikatGrund(const Importstand& s, const Auszugszeile& z, const QSet<QString>& inDatei);
 // The question before a duplicate is booked, naming the earlier booking.
 QString duplikatFrage(const Importposten& p, int zeile);
 QString bemerkungAus(const Auszugszeile& z);
