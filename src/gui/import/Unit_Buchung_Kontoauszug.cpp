@@ -299,7 +299,7 @@ void TForm_Buchung_Kontoauszug::anzeigen() {
   const QStringList texte = abgleichText(a);
   for (int i = 0; i < texte.size(); ++i) {
     // What does not agree is shown in dark red.
-    const bool warnung = texte[i].contains(QStringLiteral("Differenz")) || i >= 4 ||
+    const bool warnung = texte[i].contains(QStringLiteral("Differenz")) || a.eigenFehler.contains(texte[i]) ||
                          texte[i].startsWith(QStringLiteral("Der Kontoauszug nennt keinen"));
     zeilen << (warnung ? QStringLiteral("<span style=\"color:#8B0000\">%1</span>").arg(texte[i].toHtmlEscaped())
                        : texte[i].toHtmlEscaped());
