@@ -1,5 +1,5 @@
 # Run at install time (cpack): writes changelog.gz, the man page and the AppStream entry
-# below ZV_ZIEL (the data directory of the staged installation). Version and date come
+# below ZV_ZIEL (the data directory of the installation). Version and date come
 # from the project and the last commit, so the same sources give the same package.
 find_package(Git QUIET)
 if(GIT_EXECUTABLE AND EXISTS "${ZV_QUELLE}/.git")
@@ -46,15 +46,15 @@ configure_file("${ZV_QUELLE}/resources/linux/${ZV_APPSTREAM_ID}.metainfo.xml.in"
                "${ZV_ARBEIT}/${ZV_APPSTREAM_ID}.metainfo.xml" @ONLY)
 
 # Compressed as Debian wants it: best compression, no name or time stamp in the header.
-function(zv_gzip quelle ziel)
-  get_filename_component(ordner "${ziel}" DIRECTORY)
-  file(MAKE_DIRECTORY "${ordner}")
-  execute_process(COMMAND gzip -9n -c "${quelle}" OUTPUT_FILE "${ziel}" RESULT_VARIABLE rc)
+function(zv_gzip datei)
+  execute_process(COMMAND gzip -9n -c "${ZV_ARBEIT}/${datei}" OUTPUT_FILE "${ZV_ARBEIT}/${datei}.gz" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "gzip of ${quelle} failed")
+    message(FATAL_ERROR "gzip of ${datei} failed")
   endif()
-  message(STATUS "Installing: ${ziel}")
 endfunction()
-zv_gzip("${ZV_ARBEIT}/changelog" "${ZV_ZIEL}/doc/${ZV_PAKET_NAME}/changelog.gz")
-zv_gzip("${ZV_ARBEIT}/qel_zv.1" "${ZV_ZIEL}/man/man1/qel_zv.1.gz")
+zv_gzip(changelog)
+zv_gzip(qel_zv.1)
+# file(INSTALL) puts DESTDIR in front, as the installation of the other files does.
+file(INSTALL "${ZV_ARBEIT}/changelog.gz" DESTINATION "${ZV_ZIEL}/doc/${ZV_PAKET_NAME}")
+file(INSTALL "${ZV_ARBEIT}/qel_zv.1.gz" DESTINATION "${ZV_ZIEL}/man/man1")
 file(INSTALL "${ZV_ARBEIT}/${ZV_APPSTREAM_ID}.metainfo.xml" DESTINATION "${ZV_ZIEL}/metainfo")

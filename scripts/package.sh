@@ -11,7 +11,11 @@ dir="${BUILD_DIR:-build-package}"
 extra=()
 [ -n "${BETREUER:-}" ] && extra+=(-DZV_PAKET_BETREUER="$BETREUER")
 command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF "${extra[@]}" >/dev/null
+# The distribution's hardening (stack protector, fortified functions, full RELRO with
+# immediate binding): the program reads files from outside. No debug symbols are kept.
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1" | sed -e 's/\(^\| \)-g\( \|$\)/ /'; }
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF "${extra[@]}" \
+  -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
 cmake --build "$dir" -j2 --target qel_zv
 desktop-file-validate resources/linux/qel-belvoro.desktop
 rm -f "$dir"/qel-belvoro_*_amd64.deb
@@ -24,5 +28,5 @@ trap 'rm -rf "$tmp"' EXIT
 dpkg-deb -x "$deb" "$tmp"
 appstreamcli validate --pedantic --no-net "$tmp"/usr/share/metainfo/*.metainfo.xml
 # lintian warns when run as root; that is no finding about the package.
-lintian --fail-on error,warning --display-info --no-tag-display-limit "$deb" 2> >(grep -v 'running with root privileges' >&2)
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" 2> >(grep -v 'running with root privileges' >&2)
 echo "$deb"
