@@ -154,7 +154,7 @@ static void BM_Csv(benchmark::State& state) {
   auto l = vorbereiten(f);
   QTemporaryDir d;
   for (auto _ : state) {
-    const auto e = exportieren(*l, Exportformat::Csv, d.filePath(QStringLiteral("Journal.csv")));
+    const auto e = exportieren(*l, Exportformat::Csv, d.filePath(QStringLiteral("Journal.csv")), {}, {});
     if (!e.ok) state.SkipWithError(qPrintable(e.fehler));
   }
   state.SetComplexityN(state.range(0));
@@ -168,7 +168,7 @@ static void BM_Pdf(benchmark::State& state) {
   // ZV_BENCH_AUSGABE=<folder> keeps the PDF there, to look at it
   const QString ordner = qEnvironmentVariableIsSet("ZV_BENCH_AUSGABE") ? qEnvironmentVariable("ZV_BENCH_AUSGABE") : d.path();
   for (auto _ : state) {
-    const auto e = exportieren(*l, Exportformat::Pdf, ordner + QStringLiteral("/Journal_%1.pdf").arg(state.range(0)), {QStringLiteral("Journal"), QStringLiteral("Kassenwart")});
+    const auto e = exportieren(*l, Exportformat::Pdf, ordner + QStringLiteral("/Journal_%1.pdf").arg(state.range(0)), {QStringLiteral("Journal"), QStringLiteral("Kassenwart")}, {});
     if (!e.ok) state.SkipWithError(qPrintable(e.fehler));
   }
   state.counters["Seiten"] = double(l->seiten.size());

@@ -437,13 +437,13 @@ QString Entwurf::pruefen() const {
   return kompilieren(probe, m_katalog);
 }
 
-bool Entwurf::speichern(const QString& datei, QString* fehler) {
+bool Entwurf::speichern(const QString& datei, const Schreibschutz& schutz, QString* fehler) {
   const QString f = pruefen();
   if (!f.isEmpty()) {
     if (fehler) *fehler = QStringLiteral("Die Vorlage enthält einen Fehler und wurde nicht gespeichert: %1.").arg(f);
     return false;
   }
-  if (!vorlageSpeichern(m_v, datei, fehler)) return false;
+  if (!vorlageSpeichern(m_v, datei, schutz, fehler)) return false;
   m_stapel.setClean();
   return true;
 }

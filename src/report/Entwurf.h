@@ -93,7 +93,7 @@ class Entwurf : public QObject {
   // Checks the whole template as the report run would; a German message or empty.
   QString pruefen() const;
   // Writes through a temporary file; on success the state counts as saved.
-  bool speichern(const QString& datei, QString* fehler);
+  bool speichern(const QString& datei, const Schreibschutz& schutz, QString* fehler);
 
  signals:
   void geaendert();

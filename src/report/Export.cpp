@@ -413,8 +413,9 @@ QByteArray alsSpreadsheetMl(const Seitenliste& l) {
 
 namespace {
 
-ExportErgebnis xlsxSchreiben(const Seitenliste& l, const QString& datei) {
+ExportErgebnis xlsxSchreiben(const Seitenliste& l, const QString& datei, const Schreibschutz& schutz) {
   ExportErgebnis e;
+  if (e.fehler = schutz.abgelehnt(datei); !e.fehler.isEmpty()) return e;
   const QFileInfo ziel(datei);
   const QString meldungKopf = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.\r").arg(QDir::toNativeSeparators(datei));
   if (ziel.isDir()) {
@@ -489,35 +490,52 @@ ExportErgebnis xlsxSchreiben(const Seitenliste& l, const QString& datei) {
 
 }  // namespace
 
-ExportErgebnis exportieren(const Seitenliste& l, Exportformat format, const QString& datei, const PdfAngaben& angaben) {
+QStringList zieldateien(const Seitenliste& l, Exportformat format, const QString& datei) {
+  const QFileInfo fi(datei);
+  const auto reihe = [&](size_t anzahl, const QString& endung) {
+    QStringList namen;
+    for (size_t i = 0; i < anzahl; ++i)
+      namen << fi.dir().filePath(QStringLiteral("%1_%2.%3").arg(fi.completeBaseName()).arg(i + 1).arg(endung));
+    return namen;
+  };
+  switch (format) {
+    case Exportformat::Jpg: return reihe(l.seiten.size(), QStringLiteral("jpg"));
+    case Exportformat::Bmp: return reihe(l.seiten.size(), QStringLiteral("bmp"));
+    case Exportformat::Html: return reihe(l.bilder.size(), QStringLiteral("png")) << datei;
+    default: return {datei};
+  }
+}
+
+ExportErgebnis exportieren(const Seitenliste& l, Exportformat format, const QString& datei, const PdfAngaben& angaben,
+                           const Schreibschutz& schutz) {
   ExportErgebnis e;
+  if (e.fehler = schutz.abgelehnt(zieldateien(l, format, datei)); !e.fehler.isEmpty()) return e;
   QByteArray inhalt;
   switch (format) {
-    case Exportformat::Pdf: return pdfSchreiben(l, datei, angaben);
+    case Exportformat::Pdf: return pdfSchreiben(l, datei, angaben, schutz);
     case Exportformat::Jpg:
-    case Exportformat::Bmp: return bilderSchreiben(l, datei, format);
-    case Exportformat::Xlsx: return xlsxSchreiben(l, datei);
+    case Exportformat::Bmp: return bilderSchreiben(l, datei, format, schutz);
+    case Exportformat::Xlsx: return xlsxSchreiben(l, datei, schutz);
     case Exportformat::Csv: inhalt = alsCsv(l); break;
     case Exportformat::Txt: inhalt = alsTxt(l); break;
     case Exportformat::Rtf: inhalt = alsRtf(l); break;
     case Exportformat::Xml: inhalt = alsSpreadsheetMl(l); break;
     case Exportformat::Html: {
-      const QFileInfo fi(datei);
-      const QString basis = fi.completeBaseName();
-      inhalt = alsHtml(l, l.bilder.empty() ? QString() : basis);
+      const QStringList bilder = zieldateien(l, format, datei);
+      inhalt = alsHtml(l, l.bilder.empty() ? QString() : QFileInfo(datei).completeBaseName());
       for (size_t i = 0; i < l.bilder.size(); ++i) {
         QByteArray png;
         QBuffer b(&png);
         b.open(QIODevice::WriteOnly);
         l.bilder[i].save(&b, "PNG");
-        const QString name = fi.dir().filePath(QStringLiteral("%1_%2.png").arg(basis).arg(i + 1));
-        if (!dateiSchreiben(name, png, &e.fehler)) return e;
+        const QString& name = bilder[qsizetype(i)];
+        if (!dateiSchreiben(name, png, schutz, &e.fehler)) return e;
         e.dateien << name;
       }
       break;
     }
   }
-  if (!dateiSchreiben(datei, inhalt, &e.fehler)) return e;
+  if (!dateiSchreiben(datei, inhalt, schutz, &e.fehler)) return e;
   e.ok = true;
   e.dateien << datei;
   return e;

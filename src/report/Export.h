@@ -2,6 +2,7 @@
 // Outputs of a prepared report: the one paint routine (preview, printer, PDF, images)
 // and the structural exporters. Every file is written through a temporary file that
 // replaces the target only when complete.
+#include "data/Ausgabeschutz.h"
 #include "report/Seiten.h"
 
 class QPainter;
@@ -26,9 +27,13 @@ struct PdfAngaben {
 void seiteMalen(QPainter& p, const Seitenliste& l, int seite, double dpi);
 QImage seiteAlsBild(const Seitenliste& l, int seite, double dpi);
 
-ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const PdfAngaben& angaben);
+// Every writer is given the files it must never touch (`schutz`) and refuses them before it
+// writes anything; whether an existing file may be replaced is for the caller to ask.
+ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const PdfAngaben& angaben,
+                            const Schreibschutz& schutz);
 // One file per page: "name_1.jpg", "name_2.jpg", ... beside the chosen name.
-ExportErgebnis bilderSchreiben(const Seitenliste& l, const QString& datei, Exportformat format, double dpi = 150);
+ExportErgebnis bilderSchreiben(const Seitenliste& l, const QString& datei, Exportformat format,
+                               const Schreibschutz& schutz, double dpi = 150);
 
 // Contents of the structural formats (tests compare them with golden files).
 QByteArray alsCsv(const Seitenliste& l);
@@ -38,12 +43,16 @@ QByteArray alsRtf(const Seitenliste& l);
 QByteArray alsSpreadsheetMl(const Seitenliste& l);
 
 ExportErgebnis exportieren(const Seitenliste& l, Exportformat format, const QString& datei,
-                           const PdfAngaben& angaben = {});
+                           const PdfAngaben& angaben, const Schreibschutz& schutz);
+
+// Every file an export of `l` in `format` to `datei` writes: the file itself, or the page
+// images "name_N.jpg", and an HTML file's pictures "name_N.png".
+QStringList zieldateien(const Seitenliste& l, Exportformat format, const QString& datei);
 
 // The file name a format proposes, e.g. "Kontenplan_4711_2024.pdf".
 QString dateiendung(Exportformat format);
 
 // Writes bytes through QSaveFile; the German message names the file and the cause.
-bool dateiSchreiben(const QString& datei, const QByteArray& inhalt, QString* fehler);
+bool dateiSchreiben(const QString& datei, const QByteArray& inhalt, const Schreibschutz& schutz, QString* fehler);
 
 }  // namespace zv::bericht

@@ -1,53 +1,24 @@
 #include "report/Export.h"
 #include "report/PdfGliederung.h"
 
+#include "common/Dateischreiben.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace zv::bericht {
 
-namespace {
-
-QString grund(const QFileDevice& f) {
-  switch (f.error()) {
-    case QFileDevice::OpenError:
-    case QFileDevice::PermissionsError:
-      return QStringLiteral("Der Ordner fehlt oder ist nicht beschreibbar");
-    case QFileDevice::WriteError:
-    case QFileDevice::ResourceError:
-      return QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten (ist der Datenträger voll?)");
-    default:
-      return QStringLiteral("Die Datei konnte nicht angelegt werden");
-  }
-}
-
-QString meldung(const QString& datei, const QString& warum) {
-  return QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.\r%2.").arg(QDir::toNativeSeparators(datei), warum);
-}
-
-}  // namespace
-
-bool dateiSchreiben(const QString& datei, const QByteArray& inhalt, QString* fehler) {
-  if (QFileInfo(datei).isDir()) {
-    if (fehler) *fehler = meldung(datei, QStringLiteral("An dieser Stelle liegt ein Ordner"));
+bool dateiSchreiben(const QString& datei, const QByteArray& inhalt, const Schreibschutz& schutz, QString* fehler) {
+  if (const QString nein = schutz.abgelehnt(datei); !nein.isEmpty()) {
+    if (fehler) *fehler = nein;
     return false;
   }
-  QSaveFile f(datei);
-  if (!f.open(QIODevice::WriteOnly)) {
-    if (fehler) *fehler = meldung(datei, grund(f));
-    return false;
-  }
-  if (f.write(inhalt) != inhalt.size() || !f.commit()) {
-    if (fehler) *fehler = meldung(datei, grund(f));
-    return false;
-  }
-  return true;
+  return dateiErsetzen(datei, inhalt, fehler);
 }
 
 void seiteMalen(QPainter& p, const Seitenliste& l, int seite, double dpi) {
@@ -130,15 +101,15 @@ QImage seiteAlsBild(const Seitenliste& l, int seite, double dpi) {
   return img;
 }
 
-ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const PdfAngaben& angaben) {
+ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const PdfAngaben& angaben,
+                            const Schreibschutz& schutz) {
   ExportErgebnis e;
-  if (QFileInfo(datei).isDir()) {
-    e.fehler = meldung(datei, QStringLiteral("An dieser Stelle liegt ein Ordner"));
+  if (const QString nein = schutz.abgelehnt(datei); !nein.isEmpty()) {
+    e.fehler = nein;
     return e;
   }
-  QSaveFile f(datei);
-  if (!f.open(QIODevice::WriteOnly)) {
-    e.fehler = meldung(datei, grund(f));
+  if (QFileInfo(datei).isDir()) {
+    e.fehler = schreibfehlerMeldung(datei, QStringLiteral("An dieser Stelle liegt ein Ordner"));
     return e;
   }
   // Written to memory first: the outline is appended to the finished file.
@@ -169,8 +140,7 @@ ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const Pd
                                     .toUtf8());
     QPainter p;
     if (!p.begin(&w)) {
-      f.cancelWriting();
-      e.fehler = meldung(datei, QStringLiteral("Das PDF konnte nicht angelegt werden"));
+      e.fehler = schreibfehlerMeldung(datei, QStringLiteral("Das PDF konnte nicht angelegt werden"));
       return e;
     }
     for (size_t i = 0; i < l.seiten.size(); ++i) {
@@ -186,33 +156,29 @@ ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const Pd
   puffer.close();
   QByteArray pdf = std::move(puffer.buffer());  // no second copy of a large file
   gliederungAnhaengen(pdf, l);  // without an outline the file is still complete
-  if (f.write(pdf) != pdf.size() || !f.commit()) {
-    e.fehler = meldung(datei, grund(f));
-    return e;
-  }
+  if (!dateiErsetzen(datei, pdf, &e.fehler)) return e;
   e.ok = true;
   e.dateien << datei;
   return e;
 }
 
-ExportErgebnis bilderSchreiben(const Seitenliste& l, const QString& datei, Exportformat format, double dpi) {
+ExportErgebnis bilderSchreiben(const Seitenliste& l, const QString& datei, Exportformat format,
+                               const Schreibschutz& schutz, double dpi) {
   ExportErgebnis e;
-  const QFileInfo fi(datei);
   const char* art = format == Exportformat::Bmp ? "BMP" : "JPG";
-  const QString endung = format == Exportformat::Bmp ? QStringLiteral("bmp") : QStringLiteral("jpg");
-  const QString basis = fi.dir().filePath(fi.completeBaseName());
+  const QStringList namen = zieldateien(l, format, datei);
+  // No page is written when one of them may not be.
+  if (e.fehler = schutz.abgelehnt(namen); !e.fehler.isEmpty()) return e;
   for (size_t i = 0; i < l.seiten.size(); ++i) {
-    const QString name = QStringLiteral("%1_%2.%3").arg(basis).arg(i + 1).arg(endung);
-    QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly)) {
-      e.fehler = meldung(name, grund(f));
+    const QString& name = namen[qsizetype(i)];
+    QByteArray bild;
+    QBuffer puffer(&bild);
+    puffer.open(QIODevice::WriteOnly);
+    if (!seiteAlsBild(l, int(i), dpi).save(&puffer, art, format == Exportformat::Jpg ? 90 : -1)) {
+      e.fehler = schreibfehlerMeldung(name, QStringLiteral("Das Bild der Seite konnte nicht erzeugt werden"));
       return e;
     }
-    const QImage img = seiteAlsBild(l, int(i), dpi);
-    if (!img.save(&f, art, format == Exportformat::Jpg ? 90 : -1) || !f.commit()) {
-      e.fehler = meldung(name, grund(f));
-      return e;
-    }
+    if (!dateiErsetzen(name, bild, &e.fehler)) return e;
     e.dateien << name;
   }
   e.ok = true;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include "common/Dateischreiben.h"
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
@@ -660,9 +662,13 @@ QByteArray vorlageAlsXml(const Vorlage& v) {
   return out;
 }
 
-bool vorlageSpeichern(const Vorlage& v, const QString& datei, QString* fehler) {
+bool vorlageSpeichern(const Vorlage& v, const QString& datei, const Schreibschutz& schutz, QString* fehler) {
+  if (const QString nein = schutz.abgelehnt(datei); !nein.isEmpty()) {
+    if (fehler) *fehler = nein;
+    return false;
+  }
   QSaveFile f(datei);
-  if (!f.open(QIODevice::WriteOnly) || f.write(vorlageAlsXml(v)) < 0 || !f.commit()) {
+  if (!f.open(QIODevice::WriteOnly) || !schreibenUndUebernehmen(f, vorlageAlsXml(v))) {
     if (fehler)
       *fehler = QStringLiteral("Die Berichtsvorlage „%1“ konnte nicht gespeichert werden: %2")
                     .arg(QFileInfo(datei).fileName(), f.errorString());

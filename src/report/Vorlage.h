@@ -1,6 +1,7 @@
 #pragma once
 // The template model: page, bands and objects, as read from and written to our own XML
 // format (docs/report-format.md). Lengths are in 1/100 mm.
+#include "data/Ausgabeschutz.h"
 #include "report/Ausdruck.h"
 
 #include <QByteArray>
@@ -124,7 +125,7 @@ struct LadeErgebnis {
 LadeErgebnis vorlageLaden(const QString& datei, const Feldkatalog& katalog);
 LadeErgebnis vorlageAusXml(const QByteArray& xml, const QString& dateiname, const Feldkatalog& katalog);
 QByteArray vorlageAlsXml(const Vorlage& v);
-bool vorlageSpeichern(const Vorlage& v, const QString& datei, QString* fehler);
+bool vorlageSpeichern(const Vorlage& v, const QString& datei, const Schreibschutz& schutz, QString* fehler);
 
 // Checks and compiles the expressions; returns a German message naming the line, or empty.
 QString kompilieren(Vorlage& v, const Feldkatalog& katalog);

@@ -110,12 +110,23 @@ class TestAktualisierungen : public QObject {
   void nurEinProgrammAufDerDatenbank() {
     Umgebung u;
     u.gestartet();
+    // Another data folder whose database is the same file: the folder's lock cannot see it,
+    // the database's exclusive lock does.
     Umgebung zweite;
+    QVERIFY(QFile::link(u.daten() + "/QEL_ZV_X.IB", zweite.daten() + "/QEL_ZV_X.IB"));
     TForm_DataCon andere(TForm_DataCon::Dienste{zweite.meldungen, zweite.shell, zweite.prozesse, zweite.uhr},
-                         zweite.programm(), u.daten());
+                         zweite.programm(), zweite.daten());
     andere.FormCreate();
     QVERIFY(andere.BooleanDatenbanktreiberNachinstallieren);
     QVERIFY2(zweite.meldungen.texte.value(0).contains("bereits von einem anderen Programm verwendet"), qPrintable(zweite.meldungen.texte.value(0)));
+    // On the same folder a second program stops at the folder's lock, before the database.
+    Umgebung dritte;
+    TForm_DataCon gleich(TForm_DataCon::Dienste{dritte.meldungen, dritte.shell, dritte.prozesse, dritte.uhr},
+                         dritte.programm(), u.daten());
+    gleich.FormCreate();
+    QVERIFY(gleich.zweiteInstanz);
+    QVERIFY(!gleich.istVerbunden());
+    QVERIFY(dritte.meldungen.texte.isEmpty());
   }
 
   void neueDatenbankBleibtUnveraendert() {

@@ -167,6 +167,10 @@ class TestBuchungen : public QObject {
     QTest::newRow("kein Datum") << "31022025" << "";
     QTest::newRow("sechs Ziffern") << "150325" << "";
     QTest::newRow("ddmm bleibt") << "1503" << "15.03.2025";
+    QTest::newRow("ddmm mit Punkt") << "1503." << "15.03.2025";
+    QTest::newRow("ddmm mit Punkt Jahresbeginn") << "2608." << "26.08.2024";
+    QTest::newRow("ddmm mit Punkt außerhalb") << "3102." << "";
+    QTest::newRow("ddmm mit zwei Punkten") << "1503.." << "";
   }
   void vollesDatum() {
     QFETCH(QString, text);
@@ -672,6 +676,39 @@ class TestBuchungen : public QObject {
         u.zahl("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND GEGENKONTONUMMER = 999");
     QVERIFY_THROWS_EXCEPTION(GeldUeberlauf, EroeffnungAendern(dc, eroeffnung, 9999999999.0));
     QCOMPARE(buchungLesen(dc, eroeffnung).BETRAG, Geld::ausDouble(0));
+  }
+
+  // Each save keeps the total within the range, yet in some order of the list the running
+  // balance would leave it: such a change is refused, and the list builds in every order.
+  void laufenderSaldoBleibtImBereich() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinsjahrMitKonten(dc);
+    const qint64 eroeffnung =
+        u.zahl("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND GEGENKONTONUMMER = 999");
+    EroeffnungAendern(dc, eroeffnung, 1.0);
+    FinanzkontoWechseln(dc);
+    const auto buchen = [&](const char* beleg, const char* datum, const char* betrag) {
+      return BuchungSchreiben(dc, eingabe(beleg, datum, betrag, "600", "Porto", {"100", "0", "0", "0"}));
+    };
+    buchen("1", "01.03.2024", "9000000000,00");
+    const qint64 ausgabe = buchen("2", "01.12.2024", "-9000000000,00");
+    const qint64 vorher = u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN");
+    // In date order: 1,00 → 9.000.000.001,00 (01.02.) → 18.000.000.001,00 (01.03.).
+    QVERIFY_THROWS_EXCEPTION(SaldoUeberlauf, buchen("3", "01.02.2024", "9000000000,00"));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN"), vorher);
+    QCOMPARE(dc.FloatVevOvTot, 1.0);
+    buchen("3", "15.12.2024", "5000000000,00");
+    // Raising the opening amount, or removing the outgoing payment, would again leave the range.
+    QVERIFY_THROWS_EXCEPTION(SaldoUeberlauf, EroeffnungAendern(dc, eroeffnung, 1000000000.0));
+    QCOMPARE(buchungLesen(dc, eroeffnung).BETRAG, Geld::ausDouble(1));
+    QVERIFY_THROWS_EXCEPTION(SaldoUeberlauf, Buchung_Loeschen(dc, ausgabe));
+    QCOMPARE(buchungLesen(dc, ausgabe).STORNOSCHLUESSEL, std::nullopt);
+    for (const Sortierung& sortierung : sortierungen()) {
+      dc.StringAktSort = sortierung.sql;
+      QCOMPARE(FinanzkontoWechseln(dc).zeilen.size(), 4);
+    }
+    QCOMPARE(dc.FloatVevOvTot, 5000000001.0);
   }
 
   void umbuchungStornieren() {

@@ -320,24 +320,45 @@ class TestDataCon : public QObject {
     QCOMPARE(dc.installerPfad(), pfad + installer);
   }
 
-  void zweiteInstanz_data() {
-    QTest::addColumn<QStringList>("prozesse");
-    QTest::addColumn<bool>("laeuft");
-    QTest::newRow("allein") << QStringList{"qel_zv", "bash"} << false;
-    QTest::newRow("zweimal") << QStringList{"qel_zv", "QEL_ZV.exe"} << true;
-    QTest::newRow("nur praefix zaehlt") << QStringList{"qel_zv", "Qel_Zv_Hilfe"} << true;
-    QTest::newRow("kurzer name") << QStringList{"qel_z", "qel_zv"} << false;
-  }
+  // One program per data folder: a second one on the same folder touches nothing, one on
+  // another folder (another user) runs; a lock left by a program that ended is taken over.
   void zweiteInstanz() {
-    QFETCH(QStringList, prozesse);
-    QFETCH(bool, laeuft);
     Umgebung u;
-    u.prozesse.namen = prozesse;
+    TForm_DataCon& erste = u.gestartet();
+    QVERIFY(!erste.ProcessExistsBoth());
+    QVERIFY(erste.istVerbunden());
+    {
+      FakeMessages m;
+      FakeShell s;
+      FakeProcessScan p;
+      FixedClock c;
+      TForm_DataCon zweite({m, s, p, c}, u.programm(), u.daten());
+      zweite.FormCreate();
+      QVERIFY(zweite.zweiteInstanz);
+      QVERIFY(zweite.ProcessExistsBoth());
+      QVERIFY(!zweite.istVerbunden());
+
+      Umgebung andererBenutzer;
+      QVERIFY(!andererBenutzer.gestartet().zweiteInstanz);
+    }
+    u.dc.reset();
+    QCOMPARE(QFileInfo(u.daten() + "/Belvoro.lock").size(), 0);  // a clean end leaves it empty
+    QVERIFY(!u.gestartet().zweiteInstanz);
+    QVERIFY(u.meldungen.texte.isEmpty());
+  }
+
+  void liegengebliebeneSperre() {
+    Umgebung u;
+    // what a program that crashed leaves: its number in a lock file nobody holds
+    QFile sperre(u.daten() + "/Belvoro.lock");
+    QVERIFY(sperre.open(QIODevice::WriteOnly));
+    sperre.write("4242\n");
+    sperre.close();
     TForm_DataCon& dc = u.gestartet();
-    QCOMPARE(dc.ProcessExistsBoth(), laeuft);
-    QCOMPARE(dc.zweiteInstanz, laeuft);
-    // A second instance touches nothing.
-    QCOMPARE(QFile::exists(u.daten() + "/QEL_ZV_X.IB"), !laeuft);
+    QVERIFY(!dc.zweiteInstanz);
+    QVERIFY(dc.istVerbunden());
+    QCOMPARE(u.meldungen.texte.size(), 1);
+    QVERIFY(u.meldungen.texte[0].startsWith("Das Programm wurde beim letzten Mal nicht ordnungsgemäß beendet."));
   }
 
   void stempel() {

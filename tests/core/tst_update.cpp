@@ -341,6 +341,9 @@ class TestUpdate : public QObject {
     QTest::newRow("befehl neuer") << "3580" << false << true << "";
     QTest::newRow("start tot") << "tot" << true << false << meldungStartOhneVerbindung();
     QTest::newRow("befehl tot") << "tot" << false << false << meldungMenueOhneVerbindung("www.example.de");
+    // Plain http is a setting to mend, not a dead connection.
+    QTest::newRow("start http") << "http" << true << false << "";
+    QTest::newRow("befehl http") << "http" << false << false << meldungNurHttps("http");
   }
   void ablauf() {
     QFETCH(QString, server);
@@ -354,6 +357,7 @@ class TestUpdate : public QObject {
     TForm_DataCon& dc = u.gestartet();
     if (!server.isEmpty()) {
       QStringList zeilen = readLines1252(u.daten() + "/Belvoro.ini").lines;
+      if (server == "http") zeilen << "UPDATE_SCHEMA=http";
       zeilen << "UPDATE_HOST=" + (server == "tot" ? QStringLiteral("127.0.0.1:1") : s.host()) << "UPDATE_BENUTZER=kunde"
              << "UPDATE_PASSWORT=geheim" << "HOMEPAGE=www.example.de"
              << "UPDATE_ZERTIFIKAT=" + UpdateTestServer::fixtur("test_server.pem");
@@ -373,6 +377,10 @@ class TestUpdate : public QObject {
              QStringLiteral("Es konnte keine Internetverbindung zur Updateprüfung hergestellt werden.\r\r"
                             "Bitte prüfen Sie im Downloadbereich unserer Homepage (www.example.de), ob ein neues "
                             "Update vorliegt und laden Sie dieses dann ggf. über die Homepage herunter."));
+    // No address set: no reference to a homepage the user cannot find.
+    for (const QString& text : {meldungMenueOhneVerbindung({}), meldungDownloadErfolg({})})
+      QVERIFY2(!text.contains("Homepage"), qPrintable(text));
+    QVERIFY(meldungNurHttps("http").contains("nur https"));
     QCOMPARE(meldungKeinUpdate(), QStringLiteral("Es wurde eine Updateprüfung durchgeführt.\r\r"
                                                  "Es liegt kein neues Update für den QEL Belvoro vor."));
   }

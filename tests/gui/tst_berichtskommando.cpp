@@ -1,9 +1,11 @@
 #include "TestUmgebung.h"
 
 #include "clubs/Passwort.h"
+#include "data/Datenordnersperre.h"
 #include "gui/reports/Berichtskommando.h"
 #include "reports/Berichtsauftrag.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using namespace zv;
@@ -41,6 +43,60 @@ void verein(Umgebung& u, const QString& passwort = {}) {
 }
 
 QStringList aufruf(const QStringList& rest) { return QStringList{QStringLiteral("qel_zv")} + rest; }
+
+QByteArray lies(const QString& datei) {
+  QFile f(datei);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+}
+
+// Everything under a folder, byte for byte.
+QMap<QString, QByteArray> stand(const QString& ordner) {
+  QMap<QString, QByteArray> m;
+  QDirIterator it(ordner, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString d = it.next();
+    m.insert(d, lies(d));
+  }
+  return m;
+}
+
+QStringList vereinstabelle(TForm_DataCon& dc) {
+  SQLite::Statement q(dc.db(), "SELECT * FROM QELZV_VEREIN_STAMM ORDER BY VEREINSNUMMER");
+  QStringList zeilen;
+  while (q.executeStep()) {
+    QStringList z;
+    for (int i = 0; i < q.getColumnCount(); ++i)
+      z << (q.getColumn(i).isNull() ? QStringLiteral("NULL") : QString::fromStdString(q.getColumn(i).getString()));
+    zeilen << z.join(QLatin1Char('|'));
+  }
+  return zeilen;
+}
+
+// The program itself, as a treasurer starts it in a terminal: no display, no toolkit settings.
+struct Programmlauf {
+  int code = -1;
+  QString aus, fehler;
+};
+Programmlauf qelZv(const QStringList& argumente, const QString& xdg) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* weg : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) env.remove(QString::fromLatin1(weg));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), xdg);
+  p.setProcessEnvironment(env);
+  p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../qel_zv"), argumente);
+  Programmlauf l;
+  if (!p.waitForFinished(120000)) return l;
+  l.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+  l.aus = QString::fromLocal8Bit(p.readAllStandardOutput());
+  l.fehler = QString::fromLocal8Bit(p.readAllStandardError());
+  return l;
+}
+
+// A data folder the program finds through XDG_DATA_HOME: a link to the test's installation.
+QString xdgAuf(const QTemporaryDir& xdg, const Umgebung& u) {
+  QFile::link(u.daten(), xdg.filePath(QStringLiteral("Qel_ZV_Data")));
+  return xdg.path();
+}
 
 }  // namespace
 
@@ -152,6 +208,174 @@ class TestBerichtskommando : public QObject {
     schreiben("geheim\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(berichtAusfuehren(*u.dc, aufruf(basis + QStringList{"--passwort-datei", datei}), ausgabe), 0);
     QVERIFY(QFileInfo::exists(ziel.filePath("h.csv")));
+  }
+
+  // A report never lands on a file of the program (also through a link); nothing in the data
+  // folder changes.
+  void ausgabeGeschuetzt_data() {
+    QTest::addColumn<QString>("bericht");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("ziel");
+    for (const char* f : {"pdf", "csv", "txt", "html", "rtf", "xml", "xlsx"})
+      for (const char* z : {"QEL_ZV_X.IB", "Belvoro.ini", "Berichte/Kontenplan.fr3", "@link"})
+        QTest::addRow("%s auf %s", f, z) << "Kontenplan" << QString::fromLatin1(f) << QString::fromLatin1(z);
+    for (const char* z : {"QEL_ZV_X.IB", "@link"})
+      QTest::addRow("Mappe auf %s", z) << "Jahresabschluss-Mappe" << "pdf" << QString::fromLatin1(z);
+    QTest::addRow("Seiten in den Vorlagen") << "Kontenplan" << "jpg" << "Berichte/Seite.jpg";
+  }
+  void ausgabeGeschuetzt() {
+    QFETCH(QString, bericht);
+    QFETCH(QString, format);
+    QFETCH(QString, ziel);
+    Umgebung u;
+    verein(u);
+    QTemporaryDir aussen;
+    QString pfad = u.daten() + '/' + ziel;
+    if (ziel == "@link") {
+      pfad = aussen.filePath("bericht." + format);
+      QVERIFY(QFile::link(u.dc->StringDatenbank, pfad));
+    }
+    const auto vorher = stand(u.daten());
+    QString ausgabe;
+    // even when overwriting is allowed
+    QCOMPARE(berichtAusfuehren(*u.dc, aufruf({"--bericht", bericht, "--verein", Verein, "--jahr", "2024", "--format",
+                                              format, "--ausgabe", pfad, "--ueberschreiben"}),
+                               ausgabe),
+             2);
+    QVERIFY2(ausgabe.contains("kann nicht als Ziel verwendet werden"), qPrintable(ausgabe));
+    QVERIFY2(ausgabe.contains(QDir::toNativeSeparators(QFileInfo(pfad).dir().path())), qPrintable(ausgabe));
+    QCOMPARE(stand(u.daten()), vorher);
+  }
+
+  // An existing file is replaced only with --ueberschreiben; page images count each.
+  void vorhandeneDatei_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("vorhanden");  // the file that exists already
+    QTest::newRow("csv") << "csv" << "b.csv";
+    QTest::newRow("pdf") << "pdf" << "b.pdf";
+    QTest::newRow("erste Seite") << "jpg" << "b_1.jpg";
+    QTest::newRow("Link") << "csv" << "@b.csv";
+  }
+  void vorhandeneDatei() {
+    QFETCH(QString, format);
+    QFETCH(QString, vorhanden);
+    Umgebung u;
+    verein(u);
+    QTemporaryDir ziel;
+    const QString datei = ziel.filePath(vorhanden.mid(vorhanden.startsWith('@') ? 1 : 0));
+    QFile f(vorhanden.startsWith('@') ? ziel.filePath("anderswo") : datei);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("alt");
+    f.close();
+    if (vorhanden.startsWith('@')) QVERIFY(QFile::link(ziel.filePath("anderswo"), datei));
+    const QStringList basis{"--bericht", "Kontenplan", "--verein", Verein, "--jahr", "2024", "--format", format,
+                            "--ausgabe", ziel.filePath("b." + format)};
+    QString ausgabe;
+    QCOMPARE(berichtAusfuehren(*u.dc, aufruf(basis), ausgabe), 2);
+    QCOMPARE(ausgabe, QStringLiteral("Die Datei „%1“ gibt es schon; sie wird nicht überschrieben. Mit --ueberschreiben "
+                                     "wird sie ersetzt.")
+                          .arg(QDir::toNativeSeparators(datei)));
+    QCOMPARE(lies(f.fileName()), QByteArray("alt"));
+    QCOMPARE(berichtAusfuehren(*u.dc, aufruf(basis + QStringList{"--ueberschreiben"}), ausgabe), 0);
+    QVERIFY(lies(f.fileName()) != QByteArray("alt"));
+  }
+
+  // Which club the program opens next, its year and account, the period heading: a report,
+  // the pack or a failed call leave the club rows as they were.
+  void vereinstabelleUnveraendert_data() {
+    QTest::addColumn<QStringList>("argumente");
+    QTest::newRow("Journal mit Zeitraum") << QStringList{"--bericht", "Journal_Finanz_X_Gesamt", "--von", "15.03.2024"};
+    QTest::newRow("Saldenliste") << QStringList{"--bericht", "Salden_Sach_X_Gesamt"};
+    QTest::newRow("Einzeljournal") << QStringList{"--bericht", "Journal_Sach_0_Einzel", "--konto", "200"};
+    QTest::newRow("GuV") << QStringList{"--bericht", "Abschluss_GuV_X"};
+    QTest::newRow("Kassenbericht") << QStringList{"--bericht", "Kassenbericht"};
+    QTest::newRow("Mappe") << QStringList{"--bericht", "Jahresabschluss-Mappe", "--format", "pdf"};
+    QTest::newRow("fehlendes Konto") << QStringList{"--bericht", "Journal_Finanz_0_Einzel"};
+  }
+  void vereinstabelleUnveraendert() {
+    QFETCH(QStringList, argumente);
+    Umgebung u;
+    verein(u);
+    // the club the window opens next is another one
+    VereinZeile andere;
+    andere.VEREINSNUMMER = QStringLiteral("0815");
+    andere.VEREINSNAME = QStringLiteral("Schachfreunde");
+    andere.VERSION = QStringLiteral("x");
+    andere.VERSION_RES = keinPasswortMarke(andere.VEREINSNAME, andere.VEREINSNUMMER);
+    andere.GELADEN = QStringLiteral("X");
+    andere.AKT_JAHR = 2023;
+    andere.AKT_VEVOV = 120;
+    tabellen::einfuegen(u.dc->db(), andere);
+    const QStringList vorher = vereinstabelle(*u.dc);
+    QTemporaryDir ziel;
+    if (!argumente.contains("--format")) argumente << "--format" << "csv";
+    QString ausgabe;
+    berichtAusfuehren(*u.dc, aufruf(argumente + QStringList{"--verein", Verein, "--jahr", "2024", "--ausgabe",
+                                                           ziel.filePath("x." + argumente.last())}),
+                      ausgabe);
+    QCOMPARE(vereinstabelle(*u.dc), vorher);
+  }
+
+  // In a plain terminal: no display, nothing on the error output for a good run, German
+  // messages, and the exit codes of the manual.
+  void imTerminal() {
+    Umgebung u;
+    verein(u);
+    u.dc.reset();  // the program is not running
+    QTemporaryDir xdg, ziel, leer;
+    const QString ordner = xdgAuf(xdg, u);
+    const QStringList bericht{"--bericht", "Salden_Sach_X_Gesamt", "--verein", Verein, "--jahr", "2024", "--format", "csv"};
+
+    Programmlauf l = qelZv({"--help"}, ordner);
+    QCOMPARE(l.code, 0);
+    QVERIFY(l.aus.startsWith("Aufruf: qel_zv --bericht"));
+    QCOMPARE(l.fehler, QString());
+
+    l = qelZv(bericht + QStringList{"--ausgabe", ziel.filePath("s.csv")}, ordner);
+    QCOMPARE(l.fehler, QString());
+    QCOMPARE(l.code, 0);
+    QVERIFY(QFileInfo(ziel.filePath("s.csv")).size() > 0);
+
+    l = qelZv(bericht + QStringList{"--ausgabe", ziel.filePath("t.csv"), "--farbe", "rot"}, ordner);
+    QCOMPARE(l.code, 2);
+    QVERIFY2(l.fehler.startsWith("Die Option „--farbe“ gibt es nicht.\n\nEine Übersicht zeigt: qel_zv --help"),
+             qPrintable(l.fehler));
+    l = qelZv(bericht + QStringList{"--ausgabe"}, ordner);
+    QCOMPARE(l.code, 2);
+    QVERIFY2(l.fehler.startsWith("Hinter --ausgabe fehlt der Wert."), qPrintable(l.fehler));
+
+    // A message with a line break of its own keeps its blank.
+    l = qelZv(bericht + QStringList{"--ausgabe", ziel.path()}, ordner);
+    QCOMPARE(l.code, 2);
+    QVERIFY2(l.fehler.contains("geschrieben werden.\nAn dieser Stelle liegt ein Ordner"), qPrintable(l.fehler));
+
+    // No installation: nothing is laid out there.
+    l = qelZv(bericht + QStringList{"--ausgabe", ziel.filePath("u.csv")}, leer.path());
+    QCOMPARE(l.code, 3);
+    QVERIFY2(l.fehler.startsWith(QStringLiteral("Im Datenordner „%1/Qel_ZV_Data“ ist keine Installation.").arg(leer.path())),
+             qPrintable(l.fehler));
+    QVERIFY(QDir(leer.path()).isEmpty());
+  }
+
+  // One program per data folder; two folders (two users) side by side.
+  void einProgrammJeDatenordner() {
+    Umgebung u, andere;
+    verein(u);
+    verein(andere);
+    u.dc.reset();
+    andere.dc.reset();
+    QTemporaryDir xdg, xdgAndere, ziel;
+    const QStringList bericht{"--bericht", "Kontenplan", "--verein", Verein, "--jahr", "2024", "--format", "csv"};
+    // the window of the first folder runs
+    Datenordnersperre::Stand stand{};
+    const auto fenster = Datenordnersperre::nehmen(u.daten() + "/Belvoro.lock", stand);
+    QVERIFY(fenster);
+    Programmlauf l = qelZv(bericht + QStringList{"--ausgabe", ziel.filePath("a.csv")}, xdgAuf(xdg, u));
+    QCOMPARE(l.code, 3);
+    QCOMPARE(l.fehler, QStringLiteral("Das Programm läuft bereits mit diesem Datenordner.\n"));
+    QVERIFY(!QFileInfo::exists(ziel.filePath("a.csv")));
+    l = qelZv(bericht + QStringList{"--ausgabe", ziel.filePath("b.csv")}, xdgAuf(xdgAndere, andere));
+    QCOMPARE(l.code, 0);
   }
 
   void keinBerichtsaufruf() {

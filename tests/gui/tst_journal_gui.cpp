@@ -13,6 +13,7 @@
 #include "reports/Berichtsaufruf.h"
 #include "reports/Vorlagenablage.h"
 
+#include <QApplication>
 #include <QRadioButton>
 #include <QStandardItemModel>
 
@@ -188,6 +189,61 @@ class TestJournalGui : public QObject {
     QCOMPARE(p.meldungen().texte, QStringList{meldung});
     QCOMPARE(f->geladeneVorlage(), vorlage);
     QCOMPARE(zeitraumkopf(p), std::string("01.01.2024 bis 31.12.2024"));
+  }
+
+  // By keyboard only: Enter in a date field moves on as Tab does, Tab leaves the account
+  // grid, Enter runs the dialog's command.
+  void journalPerTastatur() {
+    Programm<> p;
+    vereinsjahrMitBuchungen(p, true);
+    p.master.MenuControl(2);
+    TForm_Journal_Frame_Haupt* f = p.master.journalFrame;
+    p.master.antworten.enqueue(als<TForm_Journal_Finanz_Journal>([&](TForm_Journal_Finanz_Journal& d) {
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      QVERIFY(d.StringGrid_KontenAuswahl->hasFocus());
+      QTest::keyClick(d.StringGrid_KontenAuswahl, Qt::Key_Down);
+      QTest::keyClick(d.StringGrid_KontenAuswahl, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), d.CornerButtonMarkiertesKto);
+      d.EditZeitraumvon->setFocus(Qt::TabFocusReason);
+      QCOMPARE(d.EditZeitraumvon->text(), QStringLiteral("0101"));
+      d.EditZeitraumvon->selectAll();
+      QTest::keyClicks(d.EditZeitraumvon, QStringLiteral("1503"));
+      QTest::keyClick(d.EditZeitraumvon, Qt::Key_Return);
+      QCOMPARE(QApplication::focusWidget(), d.EditZeitraumBis);
+      QCOMPARE(d.EditZeitraumvon->text(), QStringLiteral("15.03.2024"));
+      QTest::keyClick(d.EditZeitraumBis, Qt::Key_Enter);
+      QVERIFY(!d.EditZeitraumBis->hasFocus());
+      QCOMPARE(d.EditZeitraumBis->text(), QStringLiteral("31.12.2024"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }));
+    f->SpeedButtonFinJournaleClick();
+    QCOMPARE(p.meldungen().texte, QStringList());
+    QCOMPARE(p.dc().StringAbbruchSteuerung, QStringLiteral("Journal_Finanz_X_Einzel_mit_Salden"));
+    QCOMPARE(zeitraumkopf(p), std::string("15.03.2024 bis 31.12.2024"));
+  }
+
+  // Tabbing round a balance list's dialog passes the fixed start date without its message;
+  // Enter shows the list.
+  void saldenlistePerTastatur() {
+    Programm<> p;
+    vereinsjahrMitBuchungen(p, true);
+    p.master.MenuControl(2);
+    TForm_Journal_Frame_Haupt* f = p.master.journalFrame;
+    p.master.antworten.enqueue([](QDialog& dialog) {
+      auto& d = static_cast<JournalZeitraumDialog&>(dialog);
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!d.EditZeitraumvon->hasFocus());
+      }
+      d.RadioButtonOhneDetail->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(d.RadioButtonOhneDetail, Qt::Key_Return);
+    });
+    f->SpeedButtonSaldenSaldenClick();
+    QCOMPARE(p.meldungen().texte, QStringList());
+    QCOMPARE(f->geladeneVorlage(), QStringLiteral("Salden_Sach_4_Gesamt.fr3"));
   }
 
   void abschluesseUndHauptbuch() {

@@ -57,10 +57,16 @@ struct Start {
   PruefMaster master;
   std::unique_ptr<TForm_DataCon> dc;
 
-  explicit Start(QStringList laufend = {QStringLiteral("qel_zv")}) {
-    prozesse.namen = laufend;
+  std::unique_ptr<Datenordnersperre> anderesProgramm;
+
+  // ordnerBelegt: another program holds the data folder.
+  explicit Start(bool ordnerBelegt = false) {
     QDir(ordner.path()).mkpath(QStringLiteral("programm"));
     QDir(ordner.path()).mkpath(QStringLiteral("daten"));
+    if (ordnerBelegt) {
+      Datenordnersperre::Stand stand{};
+      anderesProgramm = Datenordnersperre::nehmen(ordner.path() + QStringLiteral("/daten/Belvoro.lock"), stand);
+    }
     master.FormCreate();
     dc = std::make_unique<TForm_DataCon>(TForm_DataCon::Dienste{meldungen, shell, prozesse, uhr},
                                          ordner.path() + QStringLiteral("/programm"),
@@ -251,7 +257,7 @@ class TestMaster : public QObject {
   }
 
   void zweiteInstanz() {
-    Start s({QStringLiteral("qel_zv"), QStringLiteral("bash"), QStringLiteral("qel_zv")});
+    Start s(true);
     s.dc->StringBenutzerName = QStringLiteral("Kassiererin");
     s.starten();
     QTRY_VERIFY(!s.master.isVisible());

@@ -146,7 +146,7 @@ class TestEntwurf : public QObject {
     QCOMPARE(e.stapel()->count(), 10);
     const QString datei = dir.filePath(QStringLiteral("Test.fr3"));
     QString fehler;
-    QVERIFY2(e.speichern(datei, &fehler), qPrintable(fehler));
+    QVERIFY2(e.speichern(datei, {}, &fehler), qPrintable(fehler));
     QVERIFY(!e.ungespeichert());
     const auto l = vorlageLaden(datei, testKatalog());
     QVERIFY2(l.vorlage, qPrintable(l.fehler));
@@ -289,14 +289,14 @@ class TestEntwurf : public QObject {
     e.objektAendern({3, 0}, QStringLiteral("Inhalt"), [](Objekt& o) { o.inhalt = QStringLiteral("[T.\"FALSCH\"]"); });
     const QString datei = dir.filePath(QStringLiteral("Test.fr3"));
     QString fehler;
-    QVERIFY(!e.speichern(datei, &fehler));
+    QVERIFY(!e.speichern(datei, {}, &fehler));
     QVERIFY(fehler.contains(QStringLiteral("FALSCH")));
     QVERIFY(!QFile::exists(datei));
     e.stapel()->undo();
     e.verschieben({{0, 0}}, 100, 0);
     // a folder that is not there stands for one that cannot be written (the tests may run as root)
     fehler.clear();
-    QVERIFY(!e.speichern(dir.filePath(QStringLiteral("fehlt/Test.fr3")), &fehler));
+    QVERIFY(!e.speichern(dir.filePath(QStringLiteral("fehlt/Test.fr3")), {}, &fehler));
     QVERIFY(fehler.contains(QStringLiteral("Test.fr3")));
     QVERIFY(e.ungespeichert());
   }

@@ -105,7 +105,7 @@ class TestExport : public QObject {
     QVERIFY(l);
     QTemporaryDir d;
     const QString datei = d.filePath(QStringLiteral("Testbericht_4711_2024.pdf"));
-    const auto e = exportieren(*l, Exportformat::Pdf, datei, {QStringLiteral("Testbericht"), QStringLiteral("Kassenwart")});
+    const auto e = exportieren(*l, Exportformat::Pdf, datei, {QStringLiteral("Testbericht"), QStringLiteral("Kassenwart")}, {});
     QVERIFY2(e.ok, qPrintable(e.fehler));
     QVERIFY(lies(datei).startsWith("%PDF-"));
 
@@ -151,7 +151,7 @@ class TestExport : public QObject {
     QVERIFY(l);
     QCOMPARE(int(l->seiten.size()), 3);
     QTemporaryDir d;
-    const auto e = exportieren(*l, Exportformat(format), d.filePath(QStringLiteral("Bericht.") + endung));
+    const auto e = exportieren(*l, Exportformat(format), d.filePath(QStringLiteral("Bericht.") + endung), {}, {});
     QVERIFY2(e.ok, qPrintable(e.fehler));
     QCOMPARE(e.dateien.size(), 3);
     for (int i = 1; i <= 3; ++i) {
@@ -166,7 +166,7 @@ class TestExport : public QObject {
     QVERIFY(l);
     QTemporaryDir d;
     const QString datei = d.filePath(QStringLiteral("Bericht.xlsx"));
-    const auto e = exportieren(*l, Exportformat::Xlsx, datei);
+    const auto e = exportieren(*l, Exportformat::Xlsx, datei, {}, {});
     QVERIFY2(e.ok, qPrintable(e.fehler));
     QVERIFY(lies(datei).startsWith("PK\x03\x04"));
     // nothing left beside it
@@ -187,7 +187,7 @@ class TestExport : public QObject {
     QTemporaryDir d;
     // a folder that does not exist
     const QString datei = d.filePath(QStringLiteral("fehlt/Bericht.") + dateiendung(Exportformat(format)));
-    auto e = exportieren(*l, Exportformat(format), datei);
+    auto e = exportieren(*l, Exportformat(format), datei, {}, {});
     QVERIFY(!e.ok);
     QVERIFY2(e.fehler.startsWith(QStringLiteral("Die Datei „")) && e.fehler.contains(QStringLiteral("konnte nicht geschrieben werden")),
              qPrintable(e.fehler));
@@ -195,7 +195,7 @@ class TestExport : public QObject {
     const QString ordner = d.filePath(QStringLiteral("Bericht.") + dateiendung(Exportformat(format)));
     QVERIFY(QDir().mkpath(ordner));
     if (Exportformat(format) != Exportformat::Jpg && Exportformat(format) != Exportformat::Bmp) {
-      e = exportieren(*l, Exportformat(format), ordner);
+      e = exportieren(*l, Exportformat(format), ordner, {}, {});
       QVERIFY(!e.ok);
       QVERIFY2(e.fehler.contains(QStringLiteral("konnte nicht geschrieben werden")), qPrintable(e.fehler));
       QVERIFY(QFileInfo(ordner).isDir());
@@ -221,7 +221,7 @@ class TestExport : public QObject {
     // 10 mm margin + 10 mm + 10 mm into the image, at 100 dpi
     QCOMPARE(seite.pixelColor(int(30 / 25.4 * 100), int(30 / 25.4 * 100)), QColor(Qt::red));
     QTemporaryDir d;
-    const auto e = exportieren(*l, Exportformat::Html, d.filePath(QStringLiteral("Bericht.html")));
+    const auto e = exportieren(*l, Exportformat::Html, d.filePath(QStringLiteral("Bericht.html")), {}, {});
     QVERIFY2(e.ok, qPrintable(e.fehler));
     QVERIFY(QImage(d.filePath(QStringLiteral("Bericht_1.png"))).pixelColor(1, 1) == QColor(Qt::red));
     QVERIFY(lies(d.filePath(QStringLiteral("Bericht.html"))).contains("<img src=\"Bericht_1.png\""));
@@ -238,7 +238,7 @@ class TestExport : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write("alt");
     }
-    const auto e = exportieren(*l, Exportformat::Csv, datei);
+    const auto e = exportieren(*l, Exportformat::Csv, datei, {}, {});
     QVERIFY2(e.ok, qPrintable(e.fehler));
     QCOMPARE(lies(datei), alsCsv(*l));
     QCOMPARE(QDir(d.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Bericht.csv"});

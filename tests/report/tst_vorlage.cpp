@@ -71,7 +71,7 @@ class TestVorlage : public QObject {
     QTemporaryDir d;
     const QString datei = d.filePath(QStringLiteral("Kopie.fr3"));
     QString fehler;
-    QVERIFY(vorlageSpeichern(v, datei, &fehler));
+    QVERIFY(vorlageSpeichern(v, datei, {}, &fehler));
     const auto c = vorlageLaden(datei, testKatalog());
     QVERIFY2(c.vorlage, qPrintable(c.fehler));
     QCOMPARE(vorlageAlsXml(*c.vorlage), xml);

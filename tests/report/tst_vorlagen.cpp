@@ -187,7 +187,7 @@ class TestVorlagen : public QObject {
     const QByteArray csv = bericht::alsCsv(*l);
     if (qEnvironmentVariableIsSet("ZV_CSV")) qInfo("%s\n%s", qPrintable(vorlage), csv.constData());
     if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty() && !leer)
-      bericht::pdfSchreiben(*l, ordner + QLatin1Char('/') + QString(vorlage).replace(".fr3", ".pdf"), {vorlage, {}});
+      bericht::pdfSchreiben(*l, ordner + QLatin1Char('/') + QString(vorlage).replace(".fr3", ".pdf"), {vorlage, {}}, {});
     // the last page's footer names the books of the year the report was made from
     QStringList fuss;
     const bericht::Seite& letzte = l->seiten.back();
@@ -340,7 +340,7 @@ class TestVorlagen : public QObject {
     QCOMPARE(l->seiten.size(), size_t(1));
     if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
       bericht::pdfSchreiben(*l, ordner + QStringLiteral("/Kassenbericht_%1.pdf").arg(QTest::currentDataTag()),
-                            {QStringLiteral("Kassenbericht"), {}});
+                            {QStringLiteral("Kassenbericht"), {}}, {});
     const QByteArray csv = bericht::alsCsv(*l);
     const QString text = fromCp1252(csv);
 
@@ -425,7 +425,7 @@ class TestVorlagen : public QObject {
     QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
     if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
       bericht::pdfSchreiben(*e.seiten, ordner + QStringLiteral("/Aenderungen_%1.pdf").arg(QTest::currentDataTag()),
-                            {QStringLiteral("Änderungen"), {}});
+                            {QStringLiteral("Änderungen"), {}}, {});
     const QString text = fromCp1252(bericht::alsCsv(*e.seiten));
     const QByteArray csv = bericht::alsCsv(*e.seiten);
     QCOMPARE(text.contains(jahresabschluss::KeineAenderungen), !mitAenderung);
@@ -487,7 +487,7 @@ class TestVorlagen : public QObject {
     const auto e = bericht::aufbereiten(*v.vorlage, q, QDateTime(QDate(2025, 1, 14), QTime(18, 3)));
     QVERIFY2(e.seiten, qPrintable(e.fehler));
     if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
-      bericht::pdfSchreiben(*e.seiten, ordner + QStringLiteral("/Pruefungen.pdf"), {QStringLiteral("Prüfungen"), {}});
+      bericht::pdfSchreiben(*e.seiten, ordner + QStringLiteral("/Pruefungen.pdf"), {QStringLiteral("Prüfungen"), {}}, {});
 
     QStringList koepfe, befunde;
     QList<QColor> farben;

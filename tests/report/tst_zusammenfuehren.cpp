@@ -148,7 +148,7 @@ class TestZusammenfuehren : public QObject {
     QVERIFY(l);
     QTemporaryDir d;
     const QString datei = d.filePath(QStringLiteral("mappe.pdf"));
-    const auto e = bericht::pdfSchreiben(*l, datei, {QStringLiteral("Mappe"), {}});
+    const auto e = bericht::pdfSchreiben(*l, datei, {QStringLiteral("Mappe"), {}}, {});
     QVERIFY2(e.ok, qPrintable(e.fehler));
 
     QProcess check;

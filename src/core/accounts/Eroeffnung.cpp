@@ -64,16 +64,21 @@ qint64 Kontoeroeffnung(TForm_DataCon& dc, int konto, const QString& bezeichnung,
   b.GEGENKONTOBEZEICHNUNG = QStringLiteral("Kontoeröffnung");
   if (mitSaldo) b.TOT_LINE = b.BETRAG;
   tabellen::einfuegen(db, b);
+  laufendeSaldenPruefen(dc, konto);
   t.commit();
   return b.SCHLUESSEL;
 }
 
 void EroeffnungAendern(TForm_DataCon& dc, qint64 schluessel, double betrag) {
-  kontosaldoPruefen(dc, buchungLesen(dc, schluessel).FINANZKONTONUMMER, Geld::ausDouble(betrag), schluessel);
+  const int konto = buchungLesen(dc, schluessel).FINANZKONTONUMMER;
+  kontosaldoPruefen(dc, konto, Geld::ausDouble(betrag), schluessel);
+  Transaktion t(dc.db());
   SQLite::Statement q(dc.db(), "UPDATE QELZV_BUCHUNGEN SET BETRAG = ? WHERE SCHLUESSEL = ?");
   q.bind(1, static_cast<int64_t>(Geld::ausDouble(betrag).roh()));
   q.bind(2, static_cast<int64_t>(schluessel));
   q.exec();
+  laufendeSaldenPruefen(dc, konto);
+  t.commit();
 }
 
 void Eroeffnung_Stornieren(TForm_DataCon& dc, qint64 schluessel, double betrag) {
@@ -132,6 +137,7 @@ void Eroeffnung_Stornieren(TForm_DataCon& dc, qint64 schluessel, double betrag) 
   q.bind(7, zeitDb(jetzt).toStdString());
   q.bind(8, static_cast<int64_t>(schluessel));
   q.exec();
+  laufendeSaldenPruefen(dc, o.FINANZKONTONUMMER);
   t.commit();
 }
 

@@ -2,7 +2,9 @@
 
 #include "accounts/Eroeffnung.h"
 #include "common/Codec1252.h"
+#include "common/Dateischreiben.h"
 #include "common/Formate.h"
+#include "data/Ausgabeschutz.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
@@ -16,9 +18,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 #include <stdexcept>
 
 namespace zv {
@@ -171,44 +171,7 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
   if (!writeLines1252(arbeitsdateiPfad(dc), zeilen, &fehler)) throw std::runtime_error(fehler.toStdString());
 }
 
-namespace {
-
-// The path with links and "." / ".." resolved as far as it exists, for comparing places.
-QString aufgeloest(const QString& pfad) {
-  QFileInfo info(pfad);
-  for (int i = 0; i < 16 && info.isSymLink(); ++i) info = QFileInfo(info.symLinkTarget());
-  const QString ordner = QFileInfo(info.absolutePath()).canonicalFilePath();
-  return QDir::cleanPath((ordner.isEmpty() ? info.absolutePath() : ordner) + QLatin1Char('/') + info.fileName());
-}
-
-bool dieselbeDatei(const QString& a, const QString& b) {
-#ifdef Q_OS_WIN
-  constexpr Qt::CaseSensitivity gross = Qt::CaseInsensitive;
-#else
-  constexpr Qt::CaseSensitivity gross = Qt::CaseSensitive;
-#endif
-  if (aufgeloest(a).compare(aufgeloest(b), gross) == 0) return true;
-  // Hard links and other second names of an existing file.
-  std::error_code fehler;
-  return std::filesystem::equivalent(a.toStdWString(), b.toStdWString(), fehler) && !fehler;
-}
-
-}  // namespace
-
-QString zielAbgelehnt(const TForm_DataCon& dc, const QString& ziel) {
-  const QString ordner = dc.datenbankOrdner();
-  // The working file is removed right after the copy, and the database and its journal
-  // are held open by the program: a backup there would destroy both copies.
-  const QStringList eigene{dc.StringDatenbank, dc.StringDatenbank + QStringLiteral("-journal"), ordner + Arbeitsdatei,
-                           ordner + Uebergabedatei, ordner + Rueckmeldedatei};
-  for (const QString& datei : eigene)
-    if (dieselbeDatei(ziel, datei))
-      return QStringLiteral(
-                 "Die Datei \"%1\" kann nicht als Ziel verwendet werden, weil das Programm sie selbst "
-                 "verwendet.\r\rBitte wählen Sie einen anderen Dateinamen oder einen anderen Ordner.")
-          .arg(QDir::toNativeSeparators(ziel));
-  return {};
-}
+QString zielAbgelehnt(const TForm_DataCon& dc, const QString& ziel) { return schreibschutz(dc).abgelehnt(ziel); }
 
 bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen) {
   const QString arbeit = arbeitsdateiPfad(dc);
@@ -226,7 +189,7 @@ bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen) {
     if (quelle.open(QIODevice::ReadOnly) && aus.open(QIODevice::WriteOnly)) {
       const QByteArray daten = quelle.readAll();
       groesse = daten.size();
-      ok = aus.write(daten) == daten.size() && aus.commit();
+      ok = schreibenUndUebernehmen(aus, daten);
     }
   }
   QFile::remove(arbeit);

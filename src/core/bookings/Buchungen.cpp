@@ -135,7 +135,10 @@ FeldErgebnis datumPfeil(const QString& text, int schritt, int jahr) {
 
 FeldErgebnis datumVerlassen(const TForm_DataCon& dc, const QString& text) {
   if (text.isEmpty()) return {text, {}};
-  const QString t = text.trimmed();
+  QString t = text.trimmed();
+  // "2608." is day and month with the dot the keypad habit adds; a full date has more digits.
+  static const QRegularExpression tagMonatPunkt(QStringLiteral("^\\d{4}\\.$"));
+  if (tagMonatPunkt.match(t).hasMatch()) t.chop(1);
   if (t.size() <= 4) {
     const QDate d = DatumErmittlen(dc, t.mid(0, 2), t.mid(2, 2));
     if (d == KeinDatum) return {QString(), Datumsmeldung};
@@ -271,6 +274,42 @@ void kontosaldoPruefen(TForm_DataCon& dc, int konto, Geld aenderung, qint64 ohne
   (void)(kontosumme(dc, konto, ohneSchluessel) + aenderung);
 }
 
+SaldoUeberlauf::SaldoUeberlauf(int konto)
+    : std::range_error(QStringLiteral("Mit dieser Änderung würde der laufende Saldo des Finanzkontos %1 in der "
+                                      "Buchungsliste die Grenze von 9.999.999.999,99 € überschreiten. Die Änderung "
+                                      "wurde nicht gespeichert.")
+                           .arg(konto)
+                           .toStdString()) {}
+
+void laufendeSaldenPruefen(TForm_DataCon& dc, int konto) {
+  SQLite::Database& db = dc.db();
+  const std::string wo =
+      " FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?1 AND JAHR = ?2 AND FINANZKONTONUMMER = ?3 AND STORNOSCHLUESSEL "
+      "IS NULL";
+  const auto binden = [&](SQLite::Statement& q) {
+    q.bind(1, dc.StringAktVereinsNummer.toStdString());
+    q.bind(2, dc.IntegerAktJahr);
+    q.bind(3, konto);
+  };
+  // Whatever the order, a running balance lies between minus all outgoings and all receipts:
+  // within the range there, no order needs to be looked at.
+  {
+    SQLite::Statement q(db, "SELECT COALESCE(SUM(MAX(BETRAG, 0)), 0), COALESCE(SUM(MIN(BETRAG, 0)), 0)" + wo);
+    binden(q);
+    q.executeStep();
+    if (q.getColumn(0).getInt64() <= Geld::MaxRoh && q.getColumn(1).getInt64() >= -Geld::MaxRoh) return;
+  }
+  std::string spalten;
+  for (const Sortierung& s : sortierungen())
+    spalten += std::string(spalten.empty() ? "" : ", ") + "SUM(BETRAG) OVER (ORDER BY " +
+               kontoSortierung(s.sql).toStdString() + " ROWS UNBOUNDED PRECEDING)";
+  SQLite::Statement q(db, "SELECT " + spalten + wo);
+  binden(q);
+  while (q.executeStep())
+    for (int i = 0; i < q.getColumnCount(); ++i)
+      if (const qint64 s = q.getColumn(i).getInt64(); s > Geld::MaxRoh || s < -Geld::MaxRoh) throw SaldoUeberlauf(konto);
+}
+
 QString BuchungPruefen(const Buchungseingabe& e, bool vierBereiche) {
   return BuchungPruefenMitFeld(e, vierBereiche).meldung;
 }
@@ -395,6 +434,8 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
     // transfer has no running balance in memory.
     if (umbuchung) kontosaldoPruefen(dc, gegenkonto, -b.BETRAG);
     tabellen::einfuegen(db, zeilen);
+    laufendeSaldenPruefen(dc, dc.IntegerAktFinKto);
+    if (umbuchung) laufendeSaldenPruefen(dc, gegenkonto);
     t.commit();
     return b.SCHLUESSEL;
   } catch (...) {
@@ -479,8 +520,10 @@ void Buchung_Stornieren(TForm_DataCon& dc, qint64 schluessel) {
       const BuchungZeile p = tabellen::buchungAus(q);
       q.reset();
       archivierenUndStornieren(dc, p, false);
+      laufendeSaldenPruefen(dc, p.FINANZKONTONUMMER);
     }
   }
+  laufendeSaldenPruefen(dc, b.FINANZKONTONUMMER);
   t.commit();
 }
 
@@ -508,6 +551,8 @@ Loeschergebnis Buchung_Loeschen(TForm_DataCon& dc, qint64 schluessel) {
   if (b.GEGENKONTONUMMER < 200) ohneSpurEntfernen(dc, b);
   else loeschen(db, "DELETE FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND SCHLUESSEL = ?", dc,
                 b.SCHLUESSEL);
+  laufendeSaldenPruefen(dc, b.FINANZKONTONUMMER);
+  if (b.GEGENKONTONUMMER < 200) laufendeSaldenPruefen(dc, b.GEGENKONTONUMMER);
 
   Loeschergebnis ergebnis = Loeschergebnis::Geloescht;
   if (b.GEGENKONTONUMMER == 999) {

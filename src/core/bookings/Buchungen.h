@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <stdexcept>
 
 namespace zv {
 
@@ -99,6 +100,15 @@ Pruefergebnis BuchungPruefenMitFeld(const Buchungseingabe& e, bool vierBereiche)
 Geld kontosaldo(TForm_DataCon& dc, int konto);
 // Throws GeldUeberlauf when the account's balance plus `aenderung` leaves the money range.
 void kontosaldoPruefen(TForm_DataCon& dc, int konto, Geld aenderung, qint64 ohneSchluessel = 0);
+// After a change of the account's live rows, inside its transaction: the list shows a running
+// balance in each of its orders, and none of them may leave the money range, or the list could
+// no longer be built. Throws SaldoUeberlauf (the caller's transaction then rolls back).
+void laufendeSaldenPruefen(TForm_DataCon& dc, int konto);
+
+class SaldoUeberlauf : public std::range_error {
+ public:
+  explicit SaldoUeberlauf(int konto);
+};
 // Writes the booking (a transfer with its mirror row). In change mode
 // (StringVerarbeitungsStatus "ändern") the old booking IntegerAenderungsschluesselMerker is
 // reversed (locked) or removed first, in the same transaction. Returns the new key.

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "common/Dateischreiben.h"
+
 namespace zv {
 namespace {
 // Code points of 0x80..0x9F; 0 marks the five unassigned bytes.
@@ -88,7 +90,7 @@ bool writeLines1252(const QString& path, const QStringList& lines, QString* erro
     data += toCp1252(l);
     data += "\r\n";
   }
-  if (f.write(data) != data.size() || !f.commit()) {
+  if (!schreibenUndUebernehmen(f, data)) {
     if (error) *error = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, f.errorString());
     return false;
   }

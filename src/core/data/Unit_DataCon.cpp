@@ -55,8 +55,22 @@ QString TForm_DataCon::datenbankOrdner() const {
   return QFileInfo(StringDatenbank).absolutePath() + QLatin1Char('/');
 }
 
+bool TForm_DataCon::datenordnerSperren() {
+  if (m_sperre) return true;
+  if (!QDir().mkpath(m_datenOrdner)) return true;  // nothing to share; the open fails later with its message
+  Datenordnersperre::Stand stand = Datenordnersperre::Stand::Frei;
+  m_sperre = Datenordnersperre::nehmen(QDir(m_datenOrdner).filePath(dateinamen::Sperre), stand);
+  // Without a lock file (read-only folder) the database's exclusive lock still keeps a second writer out.
+  if (stand == Datenordnersperre::Stand::Belegt) return false;
+  if (stand == Datenordnersperre::Stand::Uebernommen)
+    meldungen().info(QStringLiteral("Das Programm wurde beim letzten Mal nicht ordnungsgemäß beendet. Die Sperre des "
+                                    "Datenordners „%1“ wurde aufgehoben.")
+                         .arg(QDir::toNativeSeparators(m_datenOrdner)));
+  return true;
+}
+
 void TForm_DataCon::FormCreate() {
-  if (ProcessExistsBoth()) {
+  if (!datenordnerSperren()) {
     zweiteInstanz = true;
     return;
   }
@@ -415,13 +429,6 @@ void TForm_DataCon::neuInstallieren() {
 }
 
 // --- process scan
-
-bool TForm_DataCon::ProcessExistsWin() const {
-  int anzahl = 0;
-  for (const QString& n : m_dienste.prozesse.imageNames())
-    if (n.left(260).toUpper().left(6) == QLatin1String("QEL_ZV")) ++anzahl;
-  return anzahl > 1;
-}
 
 bool TForm_DataCon::ProcessExistsInstaller() const {
   for (const QString& n : m_dienste.prozesse.imageNames())

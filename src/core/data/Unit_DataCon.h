@@ -2,6 +2,7 @@
 // The data module: connection, settings file, program state, record keys, stamping,
 // change log, upgrades and repairs. One instance per program run, passed by reference.
 #include "common/Services.h"
+#include "data/Datenordnersperre.h"
 #include "data/Zeilen.h"
 
 #include <QDate>
@@ -26,6 +27,8 @@ inline const QString Einstellungen = QStringLiteral("Belvoro.ini");
 inline const QString Kontenvorlage = QStringLiteral("KONTENVORLAGE.ZVS");
 inline const QString Berichte = QStringLiteral("Berichte");
 inline const QString Hilfe = QStringLiteral("Hilfe");
+// Held by the program that works on the data folder, for its whole run.
+inline const QString Sperre = QStringLiteral("Belvoro.lock");
 inline const QString InstallerX64 = QStringLiteral("vcredist_x64.exe");
 inline const QString InstallerX86 = QStringLiteral("vcredist_x86.exe");
 }  // namespace dateinamen
@@ -78,8 +81,9 @@ class TForm_DataCon {
   void PfadelesenWIN();
   void Versionspruefen();
   void Datenbankeinrichten_Schluessellesen();
-  bool ProcessExistsBoth() const { return ProcessExistsWin(); }
-  bool ProcessExistsWin() const;
+  // Another program (window or command line) works on this data folder: its lock is
+  // held by someone else. Two data folders (two users) run side by side.
+  bool ProcessExistsBoth() const { return zweiteInstanz; }
   bool ProcessExistsInstaller() const;
 
   // --- connection
@@ -190,6 +194,8 @@ class TForm_DataCon {
   QString m_programmOrdner;
   QString m_datenOrdner;
   std::unique_ptr<SQLite::Database> m_db;
+  std::unique_ptr<Datenordnersperre> m_sperre;
+  bool datenordnerSperren();
 };
 
 // Hand-over text shown when the database cannot be opened.

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "common/Dateischreiben.h"
+
 namespace zv::berichte {
 
 namespace {
@@ -49,7 +51,7 @@ QStringList vorlagenErgaenzen(const QString& berichtsordner, const QMultiHash<QS
       if (!frueher.contains(hash, name)) continue;
     }
     QSaveFile f(datei);
-    if (!f.open(QIODevice::WriteOnly) || f.write(inhalt) != inhalt.size() || !f.commit()) continue;
+    if (!f.open(QIODevice::WriteOnly) || !schreibenUndUebernehmen(f, inhalt)) continue;
     QFile::setPermissions(datei, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     neu << name;
   }

@@ -236,6 +236,11 @@ bool updatepruefungAblauf(TForm_DataCon& dc, bool beimStart, const std::function
     if (!beimStart) dc.meldungen().info(meldungNichtEingerichtet());
     return false;
   }
+  if (e.schema != QLatin1String("https")) {
+    // A setting to fix, not a missing connection.
+    if (!beimStart) dc.meldungen().info(meldungNurHttps(e.schema));
+    return false;
+  }
   // At start a dead network must not hold the program up; on command a slow server may take longer.
   switch (Updatepruefen(e, dc.StringAktVersion, beimStart ? 3000 : 15000)) {
     case 1:
@@ -266,11 +271,20 @@ QString meldungStartOhneVerbindung() {
 }
 
 QString meldungMenueOhneVerbindung(const QString& homepage) {
-  return QStringLiteral(
-             "Es konnte keine Internetverbindung zur Updateprüfung hergestellt werden.\r\r"
-             "Bitte prüfen Sie im Downloadbereich unserer Homepage") +
-         homepageInKlammern(homepage) +
+  const QString kopf = QStringLiteral("Es konnte keine Internetverbindung zur Updateprüfung hergestellt werden.\r\r");
+  // Without an address the homepage would be a reference to nowhere.
+  if (homepage.isEmpty())
+    return kopf + QStringLiteral("Bitte prüfen Sie die Internetverbindung und versuchen Sie es später erneut.");
+  return kopf + QStringLiteral("Bitte prüfen Sie im Downloadbereich unserer Homepage") + homepageInKlammern(homepage) +
          QStringLiteral(", ob ein neues Update vorliegt und laden Sie dieses dann ggf. über die Homepage herunter.");
+}
+
+QString meldungNurHttps(const QString& schema) {
+  return QStringLiteral(
+             "Die Updateprüfung verwendet nur https, damit Zugangsdaten und Update verschlüsselt übertragen werden.\r\r"
+             "In der Datei \"Belvoro.ini\" steht bei UPDATE_SCHEMA „%1“. Bitte tragen Sie dort https ein oder "
+             "entfernen Sie den Eintrag.")
+      .arg(schema);
 }
 
 QString meldungKeinUpdate() {
@@ -288,11 +302,13 @@ QString meldungNichtEingerichtet() {
 }
 
 QString meldungDownloadErfolg(const QString& homepage) {
-  return QStringLiteral(
-             "Der Belvoro wird nun geschlossen, und die Installation des Updates gestartet.\r\r"
-             "Es kann vorkommen, dass Ihr Virenscanner oder Ihre Firewall die automatische Installation des "
-             "Updates verhindert. Sollte dies der Fall sein, können Sie das Update auch direkt aus dem "
-             "Downloadbereich unserer Homepage") +
+  const QString text = QStringLiteral(
+      "Der Belvoro wird nun geschlossen, und die Installation des Updates gestartet.\r\r"
+      "Es kann vorkommen, dass Ihr Virenscanner oder Ihre Firewall die automatische Installation des "
+      "Updates verhindert.");
+  if (homepage.isEmpty()) return text;
+  return text + QStringLiteral(" Sollte dies der Fall sein, können Sie das Update auch direkt aus dem "
+                               "Downloadbereich unserer Homepage") +
          homepageInKlammern(homepage) + QStringLiteral(" herunterladen.");
 }
 

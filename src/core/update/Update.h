@@ -66,6 +66,7 @@ QString meldungStartOhneVerbindung();
 QString meldungMenueOhneVerbindung(const QString& homepage);
 QString meldungKeinUpdate();
 QString meldungNichtEingerichtet();
+QString meldungNurHttps(const QString& schema);
 QString meldungDownloadErfolg(const QString& homepage);
 QString meldungDownloadFehler();
 // " (address)" or nothing when no address is set.

@@ -2,7 +2,7 @@
 
 #include "gui/app/Unit_Master.h"
 #include "gui/app/Unit_System_Geduld.h"
-#include "gui/reports/Berichtskommando.h"
+#include "gui/app/Kommandozeile.h"
 #include "gui/app/Unit_System_Starten.h"
 #include "gui/common/GuiDienste.h"
 #include "common/Platform.h"
@@ -53,8 +53,10 @@ int ProgrammAusfuehren(int argc, char** argv) {
   // The style sheet lives in the static gui library; the linker drops its
   // registration unless it is referenced.
   Q_INIT_RESOURCE(gui);
+  QStringList argumente;
+  for (int i = 0; i < argc; ++i) argumente << QString::fromLocal8Bit(argv[i]);
+  if (zv::kommandozeile::istAufruf(argumente)) return zv::kommandozeile::ausfuehrenOhneFenster(argc, argv);
   BelvoroApplication app(argc, argv);
-  if (const auto ergebnis = berichtAusKommandozeile(QCoreApplication::arguments())) return *ergebnis;
   QApplication::setApplicationName(QStringLiteral("Belvoro"));
   QTranslator uebersetzer;
   spracheEinrichten(app, uebersetzer);

@@ -20,6 +20,14 @@ void MenueButton::paintEvent(QPaintEvent*) {
   opt.text.clear();
   p.drawControl(QStyle::CE_PushButton, opt);
   const QRect feld = rect().adjusted(3, 2, -3, -2);
+  // A word wider than the button would run into its neighbour: the caption shrinks instead.
+  QFont schrift = font();
+  for (QFontMetrics m(schrift); schrift.pointSizeF() > 6; m = QFontMetrics(schrift)) {
+    const QRect noetig = m.boundingRect(feld, Qt::AlignCenter | Qt::TextWordWrap, text);
+    if (noetig.width() <= feld.width() && noetig.height() <= feld.height()) break;
+    schrift.setPointSizeF(schrift.pointSizeF() - 0.5);
+  }
+  p.setFont(schrift);
   p.drawItemText(feld, Qt::AlignCenter | Qt::TextWordWrap, opt.palette, isEnabled(), text,
                  QPalette::ButtonText);
 }

@@ -1,9 +1,9 @@
 #include "gui/reports/Berichtskommando.h"
 
-#include "common/Platform.h"
-#include "common/Services.h"
+#include "clubs/Vereinstabelle.h"
+#include "common/Aufrufoptionen.h"
+#include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
-#include "gui/common/GuiDienste.h"
 #include "gui/reports/Jahresabschlussmappe.h"
 #include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
 #include "jahresabschluss/Mappe.h"
@@ -11,8 +11,8 @@
 #include "reports/Berichtsauftrag.h"
 #include "reports/Vorlagenablage.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
@@ -21,17 +21,6 @@
 using namespace zv;
 
 namespace {
-
-// Messages of the data module go to the error output; every question is answered "Nein".
-class KonsolenMeldungen : public Messages {
- public:
-  QStringList texte;
-  void info(const QString& text) override { texte << text; }
-  bool frage(const QString& text) override {
-    texte << text;
-    return false;
-  }
-};
 
 const QList<std::pair<const char*, bericht::Exportformat>>& formate() {
   static const QList<std::pair<const char*, bericht::Exportformat>> f = {
@@ -43,13 +32,18 @@ const QList<std::pair<const char*, bericht::Exportformat>>& formate() {
   return f;
 }
 
-QString hilfe() {
+QString hilfeText() {
   QString h = QStringLiteral(
       "Aufruf: qel_zv --bericht <Bericht> --verein <Nummer> --jahr <Jahr> [--von TT.MM.JJJJ --bis TT.MM.JJJJ]\n"
-      "              [--konto <Nummer>] [--passwort-datei <Datei>] --format <Format> --ausgabe <Datei>\n\n"
+      "              [--konto <Nummer>] [--passwort-datei <Datei>] --format <Format> --ausgabe <Datei>\n"
+      "              [--ueberschreiben]\n\n"
       "Formate: pdf, csv, txt, html, rtf, xml, xlsx, jpg, bmp\n"
+      "Eine vorhandene Datei wird nur mit --ueberschreiben ersetzt; die Dateien des Programms (Datenbank, "
+      "Belvoro.ini,\nBerichtsvorlagen, Hilfe) nie.\n"
       "Ein Verein mit Passwort braucht --passwort-datei: eine Datei mit dem Passwort, die nur Sie lesen dürfen.\n"
-      "\"_X_\" im Namen wählt die Vereinsbereiche des Vereins (zwei oder vier).\n\nBerichte:\n");
+      "\"_X_\" im Namen wählt die Vereinsbereiche des Vereins (zwei oder vier).\n\n"
+      "Rückgabewerte: 0 erledigt, 2 falscher Aufruf oder nichts geschrieben, 3 Datenordner ohne Installation,\n"
+      "belegt (das Programm läuft) oder die Datenbank nicht lesbar.\n\nBerichte:\n");
   for (const QString& n : kommandozeilenBerichte()) h += QStringLiteral("  ") + n + QLatin1Char('\n');
   h += QStringLiteral("  ") + jahresabschluss::MappeName +
        QStringLiteral(" (nur pdf: alle Unterlagen des Jahresabschlusses in einer Datei)\n");
@@ -63,71 +57,68 @@ std::optional<QDate> datum(const QString& text, bool* fehler) {
   return d;
 }
 
-bool istBerichtsaufruf(const QStringList& a) {
-  return a.contains(QStringLiteral("--bericht")) || a.contains(QStringLiteral("--help")) ||
-         std::any_of(a.begin(), a.end(), [](const QString& s) { return s.startsWith(QLatin1String("--bericht=")); });
-}
-
 bool istMappe(const QString& bericht) { return bericht.compare(jahresabschluss::MappeName, Qt::CaseInsensitive) == 0; }
 
 struct Aufruf {
   Berichtswunsch w;
   bericht::Exportformat format = bericht::Exportformat::Pdf;
   QString datei;
+  bool ueberschreiben = false;
 };
+
+const QStringList& optionen() {
+  static const QStringList o{QStringLiteral("verein"), QStringLiteral("jahr"),   QStringLiteral("von"),
+                             QStringLiteral("bis"),    QStringLiteral("konto"),  QStringLiteral("format"),
+                             QStringLiteral("ausgabe"), QStringLiteral("passwort-datei")};
+  return o;
+}
 
 // The arguments, checked before the database is opened; on failure `ausgabe` says why
 // and `ergebnis` is the exit code (0 after --help).
 std::optional<Aufruf> aufrufLesen(const QStringList& argumente, QString& ausgabe, int& ergebnis) {
-  ergebnis = 2;
-  QCommandLineParser p;
-  p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  for (const char* o : {"bericht", "verein", "jahr", "von", "bis", "konto", "format", "ausgabe", "passwort-datei"})
-    p.addOption(QCommandLineOption(QString::fromLatin1(o), QString(), QStringLiteral("wert")));
-  p.addOption(QCommandLineOption(QStringLiteral("help")));
-  if (!p.parse(argumente)) {
-    ausgabe = p.errorText() + QStringLiteral("\n\n") + hilfe();
-    return std::nullopt;
-  }
-  if (p.isSet(QStringLiteral("help"))) {
-    ausgabe = hilfe();
-    ergebnis = 0;
+  ergebnis = kommandozeile::Fehler;
+  const auto p = kommandozeile::optionenLesen(argumente, QStringList{QStringLiteral("bericht")} + optionen(),
+                                              {QStringLiteral("help"), QStringLiteral("ueberschreiben")}, ausgabe);
+  if (!p) return std::nullopt;
+  if (p->gesetzt(QStringLiteral("help"))) {
+    ausgabe = hilfeText();
+    ergebnis = kommandozeile::Erfolg;
     return std::nullopt;
   }
   for (const char* pflicht : {"bericht", "verein", "jahr", "format", "ausgabe"})
-    if (p.value(QString::fromLatin1(pflicht)).isEmpty()) {
-      ausgabe = QStringLiteral("Es fehlt --%1.\n\n").arg(QString::fromLatin1(pflicht)) + hilfe();
+    if (p->wert(QString::fromLatin1(pflicht)).isEmpty()) {
+      ausgabe = QStringLiteral("Es fehlt --%1.\n\n").arg(QString::fromLatin1(pflicht)) + hilfeText();
       return std::nullopt;
     }
 
   Berichtswunsch w;
-  w.bericht = p.value(QStringLiteral("bericht"));
-  w.verein = p.value(QStringLiteral("verein"));
+  w.bericht = p->wert(QStringLiteral("bericht"));
+  w.verein = p->wert(QStringLiteral("verein"));
   bool ok = false;
-  w.jahr = p.value(QStringLiteral("jahr")).toInt(&ok);
+  w.jahr = p->wert(QStringLiteral("jahr")).toInt(&ok);
   if (!ok) {
-    ausgabe = QStringLiteral("Das Jahr „%1“ ist keine Zahl.").arg(p.value(QStringLiteral("jahr")));
+    ausgabe = QStringLiteral("Das Jahr „%1“ ist keine Zahl.").arg(p->wert(QStringLiteral("jahr")));
     return std::nullopt;
   }
   bool datumFalsch = false;
-  w.von = datum(p.value(QStringLiteral("von")), &datumFalsch);
-  w.bis = datum(p.value(QStringLiteral("bis")), &datumFalsch);
+  w.von = datum(p->wert(QStringLiteral("von")), &datumFalsch);
+  w.bis = datum(p->wert(QStringLiteral("bis")), &datumFalsch);
   if (datumFalsch) {
     ausgabe = QStringLiteral("Ein Datum muss die Form TT.MM.JJJJ haben.");
     return std::nullopt;
   }
-  if (p.isSet(QStringLiteral("konto"))) {
-    w.konto = p.value(QStringLiteral("konto")).toInt(&ok);
+  if (p->gesetzt(QStringLiteral("konto"))) {
+    w.konto = p->wert(QStringLiteral("konto")).toInt(&ok);
     if (!ok) {
-      ausgabe = QStringLiteral("Das Konto „%1“ ist keine Zahl.").arg(p.value(QStringLiteral("konto")));
+      ausgabe = QStringLiteral("Das Konto „%1“ ist keine Zahl.").arg(p->wert(QStringLiteral("konto")));
       return std::nullopt;
     }
   }
   std::optional<bericht::Exportformat> format;
   for (const auto& [name, f] : formate())
-    if (p.value(QStringLiteral("format")).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) format = f;
+    if (p->wert(QStringLiteral("format")).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) format = f;
   if (!format) {
-    ausgabe = QStringLiteral("Das Format „%1“ gibt es nicht.\n\n").arg(p.value(QStringLiteral("format"))) + hilfe();
+    ausgabe = QStringLiteral("Das Format „%1“ gibt es nicht.\n\n").arg(p->wert(QStringLiteral("format"))) + hilfeText();
     return std::nullopt;
   }
   if (istMappe(w.bericht)) {
@@ -142,24 +133,21 @@ std::optional<Aufruf> aufrufLesen(const QStringList& argumente, QString& ausgabe
       return std::nullopt;
     }
   }
-  if (const QString datei = p.value(QStringLiteral("passwort-datei")); !datei.isEmpty()) {
-    QFile f(datei);
-    // A password others can read is no secret: such a file is refused.
-    if (f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
-      ausgabe = QStringLiteral("Die Passwortdatei %1 darf nur von Ihnen gelesen werden (chmod 600).").arg(datei);
-      return std::nullopt;
-    }
-    if (!f.open(QIODevice::ReadOnly)) {
-      ausgabe = QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden.").arg(datei);
-      return std::nullopt;
-    }
-    w.passwort = QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+  if (const QString datei = p->wert(QStringLiteral("passwort-datei")); !datei.isEmpty()) {
+    w.passwort = kommandozeile::passwortLesen(datei, ausgabe);
+    if (!w.passwort) return std::nullopt;
   }
 
   Aufruf a;
   a.w = w;
   a.format = *format;
-  a.datei = p.value(QStringLiteral("ausgabe"));
+  a.datei = p->wert(QStringLiteral("ausgabe"));
+  a.ueberschreiben = p->gesetzt(QStringLiteral("ueberschreiben"));
+  // Where the file itself is written, an existing one is refused before anything is prepared.
+  if (a.format != bericht::Exportformat::Jpg && a.format != bericht::Exportformat::Bmp) {
+    ausgabe = kommandozeile::vorhandeneDatei({a.datei}, a.ueberschreiben);
+    if (!ausgabe.isEmpty()) return std::nullopt;
+  }
   return a;
 }
 
@@ -172,19 +160,19 @@ int mappeAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) {
     const Berichtsauftrag a = berichtsauftragVorbereiten(dc, w);
     if (!a.fehler.isEmpty()) {
       ausgabe = a.fehler;
-      return 2;
+      return kommandozeile::Fehler;
     }
   } catch (const std::exception& e) {
     ausgabe = QString::fromUtf8(e.what());
-    return 2;
+    return kommandozeile::Fehler;
   }
-  const bericht::ExportErgebnis e = mappe::mappeSchreiben(dc, aufruf.datei);
+  const bericht::ExportErgebnis e = mappe::mappeSchreiben(dc, aufruf.datei);  // refuses the program's own files
   if (!e.ok) {
     ausgabe = e.fehler;
-    return 2;
+    return kommandozeile::Fehler;
   }
   ausgabe = e.dateien.join(QLatin1Char('\n'));
-  return 0;
+  return kommandozeile::Erfolg;
 }
 
 int aufrufAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) {
@@ -195,63 +183,66 @@ int aufrufAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) 
     a = berichtsauftragVorbereiten(dc, w);
   } catch (const std::exception& e) {
     ausgabe = QString::fromUtf8(e.what());
-    return 2;
+    return kommandozeile::Fehler;
   }
   if (!a.fehler.isEmpty()) {
     ausgabe = a.fehler;
-    return 2;
+    return kommandozeile::Fehler;
   }
   if (!QFileInfo::exists(dc.StringBerichtsPfad + a.vorlage)) {
     ausgabe = berichte::vorlageFehltMeldung(a.vorlage, dc.StringBerichtsPfad);
-    return 2;
+    return kommandozeile::Fehler;
   }
   std::unique_ptr<berichte::SqlQuelle> buchungen;
   if (!a.buchungen.leer()) buchungen = berichte::oeffnen(dc.db(), a.buchungen);
   const auto l = berichtVorbereiten(dc, a.vorlage, buchungen.get());
   const QString titel = QFileInfo(a.vorlage).completeBaseName();
-  const bericht::ExportErgebnis e = bericht::exportieren(*l, aufruf.format, aufruf.datei, {titel, {}});
+  // Page images get names of their own, known only now.
+  ausgabe = kommandozeile::vorhandeneDatei(bericht::zieldateien(*l, aufruf.format, aufruf.datei), aufruf.ueberschreiben);
+  if (!ausgabe.isEmpty()) return kommandozeile::Fehler;
+  const bericht::ExportErgebnis e = bericht::exportieren(*l, aufruf.format, aufruf.datei, {titel, {}}, schreibschutz(dc));
   if (!e.ok) {
     ausgabe = e.fehler;
-    return 2;
+    return kommandozeile::Fehler;
   }
   ausgabe = e.dateien.join(QLatin1Char('\n'));
-  return 0;
+  return kommandozeile::Erfolg;
 }
 
 }  // namespace
 
 int berichtAusfuehren(TForm_DataCon& dc, const QStringList& argumente, QString& ausgabe) {
-  int ergebnis = 2;
+  int ergebnis = kommandozeile::Fehler;
   const auto a = aufrufLesen(argumente, ausgabe, ergebnis);
-  return a ? aufrufAusfuehren(dc, *a, ausgabe) : ergebnis;
-}
-
-std::optional<int> berichtAusKommandozeile(const QStringList& argumente) {
-  if (!istBerichtsaufruf(argumente)) return std::nullopt;
-  KonsolenMeldungen meldungen;
-  GuiShell shell;
-  SystemProcessScan prozesse;
-  SystemClock uhr;
-  QString ausgabe;
-  int ergebnis = 2;
-  const auto aufruf = aufrufLesen(argumente, ausgabe, ergebnis);
-  if (aufruf) {
-    TForm_DataCon dc({meldungen, shell, prozesse, uhr}, QCoreApplication::applicationDirPath(), datenOrdnerDerPlattform());
-    try {
-      dc.FormCreate();
-    } catch (const std::exception& e) {
-      meldungen.texte << QString::fromUtf8(e.what());
-    }
-    if (!dc.istVerbunden()) {
-      meldungen.texte << QStringLiteral("Die Datenbank im Datenordner %1 kann nicht geöffnet werden. Läuft das Programm "
-                                        "noch, oder ist es dort noch nicht eingerichtet?")
-                             .arg(datenOrdnerDerPlattform());
-      ergebnis = 3;
-    } else {
-      ergebnis = aufrufAusfuehren(dc, *aufruf, ausgabe);
-    }
+  if (!a) return ergebnis;
+  // Refused before anything is prepared. Page images are named after the chosen file; the
+  // first one stands for the folder they all land in, the others are checked when known.
+  const bool bilder = a->format == bericht::Exportformat::Jpg || a->format == bericht::Exportformat::Bmp;
+  const QFileInfo gewaehlt(a->datei);
+  if (ausgabe = schreibschutz(dc).abgelehnt(
+          bilder ? gewaehlt.dir().filePath(gewaehlt.completeBaseName() + QStringLiteral("_1.") + bericht::dateiendung(a->format))
+                 : a->datei);
+      !ausgabe.isEmpty())
+    return kommandozeile::Fehler;
+  // Preparing a report writes the club state and the period heading for the templates to
+  // read; a report from the command line leaves the club rows as it found them.
+  const Vereinstabelle vorher(dc.db());
+  try {
+    ergebnis = aufrufAusfuehren(dc, *a, ausgabe);
+  } catch (...) {
+    vorher.zuruecksetzen(dc.db());
+    throw;
   }
-  for (const QString& t : meldungen.texte) std::fprintf(stderr, "%s\n", qPrintable(QString(t).replace(QLatin1Char('\r'), QLatin1Char('\n'))));
-  std::fprintf(ergebnis == 0 ? stdout : stderr, "%s\n", qPrintable(ausgabe));
+  vorher.zuruecksetzen(dc.db());
   return ergebnis;
 }
+
+QStringList berichtsoptionen() { return optionen(); }
+
+std::optional<int> berichtVorpruefen(const QStringList& argumente, QString& ausgabe) {
+  int ergebnis = kommandozeile::Fehler;
+  if (aufrufLesen(argumente, ausgabe, ergebnis)) return std::nullopt;
+  return ergebnis;
+}
+
+QString berichtHilfe() { return hilfeText(); }

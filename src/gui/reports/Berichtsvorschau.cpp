@@ -1,10 +1,15 @@
 #include "gui/reports/Berichtsvorschau.h"
 
+#include "common/Dateischreiben.h"
 #include "common/Services.h"
+#include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
 #include "gui/reports/Unit_System_Bericht_Export.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,12 +18,15 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTemporaryFile>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
+using namespace zv;
 using namespace zv::bericht;
 
 namespace {
@@ -327,6 +335,23 @@ void Berichtsvorschau::SpeedButtonDruckenClick() {
   QPrintDialog dialog(&drucker, this);
   dialog.setWindowTitle(QStringLiteral("Drucken"));
   if (dialog.exec() != QDialog::Accepted) return;
+  // Printing into a file: never onto the program's own files, and the old file stays
+  // until the new one is complete.
+  const QString zielDatei = drucker.outputFileName();
+  std::unique_ptr<QTemporaryFile> zwischen;
+  if (!zielDatei.isEmpty()) {
+    if (const QString nein = schreibschutz(m_dc).abgelehnt(zielDatei); !nein.isEmpty()) {
+      m_dc.meldungen().info(nein);
+      return;
+    }
+    zwischen = std::make_unique<QTemporaryFile>(QFileInfo(zielAufgeloest(zielDatei)).absolutePath() + QStringLiteral("/.druck.XXXXXX"));
+    if (!zwischen->open()) {
+      m_dc.meldungen().info(schreibfehlerMeldung(zielDatei, QStringLiteral("Der Ordner fehlt oder ist nicht beschreibbar")));
+      return;
+    }
+    zwischen->close();
+    drucker.setOutputFileName(zwischen->fileName());
+  }
   int von = 0, bis = int(m_liste->seiten.size()) - 1;
   if (drucker.printRange() == QPrinter::PageRange) {
     von = std::max(0, drucker.fromPage() - 1);
@@ -349,8 +374,16 @@ void Berichtsvorschau::SpeedButtonDruckenClick() {
     }
     seiteMalen(p, *m_liste, s, drucker.resolution());
   }
-  if (!p.end() || drucker.printerState() == QPrinter::Error)
+  if (!p.end() || drucker.printerState() == QPrinter::Error) {
     m_dc.meldungen().info(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten; der Ausdruck ist unvollständig."));
+    return;
+  }
+  if (zwischen) {
+    QFile gedruckt(zwischen->fileName());
+    QString fehler;
+    if (!gedruckt.open(QIODevice::ReadOnly) || !dateiErsetzen(zielDatei, gedruckt.readAll(), &fehler))
+      m_dc.meldungen().info(fehler.isEmpty() ? schreibfehlerMeldung(zielDatei, QStringLiteral("Die Druckdatei fehlt")) : fehler);
+  }
 }
 
 QString Berichtsvorschau::dateiVorschlag(const QString& endung) const {
@@ -366,9 +399,21 @@ void Berichtsvorschau::exportNach(Exportformat f, const QString& filter) {
   if (!m_liste) return;
   const QString datei = m_dateiwahl().speichern(QStringLiteral("Bericht speichern"), dateiVorschlag(dateiendung(f)), filter);
   if (datei.isEmpty()) return;
+  // The file dialog asked about the chosen name; page images and pictures have names of their own.
+  QStringList vorhanden;
+  for (const QString& z : zieldateien(*m_liste, f, datei))
+    if (z != datei && QFileInfo::exists(z)) vorhanden << QDir::toNativeSeparators(z);
+  if (!vorhanden.isEmpty()) {
+    const QString welche = vorhanden.size() == 1
+                               ? QStringLiteral("Die Datei „%1“ gibt es schon. Soll sie ersetzt werden?").arg(vorhanden.first())
+                               : QStringLiteral("Die Dateien „%1“ bis „%2“ gibt es schon (%3 Dateien). Sollen sie ersetzt werden?")
+                                     .arg(vorhanden.first(), vorhanden.last())
+                                     .arg(vorhanden.size());
+    if (!m_dc.meldungen().frage(welche)) return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // author: the user who made it
-  const auto e = exportieren(*m_liste, f, datei, {m_liste->titel, m_dc.StringBenutzerName});
+  const auto e = exportieren(*m_liste, f, datei, {m_liste->titel, m_dc.StringBenutzerName}, schreibschutz(m_dc));
   QApplication::restoreOverrideCursor();
   if (!e.ok) m_dc.meldungen().info(e.fehler);
 }

@@ -1,5 +1,6 @@
 #include "gui/reports/Jahresabschlussmappe.h"
 
+#include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
 #include "jahresabschluss/Aenderungsspur.h"
 #include "jahresabschluss/Mappe.h"
@@ -195,8 +196,10 @@ Ergebnis mappeAufbereiten(TForm_DataCon& dc, const Fortschritt& fortschritt) {
 bericht::ExportErgebnis mappeSchreiben(TForm_DataCon& dc, const QString& datei, const Fortschritt& fortschritt,
                                        bool* abgebrochen) {
   if (abgebrochen) *abgebrochen = false;
-  const Ergebnis r = mappeAufbereiten(dc, fortschritt);
   bericht::ExportErgebnis e;
+  // refused before the long preparation
+  if (e.fehler = schreibschutz(dc).abgelehnt(datei); !e.fehler.isEmpty()) return e;
+  const Ergebnis r = mappeAufbereiten(dc, fortschritt);
   if (r.abgebrochen) {
     if (abgebrochen) *abgebrochen = true;
     return e;
@@ -205,7 +208,7 @@ bericht::ExportErgebnis mappeSchreiben(TForm_DataCon& dc, const QString& datei, 
     e.fehler = r.fehler;
     return e;
   }
-  e = bericht::pdfSchreiben(*r.seiten, datei, {r.seiten->titel, dc.StringBenutzerName});
+  e = bericht::pdfSchreiben(*r.seiten, datei, {r.seiten->titel, dc.StringBenutzerName}, schreibschutz(dc));
   if (fortschritt) fortschritt(schritte(dc), schritte(dc));
   return e;
 }

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -58,7 +59,11 @@ JournalZeitraumDialog::JournalZeitraumDialog(zv::TForm_DataCon& dc, Journalart a
   zl->addWidget(EditZeitraumBis, 1, 1);
   zl->setColumnStretch(2, 1);
   innen->addWidget(zeitraum);
-  if (!journal()) EditZeitraumvon->setReadOnly(true);
+  if (!journal()) {
+    EditZeitraumvon->setReadOnly(true);
+    // Tab passes it by; a click still explains why it cannot be changed.
+    EditZeitraumvon->setFocusPolicy(Qt::ClickFocus);
+  }
 
   auto* optionen = new QGroupBox(QStringLiteral("Anzeigeoptionen zu den Vereinsbereichen"), this);
   auto* ol = new QVBoxLayout(optionen);
@@ -86,6 +91,8 @@ JournalZeitraumDialog::JournalZeitraumDialog(zv::TForm_DataCon& dc, Journalart a
     StringGrid_KontenAuswahl->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid_KontenAuswahl->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid_KontenAuswahl->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid; the arrow keys move in it.
+    StringGrid_KontenAuswahl->setTabKeyNavigation(false);
     StringGrid_KontenAuswahl->verticalHeader()->hide();
     StringGrid_KontenAuswahl->verticalHeader()->setDefaultSectionSize(24);
     StringGrid_KontenAuswahl->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -120,9 +127,11 @@ JournalZeitraumDialog::JournalZeitraumDialog(zv::TForm_DataCon& dc, Journalart a
   for (QPushButton* b : {CornerButtonMarkiertesKto, CornerButtonAlleKonten, CornerButtonSaldenliste, CornerButtonAbbrechen}) {
     if (!b) continue;
     b->setProperty("rolle", QStringLiteral("corner"));
-    b->setAutoDefault(false);
+    // Enter runs the button that has the focus, elsewhere the dialog's main command.
+    b->setAutoDefault(true);
     knoepfe->addWidget(b);
   }
+  (journal() ? CornerButtonMarkiertesKto : CornerButtonSaldenliste)->setDefault(true);
   haupt->addLayout(knoepfe);
   connect(CornerButtonAbbrechen, &QAbstractButton::clicked, this, &JournalZeitraumDialog::CornerButtonAbbrechenClick);
 }
@@ -162,6 +171,14 @@ void JournalZeitraumDialog::closeEvent(QCloseEvent* e) {
 }
 
 bool JournalZeitraumDialog::eventFilter(QObject* o, QEvent* e) {
+  // Enter in a date field moves on like Tab, as the date message says.
+  if (e->type() == QEvent::KeyPress && (o == EditZeitraumvon || o == EditZeitraumBis)) {
+    const int taste = static_cast<QKeyEvent*>(e)->key();
+    if (taste == Qt::Key_Return || taste == Qt::Key_Enter) {
+      focusNextChild();
+      return true;
+    }
+  }
   // A message box or another window taking the focus is no entering or leaving.
   if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
       static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason &&

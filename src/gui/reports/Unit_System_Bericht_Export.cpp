@@ -4,9 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TForm_System_Bericht_Export::TForm_System_Bericht_Export(zv::TForm_DataCon& dc, QWidget* parent)
-    : BelvoroDialog(dc, QSize(760, 430), parent) {
+    : BelvoroDialog(dc, QSize(760, 470), parent) {
   setObjectName(QStringLiteral("TForm_System_Bericht_Export"));
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 16);
@@ -25,14 +26,25 @@ TForm_System_Bericht_Export::TForm_System_Bericht_Export(zv::TForm_DataCon& dc, 
   auto* g = new QGridLayout;
   g->setContentsMargins(16, 0, 16, 0);
   g->setSpacing(8);
-  g->addWidget(formatKnopf(tabelle, QStringLiteral("XML - Format"), "CornerButton1", QStringLiteral("XML")), 0, 0);
-  g->addWidget(formatKnopf(tabelle, QStringLiteral("CSV - Format"), "CornerButtonAbbrechen", QStringLiteral("CSV")), 0, 1);
-  g->addWidget(formatKnopf(tabelle, QStringLiteral("XLSX - Format"), "CornerButtonXLSX", QStringLiteral("XLSX")), 0, 2);
-  g->addWidget(formatKnopf(text, QStringLiteral("RTF - Format"), "CornerButton3", QStringLiteral("RTF")), 1, 0);
-  g->addWidget(formatKnopf(text, QStringLiteral("TXT - Format"), "CornerButton4", QStringLiteral("TXT")), 1, 1);
-  g->addWidget(formatKnopf(QStringLiteral("Zur Ansicht im Webbrowser"), QStringLiteral("HTML - Format"), "CornerButton6", QStringLiteral("HTML")), 1, 2);
-  g->addWidget(formatKnopf(grafik, QStringLiteral("JPEG - Format"), "CornerButton2", QStringLiteral("JPG")), 2, 0);
-  g->addWidget(formatKnopf(grafik, QStringLiteral("BMP - Format"), "CornerButton5", QStringLiteral("BMP")), 2, 1);
+  // Two columns: the long captions of the spreadsheet and word-processor buttons fit whole.
+  const QList<QPushButton*> knoepfe{
+      formatKnopf(tabelle, QStringLiteral("XML - Format"), "CornerButton1", QStringLiteral("XML")),
+      formatKnopf(tabelle, QStringLiteral("CSV - Format"), "CornerButtonAbbrechen", QStringLiteral("CSV")),
+      formatKnopf(tabelle, QStringLiteral("XLSX - Format"), "CornerButtonXLSX", QStringLiteral("XLSX")),
+      formatKnopf(text, QStringLiteral("RTF - Format"), "CornerButton3", QStringLiteral("RTF")),
+      formatKnopf(text, QStringLiteral("TXT - Format"), "CornerButton4", QStringLiteral("TXT")),
+      formatKnopf(QStringLiteral("Zur Ansicht im Webbrowser"), QStringLiteral("HTML - Format"), "CornerButton6",
+                  QStringLiteral("HTML")),
+      formatKnopf(grafik, QStringLiteral("JPEG - Format"), "CornerButton2", QStringLiteral("JPG")),
+      formatKnopf(grafik, QStringLiteral("BMP - Format"), "CornerButton5", QStringLiteral("BMP"))};
+  int breite = 0;
+  for (int i = 0; i < knoepfe.size(); ++i) {
+    g->addWidget(knoepfe[i], i / 2, i % 2);
+    knoepfe[i]->ensurePolished();  // the style sheet's font, not the default one
+    for (const QString& zeile : knoepfe[i]->text().split(QLatin1Char('\n')))
+      breite = std::max(breite, knoepfe[i]->fontMetrics().horizontalAdvance(zeile));
+  }
+  setFixedSize(std::max(width(), 2 * (breite + 48) + 40), height());
   l->addLayout(g);
   l->addStretch(1);
 

@@ -1,6 +1,7 @@
 #include "gui/reports/designer/Berichtsdesigner.h"
 
 #include "common/Services.h"
+#include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
 #include "gui/reports/Berichtsvorschau.h"
 #include "gui/reports/designer/Entwurfsflaeche.h"
@@ -355,9 +356,16 @@ void Berichtsdesigner::titelSetzen() {
                      .arg(QFileInfo(m_datei).fileName(), m_entwurf->ungespeichert() ? QStringLiteral(" *") : QString()));
 }
 
+// The program's files stay untouchable; of the templates only the one this window edits.
+Schreibschutz Berichtsdesigner::schutz() const {
+  Schreibschutz s = schreibschutz(m_dc);
+  s.erlauben(m_datei);
+  return s;
+}
+
 bool Berichtsdesigner::speichern() {
   QString fehler;
-  if (!m_entwurf->speichern(m_datei, &fehler)) {
+  if (!m_entwurf->speichern(m_datei, schutz(), &fehler)) {
     m_dc.meldungen().info(fehler);
     return false;
   }
@@ -377,7 +385,7 @@ void Berichtsdesigner::speichernUnter() {
     return;
   }
   QString fehler;
-  if (!vorlageSpeichern(m_entwurf->vorlage(), ziel, &fehler)) m_dc.meldungen().info(fehler);
+  if (!vorlageSpeichern(m_entwurf->vorlage(), ziel, schutz(), &fehler)) m_dc.meldungen().info(fehler);
 }
 
 void Berichtsdesigner::mitgelieferteLaden() {

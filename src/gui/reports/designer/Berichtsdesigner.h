@@ -21,6 +21,7 @@ class Seitenflaeche;
 namespace zv {
 class TForm_DataCon;
 class FileChooser;
+class Schreibschutz;
 }
 
 class Berichtsdesigner : public QDialog {
@@ -52,6 +53,7 @@ class Berichtsdesigner : public QDialog {
  public slots:
   bool speichern();
   void speichernUnter();
+  zv::Schreibschutz schutz() const;
   void mitgelieferteLaden();
   void kopieren();
   void einfuegen();
