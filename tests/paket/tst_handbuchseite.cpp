@@ -110,6 +110,7 @@ Hilfe hilfeDesProgramms() {
   for (const QString& z : text.split(QLatin1Char('\n'))) {
     if (z.startsWith(QLatin1String("Formate:")))
       for (const QString& f : z.mid(8).split(QLatin1Char(','), Qt::SkipEmptyParts)) h.formate.insert(f.trimmed());
+    if (z.trimmed().isEmpty()) berichte = false;
     if (berichte && z.startsWith(QLatin1String("  "))) h.berichte.insert(z.trimmed().section(QLatin1Char(' '), 0, 0));
     if (z.startsWith(QLatin1String("Berichte:"))) berichte = true;
   }
