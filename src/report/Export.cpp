@@ -1,6 +1,7 @@
 #include "report/Export.h"
 
 #include "common/Codec1252.h"
+#include "common/Dateischreiben.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -474,7 +475,10 @@ ExportErgebnis xlsxSchreiben(const Seitenliste& l, const QString& datei, const S
   if (kopfzeile >= 0) worksheet_freeze_panes(ws, lxw_row_t(kopfzeile + 1), 0);
   const lxw_error fehler = workbook_close(wb);
   if (fehler != LXW_NO_ERROR) {
-    e.fehler = meldungKopf + QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten (%1).").arg(QString::fromUtf8(lxw_strerror(fehler)));
+    e.fehler = meldungKopf + (datentraegerVoll(datei, 4096)
+                                  ? QStringLiteral("Der Datenträger ist voll.")
+                                  : QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten (%1).")
+                                        .arg(QString::fromUtf8(lxw_strerror(fehler))));
     return e;
   }
   // rename replaces the target in one step

@@ -8,7 +8,9 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -70,6 +72,23 @@ inline BuchungZeile buchung(TForm_DataCon& dc, int finKto, int gegenKto, double 
   b.DATUM = datum;
   b.BEMERKUNG = text;
   return b;
+}
+
+// A file's bytes ("<fehlt>" when there is none).
+inline QByteArray dateiinhalt(const QString& datei) {
+  QFile f(datei);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+}
+
+// Every file below a folder with its bytes: to show that nothing there changed.
+inline QMap<QString, QByteArray> ordnerstand(const QString& ordner) {
+  QMap<QString, QByteArray> m;
+  QDirIterator it(ordner, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString d = it.next();
+    m.insert(d, dateiinhalt(d));
+  }
+  return m;
 }
 
 }  // namespace zv::test

@@ -20,27 +20,11 @@ using namespace zv::test;
 
 namespace {
 
-QByteArray lies(const QString& datei) {
-  QFile f(datei);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
-
 std::shared_ptr<bericht::Seitenliste> eineSeite() {
   auto l = std::make_shared<bericht::Seitenliste>();
   l->titel = QStringLiteral("Test");
   l->seiten.resize(2);
   return l;
-}
-
-// Everything under the data folder, byte for byte.
-QMap<QString, QByteArray> stand(const QString& ordner) {
-  QMap<QString, QByteArray> m;
-  QDirIterator it(ordner, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString d = it.next();
-    m.insert(d, lies(d));
-  }
-  return m;
 }
 
 }  // namespace
@@ -134,7 +118,7 @@ class TestAusgabeschutz : public QObject {
       pfad = aussen.filePath("Seite.jpg");
       for (const char* e : {"jpg", "bmp"}) QVERIFY(QFile::link(dc.StringDatenbank, aussen.filePath("Seite_2.") + e));
     }
-    const auto vorher = stand(u.daten());
+    const auto vorher = ordnerstand(u.daten());
     const Schreibschutz schutz = schreibschutz(dc);
     const auto l = eineSeite();
     QString fehler;
@@ -169,7 +153,7 @@ class TestAusgabeschutz : public QObject {
     }
     QVERIFY(!ok);
     QVERIFY2(fehler.contains("kann nicht als Ziel verwendet werden"), qPrintable(fehler));
-    QCOMPARE(stand(u.daten()), vorher);
+    QCOMPARE(ordnerstand(u.daten()), vorher);
     // no page was written before the refusal
     QVERIFY(!QFileInfo::exists(QFileInfo(pfad).dir().filePath("Seite_1.jpg")));
   }
@@ -220,7 +204,7 @@ class TestAusgabeschutz : public QObject {
     setrlimit(RLIMIT_FSIZE, &alt);
     QVERIFY(!ok);
     QVERIFY2(fehler.contains(QFileInfo(datei).fileName()), qPrintable(fehler));
-    QCOMPARE(lies(datei), QByteArray("alter Inhalt"));
+    QCOMPARE(dateiinhalt(datei), QByteArray("alter Inhalt"));
     QCOMPARE(QDir(d.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(datei).fileName()});
   }
 };

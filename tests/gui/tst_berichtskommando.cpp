@@ -44,21 +44,6 @@ void verein(Umgebung& u, const QString& passwort = {}) {
 
 QStringList aufruf(const QStringList& rest) { return QStringList{QStringLiteral("qel_zv")} + rest; }
 
-QByteArray lies(const QString& datei) {
-  QFile f(datei);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
-
-// Everything under a folder, byte for byte.
-QMap<QString, QByteArray> stand(const QString& ordner) {
-  QMap<QString, QByteArray> m;
-  QDirIterator it(ordner, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString d = it.next();
-    m.insert(d, lies(d));
-  }
-  return m;
-}
 
 QStringList vereinstabelle(TForm_DataCon& dc) {
   SQLite::Statement q(dc.db(), "SELECT * FROM QELZV_VEREIN_STAMM ORDER BY VEREINSNUMMER");
@@ -235,7 +220,7 @@ class TestBerichtskommando : public QObject {
       pfad = aussen.filePath("bericht." + format);
       QVERIFY(QFile::link(u.dc->StringDatenbank, pfad));
     }
-    const auto vorher = stand(u.daten());
+    const auto vorher = ordnerstand(u.daten());
     QString ausgabe;
     // even when overwriting is allowed
     QCOMPARE(berichtAusfuehren(*u.dc, aufruf({"--bericht", bericht, "--verein", Verein, "--jahr", "2024", "--format",
@@ -244,7 +229,7 @@ class TestBerichtskommando : public QObject {
              2);
     QVERIFY2(ausgabe.contains("kann nicht als Ziel verwendet werden"), qPrintable(ausgabe));
     QVERIFY2(ausgabe.contains(QDir::toNativeSeparators(QFileInfo(pfad).dir().path())), qPrintable(ausgabe));
-    QCOMPARE(stand(u.daten()), vorher);
+    QCOMPARE(ordnerstand(u.daten()), vorher);
   }
 
   // An existing file is replaced only with --ueberschreiben; page images count each.
@@ -275,9 +260,9 @@ class TestBerichtskommando : public QObject {
     QCOMPARE(ausgabe, QStringLiteral("Die Datei „%1“ gibt es schon; sie wird nicht überschrieben. Mit --ueberschreiben "
                                      "wird sie ersetzt.")
                           .arg(QDir::toNativeSeparators(datei)));
-    QCOMPARE(lies(f.fileName()), QByteArray("alt"));
+    QCOMPARE(dateiinhalt(f.fileName()), QByteArray("alt"));
     QCOMPARE(berichtAusfuehren(*u.dc, aufruf(basis + QStringList{"--ueberschreiben"}), ausgabe), 0);
-    QVERIFY(lies(f.fileName()) != QByteArray("alt"));
+    QVERIFY(dateiinhalt(f.fileName()) != QByteArray("alt"));
   }
 
   // Which club the program opens next, its year and account, the period heading: a report,

@@ -21,10 +21,13 @@ bool schreibenUndUebernehmen(QSaveFile& f, const QByteArray& inhalt) {
   return f.commit();
 }
 
+bool datentraegerVoll(const QString& datei, qint64 bytes) {
+  const QStorageInfo platz(QFileInfo(datei).absolutePath());
+  return platz.isValid() && platz.bytesAvailable() < std::max<qint64>(bytes, 1);
+}
+
 QString schreibfehlerGrund(const QSaveFile& f, qint64 bytes) {
-  const QStorageInfo platz(QFileInfo(f.fileName()).absolutePath());
-  if (platz.isValid() && platz.bytesAvailable() < std::max<qint64>(bytes, 1))
-    return QStringLiteral("Der Datenträger ist voll");
+  if (datentraegerVoll(f.fileName(), bytes)) return QStringLiteral("Der Datenträger ist voll");
   switch (f.error()) {
     case QFileDevice::OpenError:
     case QFileDevice::PermissionsError:

@@ -11,6 +11,9 @@ namespace zv {
 // noticed only when the buffer is written) cancels the commit, so the old file stays.
 bool schreibenUndUebernehmen(QSaveFile& f, const QByteArray& inhalt);
 
+// Too little room left beside `datei` for `bytes` more bytes.
+bool datentraegerVoll(const QString& datei, qint64 bytes);
+
 // Why writing `bytes` bytes into `f` failed, as a German sentence without the full stop.
 QString schreibfehlerGrund(const QSaveFile& f, qint64 bytes);
 

@@ -335,7 +335,12 @@ QWidget* TForm_Master::baueReiterPanel(int tab, const QList<Gruppe>& gruppen) {
         auto* knopf = new MenueButton(befehl.text, spalte);
         knopf->setObjectName(QString::fromLatin1(befehl.name));
         knopf->setProperty("rolle", QStringLiteral("befehl"));
-        knopf->setFixedSize(GroesseBefehl);
+        // On a narrow screen the commands get narrower rather than overlapping each other;
+        // their captions shrink to fit.
+        knopf->bevorzugteGroesse = GroesseBefehl;
+        knopf->setFixedHeight(GroesseBefehl.height());
+        knopf->setMaximumWidth(GroesseBefehl.width());
+        knopf->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         // Each command is wired when its feature exists.
         knopf->setEnabled(false);
         *befehl.ziel = knopf;

@@ -1,3 +1,4 @@
+#include "gui/common/PassendesLabel.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 
 #include "accounts/Kontenwahl.h"
@@ -211,9 +212,12 @@ QWidget* TForm_Buchung_Frame_Haupt::baueEingabe() {
     b->addWidget(feldNotiz(QStringLiteral("Anteil %"), box), 1, 0);
     anteile[i] = feld(box, feldnamen[i], QStringLiteral("[0-9]*"), 3, 52, Qt::AlignRight);
     b->addWidget(anteile[i], 1, 1);
-    betraege[i] = text(box, betragnamen[i], QStringLiteral("0,00"));
+    betraege[i] = new PassendesLabel(QStringLiteral("0,00"), box);
+    betraege[i]->setObjectName(QString::fromLatin1(betragnamen[i]));
+    betraege[i]->setTextFormat(Qt::PlainText);
     betraege[i]->setProperty("rolle", QStringLiteral("bereichsbetrag"));
     betraege[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The largest amount the program accepts is shown whole: the label shrinks its font.
     b->addWidget(betraege[i], 1, 2);
     b->setColumnStretch(2, 1);
     boxen[i] = box;

@@ -2,32 +2,88 @@
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 MenueButton::MenueButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
   setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
 }
 
+namespace {
+
+struct Stueck {
+  QString text;
+  bool leerDanach = false;  // a blank follows (not a hyphen's break)
+};
+
+// Lines break at blanks and after hyphens.
+QList<Stueck> stuecke(const QString& text) {
+  QList<Stueck> s;
+  for (const QString& wort : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    qsizetype anfang = 0;
+    for (qsizetype i = 0; i < wort.size(); ++i)
+      if (wort[i] == QLatin1Char('-') && i + 1 < wort.size()) {
+        s.append({wort.mid(anfang, i + 1 - anfang), false});
+        anfang = i + 1;
+      }
+    s.append({wort.mid(anfang), true});
+  }
+  return s;
+}
+
+QStringList zeilen(const QList<Stueck>& teile, const QFontMetrics& m, int breite) {
+  QStringList z;
+  QString zeile;
+  bool leer = false;
+  for (const Stueck& t : teile) {
+    const QString laenger = zeile.isEmpty() ? t.text : zeile + (leer ? QStringLiteral(" ") : QString()) + t.text;
+    if (!zeile.isEmpty() && m.horizontalAdvance(laenger) > breite) {
+      z << zeile;
+      zeile = t.text;
+    } else {
+      zeile = laenger;
+    }
+    leer = t.leerDanach;
+  }
+  if (!zeile.isEmpty()) z << zeile;
+  return z;
+}
+
+}  // namespace
+
 void MenueButton::paintEvent(QPaintEvent*) {
   QStylePainter p(this);
   QStyleOptionButton opt;
   initStyleOption(&opt);
-  // Runs of blanks in some captions only served an older layout's wrapping and would
-  // push words past the edge; they are kept in text() but drawn as single blanks.
-  const QString text = opt.text.simplified();
-  // The style draws frame and background (style sheet states included); the caption
-  // is drawn here because styles never wrap button text.
+  // Runs of blanks in some captions only served an older layout's wrapping; they are kept
+  // in text() but drawn as single blanks.
+  const QList<Stueck> teile = stuecke(opt.text.simplified());
+  // The style draws frame and background (style sheet states included); the caption is
+  // drawn here because styles never wrap button text.
   opt.text.clear();
   p.drawControl(QStyle::CE_PushButton, opt);
-  const QRect feld = rect().adjusted(3, 2, -3, -2);
-  // A word wider than the button would run into its neighbour: the caption shrinks instead.
+  const QRect feld = rect().adjusted(4, 2, -4, -2);
+  // Broken into lines by hand, so what is measured is what is drawn; a caption that does
+  // not fit shrinks instead of running into its neighbour.
+  // Whole pixel sizes, measured on this widget: fractional sizes are rounded when drawn.
   QFont schrift = font();
-  for (QFontMetrics m(schrift); schrift.pointSizeF() > 6; m = QFontMetrics(schrift)) {
-    const QRect noetig = m.boundingRect(feld, Qt::AlignCenter | Qt::TextWordWrap, text);
-    if (noetig.width() <= feld.width() && noetig.height() <= feld.height()) break;
-    schrift.setPointSizeF(schrift.pointSizeF() - 0.5);
+  schrift.setPixelSize(QFontInfo(schrift).pixelSize());
+  QStringList z;
+  for (;;) {
+    const QFontMetrics m(schrift, this);
+    z = zeilen(teile, m, feld.width());
+    const bool breitGenug =
+        std::all_of(z.cbegin(), z.cend(), [&](const QString& l) { return m.horizontalAdvance(l) <= feld.width(); });
+    if ((breitGenug && z.size() * m.lineSpacing() <= feld.height()) || schrift.pixelSize() <= 8) break;
+    schrift.setPixelSize(schrift.pixelSize() - 1);
   }
   p.setFont(schrift);
-  p.drawItemText(feld, Qt::AlignCenter | Qt::TextWordWrap, opt.palette, isEnabled(), text,
-                 QPalette::ButtonText);
+  p.setClipping(false);  // the style sheet's padding clip would cut what was measured to fit
+  const int zeilenhoehe = QFontMetrics(schrift, this).lineSpacing();
+  int y = feld.center().y() - int(z.size()) * zeilenhoehe / 2;
+  for (const QString& l : z) {
+    p.drawItemText(QRect(feld.left(), y, feld.width(), zeilenhoehe), Qt::AlignCenter, opt.palette, isEnabled(), l,
+                   QPalette::ButtonText);
+    y += zeilenhoehe;
+  }
 }

@@ -7,6 +7,11 @@ class MenueButton : public QPushButton {
   Q_OBJECT
  public:
   explicit MenueButton(const QString& text, QWidget* parent = nullptr);
+  // The size a layout gives it when there is room (empty: the caption's own).
+  QSize bevorzugteGroesse;
+  QSize sizeHint() const override {
+    return bevorzugteGroesse.isValid() ? bevorzugteGroesse : QPushButton::sizeHint();
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

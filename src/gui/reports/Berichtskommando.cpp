@@ -144,11 +144,6 @@ std::optional<Aufruf> aufrufLesen(const QStringList& argumente, QString& ausgabe
   a.format = *format;
   a.datei = p->wert(QStringLiteral("ausgabe"));
   a.ueberschreiben = p->gesetzt(QStringLiteral("ueberschreiben"));
-  // Where the file itself is written, an existing one is refused before anything is prepared.
-  if (a.format != bericht::Exportformat::Jpg && a.format != bericht::Exportformat::Bmp) {
-    ausgabe = kommandozeile::vorhandeneDatei({a.datei}, a.ueberschreiben);
-    if (!ausgabe.isEmpty()) return std::nullopt;
-  }
   return a;
 }
 
@@ -223,6 +218,10 @@ int berichtAusfuehren(TForm_DataCon& dc, const QStringList& argumente, QString& 
   if (ausgabe = schreibschutz(dc).abgelehnt(
           bilder ? gewaehlt.dir().filePath(gewaehlt.completeBaseName() + QStringLiteral("_1.") + bericht::dateiendung(a->format))
                  : a->datei);
+      !ausgabe.isEmpty())
+    return kommandozeile::Fehler;
+  // Where the file itself is written, an existing one is refused before anything is prepared.
+  if (ausgabe = kommandozeile::vorhandeneDatei(bilder ? QStringList() : QStringList{a->datei}, a->ueberschreiben);
       !ausgabe.isEmpty())
     return kommandozeile::Fehler;
   // Preparing a report writes the club state and the period heading for the templates to
