@@ -469,9 +469,6 @@ class TestVorlagen : public QObject {
             x = p.x;
           }
         }
-      if (qEnvironmentVariableIsSet("ZV_DEBUG"))
-        for (const bericht::Primitiv& p : s.prims)
-          if (p.art == bericht::PrimArt::Text) qInfo("%d %d %d %s", int(i), int(p.band), int(p.flags), qPrintable(s.text(p).toString()));
       if (wort.isEmpty()) continue;
       QCOMPARE(wort, QStringLiteral("Übertrag"));
       // the running balance of the last row on the page before
