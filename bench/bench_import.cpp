@@ -98,4 +98,20 @@ static void BM_MarkierteZeilenBuchen(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkierteZeilenBuchen)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// A CSV file of `n` KB with one quoted purpose field that holds doubled quotes throughout:
+// the reading must grow with the size, not with its square.
+void BM_CsvLangesFeld(benchmark::State& state) {
+  QByteArray daten = "Buchungstag;Betrag;Zweck\r\n01.02.2024;1,00; \"";
+  while (daten.size() < state.range(0) * 1024) daten += "Beitrag \"\"Max\"\" ";
+  daten += "\"\r\n";
+  CsvZuordnung z;
+  z.datum = 0;
+  z.betrag = 1;
+  z.zweck = 2;
+  z.kodierung = Kodierung::Latin1;
+  for (auto _ : state) benchmark::DoNotOptimize(csvLesen(daten, z).zeilenAnzahl());
+  state.SetBytesProcessed(state.iterations() * daten.size());
+}
+BENCHMARK(BM_CsvLangesFeld)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

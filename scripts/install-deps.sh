@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the program, the tests and the benchmarks need.
-# The one place that knows this list.
+# The one place that knows this list. With --paket also the tools that build and check
+# the Debian package (scripts/package.sh); builds and tests do not need them.
 set -euo pipefail
 pkgs=(
   g++ cmake ninja-build pkg-config
@@ -14,6 +15,9 @@ pkgs=(
   xvfb xauth xdotool imagemagick x11-utils
   fonts-dejavu-core
 )
+if [ "${1:-}" = "--paket" ]; then
+  pkgs+=(dpkg-dev lintian appstream man-db)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

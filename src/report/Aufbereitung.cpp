@@ -1,8 +1,11 @@
 #include "report/Aufbereitung.h"
 
 #include <QImage>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <unordered_map>
 
 namespace zv::bericht {
@@ -16,6 +19,9 @@ QFont schriftFont(const Schrift& s) {
   f.setItalic(s.kursiv);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(false);
+  // Any letter spacing keeps the shaper from joining "ff" or "fl" into one glyph, so a PDF
+  // finds "Kaffee" again; a sixty-fourth of a pixel changes no measure.
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
   return f;
 }
 
@@ -148,7 +154,83 @@ QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm) 
   return zeilen;
 }
 
+QString einpassen(const QString& text, bool zahl, int breite, const QFontMetricsF& fm, bool* beschnitten) {
+  // half a pixel of rounding at the reference resolution
+  const double max = breite * ReferenzDpi / 2540.0 + 0.5;
+  if (beschnitten) *beschnitten = false;
+  if (fm.horizontalAdvance(text) <= max) return text;
+  if (beschnitten) *beschnitten = true;
+  if (zahl) return UeberlaufZeichen;
+  const QString kurz = fm.elidedText(text, Qt::ElideRight, max);
+  return kurz.isEmpty() || !kurz.endsWith(QChar(0x2026)) ? QStringLiteral("…") : kurz;
+}
+
 namespace {
+
+// The widest value an expression can print, from the names it uses.
+QString groessterWert(const QString& ausdruck, const QString& format) {
+  const QString a = ausdruck.toUpper();
+  const auto hat = [&a](const char* w) { return a.contains(QLatin1String(w)); };
+  if (format.startsWith(QLatin1String("dd")) || format.startsWith(QLatin1String("mm")) || format == QLatin1String("yyyy"))
+    return formatieren(Wert::ausDatum(QDate(2099, 12, 28)), format, false);
+  if (format.startsWith(QLatin1String("hh"))) return QStringLiteral("23:59:59").left(format.size());
+  const bool geld = hat("BETRAG") || hat("TOT_LINE") || hat("TOT_TOTAL") || hat("SUMME") || format.contains(QLatin1Char(','));
+  if (hat("COUNT(")) return QStringLiteral("999999");
+  if (geld || hat("SUM(") || hat("LAUFSUMME(")) {
+    const QString f = format.isEmpty() ? QStringLiteral("#.##0,00") : format;
+    return formatieren(Wert::ausGeld(-Q_INT64_C(99999999999900)), f, false);
+  }
+  if (hat("BELEGNUMMER")) return QStringLiteral("999999");
+  if (hat("VEREINSNUMMER")) return QStringLiteral("9999999999");
+  if (hat("KONTONUMMER")) return QStringLiteral("999");
+  if (hat("JAHR")) return QStringLiteral("2099");
+  if (hat("SEITEN") || hat("SEITE")) return QStringLiteral("999");
+  if (hat("DATUM")) return QStringLiteral("28.12.2099");
+  if (hat("ZEIT")) return QStringLiteral("23:59");
+  return {};  // a text: shortened with "…" where it must be
+}
+
+}  // namespace
+
+QString schnittWarnung(const Objekt& o) {
+  if (o.art != ObjektArt::Text || o.umbruch) return {};
+  QString probe;
+  bool zahl = false;
+  for (qsizetype i = 0; i < o.inhalt.size();) {
+    if (o.inhalt[i] != QLatin1Char('[')) {
+      probe += o.inhalt[i++];
+      continue;
+    }
+    const qsizetype ende = ausdruckEnde(o.inhalt, i);
+    const QString w = groessterWert(o.inhalt.mid(i + 1, ende - i - 1), o.format);
+    zahl = zahl || !w.isEmpty();
+    probe += w;
+    i = ende + 1;
+  }
+  if (!zahl) return {};
+  const int breite = o.breite - 2 * TextAbstand;
+  Schrift klein = o.schrift;
+  klein.groesse = std::max(1.0, o.schrift.groesse - std::floor(o.schrift.groesse * 0.4 / 0.25) * 0.25);
+  const double max = breite * ReferenzDpi / 2540.0 + 0.5;
+  if (referenzMetrik(schriftFont(klein)).horizontalAdvance(probe) <= max) return {};
+  const double noetig = referenzMetrik(schriftFont(o.schrift)).horizontalAdvance(probe) * 25.4 / ReferenzDpi + 2 * TextAbstand / 100.0;
+  return QStringLiteral("Das Feld ist zu schmal: „%1“ braucht %2 mm, das Feld ist %3 mm breit. Auf dem Papier "
+                        "stünde dann „###“ oder ein gekürzter Text.")
+      .arg(probe.trimmed())
+      .arg(QLocale(QLocale::German).toString(noetig, 'f', 1))
+      .arg(QLocale(QLocale::German).toString(o.breite / 100.0, 'f', 1));
+}
+
+namespace {
+
+bool zahlArt(Wert::Art a) {
+  return a == Wert::Art::Ganz || a == Wert::Art::Geld || a == Wert::Art::Zahl || a == Wert::Art::Datum ||
+         a == Wert::Art::Zeit;
+}
+
+bool hatZiffer(QStringView t) {
+  return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+}
 
 struct Akku {
   Wert summe = Wert::ausGanz(0);
@@ -167,6 +249,7 @@ struct Eintrag {
   QString text;
   Roh roh;
   int h = 0;
+  int dy = 0;  // moved down by a grown text above it
 };
 
 struct Gemessen {
@@ -244,6 +327,8 @@ class Motor : public Kontext {
   std::unordered_map<const Objekt*, int> m_stilVon;
   std::vector<QFontMetricsF> m_metrik;
   std::vector<int> m_zeilenHoehe;
+  std::unordered_map<const Band*, int> m_entwurfsHoehe;
+  std::map<std::pair<int, int>, int> m_varianten;  // (style, quarter points smaller) -> style
 
   int m_y = 0, m_yMax = 0;
   bool m_inhalt = false;
@@ -362,10 +447,21 @@ class Motor : public Kontext {
   }
 
   // nurHoehe: evaluates only what can change the band's height.
+  // A band's height with every object as designed, whether shown or not: what the page
+  // break counts on before the row's texts are known (a band of height 0 whose objects
+  // stand below its edge still takes their room).
+  int entwurfsHoehe(const Band& b) {
+    auto [it, neu] = m_entwurfsHoehe.try_emplace(&b, b.hoehe);
+    if (neu)
+      for (const Objekt& o : b.objekte) it->second = std::max(it->second, o.y + o.hoehe);
+    return it->second;
+  }
+
   Gemessen messen(const Band& b, bool nurHoehe = false) {
     Gemessen g;
-    g.hoehe = b.hoehe;
+    g.hoehe = nurHoehe ? entwurfsHoehe(b) : b.hoehe;
     if (!nurHoehe) g.eintraege.reserve(b.objekte.size());
+    bool gewachsen = false;
     for (const Objekt& o : b.objekte) {
       if (nurHoehe && !(o.art == ObjektArt::Text && o.umbruch && o.wachsen && !o.spaet)) continue;
       if (o.sichtbar && !wahr(auswerten(*o.sichtbar, *this))) continue;
@@ -377,9 +473,26 @@ class Motor : public Kontext {
         textAuswerten(o, e);
         textMessen(o, e);
       }
-      g.hoehe = std::max(g.hoehe, o.y + e.h);
+      gewachsen = gewachsen || e.h > o.hoehe;
       g.eintraege.push_back(std::move(e));
     }
+    if (gewachsen) {
+      // What lies below a grown text moves down with it (a long club name on two lines
+      // pushes the heading under it down instead of running into it).
+      const auto versatz = [&g](int y, const Eintrag* selbst) {
+        int d = 0;
+        for (const Eintrag& w : g.eintraege)
+          if (&w != selbst && w.o->y + w.o->hoehe <= y) d = std::max(d, w.dy + w.h - w.o->hoehe);
+        return d;
+      };
+      std::vector<Eintrag*> nachY;
+      for (Eintrag& e : g.eintraege) nachY.push_back(&e);
+      std::stable_sort(nachY.begin(), nachY.end(), [](const Eintrag* a, const Eintrag* b) { return a->o->y < b->o->y; });
+      for (Eintrag* e : nachY) e->dy = versatz(e->o->y, e);
+      if (nurHoehe)
+        for (const Objekt& o : b.objekte) g.hoehe = std::max(g.hoehe, o.y + versatz(o.y, nullptr) + o.hoehe);
+    }
+    for (const Eintrag& e : g.eintraege) g.hoehe = std::max(g.hoehe, e.o->y + e.dy + e.h);
     return g;
   }
 
@@ -399,7 +512,7 @@ class Motor : public Kontext {
       if (o.art == ObjektArt::Text && !o.spaet && e.text.isEmpty() && !o.rahmen && !o.fuellung.isValid()) continue;
       Primitiv p;
       p.x = x0 + o.x;
-      p.y = y + o.y;
+      p.y = y + o.y + e.dy;
       p.b = o.breite;
       p.h = e.h;
       p.instanz = instanz;
@@ -409,14 +522,99 @@ class Motor : public Kontext {
       p.ebene = quint8(b.ebene);
       p.flags = flags;
       p.roh = e.roh;
-      if (o.art == ObjektArt::Text) setzeText(s, p, e.text);
       if (o.spaet) {
         const int ebene = b.art == BandArt::Gruppenkopf ? b.ebene : 0;
         m_offen.push_back({int(m_out->seiten.size() - 1), s.prims.size(), &o, *m_zeile,
                            int(m_out->seiten.size()), ebene});
       }
       s.prims.push_back(p);
+      if (o.art == ObjektArt::Text) textSetzen(int(m_out->seiten.size() - 1), s.prims.size() - 1, e.text);
     }
+  }
+
+  // A figure wider than its box is printed a little smaller rather than cut: down to
+  // three fifths of its size, in steps of a quarter point. A text is left to the "…" unless
+  // the part it would lose holds digits.
+  void schrumpfen(Primitiv& p, const QString& text, int breite) {
+    const double max = breite * ReferenzDpi / 2540.0 + 0.5;
+    if (m_metrik[p.stil].horizontalAdvance(text) <= max) return;
+    if (!zahlArt(p.roh.art)) {
+      // a text is shortened with "…" unless that would take figures away
+      const QString kurz = einpassen(text, false, breite, m_metrik[p.stil]);
+      if (!hatZiffer(QStringView(text).mid(kurz.size() - 1))) return;
+    }
+    const double groesse = m_out->stile[p.stil].font.pointSizeF();
+    for (int schritt = 1; groesse - schritt * 0.25 >= groesse * 0.6 - 1e-9; ++schritt) {
+      const int v = variante(p.stil, schritt);
+      if (m_metrik[size_t(v)].horizontalAdvance(text) <= max) {
+        p.stil = quint16(v);
+        return;
+      }
+    }
+  }
+
+  int variante(int stil, int schritt) {
+    const auto [it, neu] = m_varianten.try_emplace({stil, schritt}, 0);
+    if (!neu) return it->second;
+    Stil st = m_out->stile[size_t(stil)];
+    st.font.setPointSizeF(st.font.pointSizeF() - schritt * 0.25);
+    const QFontMetricsF fm = referenzMetrik(st.font);
+    it->second = int(m_out->stile.size());
+    m_metrik.push_back(fm);
+    m_zeilenHoehe.push_back(int(std::ceil(fm.lineSpacing() * 2540.0 / ReferenzDpi)));
+    m_out->stile.push_back(std::move(st));
+    return it->second;
+  }
+
+  // Sets a primitive's text so that it fits its box, and records what had to be shortened.
+  void textSetzen(int seite, size_t prim, const QString& text) {
+    Seite& s = m_out->seiten[size_t(seite)];
+    Primitiv& p = s.prims[prim];
+    p.flags &= quint8(~FlagBeschnitten);
+    if (text.contains(SeitenPlatzhalter)) {  // measured once the page count is known
+      setzeText(s, p, text);
+      return;
+    }
+    const int breite = p.b - 2 * TextAbstand;
+    if (!text.contains(QLatin1Char('\n'))) schrumpfen(p, text, breite);
+    const Stil& st = m_out->stile[p.stil];
+    const QFontMetricsF& fm = m_metrik[p.stil];
+    QStringList zeilen = text.split(QLatin1Char('\n'));
+    bool breiteCut = false, hoeheCut = false;
+    for (QString& z : zeilen) {
+      bool c = false;
+      z = einpassen(z, zahlArt(p.roh.art) && zeilen.size() == 1, breite, fm, &c);
+      breiteCut = breiteCut || c;
+    }
+    const int zh = m_zeilenHoehe[p.stil];
+    const qsizetype passen = std::max<qsizetype>(1, (p.h - 40) / std::max(1, zh));
+    if (zeilen.size() > passen) {
+      zeilen.resize(passen);
+      zeilen.back() = einpassen(zeilen.back() + QChar(0x2026), false, breite, fm);
+      hoeheCut = true;
+    }
+    if (!breiteCut && !hoeheCut) {
+      setzeText(s, p, text);
+      return;
+    }
+    const QString gezeigt = zeilen.join(QLatin1Char('\n'));
+    setzeText(s, p, gezeigt);
+    p.flags |= FlagBeschnitten;
+    Beschnitt b;
+    b.seite = seite;
+    b.prim = int(prim);
+    b.wo = hoeheCut                           ? Schnittseite::Unten
+           : st.h == HAusrichtung::Rechts    ? Schnittseite::Links
+           : st.h == HAusrichtung::Mitte     ? Schnittseite::Beide
+                                             : Schnittseite::Rechts;
+    // a shortened text counts as a cut number when what fell away held digits
+    qsizetype gleich = 0;
+    while (gleich < text.size() && gleich < gezeigt.size() && text[gleich] == gezeigt[gleich]) ++gleich;
+    const QStringView rest = QStringView(text).mid(gleich);
+    b.zahl = (zahlArt(p.roh.art) && !text.contains(QLatin1Char('\n'))) || hatZiffer(rest);
+    b.voll = text;
+    b.gezeigt = gezeigt;
+    m_out->beschnitte.push_back(std::move(b));
   }
 
   // Places a band, breaking the page first when it does not fit. The totals of a data
@@ -424,17 +622,74 @@ class Motor : public Kontext {
   // before does not count it.
   int drucken(const Band* b, quint8 flags = 0, bool zeileSammeln = false) {
     if (!b) return -1;
-    if (m_y + messen(*b, true).hoehe > m_yMax && m_inhalt) neueSeite();
+    if (m_y + raumBedarf(messen(*b, true).hoehe) > m_yMax && m_inhalt) neueSeite();
     if (zeileSammeln) {
       sammeln(false);
       sammeln(true);
     }
     Gemessen g = messen(*b);
     const int y = m_y;
-    ausgeben(*b, g, flags, y);
-    m_y += g.hoehe;
+    if (g.hoehe > m_yMax - m_y) teilen(*b, g, flags);
+    else {
+      ausgeben(*b, g, flags, y);
+      m_y += g.hoehe;
+    }
     if (!(flags & FlagWiederholung) && b->art != BandArt::Seitenkopf && b->art != BandArt::Spaltenkopf) m_inhalt = true;
     return y;
+  }
+
+  // The room a band needs before the page breaks: a band taller than a whole page is split
+  // anyway, so it starts wherever a few lines of it still fit.
+  int raumBedarf(int hoehe) const {
+    constexpr int Anfang = 2000;
+    return hoehe > m_yMax - m_v.seite.randOben ? std::min(hoehe, Anfang) : hoehe;
+  }
+
+  // A band taller than the rest of the page: its grown texts go on over the next pages line
+  // by line; what does not grow is printed with the first part.
+  void teilen(const Band& b, Gemessen& g, quint8 flags) {
+    for (;;) {
+      const int frei = m_yMax - m_y;
+      if (g.hoehe <= frei) break;
+      Gemessen rest;
+      std::vector<Eintrag> hier;
+      for (Eintrag& e : g.eintraege) {
+        const Objekt& o = *e.o;
+        const int oben = o.y + e.dy;
+        const bool waechst = o.art == ObjektArt::Text && o.umbruch && o.wachsen && !e.text.isEmpty();
+        if (oben + e.h <= frei || !waechst) {
+          hier.push_back(std::move(e));
+          continue;
+        }
+        const int zh = std::max(1, m_zeilenHoehe[size_t(e.stil)]);
+        const QStringList zeilen = e.text.split(QLatin1Char('\n'));
+        const qsizetype passen = std::max<qsizetype>(0, (frei - oben - 40) / zh);
+        Eintrag r = e;
+        r.dy = -o.y;
+        r.text = zeilen.mid(passen).join(QLatin1Char('\n'));
+        r.h = int(zeilen.size() - passen) * zh + 40;
+        rest.eintraege.push_back(std::move(r));
+        if (passen > 0) {
+          e.text = zeilen.mid(0, passen).join(QLatin1Char('\n'));
+          e.h = int(passen) * zh + 40;
+          hier.push_back(std::move(e));
+        }
+      }
+      g.eintraege = std::move(hier);
+      // nothing to carry over, or nothing fits even on a fresh page: printed as it is
+      if (rest.eintraege.empty() || (g.eintraege.empty() && !m_inhalt)) {
+        for (Eintrag& r : rest.eintraege) g.eintraege.push_back(std::move(r));
+        break;
+      }
+      ausgeben(b, g, flags, m_y);
+      m_inhalt = true;
+      neueSeite();
+      g = std::move(rest);
+      g.hoehe = 0;
+      for (const Eintrag& e : g.eintraege) g.hoehe = std::max(g.hoehe, e.o->y + e.dy + e.h);
+    }
+    ausgeben(b, g, flags, m_y);
+    m_y += g.hoehe;
   }
 
   void beginSeite() {
@@ -515,22 +770,30 @@ class Motor : public Kontext {
       textAuswerten(*it->o, e);
       m_zeile = alt;
       m_seitenNr = 0;
-      Seite& s = m_out->seiten[size_t(it->seite)];
-      Primitiv& p = s.prims[it->prim];
-      p.roh = e.roh;
-      setzeText(s, p, e.text);
+      m_out->seiten[size_t(it->seite)].prims[it->prim].roh = e.roh;
+      textSetzen(it->seite, it->prim, e.text);
       it = m_offen.erase(it);
     }
   }
 
-  void gruppenOeffnen(int k, const Band* daten) {
+  // The footers (and at the end the summary) that close right after the current row.
+  int schlussHoehe(int ab, bool letzte) {
+    int h = 0;
+    for (int e = m_v.gruppenEbenen; e >= ab; --e)
+      if (const Band* f = fuss(e)) h += messen(*f, true).hoehe;
+    if (letzte)
+      if (const Band* z = m_v.band(BandArt::Zusammenfassung)) h += messen(*z, true).hoehe;
+    return h;
+  }
+
+  void gruppenOeffnen(int k, const Band* daten, int schluss) {
     const int n = m_v.gruppenEbenen;
     m_offeneGruppen = k - 1;
     const Band* erster = kopf(k);
     if (erster->mitErsterZeile && m_inhalt) {
-      int summe = 0;
+      int summe = schluss;
       for (int e = k; e <= n; ++e) summe += messen(*kopf(e), true).hoehe;
-      if (daten) summe += messen(*daten, true).hoehe;
+      if (daten) summe += raumBedarf(messen(*daten, true).hoehe);
       if (m_y + summe > m_yMax) neueSeite();
     }
     for (size_t i = 0; i < m_akku.size(); ++i)
@@ -539,13 +802,19 @@ class Motor : public Kontext {
       const Band* b = kopf(e);
       if (b->neueSeite && m_inhalt) neueSeite();
       const int y = drucken(b);
-      // outline: the header's texts
+      // outline: the header's top line of text (column captions under it are no heading)
       const Seite& s = m_out->seiten.back();
+      size_t erste = s.prims.size();
+      int oben = std::numeric_limits<int>::max();
+      while (erste > 0 && s.prims[erste - 1].instanz == m_instanz) {
+        --erste;
+        const Primitiv& p = s.prims[erste];
+        if (p.art == PrimArt::Text && p.textLaenge > 0) oben = std::min(oben, p.y);
+      }
       QString titel;
-      for (size_t i = s.prims.size(); i-- > 0;) {
+      for (size_t i = erste; i < s.prims.size(); ++i) {
         const Primitiv& p = s.prims[i];
-        if (p.instanz != m_instanz) break;
-        if (p.art == PrimArt::Text && p.textLaenge > 0) titel = s.text(p).toString() + (titel.isEmpty() ? QString() : QStringLiteral(" ") + titel);
+        if (p.art == PrimArt::Text && p.textLaenge > 0 && p.y < oben + 100) titel += s.text(p).toString() + QLatin1Char(' ');
       }
       // a header without text (a hidden group) makes no blank entry
       if (!titel.simplified().isEmpty())
@@ -563,39 +832,67 @@ class Motor : public Kontext {
   void durchlauf() {
     const Band* daten = m_v.band(BandArt::Daten);
     const int n = m_v.gruppenEbenen;
-    std::vector<Wert> cur, prev;
-    std::vector<Wert> schluessel(static_cast<size_t>(n)), alteSchluessel(static_cast<size_t>(n));
+    std::vector<Wert> cur, prev, naechste;
+    std::vector<Wert> schluessel(static_cast<size_t>(n)), alteSchluessel(static_cast<size_t>(n)),
+        naechsteSchluessel(static_cast<size_t>(n));
     bool erste = true;
     // the first row is read before the first page, so that its header can show it
     bool hat = holeZeile(cur);
     if (hat) m_zeile = &cur;
     beginSeite();
-    for (; hat; hat = holeZeile(cur)) {
+    // One row ahead: a row that closes groups goes to the next page together with their
+    // footers, so that no page holds only a total.
+    bool hatNaechste = hat && holeZeile(naechste);
+    if (hat)
+      for (int e = 1; e <= n; ++e) schluessel[size_t(e - 1)] = auswerten(*kopf(e)->bedingungK, *this);
+    const auto wechsel = [n](const std::vector<Wert>& neu, const std::vector<Wert>& alt) {
+      for (int e = 1; e <= n; ++e) {
+        const Wert& a = neu[size_t(e - 1)];
+        const Wert& b = alt[size_t(e - 1)];
+        if (a.art != b.art || vergleichen(a, b) != 0) return e;
+      }
+      return n + 1;
+    };
+    while (hat) {
       m_zeile = &cur;
       ++m_zeilenNr;
-      for (int e = 1; e <= n; ++e) schluessel[size_t(e - 1)] = auswerten(*kopf(e)->bedingungK, *this);
-      int k = erste ? 1 : n + 1;
-      if (!erste)
-        for (int e = 1; e <= n; ++e) {
-          const Wert& a = schluessel[size_t(e - 1)];
-          const Wert& b = alteSchluessel[size_t(e - 1)];
-          if (a.art != b.art || vergleichen(a, b) != 0) {
-            k = e;
-            break;
-          }
-        }
+      const int k = erste ? 1 : wechsel(schluessel, alteSchluessel);
+      // the levels that close after this row
+      int schliesst = n + 1;
+      if (hatNaechste) {
+        m_zeile = &naechste;
+        for (int e = 1; e <= n; ++e) naechsteSchluessel[size_t(e - 1)] = auswerten(*kopf(e)->bedingungK, *this);
+        m_zeile = &cur;
+        schliesst = wechsel(naechsteSchluessel, schluessel);
+      } else {
+        schliesst = 1;
+      }
       if (k <= n) {
         if (!erste) {
           m_zeile = &prev;
           for (int e = n; e >= k; --e) gruppeSchliessen(e);
           m_zeile = &cur;
         }
-        gruppenOeffnen(k, daten);
+      }
+      const int schluss = (schliesst <= n || !hatNaechste) ? schlussHoehe(schliesst, !hatNaechste) : 0;
+      if (k <= n) gruppenOeffnen(k, daten, schluss);
+      // a header kept with its first row has made room for the totals already
+      if ((k > n || !kopf(k)->mitErsterZeile) && schluss > 0 && daten && m_inhalt) {
+        const int zeile = messen(*daten, true).hoehe;
+        const int frei = m_yMax - m_y;
+        // only when row and totals fit on a fresh page: otherwise breaking gains nothing
+        if (zeile + schluss > frei && zeile <= frei) neueSeite();
       }
       drucken(daten, 0, true);
       std::swap(prev, cur);
       std::swap(schluessel, alteSchluessel);
       erste = false;
+      hat = hatNaechste;
+      if (hat) {
+        std::swap(cur, naechste);
+        std::swap(schluessel, naechsteSchluessel);
+        hatNaechste = holeZeile(naechste);
+      }
     }
     m_zeile = erste ? &m_leer : &prev;
     if (!erste)
@@ -607,13 +904,14 @@ class Motor : public Kontext {
     for (int e = n; e >= 1; --e) offeneFuellen(e);
 
     const QString gesamt = QString::number(m_out->seiten.size());
-    for (Seite& s : m_out->seiten)
-      for (Primitiv& p : s.prims) {
+    for (size_t i = 0; i < m_out->seiten.size(); ++i)
+      for (size_t j = 0; j < m_out->seiten[i].prims.size(); ++j) {
+        Primitiv& p = m_out->seiten[i].prims[j];
         if (p.flags & FlagSeiten) {
-          QString t = s.text(p).toString();
+          QString t = m_out->seiten[i].text(p).toString();
           t.replace(SeitenPlatzhalter, gesamt);
           p.flags &= ~FlagSeiten;
-          setzeText(s, p, t);
+          textSetzen(int(i), j, t);
         }
       }
     for (Primitiv& p : m_out->seiten.back().prims)

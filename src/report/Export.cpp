@@ -74,17 +74,26 @@ Tabelle tabelle(const Seitenliste& l) {
       if (!r.z.empty()) roh.push_back(std::move(r));
     instanz.clear();
   };
-  for (const Seite& s : l.seiten) {
+  // a text shortened on paper goes whole into the table
+  std::map<std::pair<int, int>, const QString*> voll;
+  for (const Beschnitt& b : l.beschnitte) voll[{b.seite, b.prim}] = &b.voll;
+  for (size_t si = 0; si < l.seiten.size(); ++si) {
+    const Seite& s = l.seiten[si];
     qint32 aktuell = -1;
-    for (const Primitiv& p : s.prims) {
+    for (size_t pi = 0; pi < s.prims.size(); ++pi) {
+      const Primitiv& p = s.prims[pi];
       if (p.flags & FlagWiederholung) continue;
       if (p.art != PrimArt::Text && p.art != PrimArt::Bild) continue;
       if (p.instanz != aktuell) {
         abschliessen();
         aktuell = p.instanz;
       }
-      RZelle z{spalte(p.x), spalte(p.x + std::max(1, p.b) - 1) + 1, p.x,
-               p.art == PrimArt::Text ? s.text(p).trimmed().toString() : QString(), p.roh, &l.stile[p.stil],
+      QString text;
+      if (p.art == PrimArt::Text) {
+        const auto it = (p.flags & FlagBeschnitten) ? voll.find({int(si), int(pi)}) : voll.end();
+        text = it != voll.end() ? it->second->trimmed() : s.text(p).trimmed().toString();
+      }
+      RZelle z{spalte(p.x), spalte(p.x + std::max(1, p.b) - 1) + 1, p.x, std::move(text), p.roh, &l.stile[p.stil],
                p.art == PrimArt::Bild ? l.stile[p.stil].bild : -1};
       if (z.text.isEmpty() && z.bild < 0) continue;
       benutzt[size_t(z.von)] = true;
@@ -128,6 +137,17 @@ Tabelle tabelle(const Seitenliste& l) {
     t.zeilen.push_back(std::move(z));
   }
   return t;
+}
+
+// A worksheet's name: the report's title without the characters a spreadsheet refuses there,
+// at most 31 characters.
+QString blattName(const QString& titel) {
+  QString n;
+  for (QChar c : titel)
+    if (!QStringLiteral("[]:*?/\\").contains(c)) n += c;
+  n = n.trimmed().left(31).trimmed();
+  if (n.startsWith(QLatin1Char('\''))) n.remove(0, 1);
+  return n.isEmpty() ? QStringLiteral("Bericht") : n;
 }
 
 // Amounts for the spreadsheet-like formats: no thousands separators.
@@ -404,7 +424,7 @@ QByteArray alsSpreadsheetMl(const Seitenliste& l) {
     if (!key.first.isEmpty()) x += QStringLiteral("<NumberFormat ss:Format=\"%1\"/>").arg(esc(key.first));
     x += QStringLiteral("</Style>\n");
   }
-  x += QStringLiteral(" </Styles>\n <Worksheet ss:Name=\"%1\">\n  <Table>\n").arg(esc(l.titel.isEmpty() ? QStringLiteral("Bericht") : l.titel.left(31)));
+  x += QStringLiteral(" </Styles>\n <Worksheet ss:Name=\"%1\">\n  <Table>\n").arg(esc(blattName(l.titel)));
   for (int c = 0; c < t.spalten(); ++c)
     x += QStringLiteral("   <Column ss:Width=\"%1\"/>\n").arg(QString::number(t.breite(c) * 72.0 / 2540.0, 'f', 1));
   x += rows;
@@ -436,7 +456,7 @@ ExportErgebnis xlsxSchreiben(const Seitenliste& l, const QString& datei, const S
     e.fehler = meldungKopf + QStringLiteral("Die Arbeitsmappe konnte nicht angelegt werden.");
     return e;
   }
-  lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+  lxw_worksheet* ws = workbook_add_worksheet(wb, blattName(l.titel).toUtf8().constData());
   std::map<std::pair<QString, bool>, lxw_format*> formate;
   auto format = [&](const QString& f, bool fett) -> lxw_format* {
     if (f.isEmpty() && !fett) return nullptr;

@@ -29,8 +29,6 @@ void seiteMalen(QPainter& p, const Seitenliste& l, int seite, double dpi) {
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
   int aktStil = -1;
-  QFontMetricsF fm(p.font());
-  qreal maxZeichen = 0;
   auto stift = [&](const Stil& st) {
     QPen pen(st.farbe.isValid() ? st.farbe : QColor(Qt::black));
     pen.setWidthF(std::max(0.5, st.staerke * f));
@@ -58,20 +56,16 @@ void seiteMalen(QPainter& p, const Seitenliste& l, int seite, double dpi) {
         if (pr.textLaenge > 0) {
           if (aktStil != pr.stil) {
             p.setFont(st.font);
-            fm = QFontMetricsF(st.font, p.device());
-            maxZeichen = fm.maxWidth();
             aktStil = pr.stil;
           }
           p.setPen(st.farbe);
           const QRectF tr(r.left() + TextAbstand * f, r.top(), r.width() - 2 * TextAbstand * f, r.height());
           int flags = st.h == HAusrichtung::Rechts ? Qt::AlignRight : st.h == HAusrichtung::Mitte ? Qt::AlignHCenter : Qt::AlignLeft;
           flags |= st.v == VAusrichtung::Unten ? Qt::AlignBottom : st.v == VAusrichtung::Mitte ? Qt::AlignVCenter : Qt::AlignTop;
-          const QString text = s.text(pr).toString();
-          // clip only what would run into the next cell
-          const bool mehrzeilig = text.contains(QLatin1Char('\n'));
-          if (!mehrzeilig && (text.size() * maxZeichen <= tr.width() || fm.horizontalAdvance(text) <= tr.width()))
-            flags |= Qt::TextDontClip;
-          p.drawText(tr, flags, text);
+          // The layout has fitted every text to its box (a number too wide became "###", a
+          // text ends with "…"); clipping here would only eat the first digits of an amount
+          // whose glyphs come out a hair wider on this device.
+          p.drawText(tr, flags | Qt::TextDontClip, s.text(pr).toString());
         }
         if (st.rahmen) {
           p.setPen(stift(st));

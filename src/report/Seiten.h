@@ -30,6 +30,7 @@ struct Roh {
 enum PrimFlag : quint8 {
   FlagWiederholung = 1,  // reprinted page, column or group header; structural exports skip it
   FlagSeiten = 2,        // carries the total-pages placeholder until layout ends
+  FlagBeschnitten = 4,   // wider or taller than its box: shortened (see Seitenliste::beschnitte)
 };
 
 struct Primitiv {
@@ -73,6 +74,20 @@ struct Gliederungspunkt {
   int y = 0;
 };
 
+// Where a text was wider (or taller) than its box and what was printed instead: a number
+// is replaced by the overflow mark "###", a text ends with "…".
+enum class Schnittseite : quint8 { Rechts, Links, Beide, Unten };
+inline const QString UeberlaufZeichen = QStringLiteral("###");
+
+struct Beschnitt {
+  int seite = 0;       // 0-based
+  int prim = 0;        // into Seite::prims
+  Schnittseite wo = Schnittseite::Rechts;
+  bool zahl = false;   // a number (or a text whose cut part held digits)
+  QString voll;        // the whole text
+  QString gezeigt;     // what the page shows
+};
+
 struct Seitenliste {
   QString titel;
   int breite = 21000, hoehe = 29700;
@@ -81,6 +96,7 @@ struct Seitenliste {
   std::vector<QImage> bilder;
   std::vector<int> spaltenKanten;        // x of the template's text edges on the page, sorted
   std::vector<Gliederungspunkt> gliederung;
+  std::vector<Beschnitt> beschnitte;
 
   int seitenBreite(size_t i) const { return i < seiten.size() && seiten[i].breite > 0 ? seiten[i].breite : breite; }
   int seitenHoehe(size_t i) const { return i < seiten.size() && seiten[i].hoehe > 0 ? seiten[i].hoehe : hoehe; }

@@ -81,6 +81,10 @@ std::shared_ptr<Seitenliste> zusammenfuehren(const std::vector<Teilbericht>& tei
       out->seiten.push_back(std::move(s));
     }
     instanzen += hoechste + 1;
+    for (Beschnitt b : l.beschnitte) {
+      b.seite += ersteSeite;
+      out->beschnitte.push_back(std::move(b));
+    }
     out->gliederung.push_back({t.titel, 1, ersteSeite, 0});
     for (Gliederungspunkt g : l.gliederung) {
       g.ebene += 1;

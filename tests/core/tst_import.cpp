@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(zv::Anteile)
+
 using namespace zv;
 using namespace zv::import;
 
@@ -19,7 +21,8 @@ QByteArray fixture(const QString& name) {
 Geld euro(qint64 cent) { return Geld::ausRoh(cent * 100); }
 
 // Club 7, year 2024, four spheres: 100 Kasse and 110 Girokonto (1.000,00) opened, 120 not,
-// 200 Beiträge (I), 210 Spenden (I), 500 Sportgeräte (W), 600 Bankgebühren (A), 999; booking on 110.
+// 200 Beiträge (I), 210 Spenden (I), 289 Sportkurse (Z), 500 Sportgeräte (W), 600 Bankgebühren (A),
+// 999; booking on 110.
 void vereinsjahrMitKonten(test::Umgebung& u) {
   TForm_DataCon& dc = u.gestartet();
   test::vereinsjahr(dc, "7", 2024);
@@ -27,7 +30,8 @@ void vereinsjahrMitKonten(test::Umgebung& u) {
   dc.StringWirtschaftsJahrMonat = "Januar";
   dc.BooelanVierBereiche = true;
   for (auto [n, name, kurz] : {std::tuple{100, "Kasse", "F"}, {110, "Girokonto", "F"}, {120, "Sparbuch", "F"},
-                               {200, "Beiträge", "I"}, {210, "Spenden", "I"}, {500, "Sportgeräte", "W"},
+                               {200, "Beiträge", "I"}, {210, "Spenden", "I"}, {289, "Sportkurse", "Z"},
+                               {500, "Sportgeräte", "W"},
                                {600, "Bankgebühren", "A"}, {999, "Kontoeröffnung", "S"}}) {
     KontoZeile k = test::konto(dc, n, name, kurz);
     if (n < 200) k.STATUS = "nicht eröffnet";
@@ -60,6 +64,28 @@ Leseergebnis ergebnis(const QList<Auszugszeile>& zeilen) {
   a.zeilen = zeilen;
   r.auszuege << a;
   return r;
+}
+
+
+// A CAMT.053 statement of account DE45120300001234567890 with the given entries and balances.
+QByteArray camt(const QString& eintraege, const QString& anfang = QStringLiteral("1000.00"),
+                const QString& ende = QStringLiteral("1000.00")) {
+  return QStringLiteral(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.08\"><BkToCstmrStmt><Stmt>"
+             "<Id>S1</Id><Acct><Id><IBAN>DE45120300001234567890</IBAN></Id></Acct>\n"
+             "<Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">%1</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+             "<Dt><Dt>2024-02-01</Dt></Dt></Bal>\n"
+             "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">%2</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+             "<Dt><Dt>2024-02-29</Dt></Dt></Bal>\n%3\n</Stmt></BkToCstmrStmt></Document>\n")
+      .arg(anfang, ende, eintraege)
+      .toUtf8();
+}
+QString ntry(const QString& betrag, const QString& kennung, const QString& ref, const QString& details = {},
+             const QString& storno = {}) {
+  return QStringLiteral("<Ntry><Amt Ccy=\"EUR\">%1</Amt><CdtDbtInd>%2</CdtDbtInd>%5<Sts><Cd>BOOK</Cd></Sts>"
+                        "<BookgDt><Dt>2024-02-01</Dt></BookgDt><AcctSvcrRef>%3</AcctSvcrRef>%4</Ntry>\n")
+      .arg(betrag, kennung, ref, details, storno.isEmpty() ? QString() : QStringLiteral("<RvslInd>%1</RvslInd>").arg(storno));
 }
 
 // Fills every row's counter account as a user would.
@@ -453,8 +479,8 @@ class TestImport : public QObject {
     const Importstand stand = importstandLesen(dc);
     auto posten = importVorbereiten(stand, gelesen, naechsterBeleg(dc));
     QCOMPARE(posten.size(), 5);
-    QCOMPARE(posten[0].beleg, QStringLiteral("1"));
-    QCOMPARE(posten[4].beleg, QStringLiteral("5"));
+    QCOMPARE(posten[0].beleg, QStringLiteral("110002"));
+    QCOMPARE(posten[4].beleg, QStringLiteral("110006"));
     QCOMPARE(posten[0].bemerkung, QStringLiteral("Jörg Müller-Lüdenscheidt Mitgl"));
     // The debit goes to the cash box: a transfer pair.
     QCOMPARE(gegenkontoSetzen(stand, posten[1], "100"), QString());
@@ -469,7 +495,7 @@ class TestImport : public QObject {
     QCOMPARE(saldoAm(dc, 100, QDate(2024, 12, 31)), euro(4050));
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_IMPORT_ZEILEN"), 5);
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110 AND GEGENKONTONUMMER <> 999"), 5);
-    QCOMPARE(u.zahl("SELECT I_BETRAG FROM QELZV_BUCHUNGEN WHERE BELEGNUMMER = 1 AND FINANZKONTONUMMER = 110"),
+    QCOMPARE(u.zahl("SELECT I_BETRAG FROM QELZV_BUCHUNGEN WHERE BELEGNUMMER = 110002 AND FINANZKONTONUMMER = 110"),
              600000);
 
     // The same file again: every line a duplicate, nothing checked.
@@ -582,6 +608,372 @@ class TestImport : public QObject {
     QCOMPARE(zuordnungText(*kontoCsvZuordnung(dc, 110)), zuordnungText(*z));
     QCOMPARE(kontoIban(dc, 110), QStringLiteral("DE45120300001234567890"));
     QVERIFY(!kontoCsvZuordnung(dc, 100).has_value());
+  }
+
+  // A changed counter account takes its split from the account, never from the proposal.
+  void gegenkontoWechselNimmtAufteilungNeu_data() {
+    QTest::addColumn<int>("konto");
+    QTest::addColumn<Anteile>("anteile");
+    QTest::addColumn<bool>("buchbar");
+    QTest::newRow("zweckbetrieb") << 289 << Anteile{0, 0, 100, 0} << true;
+    QTest::newRow("wirtschaftlich") << 500 << Anteile{0, 100, 0, 0} << true;
+    QTest::newRow("mehrere bereiche: aufteilung fehlt") << 600 << Anteile{0, 0, 0, 0} << false;
+    QTest::newRow("umbuchung") << 100 << Anteile{0, 0, 0, 0} << true;
+  }
+  void gegenkontoWechselNimmtAufteilungNeu() {
+    QFETCH(int, konto);
+    QFETCH(Anteile, anteile);
+    QFETCH(bool, buchbar);
+    test::Umgebung u;
+    vereinsjahrMitKonten(u);
+    TForm_DataCon& dc = *u.dc;
+    QCOMPARE(regelAnlegen(dc, "Kurs", 200, {100, 0, 0, 0}), QString());
+    const Importstand stand = importstandLesen(dc);
+    auto posten = importVorbereiten(stand, ergebnis({zeile("2024-03-01", 4500, "Max", "DE51250501800011223344",
+                                                           "Kurs Yoga", "R1")}),
+                                    naechsterBeleg(dc));
+    QCOMPARE(posten[0].gegenkonto, 200);
+    QCOMPARE(posten[0].anteile, (Anteile{100, 0, 0, 0}));
+    QCOMPARE(gegenkontoSetzen(stand, posten[0], QString::number(konto)), QString());
+    QCOMPARE(posten[0].anteile, anteile);
+    const Buchungsergebnis r = markierteZeilenBuchen(dc, "a.xml", posten, std::nullopt);
+    QCOMPARE(r.fehler.isEmpty(), buchbar);
+    if (!buchbar) {
+      QVERIFY2(r.fehler.contains(QStringLiteral("Summe der Anteile")), qPrintable(r.fehler));
+      return;
+    }
+    if (konto == 289) {
+      QCOMPARE(u.zahl("SELECT Z_BETRAG FROM QELZV_BUCHUNGEN WHERE GEGENKONTONUMMER = 289"), 450000);
+      QCOMPARE(u.zahl("SELECT I_BETRAG FROM QELZV_BUCHUNGEN WHERE GEGENKONTONUMMER = 289"), 0);
+      // What is learnt is what was booked.
+      const auto wieder = importVorbereiten(dc, ergebnis({zeile("2024-04-01", 4500, "Max", "DE51250501800011223344",
+                                                                "April", "R2")}));
+      QCOMPARE(wieder[0].gegenkonto, 289);
+      QCOMPARE(wieder[0].anteile, (Anteile{0, 0, 100, 0}));
+    }
+  }
+
+  // The statement goes into the account its IBAN is linked to; another account is refused.
+  void kontoZuordnung() {
+    test::Umgebung u;
+    vereinsjahrMitKonten(u);
+    TForm_DataCon& dc = *u.dc;
+    const Leseergebnis giro = camtLesen(fixture("camt053_v02.xml"));
+    dc.IntegerAktFinKto = 100;
+    Kontozuordnung z = kontoZuordnen(dc, giro, 100);
+    QCOMPARE(z.konto, 100);
+    QVERIFY(!z.verknuepft);
+    QCOMPARE(z.iban, QStringLiteral("DE45120300001234567890"));
+    kontoIbanSpeichern(dc, 110, z.iban);
+    z = kontoZuordnen(dc, giro, 100);
+    QCOMPARE(z.konto, 110);
+    QVERIFY(z.verknuepft);
+    QVERIFY(zielkontoPruefen(dc, z, 110).isEmpty());
+    QVERIFY(zielkontoPruefen(dc, z, 100).contains(QStringLiteral("Finanzkonto 110")));
+    // The cash box linked to another bank account refuses this statement.
+    kontoIbanSpeichern(dc, 110, QString());
+    kontoIbanSpeichern(dc, 100, QStringLiteral("DE79500105175555000011"));
+    z = kontoZuordnen(dc, giro, 100);
+    QVERIFY(!z.verknuepft);
+    QVERIFY(zielkontoPruefen(dc, z, 100).contains(QStringLiteral("DE79500105175555000011")));
+    // A CSV names no account: it goes where the treasurer says.
+    const Leseergebnis csv = csvLesen(fixture("csv_volksbank.csv"), *csvVorlageErkennen(fixture("csv_volksbank.csv")));
+    z = kontoZuordnen(dc, csv, 110);
+    QVERIFY(z.iban.isEmpty());
+    QCOMPARE(z.konto, 110);
+    // Two bank accounts in one file are refused.
+    Leseergebnis zwei = giro;
+    zwei.auszuege << giro.auszuege[0];
+    zwei.auszuege[1].iban = QStringLiteral("DE79500105175555000011");
+    QVERIFY(kontoZuordnen(dc, zwei, 110).fehler.contains(QStringLiteral("verschiedener Bankkonten")));
+    // Booking into the chosen account books there, whatever account is current.
+    dc.IntegerAktFinKto = 100;
+    auto posten = importVorbereiten(dc, giro, 110);
+    alleAuf(importstandLesen(dc, 110), posten, "200");
+    const Buchungsergebnis r = markierteZeilenBuchen(dc, 110, "a.xml", posten, std::nullopt);
+    QCOMPARE(r.fehler, QString());
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110 AND GEGENKONTONUMMER = 200"), 5);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND GEGENKONTONUMMER <> 999"), 0);
+    QCOMPARE(dc.IntegerAktFinKto, 100);
+  }
+
+  // A duplicate is booked only when confirmed; the question names the earlier booking.
+  void duplikatNurMitBestaetigung() {
+    test::Umgebung u;
+    vereinsjahrMitKonten(u);
+    TForm_DataCon& dc = *u.dc;
+    auto posten = importVorbereiten(dc, ergebnis({zeile("2024-02-01", 6000, "Max", "", "Beitrag", "R1")}));
+    posten[0].gegenkonto = 200;
+    posten[0].anteile = {100, 0, 0, 0};
+    QCOMPARE(markierteZeilenBuchen(dc, "a.xml", posten, std::nullopt).fehler, QString());
+    auto nochmal = importVorbereiten(dc, ergebnis({zeile("2024-02-01", 6000, "Max", "", "Beitrag", "R1")}));
+    QCOMPARE(int(nochmal[0].duplikatart), int(Duplikatart::Sicher));
+    QCOMPARE(nochmal[0].frueher.beleg, 110002);
+    nochmal[0].markiert = true;
+    const qint64 vorher = u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN");
+    Buchungsergebnis r = markierteZeilenBuchen(dc, "a.xml", nochmal, std::nullopt);
+    QVERIFY2(r.fehler.contains(QStringLiteral("Duplikat")), qPrintable(r.fehler));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN"), vorher);
+    const QString frage = duplikatFrage(nochmal[0], 1);
+    for (const char* teil : {"01.02.2024", "110002", "60,00"}) QVERIFY2(frage.contains(QLatin1String(teil)), qPrintable(frage));
+    nochmal[0].duplikatBestaetigt = true;
+    r = markierteZeilenBuchen(dc, "a.xml", nochmal, std::nullopt);
+    QCOMPARE(r.fehler, QString());
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN"), vorher + 1);
+  }
+
+  // A payment typed by hand is found by date and amount also when the line has a reference;
+  // each typed booking matches one line only.
+  void getippteZahlungMitReferenz() {
+    test::Umgebung u;
+    vereinsjahrMitKonten(u);
+    TForm_DataCon& dc = *u.dc;
+    QVERIFY(BuchungSchreiben(dc, {"7", "01.02.2024", "60,00", "200", "Beiträge", "getippt", {"100", "0", "0", "0"}}) > 0);
+    const auto posten = importVorbereiten(dc, camtLesen(camt(ntry("60.00", "CRDT", "B1") + ntry("60.00", "CRDT", "B2"),
+                                                             "1000.00", "1120.00")));
+    QCOMPARE(posten.size(), 2);
+    QCOMPARE(int(posten[0].duplikatart), int(Duplikatart::Moeglich));
+    QCOMPARE(posten[0].frueher.beleg, 7);
+    QVERIFY(!posten[0].markiert);
+    QCOMPARE(int(posten[1].duplikatart), int(Duplikatart::Keins));
+    QVERIFY(duplikatFrage(posten[0], 1).contains(QStringLiteral("möglicherweise")));
+  }
+
+  // Booked is booked: a closing balance at the edge of the money range does not turn a
+  // committed booking into an error.
+  void fehlerNachDemBuchen() {
+    test::Umgebung u;
+    vereinsjahrMitKonten(u);
+    TForm_DataCon& dc = *u.dc;
+    auto posten = importVorbereiten(dc, ergebnis({zeile("2024-03-15", 6000, "Max", "", "Beitrag", "R1")}));
+    posten[0].gegenkonto = 200;
+    posten[0].anteile = {100, 0, 0, 0};
+    const Buchungsergebnis r =
+        markierteZeilenBuchen(dc, "a.xml", posten, Saldo{Geld::ausRoh(-Geld::MaxRoh + 99), QDate(2024, 3, 15)});
+    QCOMPARE(r.fehler, QString());
+    QCOMPARE(r.gebucht, 1);
+    QCOMPARE(r.zeilen, QList<int>{0});
+    QVERIFY2(r.saldoHinweis.contains(QStringLiteral("-9.999.999.999,99 €")), qPrintable(r.saldoHinweis));
+  }
+
+  // A quote that is not closed at the end of its field stops the reading at that line.
+  void csvAnfuehrungszeichen_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("stelle");
+    const QByteArray kopf = "Buchungstag;Betrag;Name;Verwendungszweck\r\n";
+    QTest::newRow("letzte spalte beginnt mit anführungszeichen")
+        << kopf + "01.02.2024;10,00;A;eins\r\n02.02.2024;20,00;B;\"zwei\r\n03.02.2024;30,00;C;drei\r\n"
+                  "04.02.2024;40,00;D;vier\r\n05.02.2024;50,00;E;fünf\r\n"
+        << "Zeile 3";
+    QTest::newRow("folgende zeilen in anführungszeichen")
+        << kopf + "01.02.2024;10,00;A;\"eins\r\n\"02.02.2024\";\"20,00\";\"B\";\"zwei\"\r\n" << "Zeile 2";
+    QTest::newRow("text nach dem schließenden anführungszeichen") << kopf + "01.02.2024;10,00;\"A\"x;eins\r\n" << "Zeile 2";
+  }
+  void csvAnfuehrungszeichen() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, stelle);
+    CsvZuordnung z;
+    z.datum = 0;
+    z.betrag = 1;
+    z.name = 2;
+    z.zweck = 3;
+    z.kodierung = Kodierung::Utf8;
+    const Leseergebnis r = csvLesen(text, z);
+    QVERIFY(!r.ok());
+    QVERIFY(r.auszuege.isEmpty());
+    QVERIFY2(r.fehler.contains(stelle), qPrintable(r.fehler));
+  }
+
+  // Control characters of a file never reach a remark; pending lines are counted.
+  void steuerzeichenUndZaehlung() {
+    CsvZuordnung z;
+    z.datum = 0;
+    z.betrag = 1;
+    z.name = 2;
+    z.zweck = 3;
+    z.info = 4;
+    const QByteArray text = QByteArray("Tag;Betrag;Name;Zweck;Info\r\n01.02.2024;10,00;Max\x01Muster;Bei") +
+                            QByteArray(1, '\0') + "trag\x1a\x7f;Umsatz gebucht\r\n02.02.2024;5,00;X;Y;Umsatz vorgemerkt\r\n";
+    const Leseergebnis r = csvLesen(text, z);
+    QVERIFY2(r.ok(), qPrintable(r.fehler));
+    QCOMPARE(r.zeilenAnzahl(), 1);
+    QCOMPARE(r.vorgemerkt, 1);
+    const Auszugszeile& l = r.auszuege[0].zeilen[0];
+    QCOMPARE(l.name, QStringLiteral("Max Muster"));
+    QCOMPARE(l.zweck, QStringLiteral("Bei trag"));
+    const QString bemerkung = bemerkungAus(l);
+    for (QChar c : bemerkung) QVERIFY(c.unicode() >= 0x20 && c.unicode() != 0x7F);
+  }
+
+  // CAMT amounts are positive with a decimal point; the sign is <CdtDbtInd>.
+  void camtBetraege_data() {
+    QTest::addColumn<QString>("betrag");
+    QTest::newRow("minus vorn") << "-10.00";
+    QTest::newRow("minus hinten") << "10.00-";
+    QTest::newRow("komma") << "1,000";
+    QTest::newRow("plus") << "+10.00";
+    QTest::newRow("leerzeichen") << "10 00";
+  }
+  void camtBetraege() {
+    QFETCH(QString, betrag);
+    const Leseergebnis r = camtLesen(camt(ntry(betrag, "DBIT", "B1")));
+    QVERIFY(!r.ok());
+    QVERIFY2(r.fehler.contains(QStringLiteral("<Amt>")) && r.fehler.contains(betrag), qPrintable(r.fehler));
+    QVERIFY(r.fehler.contains(QStringLiteral("Zeile ")));
+  }
+
+  // A batch whose parts overflow the money range is refused naming element and line.
+  void camtSammelbuchungUeberlauf() {
+    const QString tx = QStringLiteral("<TxDtls><Amt Ccy=\"EUR\">9999999999.99</Amt></TxDtls>");
+    const Leseergebnis r =
+        camtLesen(camt(ntry("9999999999.99", "CRDT", "B1", QStringLiteral("<NtryDtls>%1%1</NtryDtls>").arg(tx))));
+    QVERIFY(!r.ok());
+    QVERIFY2(r.fehler.contains(QStringLiteral("<TxDtls>/<Amt>")), qPrintable(r.fehler));
+    QVERIFY(r.fehler.contains(QStringLiteral("Zeile 5")));
+  }
+
+  // The statement's own arithmetic is checked; a missing closing balance is named.
+  void auszugInSich() {
+    const Leseergebnis r = camtLesen(camt(ntry("5.00", "CRDT", "B1"), "1000.00", "2000.00"));
+    QVERIFY2(r.ok(), qPrintable(r.fehler));
+    QVERIFY(auszugPruefen(r.auszuege[0]).contains(QStringLiteral("2.000,00 €")));
+    QVERIFY(auszugPruefen(camtLesen(camt(ntry("5.00", "CRDT", "B1"), "1000.00", "1005.00")).auszuege[0]).isEmpty());
+    QByteArray ohne62 = fixture("mt940.sta");
+    ohne62.replace(":62F:C241231EUR1001,50\r\n", "");
+    const Leseergebnis m = mt940Lesen(ohne62);
+    QVERIFY2(m.ok(), qPrintable(m.fehler));
+    QVERIFY(auszugPruefen(m.auszuege[0]).contains(QStringLiteral("keinen Endsaldo")));
+  }
+
+  // Reconciling before booking: balances at the year's edge, the skipped lines left out.
+  void abgleichVorDemBuchen() {
+    test::Umgebung u;
+    vereinsjahrMitKonten(u);
+    TForm_DataCon& dc = *u.dc;
+    const Leseergebnis gelesen = mt940Lesen(fixture("mt940.sta"));
+    auto posten = importVorbereiten(dc, gelesen);
+    Abgleich a = abgleichen(dc, 110, gelesen, posten);
+    QVERIFY(a.anfangStimmt());
+    QCOMPARE(a.ersterTag, QDate(2024, 12, 27));
+    QCOMPARE(a.ausserhalb, 1);
+    QCOMPARE(a.summe, euro(150).roh());
+    QCOMPARE(a.ende->datum, QDate(2024, 12, 31));
+    QCOMPARE(a.ende->betrag, euro(100150));
+    QVERIFY(a.dateiStimmt());
+    QVERIFY(a.endeStimmt());  // once the checked lines are booked
+    posten[0].markiert = false;
+    a = abgleichen(dc, 110, gelesen, posten);
+    QVERIFY(!a.endeStimmt());
+    QVERIFY(abgleichText(a).join('\n').contains(QStringLiteral("Differenz 60,00 €")));
+    QVERIFY(abgleichText(a).join('\n').contains(QStringLiteral("1 Umsätze außerhalb des Buchungsjahres")));
+  }
+
+  // Voucher numbers go on from the account's own numbers, as the entry form proposes.
+  void belegnummern() {
+    test::Umgebung u;
+    vereinsjahrMitKonten(u);
+    TForm_DataCon& dc = *u.dc;
+    QCOMPARE(naechsterBeleg(dc, 110), 110002);
+    dc.IntegerAktFinKto = 100;
+    QVERIFY(BuchungSchreiben(dc, {"100017", "02.01.2024", "5,00", "200", "Beiträge", "Kasse", {"100", "0", "0", "0"}}) > 0);
+    dc.IntegerAktFinKto = 110;
+    QCOMPARE(naechsterBeleg(dc, 110), 110002);
+    QVERIFY(BuchungSchreiben(dc, {"100900", "03.01.2024", "5,00", "200", "Beiträge", "fremd", {"100", "0", "0", "0"}}) > 0);
+    QCOMPARE(naechsterBeleg(dc, 110), 110002);  // a number of the cash box's range is passed over
+    const auto posten = importVorbereiten(dc, camtLesen(fixture("camt053_v02.xml")));
+    QCOMPARE(posten[0].beleg, QStringLiteral("110002"));
+    QCOMPARE(posten[4].beleg, QStringLiteral("110006"));
+  }
+
+  // A returned direct debit names the member, not the club, in both formats.
+  void ruecklastschrift() {
+    const QString parteien = QStringLiteral(
+        "<NtryDtls><TxDtls><RltdPties><Dbtr><Pty><Nm>Erika Beispiel</Nm></Pty></Dbtr>"
+        "<DbtrAcct><Id><IBAN>DE39430609678877665544</IBAN></Id></DbtrAcct>"
+        "<Cdtr><Pty><Nm>Turnverein Blauwiese</Nm></Pty></Cdtr>"
+        "<CdtrAcct><Id><IBAN>DE45120300001234567890</IBAN></Id></CdtrAcct></RltdPties>"
+        "<RmtInf><Ustrd>Beitrag Q1</Ustrd></RmtInf></TxDtls></NtryDtls>");
+    const Leseergebnis r = camtLesen(camt(ntry("30.00", "DBIT", "B1", parteien, "true"), "1000.00", "970.00"));
+    QVERIFY2(r.ok(), qPrintable(r.fehler));
+    const Auszugszeile& c = r.auszuege[0].zeilen[0];
+    QCOMPARE(c.betrag, -euro(3000));
+    QCOMPARE(c.name, QStringLiteral("Erika Beispiel"));
+    QCOMPARE(c.iban, QStringLiteral("DE39430609678877665544"));
+    QVERIFY(bemerkungAus(c).startsWith(QStringLiteral("Erika Beispiel")));
+    // MT940: a bank that names the club's own account in the return.
+    QByteArray mt = fixture("mt940.sta");
+    mt.replace("?32Erika Beispiel", "?31DE45120300001234567890?32Turnverein Blauwiese");
+    mt.replace(":25:12030000/1234567890", ":25:DE45120300001234567890");
+    const Leseergebnis m = mt940Lesen(mt);
+    QVERIFY2(m.ok(), qPrintable(m.fehler));
+    const Auszugszeile& z = m.auszuege[0].zeilen[2];
+    QVERIFY(z.storno);
+    QVERIFY(z.iban.isEmpty());
+    QVERIFY(!z.name.contains(QStringLiteral("Turnverein")));
+    QVERIFY(!bemerkungAus(z).contains(QStringLiteral("Turnverein")));
+  }
+
+  // Inputs that were slow: reading grows with the size, deep nesting is refused at once.
+  // Sizes that would take minutes if the time grew with their square.
+  void grosseEingaben() {
+    QByteArray tief = "<?xml version=\"1.0\"?><Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">"
+                      "<BkToCstmrStmt><Stmt>";
+    for (int i = 0; i < 40000; ++i) tief += "<Ntry>";
+    const Leseergebnis r = camtLesen(tief);
+    QVERIFY(!r.ok());
+    QVERIFY2(r.fehler.contains(QStringLiteral("verschachtelt")), qPrintable(r.fehler));
+
+    QByteArray feld = "Buchungstag;Betrag;Zweck\r\n01.02.2024;1,00; ";
+    feld += QByteArray(1024 * 1024, 'x');
+    for (int i = 0; i < 100000; ++i) feld += "\"a";
+    feld += "\r\n";
+    CsvZuordnung z;
+    z.datum = 0;
+    z.betrag = 1;
+    z.zweck = 2;
+    z.kodierung = Kodierung::Latin1;
+    const Leseergebnis c = csvLesen(feld, z);
+    QVERIFY2(c.ok(), qPrintable(c.fehler));
+    QCOMPARE(c.zeilenAnzahl(), 1);
+
+    QByteArray viele = "Buchungstag;Betrag;Zweck\r\n";
+    for (int i = 0; i < 50000; ++i) viele += "01.02.2024;1,00;\"Beitrag \"\"Max\"\"\"\r\n";
+    QCOMPARE(csvLesen(viele, z).zeilenAnzahl(), 50000);
+  }
+
+  // Reading a large file can be cancelled.
+  void lesenAbbrechen() {
+    QByteArray viele = "Buchungstag;Betrag;Zweck\r\n";
+    for (int i = 0; i < 20000; ++i) viele += "01.02.2024;1,00;Beitrag\r\n";
+    CsvZuordnung z;
+    z.datum = 0;
+    z.betrag = 1;
+    z.zweck = 2;
+    int gefragt = 0;
+    const Leseergebnis r = csvLesen(viele, z, [&](qint64, qint64) { return ++gefragt < 2; });
+    QVERIFY(!r.ok());
+    QCOMPARE(r.fehler, QString::fromUtf8(AbbruchMeldung));
+  }
+
+  // The column mapping is remembered per bank layout (its header line), not per last file.
+  void csvLayoutsGemerkt() {
+    test::Umgebung u;
+    vereinsjahrMitKonten(u);
+    TForm_DataCon& dc = *u.dc;
+    const QByteArray sparkasse = fixture("csv_sparkasse.csv"), volksbank = fixture("csv_volksbank.csv");
+    CsvZuordnung s = *csvVorlageErkennen(sparkasse);
+    s.zweck = 3;  // the treasurer's own choice
+    csvZuordnungMerken(dc, csvKopfzeile(sparkasse, s), s);
+    QVERIFY(!csvZuordnungFuerDatei(dc, volksbank).has_value());
+    const auto wieder = csvZuordnungFuerDatei(dc, sparkasse);
+    QVERIFY(wieder.has_value());
+    QCOMPARE(zuordnungText(*wieder), zuordnungText(s));
+    CsvZuordnung ohneBetrag = s;
+    ohneBetrag.betrag = -1;
+    QVERIFY(csvLesen(sparkasse, ohneBetrag).fehler.contains(QStringLiteral("keine Spalte für den Betrag")));
+    CsvZuordnung fremd = s;
+    fremd.betrag = 30;
+    QVERIFY(csvLesen(sparkasse, fremd).fehler.contains(QStringLiteral("Spalte 31")));
   }
 };
 

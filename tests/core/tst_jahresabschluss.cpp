@@ -186,7 +186,10 @@ class TestJahresabschluss : public QObject {
     const QList<Pruefung> l = jahresabschluss::pruefungen(dc);
     QCOMPARE(l.size(), 7);
     QCOMPARE(verfehlt(l), erwartet);
-    for (const Pruefung& p : l) QCOMPARE(p.ergebnis() == QStringLiteral("erfüllt"), p.erfuellt());
+    for (const Pruefung& p : l) QCOMPARE(p.ergebnis() == QStringLiteral("erfüllt"), p.erfuellt() && p.nichtPruefbar.isEmpty());
+    // without the year before, the opening balances cannot be compared: it says so
+    QCOMPARE(pruefung(l, Pruefart::Eroeffnungsbestand).ergebnis() == QStringLiteral("nicht prüfbar (Vorjahr nicht vorhanden)"),
+             jahr == 2024);
     if (!erwartet.isEmpty() && !belegeErsterBefund.isEmpty())
       QCOMPARE(belege(pruefung(l, erwartet.first()).befunde.first()), belegeErsterBefund);
   }
@@ -479,6 +482,51 @@ class TestJahresabschluss : public QObject {
             u.zahl("SELECT max(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE JAHR = 2025"));
     QCOMPARE(fingerabdruck(dc.db(), "4711", 2024), vorher2024);
     QCOMPARE(fingerabdruck(dc.db(), "4711", 2025), vorher2025);
+  }
+
+  // A reversed transfer: the restore links its reversal rows as a pair anew. The value
+  // stays, over the same year, after the year's bookings were deleted, and in a fresh
+  // installation; one cent more in the restored books still changes it.
+  void fingerabdruckStornierteUmbuchung_data() {
+    QTest::addColumn<QString>("weg");
+    QTest::newRow("über dasselbe Jahr") << QString();
+    QTest::newRow("nach Löschen der Buchungen") << QStringLiteral("DELETE FROM QELZV_BUCHUNGEN WHERE JAHR = 2024");
+    QTest::newRow("neue Installation") << QStringLiteral("neu");
+  }
+  void fingerabdruckStornierteUmbuchung() {
+    QFETCH(QString, weg);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    saubereBuecher(dc);
+    const qint64 umbuchung =
+        u.zahl("SELECT min(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE JAHR = 2024 AND BELEGNUMMER = 2 AND FINANZKONTONUMMER = 100");
+    dc.IntegerAktJahr = 2024;
+    dc.IntegerAktFinKto = 100;
+    Buchung_Stornieren(dc, umbuchung);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE JAHR = 2024 AND BELEGNUMMER = 2"), 4);
+    dc.StringAktVereinsname = "Landfrauen Süd e.V.";
+    const Fingerabdruck vorher = fingerabdruck(dc.db(), "4711", 2024);
+    Datensichern(dc);
+    const QString datei = u.tmp.filePath("sicherung.ZVS");
+    QVERIFY(Dateikopieren(dc, datei, false));
+
+    Umgebung neu;
+    TForm_DataCon* ziel = &dc;
+    if (weg == QLatin1String("neu")) {
+      ziel = &neu.gestartet();
+      ziel->StringBenutzerName = "Kassiererin";
+      VereinRegistrieren(*ziel, {"Landfrauen Süd e.V.", "4711", "2024", Vier});
+      ziel->StringAktVereinsname = "Landfrauen Süd e.V.";
+    } else {
+      ausfuehren(dc, weg);
+    }
+    const Sicherungsinhalt inhalt = Inhaltladen(*ziel, datei);
+    QVERIFY(inhalt.ok);
+    QVERIFY(Datenherstellen(*ziel, inhalt.datei, 2024));
+    QCOMPARE(fingerabdruck(ziel->db(), "4711", 2024), vorher);
+    ausfuehren(*ziel, QStringLiteral("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE JAHR = 2024 AND BELEGNUMMER = 1 "
+                                     "AND GEGENKONTONUMMER = 200"));
+    QVERIFY(fingerabdruck(ziel->db(), "4711", 2024).pruefwert != vorher.pruefwert);
   }
 };
 

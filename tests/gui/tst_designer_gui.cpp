@@ -8,6 +8,7 @@
 #include "gui/reports/designer/Designerzugang.h"
 #include "gui/reports/designer/Entwurfsflaeche.h"
 #include "reports/SqlQuelle.h"
+#include "reports/Vorlagenablage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -286,7 +287,8 @@ class TestDesigner : public QObject {
     QVERIFY(gezeigt);
     QVERIFY(u.meldungen.texte.isEmpty());
     // shown again from the saved file
-    QVERIFY(enthaelt(*f.vorschau()->liste(), QStringLiteral("Geprüft von Förderverein")));
+    // (the new box is narrow: the club name is shortened with "…")
+    QVERIFY(enthaelt(*f.vorschau()->liste(), QStringLiteral("Geprüft von F")));
     QVERIFY(readLines1252(kontenplan(dc)).ok);
   }
 
@@ -402,6 +404,46 @@ class TestDesigner : public QObject {
     QVERIFY(d->entwurf().ungespeichert());
     d->aktion("aktionRueckgaengig")->trigger();
     QVERIFY(!d->entwurf().ungespeichert());
+    d->schliessenFrage = [] { return Berichtsdesigner::Schliessen::Verwerfen; };
+  }
+
+  // Every shipped template previews in the designer, with the year's bookings where it reads
+  // them; a field too narrow for its largest value is named in the properties.
+  void vorschauAllerVorlagen_data() {
+    QTest::addColumn<QString>("vorlage");
+    for (const QString& n : berichte::mitgelieferteVorlagen()) QTest::newRow(qPrintable(n)) << n;
+  }
+  void vorschauAllerVorlagen() {
+    QFETCH(QString, vorlage);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    verein(dc);
+    dc.WirtschaftsJahresbegin = QDate(2024, 1, 1);
+    dc.WirtschaftsJahresende = QDate(2024, 12, 31);
+    FakeFileChooser dateien;
+    auto d = Berichtsdesigner::oeffnen(dc, [&dateien]() -> FileChooser& { return dateien; }, dc.StringBerichtsPfad + vorlage);
+    QVERIFY(d);
+    d->vorschauAktualisieren();
+    QVERIFY2(u.meldungen.texte.isEmpty(), qPrintable(u.meldungen.texte.join(QStringLiteral(" | "))));
+    d->schliessenFrage = [] { return Berichtsdesigner::Schliessen::Verwerfen; };
+  }
+  void schmalesFeldWarnt() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    FakeFileChooser dateien;
+    auto d = Berichtsdesigner::oeffnen(dc, [&dateien]() -> FileChooser& { return dateien; }, kontenplan(dc));
+    QVERIFY(d);
+    const ObjektRef r{0, 0};
+    d->entwurf().objektAendern(r, QStringLiteral("Inhalt"), [](Objekt& o) {
+      o.inhalt = QStringLiteral("[SUM(Kontenplan.\"KONTONUMMER\")]");
+      o.format = QStringLiteral("#.##0,00");
+      o.breite = 1000;
+      o.umbruch = false;
+    });
+    d->flaeche()->waehlen({r});
+    auto* warnung = eigenschaft<QLabel>(*d, "schnittwarnung");
+    QVERIFY(warnung);
+    QVERIFY2(warnung->text().startsWith(QStringLiteral("Das Feld ist zu schmal")), qPrintable(warnung->text()));
     d->schliessenFrage = [] { return Berichtsdesigner::Schliessen::Verwerfen; };
   }
 

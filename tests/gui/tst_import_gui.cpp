@@ -11,6 +11,9 @@
 #include "import/Kontoauszugimport.h"
 
 #include <QAbstractItemModelTester>
+#include <QShortcut>
+#include <QLabel>
+#include <QTableWidget>
 #include <QTimer>
 
 using namespace zv;
@@ -57,12 +60,23 @@ struct Bank : Programm<> {
       QVERIFY(d);
       gezeigt = true;
       imDialog(*d);
-      if (d->isVisible()) d->reject();
+      if (d->isVisible()) d->done(QDialog::Rejected);
     });
     befehl()->click();
     QVERIFY(gezeigt);
   }
 };
+
+// Every row to the first nominal account, 100 % ideell.
+template <class D>
+void alleAufBeitraege(Bank& b, D& d) {
+  ImportpostenModel* m = d.model();
+  for (int r = 0; r < m->rowCount(); ++r) {
+    QVERIFY(m->setData(m->index(r, ImportpostenModel::Konto), QString::number(b.beitraege)));
+    QVERIFY(m->setData(m->index(r, ImportpostenModel::I), "100"));
+    for (int s : {ImportpostenModel::W, ImportpostenModel::Z, ImportpostenModel::V}) QVERIFY(m->setData(m->index(r, s), "0"));
+  }
+}
 
 // The review dialog with its modal steps answered in place.
 class Pruefung : public TForm_Buchung_Kontoauszug {
@@ -134,12 +148,200 @@ class TestImportGui : public QObject {
     QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), vorher + 6);
   }
 
+  // An account linked to another bank account does not take the statement.
   void fremdesKontoAbgelehnt() {
     Bank b;
     import::kontoIbanSpeichern(b.dc(), b.bank, QStringLiteral("DE79500105175555000011"));
     Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
-    QVERIFY(!d.dateiLaden(fixture("camt053_v02.xml")));
-    QVERIFY(b.meldungen().texte.last().contains(QStringLiteral("Es wurde nichts importiert.")));
+    QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
+    QVERIFY(d.abgleich().contains(QStringLiteral("DE79500105175555000011")));
+    alleAufBeitraege(b, d);
+    const qint64 vorher = b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN");
+    b.meldungen().standardAntwort = true;
+    d.ButtonBuchenClick();
+    QVERIFY(b.meldungen().texte.last().contains(QStringLiteral("Es wurde nichts gebucht.")));
+    QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), vorher);
+  }
+
+  // With the cash box current, a giro statement answered "Nein" to the link is not booked
+  // into the cash box; chosen for the bank account and linked, it is booked there.
+  void kasseMitGiroauszug() {
+    Bank b;
+    b.dc().IntegerAktFinKto = b.kasse;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
+    QCOMPARE(d.zielkonto(), b.kasse);
+    QVERIFY(d.hinweis().contains(QStringLiteral("DE45120300001234567890")));
+    alleAufBeitraege(b, d);
+    const qint64 vorher = b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN");
+    b.meldungen().antworten << false;
+    d.ButtonBuchenClick();
+    QVERIFY(b.meldungen().texte.last().contains(QStringLiteral("Es wurde nichts gebucht.")));
+    QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), vorher);
+    QVERIFY(import::kontoIban(b.dc(), b.kasse).isEmpty());
+    d.zielkontoWaehlen(b.bank);
+    QCOMPARE(d.model()->posten()[0].gegenkonto, b.beitraege);  // the assignments stay
+    b.meldungen().antworten << true;
+    d.ButtonBuchenClick();
+    QCOMPARE(b.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = %1 AND "
+                                   "GEGENKONTONUMMER <> 999").arg(b.bank)),
+             5);
+    QCOMPARE(b.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = %1 AND "
+                                   "GEGENKONTONUMMER <> 999").arg(b.kasse)),
+             0);
+    QCOMPARE(import::kontoIban(b.dc(), b.bank), QStringLiteral("DE45120300001234567890"));
+    // From now on the statement goes into the bank account, whatever account is current.
+    Pruefung nochmal(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(nochmal.dateiLaden(fixture("camt053_v02.xml")));
+    QCOMPARE(nochmal.zielkonto(), b.bank);
+    QCOMPARE(nochmal.model()->markierte(), 0);
+  }
+
+  // A ticked duplicate is booked only after its own question ("Nein" unticks it); booked rows
+  // cannot be ticked again, so a second click books nothing.
+  void duplikatUndZweiterKlick() {
+    Bank b;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
+    QVERIFY(d.abgleich().contains(QStringLiteral("Anfangssaldo laut Auszug")));
+    alleAufBeitraege(b, d);
+    b.meldungen().antworten << true;  // link the IBAN
+    d.ButtonBuchenClick();
+    ImportpostenModel* m = d.model();
+    for (const import::Importposten& p : m->posten()) QVERIFY(p.gebucht);
+    QVERIFY(!(m->index(0, ImportpostenModel::Haken).flags() & Qt::ItemIsUserCheckable));
+    QVERIFY(!m->setData(m->index(0, ImportpostenModel::Haken), Qt::Checked, Qt::CheckStateRole));
+    const qint64 gebucht = b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN");
+    d.ButtonBuchenClick();
+    QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), gebucht);
+
+    Pruefung zweite(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(zweite.dateiLaden(fixture("camt053_v02.xml")));
+    m = zweite.model();
+    QCOMPARE(m->markierte(), 0);
+    QVERIFY(m->setData(m->index(0, ImportpostenModel::Haken), Qt::Checked, Qt::CheckStateRole));
+    b.meldungen().texte.clear();
+    zweite.ButtonBuchenClick();  // the question is answered "Nein", the default
+    QCOMPARE(b.meldungen().texte.size(), 1);
+    const QString frage = b.meldungen().texte.first();
+    for (const QString& teil : {QStringLiteral("15.03.2024"), QString::number(m->posten()[0].frueher.beleg),
+                                QStringLiteral("60,00")})
+      QVERIFY2(frage.contains(teil), qPrintable(frage));
+    QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), gebucht);
+    QCOMPARE(m->markierte(), 0);
+    QVERIFY(m->setData(m->index(0, ImportpostenModel::Haken), Qt::Checked, Qt::CheckStateRole));
+    b.meldungen().antworten << true;
+    zweite.ButtonBuchenClick();
+    QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), gebucht + 1);
+  }
+
+  // Escape asks before the assignments are dropped; Tab leaves the grid; Enter books.
+  void tastatur() {
+    Bank b;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(!d.grid()->tabKeyNavigation());
+    QVERIFY(d.findChild<QPushButton*>(QStringLiteral("ButtonBuchen"))->isDefault());
+    QVERIFY(d.model()->setData(d.model()->index(0, ImportpostenModel::Konto), QString::number(b.beitraege)));
+    b.meldungen().texte.clear();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QCOMPARE(b.meldungen().texte.size(), 1);  // asked, answered "Nein"
+    QVERIFY(d.isVisible());
+    b.meldungen().antworten << true;
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+  }
+
+  // Two months of a giro account, the second with a returned direct debit, then the second
+  // month again: balances agree before booking, the return names the member, the repeat is
+  // all duplicates.
+  void zweiMonateUndWiederholung() {
+    Bank b;
+    Pruefung jan(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(jan.dateiLaden(fixture("camt_2024_01.xml")));
+    QCOMPARE(jan.model()->rowCount(), 5);  // the batch as two lines
+    QVERIFY2(jan.abgleich().contains(QStringLiteral("Saldo des Finanzkontos zu Beginn des 10.01.2024: 1.000,00 € – "
+                                                   "stimmt überein")),
+             qPrintable(jan.abgleich()));
+    alleAufBeitraege(b, jan);
+    QVERIFY2(jan.abgleich().contains(QStringLiteral("nach dem Buchen der markierten Zeilen: 1.082,60 € – stimmt überein")),
+             qPrintable(jan.abgleich()));
+    b.meldungen().antworten << true;  // link the IBAN
+    jan.ButtonBuchenClick();
+    QVERIFY(b.meldungen().texte.contains(QStringLiteral("Es wurden 5 Zeilen des Kontoauszugs gebucht.")));
+
+    Pruefung feb(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(feb.dateiLaden(fixture("camt_2024_02.xml")));
+    QCOMPARE(feb.model()->markierte(), 4);
+    const import::Importposten& rueck = feb.model()->posten()[0];
+    QVERIFY(rueck.zeile.storno);
+    QCOMPARE(rueck.zeile.name, QStringLiteral("Erika Beispiel"));
+    QCOMPARE(rueck.zeile.iban, QStringLiteral("DE39430609678877665544"));
+    QVERIFY(rueck.bemerkung.startsWith(QStringLiteral("Erika Beispiel")));
+    // The member's IBAN was booked to the fees account in January: proposed again.
+    QCOMPARE(rueck.gegenkonto, b.beitraege);
+    QVERIFY(feb.abgleich().contains(QStringLiteral("Saldo des Finanzkontos zu Beginn des 05.02.2024: 1.082,60 € – "
+                                                   "stimmt überein")));
+    alleAufBeitraege(b, feb);
+    feb.ButtonBuchenClick();
+    QCOMPARE(b.dc().FloatVevOvTot, 1262.1);
+
+    Pruefung nochmal(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(nochmal.dateiLaden(fixture("camt_2024_02.xml")));
+    QCOMPARE(nochmal.model()->markierte(), 0);
+    for (const import::Importposten& p : nochmal.model()->posten())
+      QCOMPARE(int(p.duplikatart), int(import::Duplikatart::Sicher));
+    QVERIFY(nochmal.hinweis().contains(QStringLiteral("davon 4 bereits gebucht oder doppelt")));
+  }
+
+  // F1 and the help button open the manual at the import's chapter.
+  void hilfe() {
+    Bank b;
+    const QString html = b.u.daten() + QStringLiteral("/Hilfe/QELZVHandbuch.html");
+    QDir().mkpath(QFileInfo(html).path());
+    QFile f(html);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QShortcut* f1 = nullptr;
+    for (QShortcut* s : d.findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+      if (s->key() == QKeySequence(Qt::Key_F1)) f1 = s;
+    QVERIFY(f1);
+    emit f1->activated();
+    d.findChild<QPushButton*>(QStringLiteral("ButtonHilfe"))->click();
+    const QString kapitel = QUrl::fromLocalFile(html).toString() + QStringLiteral("#kontoauszug-importieren");
+    QCOMPARE(b.u.shell.aufrufe, (QStringList{kapitel, kapitel}));
+  }
+
+  // The column mapping shows enough rows and says which needed column is missing.
+  void csvZuordnungsfenster() {
+    Bank b;
+    QByteArray daten = "Buchungstag;Betrag;Zweck\r\n";
+    for (int i = 0; i < 40; ++i) daten += "01.02.2024;1,00;Beitrag\r\n";
+    TForm_Buchung_CsvZuordnung d(b.dc());
+    import::CsvZuordnung z;
+    z.datum = 0;
+    z.zweck = 2;
+    d.vorbereiten(daten, z);
+    QVERIFY(d.findChild<QTableWidget*>()->rowCount() >= 20);
+    d.ButtonOKClick();
+    QVERIFY(d.result() != QDialog::Accepted);
+    bool gesagt = false;
+    for (QLabel* l : d.findChildren<QLabel*>()) gesagt = gesagt || l->text().contains(QStringLiteral("keine Spalte für den Betrag"));
+    QVERIFY(gesagt);
+  }
+
+  // The review says what the file holds and what it shows.
+  void zaehlungImKopf() {
+    Bank b;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("csv_sparkasse.csv")));
+    QVERIFY2(d.hinweis().contains(QStringLiteral("Die Datei enthält 3 Umsätze (davon 1 vorgemerkt, nicht angezeigt); "
+                                                 "angezeigt werden 2 Zeilen")),
+             qPrintable(d.hinweis()));
+    QVERIFY(d.hinweis().contains(QStringLiteral("nennt kein Bankkonto")));
   }
 
   // A day's zip of statements becomes one review.

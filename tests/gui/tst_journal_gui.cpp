@@ -283,17 +283,44 @@ class TestJournalGui : public QObject {
     QVERIFY(p.meldungen().texte.isEmpty());
 
     QVERIFY(p.master.SpeedButtonFingerabdruck->isEnabled());
+    QString gefragt;
+    std::optional<QString> antwort = QString();
+    p.master.pruefwertAbfrage = [&](const QString& t) {
+      gefragt = t;
+      return antwort;
+    };
     p.master.SpeedButtonFingerabdruck->click();
+    QVERIFY(gefragt.contains(ausdruck));
     QCOMPARE(p.meldungen().texte.size(), 1);
     const QString meldung = p.meldungen().texte.first();
     QVERIFY2(meldung.contains(QStringLiteral("Vereins 4711, Buchungsjahr 2024")), qPrintable(meldung));
     QVERIFY2(meldung.contains(ausdruck), qPrintable(meldung));
     QVERIFY(ausdruck.startsWith(QStringLiteral("4 Buchungen, Summe ")));
 
-    p.dc().db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE GEGENKONTONUMMER = 200");
+    // the value typed from the paper: it matches, also as the whole footer line
+    const QString pruefwert = ausdruck.right(12);
+    for (const QString& eingabe : {pruefwert, QStringLiteral("Fingerabdruck: ") + ausdruck, pruefwert.toUpper()}) {
+      antwort = eingabe;
+      p.master.SpeedButtonFingerabdruck->click();
+      QVERIFY2(p.meldungen().texte.last().startsWith(QStringLiteral("Der Fingerabdruck stimmt überein")), qPrintable(p.meldungen().texte.last()));
+    }
+    antwort = std::nullopt;  // cancelled: nothing more
+    const qsizetype n = p.meldungen().texte.size();
     p.master.SpeedButtonFingerabdruck->click();
-    QCOMPARE(p.meldungen().texte.size(), 2);
+    QCOMPARE(p.meldungen().texte.size(), n);
+
+    p.dc().db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE GEGENKONTONUMMER = 200");
+    antwort = QString();
+    p.master.SpeedButtonFingerabdruck->click();
     QVERIFY2(!p.meldungen().texte.last().contains(ausdruck), qPrintable(p.meldungen().texte.last()));
+    antwort = pruefwert;
+    p.master.SpeedButtonFingerabdruck->click();
+    QVERIFY2(p.meldungen().texte.last().startsWith(
+                 QStringLiteral("Der Fingerabdruck stimmt nicht überein – die Buchungen wurden seit dem Ausdruck geändert.")),
+             qPrintable(p.meldungen().texte.last()));
+    antwort = QStringLiteral("12/345");
+    p.master.SpeedButtonFingerabdruck->click();
+    QVERIFY(p.meldungen().texte.last().startsWith(QStringLiteral("Bitte geben Sie den zwölfstelligen Prüfwert ein")));
   }
 
   // A missing template is named and an empty page shown, never the last report's layout.

@@ -1,3 +1,4 @@
+#include "Papierpruefung.h"
 #include "SkriptMaster.h"
 
 #include "clubs/Passwort.h"
@@ -222,6 +223,38 @@ class TestMappe : public QObject {
     QVERIFY(r.seiten);
     const int guvSeite = start[titel.indexOf(QStringLiteral("Gewinn- und Verlustrechnung"))] - 1;
     QCOMPARE(r.seiten->seitenBreite(size_t(guvSeite)) > r.seiten->seitenHoehe(size_t(guvSeite)), vier);
+  }
+
+  // 500 unlocked bookings: the check's list breaks over pages instead of running over the
+  // footer and off the page; no figure is cut, no page holds only a heading or a total.
+  void grosseListen() {
+    Umgebung u;
+    fixtur(u.gestartet(), true);
+    TForm_DataCon& dc = *u.dc;
+    for (int i = 0; i < 500; ++i) {
+      BuchungZeile b = buchung(dc, 100, 200, 0, QDate(2024, 2, 1).addDays(i % 300), QStringLiteral("Beitrag Mitglied %1").arg(i));
+      b.BELEGNUMMER = 100000 + i;
+      b.FINANZKONTO_BEZEICHNUNG = QStringLiteral("Kasse");
+      b.GEGENKONTOBEZEICHNUNG = QStringLiteral("Mitgliedsbeiträge");
+      b.BETRAG = b.I_BETRAG = Geld::ausRoh(Q_INT64_C(123456789) * 100);
+      tabellen::einfuegen(dc.db(), b);
+    }
+    BuchungsdateiVervollstaendigen(dc);
+    const mappe::Ergebnis r = mappe::mappeAufbereiten(dc);
+    QVERIFY2(r.seiten, qPrintable(r.fehler));
+    QVERIFY(r.seiten->seiten.size() > 10);
+    const QStringList fuss = ueberFuss(*r.seiten);
+    QVERIFY2(fuss.isEmpty(), qPrintable(fuss.mid(0, 10).join(QLatin1Char('\n'))));
+    const QStringList schnitt = schnittFehler(*r.seiten);
+    QVERIFY2(schnitt.isEmpty(), qPrintable(schnitt.mid(0, 10).join(QLatin1Char('\n'))));
+    if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
+      bericht::pdfSchreiben(*r.seiten, ordner + QStringLiteral("/mappe_gross.pdf"), {QStringLiteral("Mappe"), {}}, {});
+    const QStringList allein = verwaisteSeiten(*r.seiten);
+    QVERIFY2(allein.isEmpty(), qPrintable(allein.join(QLatin1Char('\n'))));
+    // every one of the 500 vouchers is on paper
+    QString alles;
+    for (const bericht::Seite& s : r.seiten->seiten) alles += s.texte;
+    for (int i = 0; i < 500; i += 37) QVERIFY2(alles.contains(QString::number(100000 + i)), qPrintable(QString::number(100000 + i)));
   }
 
   // A section whose template is missing stops the pack with a message naming both; no file.

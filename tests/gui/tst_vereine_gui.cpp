@@ -187,6 +187,25 @@ class TestVereineGui : public QObject {
     f.close();
   }
 
+  // Typing up to the limit says so under the fields; below it the hint is gone again.
+  void registrierungNenntGrenze() {
+    Programm<> p;
+    TForm_System_Registrier& f = *p.master.Form_System_Registrier;
+    f.show();
+    f.FormShow();
+    tippen(f.EditVereinsname, QString(69, QLatin1Char('x')));
+    QVERIFY(!f.LabelGrenze->isVisible());
+    tippen(f.EditVereinsname, QStringLiteral("yz"));
+    QCOMPARE(f.EditVereinsname->text().size(), 70);
+    QVERIFY(f.LabelGrenze->isVisible());
+    QCOMPARE(f.LabelGrenze->text(), QStringLiteral("Der Vereinsname darf höchstens 70 Zeichen lang sein."));
+    QTest::keyClick(f.EditVereinsname, Qt::Key_Backspace);
+    QVERIFY(!f.LabelGrenze->isVisible());
+    tippen(f.EditVereinsnummer, QStringLiteral("12345678901"));
+    QCOMPARE(f.LabelGrenze->text(), QStringLiteral("Die Vereinsnummer darf höchstens 10 Zeichen lang sein."));
+    f.close();
+  }
+
   void registrierungPrueftUndBleibtOffen_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("nummer");

@@ -1,4 +1,8 @@
 #include "BerichtHilfe.h"
+#include "Papierpruefung.h"
+#include "report/Export.h"
+#include "reports/SqlQuelle.h"
+#include "reports/Vorlagenablage.h"
 
 using namespace zv::bericht;
 using namespace zv::test;
@@ -45,6 +49,117 @@ int seiteVon(const Seitenliste& l, const QString& text, BandArt band) {
 class TestAufbereitung : public QObject {
   Q_OBJECT
  private slots:
+  // A text wider than its box: a figure is printed smaller or, when even that is too wide,
+  // as "###"; a text ends with "…". Every cut is recorded with its side; nothing is cut on
+  // the left edge.
+  void schnitt_data() {
+    QTest::addColumn<QString>("objekt");
+    QTest::addColumn<qint64>("cent");
+    QTest::addColumn<QString>("gezeigt");
+    QTest::addColumn<bool>("kleiner");
+    QTest::addColumn<int>("wo");  // -1: no cut
+    const QString betrag = QStringLiteral(R"(<text x="0" y="0" breite="%1" hoehe="5" groesse="8" ausrichtung="rechts" format="#.##0,00">[T."BETRAG"]</text>)");
+    QTest::newRow("passt") << betrag.arg(30) << Q_INT64_C(-999999999999) << "-9.999.999.999,99" << false << -1;
+    QTest::newRow("kleiner gedruckt") << betrag.arg(20) << Q_INT64_C(-999999999999) << "-9.999.999.999,99" << true << -1;
+    QTest::newRow("Überlaufzeichen") << betrag.arg(8) << Q_INT64_C(-999999999999) << "###" << false << int(Schnittseite::Links);
+    QTest::newRow("Beleg sechsstellig") << QStringLiteral(R"(<text x="0" y="0" breite="9" hoehe="5" groesse="8" ausrichtung="rechts" format="0">[T."BETRAG" * 0 + 237403]</text>)")
+                                        << Q_INT64_C(0) << "237403" << true << -1;
+    QTest::newRow("Text mit …") << QStringLiteral(R"(<text x="0" y="0" breite="15" hoehe="5">[T."NAME"]</text>)") << Q_INT64_C(1)
+                                << QStringLiteral("Jahres\u2026") << false << int(Schnittseite::Rechts);
+    QTest::newRow("Zeilen, die nicht in die Höhe passen") << QStringLiteral(R"(<text x="0" y="0" breite="25" hoehe="5" umbruch="ja">[T."NAME"]</text>)")
+                                                        << Q_INT64_C(1) << QStringLiteral("Jahresbeitra\u2026") << false << int(Schnittseite::Unten);
+  }
+  void schnitt() {
+    QFETCH(QString, objekt);
+    QFETCH(qint64, cent);
+    QFETCH(QString, gezeigt);
+    QFETCH(bool, kleiner);
+    QFETCH(int, wo);
+    Zeilen z;
+    z.add(QStringLiteral("A"), QStringLiteral("Jahresbeitrag Familie Oberhube"), cent);
+    const auto l = aufbereitet(vorlageXml(QStringLiteral(R"(<band art="daten" hoehe="5" datensatz="T">%1</band>)").arg(objekt)), z);
+    QVERIFY(l);
+    const auto t = texte(*l);
+    QCOMPARE(t.size(), size_t(1));
+    QCOMPARE(t[0].text, gezeigt);
+    QCOMPARE(l->stile[t[0].p.stil].font.pointSizeF() < l->stile[0].font.pointSizeF(), kleiner);
+    QCOMPARE(int(l->beschnitte.size()), wo < 0 ? 0 : 1);
+    if (wo >= 0) {
+      QCOMPARE(int(l->beschnitte[0].wo), wo);
+      QCOMPARE(l->beschnitte[0].gezeigt, t[0].text);
+      QVERIFY(l->beschnitte[0].voll.startsWith(QStringLiteral("Jahres")) || l->beschnitte[0].voll.startsWith(QLatin1Char('-')));
+      QVERIFY(bool(t[0].p.flags & FlagBeschnitten));
+    }
+    // the structural exports carry the whole value
+    QVERIFY(QString::fromLatin1(alsCsv(*l)).contains(gezeigt == QLatin1String("###") ? QStringLiteral("-9999999999,99") : QString()));
+  }
+
+  // The designer warns of a field that the largest value would not fit; the shipped
+  // templates have none.
+  void schnittWarnung_data() {
+    QTest::addColumn<QString>("inhalt");
+    QTest::addColumn<int>("breite");
+    QTest::addColumn<bool>("warnung");
+    QTest::newRow("Betrag breit genug") << R"([SUM(T."BETRAG")])" << 30 << false;
+    QTest::newRow("Betrag zu schmal") << R"([SUM(T."BETRAG")])" << 12 << true;
+    QTest::newRow("Beleg zu schmal") << R"([T."BELEGNUMMER"])" << 5 << true;
+    QTest::newRow("Seitenzahl zu schmal") << "Seite [Seite] von [Seiten]" << 10 << true;
+    QTest::newRow("Text wird mit … gekürzt") << R"([T."NAME"])" << 5 << false;
+  }
+  void schnittWarnung() {
+    QFETCH(QString, inhalt);
+    QFETCH(int, breite);
+    QFETCH(bool, warnung);
+    Objekt o;
+    o.inhalt = inhalt;
+    o.breite = breite * 100;
+    o.hoehe = 500;
+    if (inhalt.contains(QLatin1String("BETRAG"))) o.format = QStringLiteral("#.##0,00");
+    const QString w = zv::bericht::schnittWarnung(o);
+    QCOMPARE(!w.isEmpty(), warnung);
+    if (warnung) QVERIFY2(w.startsWith(QStringLiteral("Das Feld ist zu schmal")), qPrintable(w));
+  }
+  void mitgelieferteVorlagenOhneWarnung() {
+    QStringList warnungen;
+    for (const QString& n : zv::berichte::mitgelieferteVorlagen()) {
+      const auto v = vorlageLaden(QStringLiteral(":/installation/Berichte/") + n, zv::berichte::datensatzFelder());
+      QVERIFY2(v.vorlage, qPrintable(v.fehler));
+      for (const Band& b : v.vorlage->baender)
+        for (const Objekt& o : b.objekte)
+          if (const QString w = zv::bericht::schnittWarnung(o); !w.isEmpty()) warnungen << n + QStringLiteral(": ") + o.inhalt + QStringLiteral(" – ") + w;
+    }
+    QVERIFY2(warnungen.isEmpty(), qPrintable(warnungen.join(QLatin1Char('\n'))));
+  }
+
+  // A band that closes a group takes its last row along to the next page; a band taller
+  // than a page goes on over the next pages; nothing reaches into the page footer.
+  void keineSummeAllein() {
+    // 24 rows of 10 mm and a footer of 10 mm: the footer would be alone on page 2
+    const QByteArray xml = vorlageXml(Kopf + gruppe() + Daten);
+    const auto l = aufbereitet(xml, reihen(QStringLiteral("A"), 26));
+    QVERIFY(l);
+    QCOMPARE(l->seiten.size(), size_t(2));
+    QVERIFY2(verwaisteSeiten(*l).isEmpty(), qPrintable(verwaisteSeiten(*l).join(QLatin1Char(' '))));
+    QVERIFY(ueberFuss(*l).isEmpty());
+  }
+  void hohesBandGehtWeiter() {
+    QString lang;
+    for (int i = 0; i < 1500; ++i) lang += QStringLiteral("Beleg %1, ").arg(100000 + i);
+    Zeilen z;
+    z.add(QStringLiteral("A"), lang, 1);
+    const QByteArray xml = vorlageXml(Kopf + gruppe(QStringLiteral("wiederholen=\"ja\"")) + QStringLiteral(R"(
+<band art="daten" hoehe="5" datensatz="T"><text x="0" y="0" breite="190" hoehe="5" umbruch="ja" wachsen="ja">[T."NAME"]</text></band>)"));
+    const auto l = aufbereitet(xml, z);
+    QVERIFY(l);
+    QVERIFY(l->seiten.size() > 1);
+    QVERIFY2(ueberFuss(*l).isEmpty(), qPrintable(ueberFuss(*l).join(QLatin1Char('\n'))));
+    QString alles;
+    for (const auto& g : texte(*l))
+      if (g.p.band == BandArt::Daten) alles += g.text + QLatin1Char('\n');
+    QVERIFY(alles.contains(QStringLiteral("100000")));
+    QVERIFY(alles.contains(QStringLiteral("101499")));
+  }
+
   // 26 rows of 10 mm fill 260 mm exactly.
   void seitenumbruch_data() {
     QTest::addColumn<int>("zeilen");

@@ -173,6 +173,33 @@ class TestExport : public QObject {
     QCOMPARE(QDir(d.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Bericht.xlsx"});
   }
 
+  // PDF text is searchable letter by letter ("Kaffee", not a ligature); the spreadsheet's sheet
+  // is named after the report.
+  void pdfOhneLigaturenUndBlattname() {
+    if (programm("pdftotext").isEmpty()) QFAIL("pdftotext is needed (scripts/install-deps.sh)");
+    Zeilen z;
+    z.add(QStringLiteral("A"), QStringLiteral("Kaffee und Auffüllung, flink"), 100);
+    auto l = aufbereitet(vorlageXml(QStringLiteral(R"(<band art="daten" hoehe="5" datensatz="T"><text x="0" y="0" breite="120" hoehe="5">[T."NAME"]</text></band>)")), z);
+    QVERIFY(l);
+    l->titel = QStringLiteral("Kassenbuch: 2024/25");
+    QTemporaryDir d;
+    const QString datei = d.filePath(QStringLiteral("k.pdf"));
+    QVERIFY(exportieren(*l, Exportformat::Pdf, datei, {}, {}).ok);
+    QProcess p;
+    p.start(programm("pdftotext"), {datei, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("Kaffee und Auffüllung, flink")), qPrintable(text));
+    if (const QString unzip = programm("unzip"); !unzip.isEmpty()) {
+      const QString x = d.filePath(QStringLiteral("k.xlsx"));
+      QVERIFY(exportieren(*l, Exportformat::Xlsx, x, {}, {}).ok);
+      p.start(unzip, {QStringLiteral("-p"), x, QStringLiteral("xl/workbook.xml")});
+      QVERIFY(p.waitForFinished(30000));
+      const QString wb = QString::fromUtf8(p.readAllStandardOutput());
+      QVERIFY2(wb.contains(QStringLiteral("name=\"Kassenbuch 202425\"")), qPrintable(wb));
+    }
+  }
+
   void schreibfehler_data() {
     QTest::addColumn<int>("format");
     for (auto [name, f] : {std::pair{"PDF", Exportformat::Pdf}, {"CSV", Exportformat::Csv}, {"TXT", Exportformat::Txt},

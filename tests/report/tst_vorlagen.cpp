@@ -1,6 +1,8 @@
+#include "Papierpruefung.h"
 #include "TestUmgebung.h"
 
 #include "bookings/Buchungen.h"
+#include "clubs/Passwort.h"
 #include "common/Codec1252.h"
 #include "common/Formate.h"
 #include "jahresabschluss/Aenderungsspur.h"
@@ -89,6 +91,76 @@ void fixturAnlegen(Umgebung& u, bool vier) {
   BuchungsdateiVervollstaendigen(dc);
 }
 
+// The worst case the program accepts: the longest club and account names, a tax number, six-
+// digit vouchers, 30-character remarks, amounts and totals of -9.999.999.999,99 and a
+// running balance that reaches it, a quiet account with a balance, a split that leaves one
+// cent to no sphere, and enough rows for page breaks.
+const QString GrossVerein = QStringLiteral("9876543210");
+const QString GrossName =
+    QStringLiteral("Förderverein der Freiwilligen Feuerwehr Grün-Weiß Oberammergau-Süd e.V.").left(70);
+
+void fixturGross(Umgebung& u, bool vier, int kleine = 150) {
+  TForm_DataCon& dc = u.gestartet();
+  VereinZeile v;
+  v.VEREINSNUMMER = GrossVerein;
+  v.VEREINSNAME = GrossName;
+  v.VERSION = QStringLiteral("x");
+  v.VERSION_RES = keinPasswortMarke(v.VEREINSNAME, v.VEREINSNUMMER);
+  v.AKT_SORT = QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");
+  v.STEUERNUMMER = QStringLiteral("123/456/78901");
+  v.AKT_JAHR = 2024;
+  tabellen::einfuegen(dc.db(), v);
+  vereinsjahr(dc, GrossVerein, 2024);
+  dc.BooelanVierBereiche = vier;
+  dc.WirtschaftsJahresbegin = QDate(2024, 1, 1);
+  dc.WirtschaftsJahresende = QDate(2024, 12, 31);
+  dc.StringAktSort = QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");
+  const QString lang = QStringLiteral("Mitgliedsbeiträge Jugendabteil");  // 30 characters
+  const std::pair<int, QString> konten[] = {{100, QStringLiteral("Kasse Hauptkasse Vereinsheimes")},
+                                            {120, QStringLiteral("Girokonto Sparkasse Oberammerg")},
+                                            {130, QStringLiteral("Sparbuch Rücklage Jugendabteil")},
+                                            {200, lang},
+                                            {615, QStringLiteral("Büromaterial und Verbrauchsgüt")},
+                                            {999, QStringLiteral("Eröffnungsbilanzkonto Vereinsj")}};
+  for (const auto& [nr, name] : konten) tabellen::einfuegen(dc.db(), konto(dc, nr, name));
+  auto schreiben = [&](int fin, int gegen, qint64 cent, QDate datum, int beleg, std::array<qint64, 4> iwzv,
+                       const QString& text) {
+    BuchungZeile b = buchung(dc, fin, gegen, 0, datum, text);
+    b.BELEGNUMMER = beleg;
+    for (const auto& [nr, name] : konten) {
+      if (nr == fin) b.FINANZKONTO_BEZEICHNUNG = name;
+      if (nr == gegen) b.GEGENKONTOBEZEICHNUNG = name;
+    }
+    b.BETRAG = Geld::ausRoh(cent * 100);
+    b.I_BETRAG = Geld::ausRoh(iwzv[0] * 100);
+    b.W_BETRAG = Geld::ausRoh(iwzv[1] * 100);
+    b.Z_BETRAG = Geld::ausRoh((vier ? iwzv[2] : 0) * 100);
+    b.V_BETRAG = Geld::ausRoh((vier ? iwzv[3] : 0) * 100);
+    if (!vier) b.I_BETRAG = Geld::ausRoh((iwzv[0] + iwzv[2] + iwzv[3]) * 100);
+    tabellen::einfuegen(dc.db(), b);
+  };
+  const QString bemerkung = QStringLiteral("Jahresbeitrag Familie Oberhube");  // 30 characters
+  schreiben(100, 999, -500000000000, {2024, 1, 1}, 999990, {0, 0, 0, 0}, QStringLiteral("Eröffnung"));
+  schreiben(130, 999, 123456, {2024, 1, 1}, 999991, {0, 0, 0, 0}, QStringLiteral("Eröffnung"));
+  schreiben(120, 200, 999999999994, {2024, 2, 1}, 999992, {999999999994, 0, 0, 0}, bemerkung);
+  schreiben(120, 200, 5, {2024, 2, 2}, 999993, {0, 4, 0, 0}, QStringLiteral("Rundungsrest Anteile"));
+  schreiben(100, 615, -499999849999, {2024, 12, 31}, 999999,
+            {-124999962499, -124999962500, -124999962500, -124999962500}, bemerkung);
+  // forty expense accounts: the statements run over more than one page
+  for (int k = 0; k < 40 && kleine > 0; ++k)
+    tabellen::einfuegen(dc.db(), konto(dc, 700 + k, QStringLiteral("Aufwand Abteilung ") + QChar(u'A' + k % 26) + QChar(u'a' + k / 26)));
+  for (int i = 0; i < kleine; ++i) {
+    const int gegen = i % 2 ? 615 : 700 + (i / 2) % 40;
+    BuchungZeile b = buchung(dc, 100, gegen, 0, QDate(2024, 3, 1).addDays(i), bemerkung);
+    b.BELEGNUMMER = 999000 + i;
+    b.FINANZKONTO_BEZEICHNUNG = konten[0].second;
+    b.GEGENKONTOBEZEICHNUNG = gegen == 615 ? konten[4].second : QStringLiteral("Aufwand Abteilung ") + QChar(u'A' + (gegen - 700) % 26) + QChar(u'a' + (gegen - 700) / 26);
+    b.BETRAG = b.I_BETRAG = Geld::ausRoh(-1000 * 100);
+    tabellen::einfuegen(dc.db(), b);
+  }
+  BuchungsdateiVervollstaendigen(dc);
+}
+
 // The bookings and their statement for a template, as the dispatch and the dialogs make them.
 berichte::Abfrage abfrageFuer(TForm_DataCon& dc, const QString& vorlage, const Zeitraum& z) {
   if (vorlage == berichte::VorlageHauptbuch) return berichte::hauptbuchAbfrage(dc);
@@ -106,7 +178,8 @@ berichte::Abfrage abfrageFuer(TForm_DataCon& dc, const QString& vorlage, const Z
   return journalVorbereiten(dc, w);
 }
 
-std::shared_ptr<bericht::Seitenliste> aufbereitet(TForm_DataCon& dc, const QString& vorlage, const Zeitraum& z, QString* fehler) {
+std::shared_ptr<bericht::Seitenliste> aufbereitet(TForm_DataCon& dc, const QString& vorlage, const Zeitraum& z, QString* fehler,
+                                                 const berichte::Abfrage* abfrage = nullptr) {
   const auto v = bericht::vorlageLaden(QStringLiteral(":/installation/Berichte/") + vorlage, berichte::datensatzFelder());
   if (!v.vorlage) {
     *fehler = v.fehler;
@@ -114,7 +187,7 @@ std::shared_ptr<bericht::Seitenliste> aufbereitet(TForm_DataCon& dc, const QStri
   }
   std::unique_ptr<berichte::SqlQuelle> buchungen;
   if (vorlage != berichte::VorlageKontenplan && vorlage != berichte::VorlageLeer)
-    buchungen = berichte::oeffnen(dc.db(), abfrageFuer(dc, vorlage, z));
+    buchungen = berichte::oeffnen(dc.db(), abfrage ? *abfrage : abfrageFuer(dc, vorlage, z));
   auto konten = berichte::kontenplanQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
   auto verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
   QHash<QString, berichte::Datenquelle*> q{{QStringLiteral("Kontenplan"), konten.get()},
@@ -257,6 +330,181 @@ class TestVorlagen : public QObject {
       }
     abgeschnitten.removeDuplicates();
     QVERIFY2(abgeschnitten.isEmpty(), qPrintable(abgeschnitten.join(QStringLiteral("; "))));
+  }
+
+  // Every shipped template on the worst case: no figure is cut (a number is whole or "###",
+  // which the templates must never need), a cut text ends with "…", nothing of the content
+  // reaches into the page footer or off the page, no page holds only a heading or a total.
+  void grenzfall_data() {
+    QTest::addColumn<QString>("vorlage");
+    for (const QString& n : berichte::mitgelieferteVorlagen()) QTest::newRow(qPrintable(n)) << n;
+  }
+  void grenzfall() {
+    QFETCH(QString, vorlage);
+    Umgebung u;
+    fixturGross(u, !vorlage.contains(QLatin1String("_2_")));
+    QString fehler;
+    const auto l = aufbereitet(*u.dc, vorlage, {QDate(2024, 3, 15), QDate(2024, 12, 31)}, &fehler);
+    QVERIFY2(l, qPrintable(fehler));
+    if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
+      bericht::pdfSchreiben(*l, ordner + QLatin1String("/gross_") + QString(vorlage).replace(".fr3", ".pdf"), {vorlage, {}}, {});
+    const QStringList schnitt = schnittFehler(*l);
+    QVERIFY2(schnitt.isEmpty(), qPrintable(schnitt.join(QLatin1Char('\n'))));
+    const QStringList fuss = ueberFuss(*l);
+    QVERIFY2(fuss.isEmpty(), qPrintable(fuss.join(QLatin1Char('\n'))));
+    const QStringList allein = verwaisteSeiten(*l);
+    QVERIFY2(allein.isEmpty(), qPrintable(allein.join(QLatin1Char('\n'))));
+    if (vorlage == berichte::VorlageLeer) return;
+    // the page head shows the club's number and tax number whole
+    QString kopf;
+    for (const bericht::Primitiv& p : l->seiten.front().prims)
+      if (p.band == bericht::BandArt::Seitenkopf && p.art == bericht::PrimArt::Text)
+        kopf += l->seiten.front().text(p).toString().replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char(' ');
+    QVERIFY2(kopf.contains(GrossVerein) && kopf.contains(QStringLiteral("123/456/78901")), qPrintable(kopf));
+    QVERIFY2(kopf.contains(GrossName.section(QLatin1Char(' '), -2)), qPrintable(kopf));
+  }
+
+  // 0,05 split 90 % W / 10 % I leaves one cent to no sphere: every report with spheres shows
+  // it on its own line, so the lines add up to the total, and the check agrees.
+  void restcent_data() {
+    QTest::addColumn<QString>("vorlage");
+    QTest::addColumn<bool>("vier");
+    QTest::newRow("Kassenbericht") << "Kassenbericht.fr3" << true;
+    QTest::newRow("GuV vier Bereiche") << "Abschluss_GuV_4.fr3" << true;
+    QTest::newRow("GuV zwei Bereiche") << "Abschluss_GuV_2.fr3" << false;
+    for (const char* n : {"Salden_Finanz_4_Gesamt.fr3", "Salden_Sach_2_Gesamt.fr3", "Journal_Finanz_4_Gesamt.fr3",
+                          "Journal_Sach_4_Gesamt.fr3", "Hauptbuch.fr3"})
+      QTest::newRow(n) << n << QString::fromLatin1(n).contains(QLatin1String("_4_"));
+  }
+  void restcent() {
+    QFETCH(QString, vorlage);
+    QFETCH(bool, vier);
+    Umgebung u;
+    fixturGross(u, vier, 0);
+    // a row against no account (1000) counts in no report column, so in no report
+    BuchungZeile b = buchung(*u.dc, 100, 1000, 12.34, QDate(2024, 5, 5), QStringLiteral("ohne Konto"));
+    b.BELEGNUMMER = 5;
+    tabellen::einfuegen(u.dc->db(), b);
+    QString fehler;
+    const auto l = aufbereitet(*u.dc, vorlage, {QDate(2024, 1, 1), QDate(2024, 12, 31)}, &fehler);
+    QVERIFY2(l, qPrintable(fehler));
+    const QByteArray csv = bericht::alsCsv(*l);
+    if (!vorlage.startsWith(QLatin1String("Abschluss")) && vorlage != berichte::VorlageKassenbericht) {
+      QVERIFY2(fromCp1252(csv).contains(QStringLiteral("nicht zugeordnet (Rundungsrest der Aufteilung auf die Bereiche): 0,01 €")),
+               qPrintable(fromCp1252(csv)));
+      return;
+    }
+    const QList<qint64> rest = betraege(csv, QStringLiteral("nicht zugeordnet"));
+    QVERIFY2(!rest.isEmpty() && rest.last() == 1, qPrintable(fromCp1252(csv)));
+    if (vorlage == berichte::VorlageKassenbericht) {
+      QVERIFY(fromCp1252(csv).contains(QStringLiteral("Stimmt: Der Endbestand")));
+      QVERIFY(!fromCp1252(csv).contains(QStringLiteral("Stimmt nicht")));
+      // the sphere lines add up to "Ergebnis gesamt"
+      const QList<qint64> gesamt = betraege(csv, QStringLiteral("Ergebnis gesamt"));
+      QCOMPARE(gesamt.last(), Q_INT64_C(999999999994) + 5 - 499999849999);
+      QCOMPARE(betraege(csv, QStringLiteral("Endbestand gesamt")).last(), Q_INT64_C(273456));
+      const auto vermoegen = aufbereitet(*u.dc, berichte::VorlageVermoegen, {QDate(2024, 1, 1), QDate(2024, 12, 31)}, &fehler);
+      QVERIFY(vermoegen);
+      QCOMPARE(betraege(bericht::alsCsv(*vermoegen), QStringLiteral("Vermögen des Vereins")).value(2), Q_INT64_C(273456));
+      // the outline holds the section headings, not the column captions under them
+      for (const bericht::Gliederungspunkt& g : l->gliederung)
+        QVERIFY2(!g.text.contains(QStringLiteral("Bezeichnung")) && !g.text.contains(QStringLiteral("in €")), qPrintable(g.text));
+    }
+  }
+
+  // An account with a balance but no booking in the period prints with its opening and closing
+  // balance; on continuation pages the journal carries the running balance ("Übertrag").
+  void stilleKontenUndUebertrag_data() {
+    QTest::addColumn<bool>("gesamt");
+    QTest::newRow("ein Konto") << false;
+    QTest::newRow("alle Konten") << true;
+  }
+  void stilleKontenUndUebertrag() {
+    QFETCH(bool, gesamt);
+    Umgebung u;
+    fixturGross(u, true);
+    TForm_DataCon& dc = *u.dc;
+    Journalwahl w;
+    w.zeitraum = {QDate(2024, 3, 15), QDate(2024, 12, 31)};
+    w.mitDetails = true;
+    w.alleKonten = gesamt;
+    w.art = Journalart::FinanzJournal;
+    const QString vorlage = gesamt ? QStringLiteral("Journal_Finanz_4_Gesamt_mit_Salden.fr3")
+                                   : QStringLiteral("Journal_Finanz_4_Einzel_mit_Salden.fr3");
+    // the quiet account 130: 1.234,56 since the opening, nothing in the period
+    w.konto = 130;
+    berichte::Abfrage a = journalVorbereiten(dc, w);
+    QString fehler;
+    auto l = aufbereitet(dc, vorlage, w.zeitraum, &fehler, &a);
+    QVERIFY2(l, qPrintable(fehler));
+    QString csv = fromCp1252(bericht::alsCsv(*l));
+    const qsizetype ab = csv.indexOf(QStringLiteral("Finanzkonto 130"));
+    QVERIFY2(ab >= 0, qPrintable(csv));
+    const QByteArray teil = toCp1252(csv.mid(ab));
+    QCOMPARE(betraege(teil, QStringLiteral("Anfangsbestand")), QList<qint64>{123456});
+    QCOMPARE(betraege(teil, QStringLiteral("Endbestand")), QList<qint64>{123456});
+    if (gesamt) {
+      QVERIFY(csv.contains(QStringLiteral("Finanzkonto 100")));
+      // the added row leaves the other rows' types alone: dates print as dates
+      QVERIFY(csv.contains(QStringLiteral("15.04.2024")));
+      QVERIFY(!csv.contains(QStringLiteral("2024-04-15")));
+    }
+
+    // account 100 runs over several pages
+    w.konto = 100;
+    a = journalVorbereiten(dc, w);
+    l = aufbereitet(dc, vorlage, w.zeitraum, &fehler, &a);
+    QVERIFY2(l && l->seiten.size() > 2, qPrintable(fehler));
+    int uebertraege = 0;
+    for (size_t i = 1; i < l->seiten.size(); ++i) {
+      const bericht::Seite& s = l->seiten[i];
+      QString wort, betrag;
+      int x = -1;
+      for (const bericht::Primitiv& p : s.prims)
+        if (p.band == bericht::BandArt::Gruppenkopf && (p.flags & bericht::FlagWiederholung) && p.art == bericht::PrimArt::Text) {
+          const QString t = s.text(p).toString();
+          if (t == QStringLiteral("Übertrag") || t == QStringLiteral("Anfangsbestand")) wort = t;
+          if (p.roh.art == berichte::Wert::Art::Geld) {
+            betrag = t;
+            x = p.x;
+          }
+        }
+      if (wort.isEmpty()) continue;
+      QCOMPARE(wort, QStringLiteral("Übertrag"));
+      // the running balance of the last row on the page before
+      const bericht::Seite& vorher = l->seiten[i - 1];
+      QString saldo;
+      for (const bericht::Primitiv& p : vorher.prims)
+        if (p.band == bericht::BandArt::Daten && p.x == x) saldo = vorher.text(p).toString();
+      QCOMPARE(betrag, saldo);
+      ++uebertraege;
+    }
+    QVERIFY(uebertraege > 0);
+  }
+
+  // The general ledger of a two-sphere club shows the two spheres it keeps, no empty columns.
+  void hauptbuchZweiBereiche() {
+    Umgebung u;
+    fixturAnlegen(u, false);
+    u.dc->db().exec("UPDATE QELZV_KONTENPLAN_LIVE SET ANZAHL_BEREICHE = '2'");
+    QString fehler;
+    const auto l = aufbereitet(*u.dc, berichte::VorlageHauptbuch, {QDate(2024, 1, 1), QDate(2024, 12, 31)}, &fehler);
+    QVERIFY2(l, qPrintable(fehler));
+    const QString csv = fromCp1252(bericht::alsCsv(*l));
+    QVERIFY(csv.contains(QStringLiteral("ideeller")));
+    QVERIFY(csv.contains(QStringLiteral("wirtschaftl.")));
+    QVERIFY2(!csv.contains(QStringLiteral("Vermö")) && !csv.contains(QStringLiteral("Zweck-")), qPrintable(csv.left(600)));
+  }
+
+  // Leaves the worst-case club in ZV_DATEN/Qel_ZV_Data for a look through the command line.
+  void grenzfallDatenAblegen() {
+    const QString ziel = qEnvironmentVariable("ZV_DATEN");
+    if (ziel.isEmpty()) QSKIP("ZV_DATEN not set");
+    Umgebung u;
+    fixturGross(u, true);
+    u.dc->db().exec("PRAGMA wal_checkpoint");
+    QVERIFY(QDir().mkpath(ziel + QStringLiteral("/Qel_ZV_Data")));
+    QVERIFY(QFile::copy(u.daten() + QStringLiteral("/QEL_ZV_X.IB"), ziel + QStringLiteral("/Qel_ZV_Data/QEL_ZV_X.IB")));
   }
 
   void summenWieAusDenBuchungen() {
@@ -507,7 +755,9 @@ class TestVorlagen : public QObject {
     for (int i = 0; i < pruefungen.size(); ++i) {
       const auto& pr = pruefungen[i];
       QCOMPARE(koepfe[i], pr.ergebnis());
-      QCOMPARE(farben[i], pr.erfuellt() ? QColor(0x1a, 0x7f, 0x37) : QColor(0xc0, 0x00, 0x00));
+      QCOMPARE(farben[i], !pr.nichtPruefbar.isEmpty() ? QColor(0x59, 0x59, 0x59)
+                          : pr.erfuellt()               ? QColor(0x1a, 0x7f, 0x37)
+                                                        : QColor(0xc0, 0x00, 0x00));
       (pr.erfuellt() ? einerGruen : einerRot) = true;
       for (const auto& b : pr.befunde)
         QVERIFY2(std::any_of(befunde.begin(), befunde.end(), [&](const QString& t) { return t.startsWith(b.text); }),

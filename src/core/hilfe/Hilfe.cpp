@@ -138,6 +138,8 @@ QString kapitelFuer(const QString& fenster) {
       {QStringLiteral("TForm_System_ProgrammEnde"), QStringLiteral("festschreiben")},
       {QStringLiteral("TForm_System_Update"), QStringLiteral("update")},
       {QStringLiteral("TForm_System_Hilfe"), QStringLiteral("hilfe")},
+      {QStringLiteral("TForm_Buchung_Kontoauszug"), QStringLiteral("kontoauszug-importieren")},
+      {QStringLiteral("TForm_Buchung_CsvZuordnung"), QStringLiteral("kontoauszug-csv")},
   };
   if (fenster.startsWith(QLatin1String("TForm_Journal"))) return QStringLiteral("berichte");
   return kapitel.value(fenster);

@@ -3,15 +3,17 @@
 // per transaction, and those must add up to the entry.
 #include "import/Kontoauszug.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace zv::import {
 namespace {
 
 QDate isoDatum(const QString& t) { return QDate::fromString(t.trimmed().left(10), Qt::ISODate); }
+QString kompakt(const QString& iban) { return QString(iban).remove(QLatin1Char(' ')).toUpper(); }
 
 struct Transaktion {
-  QString betrag, vorzeichen, ref, endToEnd, dbtrName, cdtrName, dbtrIban, cdtrIban, strdRef;
+  QString betrag, vorzeichen, ref, endToEnd, dbtrName, cdtrName, dbtrIban, cdtrIban, strdRef, dbtrBic, cdtrBic;
   QStringList ustrd;
 };
 
@@ -27,12 +29,33 @@ struct Bilanz {
 
 class CamtLeser {
  public:
-  explicit CamtLeser(const QByteArray& daten) : m_xml(daten) {}
+  CamtLeser(const QByteArray& daten, const Fortschritt& fortschritt)
+      : m_xml(daten), m_groesse(daten.size()), m_fortschritt(fortschritt) {}
 
   Leseergebnis lesen() {
+    try {
+      return lesenOhneUeberlauf();
+    } catch (const GeldUeberlauf&) {
+      // A sum of amounts beyond the money range (parts of a batch).
+      fehler(QStringLiteral("Die Summe der Einzelbeträge <TxDtls>/<Amt> der Sammelbuchung ist zu groß. Beträge "
+                            "dürfen höchstens 9.999.999.999,99 € betragen."),
+             m_eintrag.zeile);
+      Leseergebnis r;
+      r.fehler = m_fehler;
+      return r;
+    }
+  }
+
+ private:
+  Leseergebnis lesenOhneUeberlauf() {
     Leseergebnis r;
     bool wurzel = false;
+    int schritte = 0;
     while (!m_xml.atEnd() && m_fehler.isEmpty()) {
+      if (m_fortschritt && ++schritte % 4096 == 0 && !m_fortschritt(m_xml.characterOffset(), m_groesse)) {
+        r.fehler = QString::fromUtf8(AbbruchMeldung);
+        return r;
+      }
       switch (m_xml.readNext()) {
         case QXmlStreamReader::DTD:
           // No document type declarations: nothing from outside the file is resolved.
@@ -46,6 +69,10 @@ class CamtLeser {
             if (name != QLatin1String("Document") ||
                 !ns.startsWith(QLatin1String("urn:iso:std:iso:20022:tech:xsd:camt.053.")))
               fehler(QStringLiteral("Das Wurzelelement ist nicht <Document> im Namensraum camt.053."));
+          }
+          if (m_pfad.size() >= GroessteXmlTiefe) {
+            fehler(QStringLiteral("Die Elemente sind tiefer als %1 Ebenen verschachtelt.").arg(GroessteXmlTiefe));
+            break;
           }
           m_pfad << name;
           beginn(name);
@@ -71,10 +98,11 @@ class CamtLeser {
       return r;
     }
     r.auszuege = m_auszuege;
+    r.vorgemerkt = m_vorgemerkt;
+    steuerzeichenEntfernen(r);
     return r;
   }
 
- private:
   void fehler(const QString& grund, int zeile = 0) {
     if (!m_fehler.isEmpty()) return;
     const QString element = m_pfad.isEmpty() ? QString() : m_pfad.last();
@@ -129,6 +157,12 @@ class CamtLeser {
         else if (tx == QLatin1String("RltdPties/CdtrAcct/Id/IBAN") || tx == QLatin1String("RltdPties/CdtrAcct/Id/Othr/Id"))
           x.cdtrIban = t;
         else if (tx == QLatin1String("RmtInf/Ustrd")) x.ustrd << t;
+        else if (tx == QLatin1String("RltdAgts/DbtrAgt/FinInstnId/BIC") ||
+                 tx == QLatin1String("RltdAgts/DbtrAgt/FinInstnId/BICFI"))
+          x.dbtrBic = t;
+        else if (tx == QLatin1String("RltdAgts/CdtrAgt/FinInstnId/BIC") ||
+                 tx == QLatin1String("RltdAgts/CdtrAgt/FinInstnId/BICFI"))
+          x.cdtrBic = t;
         else if (tx == QLatin1String("RmtInf/Strd/CdtrRefInf/Ref")) x.strdRef = t;
         return;
       }
@@ -160,7 +194,17 @@ class CamtLeser {
 
   std::optional<Geld> betrag(const QString& text, const QString& vorzeichen, int zeile) {
     if (text.isEmpty()) {
-      fehler(QStringLiteral("Der Betrag fehlt."), zeile);
+      fehler(QStringLiteral("Der Betrag <Amt> fehlt."), zeile);
+      return std::nullopt;
+    }
+    // Always positive with a decimal point; the sign is <CdtDbtInd>. Anything else
+    // ("-10.00", "10.00-", "1,000") is refused rather than guessed at.
+    static const QRegularExpression form(QStringLiteral("^[0-9]{1,18}(\\.[0-9]{1,5})?$"));
+    if (!form.match(text).hasMatch()) {
+      fehler(QStringLiteral("Der Betrag <Amt> „%1“ ist ungültig: Beträge stehen ohne Vorzeichen (das Vorzeichen "
+                            "gibt <CdtDbtInd> an) und mit Dezimalpunkt.")
+                 .arg(text),
+             zeile);
       return std::nullopt;
     }
     QString grund;
@@ -200,7 +244,10 @@ class CamtLeser {
 
   void eintragAbschliessen() {
     const Eintrag& e = m_eintrag;
-    if (e.status.trimmed().toUpper() != QLatin1String("BOOK")) return;  // pending or information only
+    if (e.status.trimmed().toUpper() != QLatin1String("BOOK")) {  // pending or information only
+      ++m_vorgemerkt;
+      return;
+    }
     if (!e.waehrung.isEmpty() && e.waehrung != QLatin1String("EUR")) {
       fehler(QStringLiteral("Die Buchung ist in der Währung %1, nicht in Euro.").arg(e.waehrung), e.zeile);
       return;
@@ -220,13 +267,28 @@ class CamtLeser {
     basis.buchungstext = e.text;
     basis.storno = e.storno.trimmed().toLower() == QLatin1String("true");
     const bool gutschrift = summe->roh() >= 0 && e.vorzeichen == QLatin1String("CRDT");
+    // A return keeps the parties of the payment it returns: the member whose direct debit
+    // came back is still the debtor, the club the creditor.
+    const bool vomSchuldner = gutschrift != basis.storno;
+    const QString eigene = kompakt(m_auszug.iban);
 
     auto mitDetails = [&](Auszugszeile z, const Transaktion& x) {
-      const QString& name = gutschrift ? x.dbtrName : x.cdtrName;
-      const QString& iban = gutschrift ? x.dbtrIban : x.cdtrIban;
-      z.name = !name.isEmpty() ? name : (gutschrift ? x.cdtrName : x.dbtrName);
-      z.iban = !iban.isEmpty() ? iban : (gutschrift ? x.cdtrIban : x.dbtrIban);
-      z.iban.remove(QLatin1Char(' '));
+      const QString iban = kompakt(vomSchuldner ? x.dbtrIban : x.cdtrIban);
+      const QString andereIban = kompakt(vomSchuldner ? x.cdtrIban : x.dbtrIban);
+      const QString& name = vomSchuldner ? x.dbtrName : x.cdtrName;
+      const QString& andererName = vomSchuldner ? x.cdtrName : x.dbtrName;
+      // The club's own account is never the other party.
+      const bool eigen = !eigene.isEmpty() && iban == eigene;
+      const bool andereEigen = !eigene.isEmpty() && andereIban == eigene;
+      if (!eigen && (!name.isEmpty() || !iban.isEmpty())) {
+        z.name = name;
+        z.iban = iban;
+        z.bic = vomSchuldner ? x.dbtrBic : x.cdtrBic;
+      } else if (!andereEigen) {
+        z.name = andererName;
+        z.iban = andereIban;
+        z.bic = vomSchuldner ? x.cdtrBic : x.dbtrBic;
+      }
       z.zweck = x.ustrd.join(QLatin1Char(' ')).simplified();
       if (z.zweck.isEmpty()) z.zweck = x.strdRef;
       if (x.endToEnd != QLatin1String("NOTPROVIDED")) z.endToEnd = x.endToEnd;
@@ -245,6 +307,7 @@ class CamtLeser {
       if (!g) return;
       Auszugszeile z = mitDetails(basis, x);
       z.betrag = *g;
+      z.sammelIndex = i + 1;
       // Each part of a batch keeps a reference of its own, so a later import finds it.
       z.referenz = !x.ref.isEmpty() ? x.ref : (e.ref.isEmpty() ? QString() : e.ref + QStringLiteral("/%1").arg(i + 1));
       gesamt = gesamt + *g;
@@ -258,6 +321,9 @@ class CamtLeser {
   }
 
   QXmlStreamReader m_xml;
+  qint64 m_groesse = 0;
+  const Fortschritt& m_fortschritt;
+  int m_vorgemerkt = 0;
   QStringList m_pfad;
   QString m_text;
   QString m_fehler;
@@ -271,6 +337,8 @@ class CamtLeser {
 
 }  // namespace
 
-Leseergebnis camtLesen(const QByteArray& daten) { return CamtLeser(daten).lesen(); }
+Leseergebnis camtLesen(const QByteArray& daten, const Fortschritt& fortschritt) {
+  return CamtLeser(daten, fortschritt).lesen();
+}
 
 }  // namespace zv::import

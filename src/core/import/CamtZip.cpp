@@ -85,7 +85,7 @@ std::optional<QByteArray> entpacken(const QByteArray& d, const Eintrag& e, QStri
 
 }  // namespace
 
-Leseergebnis camtZipLesen(const QByteArray& d, const QString& dateiname) {
+Leseergebnis camtZipLesen(const QByteArray& d, const QString& dateiname, const Fortschritt& fortschritt) {
   const QString datei = QFileInfo(dateiname).fileName();
   Leseergebnis r;
   auto abgelehnt = [&](const QString& grund) {
@@ -151,13 +151,14 @@ Leseergebnis camtZipLesen(const QByteArray& d, const QString& dateiname) {
     QString grund;
     const auto daten = entpacken(d, e, &grund);
     if (!daten) return abgelehnt(QStringLiteral("%1 („%2“)").arg(grund, e.name));
-    const Leseergebnis teil = camtLesen(*daten);
+    const Leseergebnis teil = camtLesen(*daten, fortschritt);
     if (!teil.ok()) {
       r.auszuege.clear();
       r.fehler = QStringLiteral("„%1“ in der ZIP-Datei „%2“:\r\r").arg(e.name, datei) + teil.fehler;
       return r;
     }
     r.auszuege += teil.auszuege;
+    r.vorgemerkt += teil.vorgemerkt;
   }
   return r;
 }

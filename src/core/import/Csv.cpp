@@ -63,12 +63,14 @@ QString csvText(const QByteArray& daten, Kodierung k, QString* fehler) {
   return text;
 }
 
-QList<QStringList> csvZerlegen(const QString& text, QChar trenner, QList<int>* zeilennummern) {
+QList<QStringList> csvZerlegen(const QString& text, QChar trenner, QList<int>* zeilennummern, QString* fehler,
+                               const Fortschritt& fortschritt) {
   QList<QStringList> saetze;
   QStringList satz;
   QString feld;
-  bool inAnfuehrung = false, feldBegonnen = false;
-  int zeile = 1, satzZeile = 1;
+  // One pass over the text, each character looked at once: the time grows with the size.
+  bool inAnfuehrung = false, nachAnfuehrung = false, feldBegonnen = false, nurLeer = true;
+  int zeile = 1, satzZeile = 1, anfuehrungZeile = 0;
   auto satzEnde = [&] {
     if (feldBegonnen || !satz.isEmpty() || !feld.isEmpty()) {
       satz << feld;
@@ -78,8 +80,17 @@ QList<QStringList> csvZerlegen(const QString& text, QChar trenner, QList<int>* z
     satz.clear();
     feld.clear();
     feldBegonnen = false;
+    nurLeer = true;
+    nachAnfuehrung = false;
+  };
+  auto abbruch = [&](const QString& grund) {
+    *fehler = grund;
+    if (zeilennummern) zeilennummern->clear();
+    return QList<QStringList>{};
   };
   for (qsizetype i = 0; i < text.size(); ++i) {
+    if (fortschritt && i % 65536 == 65535 && !fortschritt(i, text.size()) && fehler)
+      return abbruch(QString::fromUtf8(AbbruchMeldung));
     const QChar c = text.at(i);
     if (c == QLatin1Char('\n')) ++zeile;
     if (inAnfuehrung) {
@@ -89,44 +100,86 @@ QList<QStringList> csvZerlegen(const QString& text, QChar trenner, QList<int>* z
           ++i;
         } else {
           inAnfuehrung = false;
+          nachAnfuehrung = true;
         }
       } else if (c != QLatin1Char('\r')) {
         feld += c;
       }
       continue;
     }
-    if (c == QLatin1Char('"') && feld.trimmed().isEmpty()) {
-      inAnfuehrung = true;
-      feldBegonnen = true;
-      feld.clear();
-    } else if (c == trenner) {
+    if (c == trenner) {
       satz << feld;
       feld.clear();
       feldBegonnen = true;
+      nurLeer = true;
+      nachAnfuehrung = false;
     } else if (c == QLatin1Char('\n')) {
       satzEnde();
       satzZeile = zeile;
-    } else if (c != QLatin1Char('\r')) {
+    } else if (c == QLatin1Char('\r')) {
+    } else if (nachAnfuehrung) {
+      if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) continue;
+      // Text after a closing quote: the quote opened earlier was not meant to hold this.
+      if (fehler)
+        return abbruch(QStringLiteral("Zeile %1: Das Anführungszeichen, das in Zeile %2 ein Feld beginnt, wird nicht "
+                                      "am Ende des Feldes geschlossen.")
+                           .arg(zeile)
+                           .arg(anfuehrungZeile));
+      feld += c;
+    } else if (c == QLatin1Char('"') && nurLeer) {
+      inAnfuehrung = true;
+      anfuehrungZeile = zeile;
+      feldBegonnen = true;
+      feld.clear();
+    } else {
+      if (c != QLatin1Char(' ') && c != QLatin1Char('\t')) nurLeer = false;
       feld += c;
     }
   }
+  if (inAnfuehrung && fehler)
+    return abbruch(QStringLiteral("Zeile %1: Das Anführungszeichen am Anfang eines Feldes wird bis zum Ende der Datei "
+                                  "nicht geschlossen.")
+                       .arg(anfuehrungZeile));
   satzEnde();
   return saetze;
 }
 
-Leseergebnis csvLesen(const QByteArray& daten, const CsvZuordnung& z) {
+Leseergebnis csvLesen(const QByteArray& daten, const CsvZuordnung& z, const Fortschritt& fortschritt) {
   Leseergebnis r;
   auto abgelehnt = [&](const QString& grund) {
     r.fehler = QStringLiteral("Die CSV-Datei kann nicht gelesen werden.\r\r") + grund +
                QStringLiteral("\r\rEs wurde nichts importiert.");
     return r;
   };
-  if (!z.gueltig()) return abgelehnt(QStringLiteral("Die Spalten für Datum und Betrag sind nicht zugeordnet."));
+  if (!z.gueltig()) return abgelehnt(csvZuordnungFehlt(z));
   QString kodierFehler;
   const QString text = csvText(daten, z.kodierung, &kodierFehler);
   if (!kodierFehler.isEmpty()) return abgelehnt(kodierFehler);
   QList<int> nummern;
-  const QList<QStringList> saetze = csvZerlegen(text, z.trenner, &nummern);
+  QString zerlegFehler;
+  const QList<QStringList> saetze = csvZerlegen(text, z.trenner, &nummern, &zerlegFehler, fortschritt);
+  if (!zerlegFehler.isEmpty()) {
+    if (zerlegFehler == QString::fromUtf8(AbbruchMeldung)) {
+      r.fehler = zerlegFehler;
+      return r;
+    }
+    return abgelehnt(zerlegFehler);
+  }
+  // A mapped column the file does not have is a wrong mapping, not an empty file.
+  int spalten = 0;
+  for (int i = 0; i < saetze.size(); ++i)
+    if (nummern[i] > z.kopfzeilen) spalten = std::max(spalten, int(saetze[i].size()));
+  if (spalten == 0)
+    return abgelehnt(QStringLiteral("Nach den %1 Kopfzeilen folgt keine Zeile mit Umsätzen. Bitte prüfen Sie die Zahl "
+                                    "der Kopfzeilen.")
+                         .arg(z.kopfzeilen));
+  for (auto [spalte, titel] : {std::pair{z.datum, "Buchungstag"}, {z.betrag, "Betrag"}})
+    if (spalte >= spalten)
+      return abgelehnt(QStringLiteral("Die Zeilen der Datei haben höchstens %1 Spalten; für „%2“ ist aber Spalte %3 "
+                                      "zugeordnet. Bitte ordnen Sie die Spalten neu zu.")
+                           .arg(spalten)
+                           .arg(QLatin1String(titel))
+                           .arg(spalte + 1));
   Kontoauszug a;
   for (int i = 0; i < saetze.size(); ++i) {
     if (nummern[i] <= z.kopfzeilen) continue;
@@ -135,7 +188,10 @@ Leseergebnis csvLesen(const QByteArray& daten, const CsvZuordnung& z) {
     bool leer = true;
     for (const QString& f : s) leer = leer && f.trimmed().isEmpty();
     if (leer) continue;
-    if (z.info >= 0 && spalte(s, z.info).contains(QLatin1String("vorgemerkt"), Qt::CaseInsensitive)) continue;
+    if (z.info >= 0 && spalte(s, z.info).contains(QLatin1String("vorgemerkt"), Qt::CaseInsensitive)) {
+      ++r.vorgemerkt;
+      continue;
+    }
     const auto datum = csvDatum(spalte(s, z.datum));
     if (!datum)
       return abgelehnt(QStringLiteral("Zeile %1, Spalte %2: „%3“ ist kein Datum.")
@@ -152,6 +208,7 @@ Leseergebnis csvLesen(const QByteArray& daten, const CsvZuordnung& z) {
     l.zweck = spalte(s, z.zweck).simplified();
     l.name = spalte(s, z.name).simplified();
     l.iban = spalte(s, z.iban).remove(QLatin1Char(' '));
+    l.bic = spalte(s, z.bic);
     l.buchungstext = spalte(s, z.buchungstext);
     // A customer's end-to-end reference is not the bank's: CSV lines carry no bank reference.
     const QString e2e = spalte(s, z.referenz);
@@ -159,7 +216,30 @@ Leseergebnis csvLesen(const QByteArray& daten, const CsvZuordnung& z) {
     a.zeilen << l;
   }
   r.auszuege << a;
+  steuerzeichenEntfernen(r);
   return r;
+}
+
+QString csvZuordnungFehlt(const CsvZuordnung& z) {
+  if (z.datum < 0 && z.betrag < 0) return QStringLiteral("Es sind keine Spalten für Buchungstag und Betrag zugeordnet.");
+  if (z.datum < 0) return QStringLiteral("Es ist keine Spalte für den Buchungstag zugeordnet.");
+  if (z.betrag < 0) return QStringLiteral("Es ist keine Spalte für den Betrag zugeordnet.");
+  return {};
+}
+
+QString csvKopfzeile(const QByteArray& daten, const CsvZuordnung& z) {
+  if (z.kopfzeilen <= 0) return {};
+  // Only the start of the file: the header is among its first lines.
+  const QString text = csvText(daten.left(64 * 1024), z.kodierung);
+  QList<int> nummern;
+  const QList<QStringList> saetze = csvZerlegen(text, z.trenner, &nummern);
+  QString kopf;
+  for (int i = 0; i < saetze.size() && nummern[i] <= z.kopfzeilen; ++i) {
+    bool leer = true;
+    for (const QString& f : saetze[i]) leer = leer && f.trimmed().isEmpty();
+    if (!leer) kopf = saetze[i].join(z.trenner).simplified();
+  }
+  return kopf;
 }
 
 const QList<CsvVorlage>& csvVorlagen() {
@@ -173,7 +253,8 @@ const QList<CsvVorlage>& csvVorlagen() {
        {QStringLiteral("Kontonummer/IBAN"), QStringLiteral("Kontonummer")},
        {QStringLiteral("Kundenreferenz (End-to-End)")},
        {QStringLiteral("Buchungstext")},
-       {QStringLiteral("Info")}},
+       {QStringLiteral("Info")},
+       {QStringLiteral("BIC (SWIFT-Code)"), QStringLiteral("BIC")}},
       {QStringLiteral("Volksbank/Raiffeisenbank"),
        {QStringLiteral("Buchungstag")},
        {QStringLiteral("Valutadatum"), QStringLiteral("Valuta")},
@@ -183,7 +264,8 @@ const QList<CsvVorlage>& csvVorlagen() {
        {QStringLiteral("IBAN Zahlungsbeteiligter")},
        {QStringLiteral("Referenz")},
        {QStringLiteral("Buchungstext")},
-       {}},
+       {},
+       {QStringLiteral("BIC Zahlungsbeteiligter"), QStringLiteral("BIC")}},
   };
   return v;
 }
@@ -209,6 +291,7 @@ std::optional<CsvZuordnung> csvVorlageAnwenden(const CsvVorlage& v, const QByteA
       z.referenz = finden(t, v.referenz);
       z.buchungstext = finden(t, v.buchungstext);
       z.info = finden(t, v.info);
+      z.bic = finden(t, v.bic);
       z.kopfzeilen = nummern[i];
       return z;
     }
@@ -227,13 +310,14 @@ QString zuordnungText(const CsvZuordnung& z) {
                      kodierungName(z.kodierung), QString::number(z.kopfzeilen), QString::number(z.datum),
                      QString::number(z.valuta), QString::number(z.betrag), QString::number(z.zweck),
                      QString::number(z.name), QString::number(z.iban), QString::number(z.referenz),
-                     QString::number(z.buchungstext), QString::number(z.info)}
+                     QString::number(z.buchungstext), QString::number(z.info), QString::number(z.bic)}
       .join(QLatin1Char('|'));
 }
 
 std::optional<CsvZuordnung> zuordnungAusText(const QString& text) {
   const QStringList f = text.split(QLatin1Char('|'));
-  if (f.size() != 13 || f[0].size() != 1) return std::nullopt;
+  // 13 fields: stored before the BIC column was known.
+  if ((f.size() != 13 && f.size() != 14) || f[0].size() != 1) return std::nullopt;
   CsvZuordnung z;
   z.trenner = f[0].at(0);
   z.dezimalkomma = f[1] == QLatin1String("1");
@@ -241,8 +325,8 @@ std::optional<CsvZuordnung> zuordnungAusText(const QString& text) {
                 : f[2] == QLatin1String("ISO-8859-1") ? Kodierung::Latin1
                                                       : Kodierung::Windows1252;
   int* ziele[] = {&z.kopfzeilen, &z.datum, &z.valuta, &z.betrag, &z.zweck, &z.name,
-                  &z.iban,       &z.referenz, &z.buchungstext, &z.info};
-  for (int i = 0; i < 10; ++i) {
+                  &z.iban,       &z.referenz, &z.buchungstext, &z.info, &z.bic};
+  for (int i = 0; i + 3 < f.size(); ++i) {
     bool ok = false;
     *ziele[i] = f[3 + i].toInt(&ok);
     if (!ok) return std::nullopt;

@@ -26,27 +26,46 @@ QString regelAnlegen(TForm_DataCon& dc, const QString& stichwort, int gegenkonto
 
 enum class Vorschlagsquelle { Keine, Regel, Iban, Name };
 
+// A booking of the account that a statement line may repeat.
+struct FruehereBuchung {
+  qint64 schluessel = 0;  // 0: an earlier line of the same file
+  int beleg = 0;
+  QDate datum;
+  Geld betrag;
+  int dateizeile = 0;     // for an earlier line of the same file: its row in the review, from 1
+};
+
 // What earlier imports and bookings of the account tell about new lines; read once per file.
 struct Importstand {
   struct Zuletzt {
     int gegenkonto = 0;
     Anteile anteile{};
   };
+  int konto = 0;  // the financial account that receives the lines
+  QString kontoBezeichnung;
   QList<Regel> regeln;
-  QHash<QString, Zuletzt> nachIban, nachName;  // the last booked line's choice
-  QSet<QString> referenzen, hashes;             // lines imported into this account before
-  QSet<QString> buchungen;                      // "date|amount" of the account's live bookings
-  QList<KontoZeile> gegenkonten;                // what the entry form accepts
+  QHash<QString, Zuletzt> nachIban, nachName;    // the last booked line's choice
+  QHash<QString, FruehereBuchung> referenzen, hashes;  // lines imported into this account before
+  // "date|amount" of the account's bookings typed by hand; each may match one line.
+  QHash<QString, QList<FruehereBuchung>> buchungen;
+  QList<KontoZeile> gegenkonten;                  // what the entry form accepts
   QDate jahresbeginn, jahresende;
   bool vierBereiche = true;
 };
-Importstand importstandLesen(TForm_DataCon& dc);
+// For `konto` (0: the current financial account).
+Importstand importstandLesen(TForm_DataCon& dc, int konto = 0);
+
+enum class Duplikatart { Keins, Sicher, Moeglich };
 
 struct Importposten {
   Auszugszeile zeile;
   bool markiert = false;
   QString duplikat;   // why the line looks imported before; empty when new
+  Duplikatart duplikatart = Duplikatart::Keins;
+  FruehereBuchung frueher;          // the booking it repeats, when a duplicate
+  bool duplikatBestaetigt = false;  // the treasurer answered the duplicate question with "Ja"
   QString sperre;     // why the line cannot be booked at all; empty when it can
+  bool gebucht = false;  // booked from this review
   int gegenkonto = 0;
   QString kontenbezeichnung;
   Anteile anteile{};
@@ -60,17 +79,62 @@ struct Importposten {
 QString zeilenHash(const Auszugszeile& z);
 // Proposal in the order rule → last choice for the same IBAN → for the same name → none.
 Importstand::Zuletzt vorschlag(const Importstand& s, const Auszugszeile& z, Vorschlagsquelle* quelle);
-// The reason the line is a duplicate, or empty. `inDatei`: references seen earlier in this file.
+// Marks the row as a duplicate when the account holds it already: by bank reference or line key
+// (sure), else by date and amount of a booking typed by hand (possible; each booking counts
+// once, `verbraucht` keeps those taken). `inDatei`: references seen earlier in this file.
+void duplikatPruefen(const Importstand& s, Importposten& p, const QHash<QString, int>& inDatei,
+                     QHash<QString, int>& verbraucht);
+// The reason alone, or empty. `inDatei`: references seen earlier in this file.
 QString duplikatGrund(const Importstand& s, const Auszugszeile& z, const QSet<QString>& inDatei);
+// The question before a duplicate is booked, naming the earlier booking.
+QString duplikatFrage(const Importposten& p, int zeile);
 QString bemerkungAus(const Auszugszeile& z);
 
-// The review rows of all statements of a file, numbered from the next free voucher number.
-QList<Importposten> importVorbereiten(TForm_DataCon& dc, const Leseergebnis& gelesen);
+// The review rows of all statements of a file, numbered on from the account's voucher numbers.
+QList<Importposten> importVorbereiten(TForm_DataCon& dc, const Leseergebnis& gelesen, int konto = 0);
 QList<Importposten> importVorbereiten(const Importstand& s, const Leseergebnis& gelesen, int ersterBeleg);
-// The next voucher number of the current financial account's year.
-int naechsterBeleg(TForm_DataCon& dc);
+// The voucher number a booking typed by hand into `konto` would be proposed (0: the current account).
+int naechsterBeleg(TForm_DataCon& dc, int konto = 0);
 // Sets a counter account on a row with the entry form's checks; the message when refused.
-QString gegenkontoSetzen(const Importstand& s, Importposten& p, const QString& text);
+// The split is taken anew from the account: one sphere gives 100 % there, an account of
+// several spheres leaves the split to be given (or takes `vorschlag`, a rule's split).
+QString gegenkontoSetzen(const Importstand& s, Importposten& p, const QString& text,
+                         const Anteile* vorschlag = nullptr);
+
+// --- which financial account receives the statement
+
+struct Kontozuordnung {
+  int konto = 0;           // the account that receives the lines
+  QString iban;            // the statement's bank account; empty when the file names none
+  bool verknuepft = false; // `iban` is linked to `konto`
+  QString fehler;          // the file cannot go into any account (message)
+};
+// A statement whose IBAN is linked goes into that account; otherwise into `gewaehlt`,
+// which must not be linked to another IBAN.
+Kontozuordnung kontoZuordnen(TForm_DataCon& dc, const Leseergebnis& gelesen, int gewaehlt);
+// Why the statement cannot be booked into `konto`; empty when it can.
+QString zielkontoPruefen(TForm_DataCon& dc, const Kontozuordnung& z, int konto);
+// The opened financial accounts of the year: number and name.
+QList<std::pair<int, QString>> finanzkontenZurWahl(TForm_DataCon& dc);
+
+// --- balances before booking
+
+struct Abgleich {
+  std::optional<Saldo> anfang;  // the statement's opening balance, moved to the year's start when needed
+  QDate ersterTag;              // the first day the statement covers in the year
+  qint64 kontoAnfang = 0;       // the account's balance at the start of that day
+  qint64 summe = 0;             // the lines inside the booking year
+  int imJahr = 0, ausserhalb = 0;
+  std::optional<Saldo> ende;    // the closing balance, moved to the year's end when needed
+  qint64 kontoEnde = 0;         // the account's balance at that day once the checked lines are booked
+  QStringList eigenFehler;      // statements that do not add up in themselves
+  bool anfangStimmt() const { return anfang && anfang->betrag.roh() == kontoAnfang; }
+  bool dateiStimmt() const { return eigenFehler.isEmpty() && anfang && ende && anfang->betrag.roh() + summe == ende->betrag.roh(); }
+  bool endeStimmt() const { return ende && ende->betrag.roh() == kontoEnde; }
+};
+Abgleich abgleichen(TForm_DataCon& dc, int konto, const Leseergebnis& gelesen, const QList<Importposten>& posten);
+// The lines the review shows above the grid (also written by the statement check).
+QStringList abgleichText(const Abgleich& a);
 
 // --- the account's statement settings
 
@@ -78,22 +142,32 @@ QString kontoIban(TForm_DataCon& dc, int finanzkonto);
 void kontoIbanSpeichern(TForm_DataCon& dc, int finanzkonto, const QString& iban);
 std::optional<CsvZuordnung> kontoCsvZuordnung(TForm_DataCon& dc, int finanzkonto);
 void kontoCsvZuordnungSpeichern(TForm_DataCon& dc, int finanzkonto, const CsvZuordnung& z);
+// The mapping remembered for the file's CSV layout, known by its header line (csvKopfzeile).
+std::optional<CsvZuordnung> csvZuordnungFuerDatei(TForm_DataCon& dc, const QByteArray& daten);
+void csvZuordnungMerken(TForm_DataCon& dc, const QString& kopf, const CsvZuordnung& z);
 // Whether a statement's account ("IBAN" or "BLZ/Kontonummer") is the stored IBAN.
 bool gleichesKonto(const QString& gespeichert, const QString& auszug);
 
 // --- booking
 
 struct Buchungsergebnis {
-  QString fehler;         // empty when booked; then nothing was written
+  QString fehler;         // empty when booked; with `gebucht` 0 nothing was written
   int gebucht = 0;
+  QList<int> zeilen;      // the rows booked (committed)
   QString saldoHinweis;   // closing balance of the statement differs from the account's
 };
-// Books every checked row in one transaction (all or nothing) and records the imported lines.
-Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, const QString& datei, const QList<Importposten>& posten,
-                                       const std::optional<Saldo>& endsaldo);
+// Books every checked row into `konto` in one transaction (all or nothing) and records the
+// imported lines. A duplicate is booked only when confirmed. Whatever fails after the
+// commit still reports the rows as booked.
+Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QString& datei,
+                                       const QList<Importposten>& posten, const std::optional<Saldo>& endsaldo);
+inline Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, const QString& datei, const QList<Importposten>& posten,
+                                              const std::optional<Saldo>& endsaldo) {
+  return markierteZeilenBuchen(dc, 0, datei, posten, endsaldo);
+}
 // The account's balance at the end of `datum` (live bookings of the year).
 Geld saldoAm(TForm_DataCon& dc, int finanzkonto, const QDate& datum);
-// The message for a closing balance that differs, or empty.
-QString saldoVergleich(TForm_DataCon& dc, const std::optional<Saldo>& endsaldo);
+// The message for a closing balance that differs, or empty. Never throws.
+QString saldoVergleich(TForm_DataCon& dc, const std::optional<Saldo>& endsaldo, int konto = 0);
 
 }  // namespace zv::import

@@ -3,6 +3,7 @@
 // several lines.
 #include "common/Codec1252.h"
 #include "import/Kontoauszug.h"
+#include "import/Kontoauszugimport.h"
 
 #include <QRegularExpression>
 
@@ -84,7 +85,7 @@ QString sepaTeil(const QString& zweck, const QString& tag) {
   return zweck.mid(beginn, ende - beginn).trimmed();
 }
 
-void details86(Auszugszeile& z, const QString& inhalt) {
+void details86(Auszugszeile& z, const QString& inhalt, const QString& eigenesKonto) {
   QString gvc;
   static const QRegularExpression gvcForm(QStringLiteral("^\\d{3}[^\\w\\s]"));
   if (!gvcForm.match(inhalt).hasMatch()) {
@@ -100,21 +101,35 @@ void details86(Auszugszeile& z, const QString& inhalt) {
   const QString eref = sepaTeil(zweck, QStringLiteral("EREF+"));
   if (eref != QLatin1String("NOTPROVIDED")) z.endToEnd = eref;
   z.zweck = (svwz.isEmpty() && !zweck.contains(QLatin1String("SVWZ+")) ? zweck : svwz).simplified();
-  z.iban = f.value(31).trimmed();
+  z.iban = f.value(31).trimmed().remove(QLatin1Char(' '));
   z.name = (f.value(32) + f.value(33)).simplified();
+  z.bic = f.value(30).trimmed();
+  // Some banks name the club's own account in a return; the member is then only in the
+  // ultimate-party tag, if anywhere.
+  if (!eigenesKonto.isEmpty() && !z.iban.isEmpty() && gleichesKonto(eigenesKonto, z.iban)) {
+    z.iban.clear();
+    z.bic.clear();
+    z.name = sepaTeil(zweck, QStringLiteral("ABWA+"));
+    if (z.name.isEmpty()) z.name = sepaTeil(zweck, QStringLiteral("ABWE+"));
+  }
 }
 
 }  // namespace
 
-Leseergebnis mt940Lesen(const QByteArray& daten) {
+Leseergebnis mt940Lesen(const QByteArray& daten, const Fortschritt& fortschritt) {
   Leseergebnis r;
   const QStringList zeilen = splitLines(fromCp1252(daten));
+  const qint64 proZeile = zeilen.isEmpty() ? 0 : daten.size() / zeilen.size();
   static const QRegularExpression feldBeginn(QStringLiteral("^:(\\d\\d[A-Z]?):"));
 
   // Fields of each statement; a line "-" ends a statement.
   QList<QList<Feld>> auszuege;
   QList<Feld> felder;
   for (int i = 0; i < zeilen.size(); ++i) {
+    if (fortschritt && i % 4096 == 4095 && !fortschritt(i * proZeile, daten.size())) {
+      r.fehler = QString::fromUtf8(AbbruchMeldung);
+      return r;
+    }
     const QString& zeile = zeilen[i];
     const auto m = feldBeginn.match(zeile);
     if (m.hasMatch()) {
@@ -204,12 +219,13 @@ Leseergebnis mt940Lesen(const QByteArray& daten) {
         a.zeilen << z;
         letzte = a.zeilen.size() - 1;
       } else if (f.tag == QLatin1String("86")) {
-        if (letzte >= 0) details86(a.zeilen[letzte], f.inhalt);
+        if (letzte >= 0) details86(a.zeilen[letzte], f.inhalt, a.iban);
         letzte = -1;
       }
     }
     r.auszuege << a;
   }
+  steuerzeichenEntfernen(r);
   return r;
 }
 

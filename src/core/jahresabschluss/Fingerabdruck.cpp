@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 #include <QList>
+#include <QRegularExpression>
 #include <QStringList>
 #include <stdexcept>
 
@@ -76,7 +77,6 @@ QByteArray textAus(const QString& verein, int jahr, const QList<BuchungZeile>& z
                              betragText(b.Z_BETRAG),
                              anteilText(b.V_ANTEIL),
                              betragText(b.V_BETRAG),
-                             verweis(b.FINGEGENKTO),
                              b.ANGELEGT_VON,
                              datumBedingt(b.ANGELEGT_DATUM),
                              zeitBedingt(b.ANGELEGT_DATUM, b.ANGELEGT_ZEIT),
@@ -222,7 +222,7 @@ void betragFeld(Hasher& h, Geld g) {
 namespace {
 
 // Marks the way the value is computed: a kept value from another way is not taken.
-const QString Verfahren = QStringLiteral("1:");
+const QString Verfahren = QStringLiteral("2:");
 
 Fingerabdruck berechnen(SQLite::Database& db, const QString& verein, int jahr) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium kann nicht initialisiert werden.");
@@ -293,7 +293,6 @@ Fingerabdruck berechnen(SQLite::Database& db, const QString& verein, int jahr) {
       anteil(h, q.getColumn(i));
       betragFeld(h, geld(q.getColumn(i + 1)));
     }
-    verweis(h, q.getColumn(16));
     for (int i = 17; i < 26; i += 3) {
       textFeld(h, q.getColumn(i));
       const QDate stempel = datumAusDb(text(q.getColumn(i + 1)));
@@ -338,6 +337,22 @@ QString fingerabdruckMeldung(TForm_DataCon& dc) {
       .arg(dc.StringAktVereinsNummer)
       .arg(dc.IntegerAktJahr)
       .arg(fingerabdruck(dc).text());
+}
+
+QString fingerabdruckVergleich(TForm_DataCon& dc, const QString& vomAusdruck) {
+  static const QRegularExpression wert(QStringLiteral("(?:^|[^0-9a-f])([0-9a-f]{12})(?:$|[^0-9a-f])"));
+  const QRegularExpressionMatch m = wert.match(vomAusdruck.trimmed().toLower());
+  if (!m.hasMatch())
+    return QStringLiteral("Bitte geben Sie den zwölfstelligen Prüfwert ein, der auf dem Ausdruck hinter "
+                          "„Prüfwert“ steht (Ziffern 0–9 und Buchstaben a–f).");
+  const Fingerabdruck jetzt = fingerabdruck(dc);
+  if (m.captured(1) == jetzt.pruefwert)
+    return QStringLiteral("Der Fingerabdruck stimmt überein: Der Ausdruck wurde aus den Buchungen erstellt, wie sie "
+                          "jetzt sind.\r\r%1")
+        .arg(jetzt.text());
+  return QStringLiteral("Der Fingerabdruck stimmt nicht überein – die Buchungen wurden seit dem Ausdruck geändert.\r\r"
+                        "Auf dem Ausdruck: Prüfwert %1\rJetzt: %2")
+      .arg(m.captured(1), jetzt.text());
 }
 
 }  // namespace zv::jahresabschluss

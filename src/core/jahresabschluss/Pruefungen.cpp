@@ -106,6 +106,7 @@ Pruefung eroeffnungsbestand(SQLite::Database& db, const QString& verein, int jah
                    QStringLiteral("Eröffnungsbestände gleich den Schlussbeständen des Vorjahres"));
   if (!jahrVorhanden(db, verein, jahr - 1)) {
     p.hinweis = QStringLiteral("Das Vorjahr %1 ist nicht vorhanden.").arg(jahr - 1);
+    p.nichtPruefbar = QStringLiteral("Vorjahr nicht vorhanden");
     return p;
   }
   QMap<int, Geld> schluss;
@@ -308,6 +309,7 @@ Pruefung journalsummen(const QList<BuchungZeile>& lebend, const QDate& beginn, c
 }  // namespace
 
 QString Pruefung::ergebnis() const {
+  if (!nichtPruefbar.isEmpty()) return QStringLiteral("nicht prüfbar (%1)").arg(nichtPruefbar);
   if (erfuellt()) return QStringLiteral("erfüllt");
   return befunde.size() == 1 ? QStringLiteral("1 Befund") : QStringLiteral("%1 Befunde").arg(befunde.size());
 }

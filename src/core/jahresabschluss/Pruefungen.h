@@ -40,9 +40,10 @@ struct Pruefung {
   QString titel;
   QString hinweis;  // what was checked, e.g. the sums compared or the cash accounts judged
   QList<Befund> befunde;
+  QString nichtPruefbar;  // why the check could not be made ("Vorjahr nicht vorhanden"); empty when it was
 
   bool erfuellt() const { return befunde.isEmpty(); }
-  QString ergebnis() const;  // "erfüllt" or the number of findings
+  QString ergebnis() const;  // "erfüllt", the number of findings or "nicht prüfbar (…)"
 };
 
 // A financial account counts as cash when the first word of its name is "Kasse",

@@ -57,6 +57,8 @@ Abfrage kontenplanAbfrage(const TForm_DataCon& dc) {
 
 Abfrage kassenberichtAbfrage(const TForm_DataCon& dc) {
   // Sums from the amounts themselves (income when not negative, like the report columns);
+  // like the report columns, a row whose counter account is no account (0, 1000) counts
+  // nowhere, so the closing balances agree with the balance list and the asset statement.
   // ?1 club, ?2 year, ?3 period heading, ?4 four spheres.
   static const QString sql = [] {
     QStringList bereiche;
@@ -64,22 +66,27 @@ Abfrage kassenberichtAbfrage(const TForm_DataCon& dc) {
                                     {"V", "Vermögensverwaltung"},
                                     {"Z", "Zweckbetrieb"},
                                     {"W", "wirtschaftlicher Geschäftsbetrieb"}};
-    for (int i = 0; i < 4; ++i)
-      bereiche << QStringLiteral("SELECT %1 AS NR, '%2' AS NAME, COALESCE(SUM(CASE WHEN %3_BETRAG >= 0 THEN %3_BETRAG END), 0) "
-                                 "AS EIN, COALESCE(SUM(CASE WHEN %3_BETRAG < 0 THEN %3_BETRAG END), 0) AS AUS FROM L WHERE "
+    // the cents the split left to no sphere get their own line, so the lines add up
+    const QString rest = QStringLiteral("(BETRAG - COALESCE(I_BETRAG, 0) - COALESCE(W_BETRAG, 0) - COALESCE(V_BETRAG, 0) - "
+                                        "COALESCE(Z_BETRAG, 0))");
+    for (int i = 0; i < 5; ++i)
+      bereiche << QStringLiteral("SELECT %1 AS NR, '%2' AS NAME, COALESCE(SUM(CASE WHEN %3 >= 0 THEN %3 END), 0) "
+                                 "AS EIN, COALESCE(SUM(CASE WHEN %3 < 0 THEN %3 END), 0) AS AUS FROM L WHERE "
                                  "GEGENKONTONUMMER BETWEEN 200 AND 998")
                       .arg(i + 1)
-                      .arg(QString::fromUtf8(namen[i][1]), QString::fromLatin1(namen[i][0]));
+                      .arg(i < 4 ? QString::fromUtf8(namen[i][1]) : QStringLiteral("nicht zugeordnet"),
+                           i < 4 ? QString::fromLatin1(namen[i][0]) + QStringLiteral("_BETRAG") : rest);
     return QStringLiteral(
                "WITH L AS (SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?1 AND JAHR = ?2 AND STORNOSCHLUESSEL IS NULL), "
                "K AS (SELECT L.FINANZKONTONUMMER AS NR, COALESCE((SELECT P.KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE P "
                "WHERE P.VEREINSNUMMER = ?1 AND P.JAHR = ?2 AND P.KONTONUMMER = L.FINANZKONTONUMMER LIMIT 1), "
                "MAX(L.FINANZKONTO_BEZEICHNUNG)) AS NAME, COALESCE(SUM(CASE WHEN L.GEGENKONTONUMMER = 999 THEN L.BETRAG END), 0) "
-               "AS ANFANG, COALESCE(SUM(L.BETRAG), 0) AS ENDE FROM L GROUP BY L.FINANZKONTONUMMER), "
+               "AS ANFANG, COALESCE(SUM(CASE WHEN L.GEGENKONTONUMMER BETWEEN 100 AND 999 THEN L.BETRAG END), 0) AS ENDE "
+               "FROM L GROUP BY L.FINANZKONTONUMMER), "
                "S AS (SELECT * FROM (") +
            bereiche.join(QStringLiteral(" UNION ALL ")) +
            QStringLiteral(
-               ") WHERE NR IN (1, 4) OR ?4 = 1 OR EIN <> 0 OR AUS <> 0) "
+               ") WHERE (NR IN (1, 4) OR (?4 = 1 AND NR < 5)) OR EIN <> 0 OR AUS <> 0) "
                "SELECT 1 AS SCHLUESSEL, NR AS BELEGNUMMER, 'Anfangsbestand' AS BEMERKUNG, NR AS FINANZKONTONUMMER, "
                "NAME AS FINANZKONTO_BEZEICHNUNG, ?3 AS GEGENKONTOBEZEICHNUNG, ?2 AS JAHR, ANFANG AS BETRAG, "
                "ANFANG AS BETRAG_EROEFFNUNG, 0 AS BETRAG_EINNAHMEN, 0 AS BETRAG_AUSGABEN, 0 AS BETRAG_ZUWACHS, "

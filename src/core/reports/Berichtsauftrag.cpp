@@ -27,28 +27,31 @@ Berichtsauftrag fehler(const QString& text) { return {{}, {}, text}; }
 
 }  // namespace
 
-Berichtsauftrag berichtsauftragVorbereiten(TForm_DataCon& dc, const Berichtswunsch& w) {
-  std::optional<VereinZeile> verein;
+QString vereinsjahrPruefen(TForm_DataCon& dc, const QString& verein, int jahr, const std::optional<QString>& passwort,
+                           QString* bereiche, QString* sortierung) {
+  std::optional<VereinZeile> zeile;
   for (const VereinZeile& v : vereineLesen(dc))
-    if (v.VEREINSNUMMER == w.verein) verein = v;
-  if (!verein) return fehler(QStringLiteral("Einen Verein mit der Nummer %1 gibt es nicht.").arg(w.verein));
-  const bool ohnePasswort = verein->VERSION_RES == keinPasswortMarke(verein->VEREINSNAME, verein->VEREINSNUMMER);
-  if (!ohnePasswort &&
-      (!w.passwort || !AnwenderpasswortPruef(*w.passwort, verein->VERSION_RES, verein->VEREINSNUMMER)))
-    return fehler(QStringLiteral("Der Verein %1 ist durch ein Passwort geschützt. Bitte geben Sie mit --passwort-datei "
-                                 "eine Datei mit dem richtigen Passwort an, die nur Sie lesen können.")
-                      .arg(w.verein));
+    if (v.VEREINSNUMMER == verein) zeile = v;
+  if (!zeile) return QStringLiteral("Einen Verein mit der Nummer %1 gibt es nicht.").arg(verein);
+  const bool ohnePasswort = zeile->VERSION_RES == keinPasswortMarke(zeile->VEREINSNAME, zeile->VEREINSNUMMER);
+  if (!ohnePasswort && (!passwort || !AnwenderpasswortPruef(*passwort, zeile->VERSION_RES, zeile->VEREINSNUMMER)))
+    return QStringLiteral("Der Verein %1 ist durch ein Passwort geschützt. Bitte geben Sie mit --passwort-datei "
+                          "eine Datei mit dem richtigen Passwort an, die nur Sie lesen können.")
+        .arg(verein);
+  SQLite::Statement q(dc.db(),
+                      "SELECT ANZAHL_BEREICHE FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? LIMIT 1");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  if (!q.executeStep()) return QStringLiteral("Der Verein %1 hat kein Buchungsjahr %2.").arg(verein).arg(jahr);
+  if (bereiche) *bereiche = QString::fromStdString(q.getColumn(0).getString());
+  if (sortierung) *sortierung = zeile->AKT_SORT;
+  return {};
+}
 
-  QString bereiche;
-  {
-    SQLite::Statement q(dc.db(),
-                        "SELECT ANZAHL_BEREICHE FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? LIMIT 1");
-    q.bind(1, w.verein.toStdString());
-    q.bind(2, w.jahr);
-    if (!q.executeStep())
-      return fehler(QStringLiteral("Der Verein %1 hat kein Buchungsjahr %2.").arg(w.verein).arg(w.jahr));
-    bereiche = QString::fromStdString(q.getColumn(0).getString());
-  }
+Berichtsauftrag berichtsauftragVorbereiten(TForm_DataCon& dc, const Berichtswunsch& w) {
+  QString bereiche, sortierung;
+  if (const QString f = vereinsjahrPruefen(dc, w.verein, w.jahr, w.passwort, &bereiche, &sortierung); !f.isEmpty())
+    return fehler(f);
 
   // The name: "_X_" by the sphere count, the income statement likewise.
   const bool vier = bereiche == QLatin1String("4");
@@ -66,7 +69,7 @@ Berichtsauftrag berichtsauftragVorbereiten(TForm_DataCon& dc, const Berichtswuns
   dc.StringAktVereinsNummer = w.verein;
   dc.IntegerAktJahr = w.jahr;
   dc.BooelanVierBereiche = vier;
-  dc.StringAktSort = verein->AKT_SORT;
+  dc.StringAktSort = sortierung;
   JahresAnfang_JahresEnde_Setzen(dc);
   BuchungsdateiVervollstaendigen(dc);
 

@@ -30,4 +30,10 @@ QStringList kommandozeilenBerichte();
 // the club-year, fills the report columns and prepares the bookings.
 Berichtsauftrag berichtsauftragVorbereiten(TForm_DataCon& dc, const Berichtswunsch& w);
 
+// The checks every command of the program without a window makes first: the club exists,
+// its password (when one is set) is right, it has the year. Reads only; the German message
+// when refused, else empty and the year's sphere count ("2" or "4") and sort order.
+QString vereinsjahrPruefen(TForm_DataCon& dc, const QString& verein, int jahr, const std::optional<QString>& passwort,
+                           QString* bereiche = nullptr, QString* sortierung = nullptr);
+
 }  // namespace zv

@@ -8,6 +8,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <QFileInfo>
+
 namespace zv {
 
 const QString ZeitraumDatumsmeldung = QStringLiteral(
@@ -125,6 +127,20 @@ berichte::Abfrage journalAbfrage(const TForm_DataCon& dc, const Journalwahl& w) 
   return a;
 }
 
+berichte::Abfrage vorschauAbfrage(const TForm_DataCon& dc, const QString& vorlage) {
+  const QString n = QFileInfo(vorlage).completeBaseName();
+  if (n == QLatin1String("Kassenbericht")) return berichte::kassenberichtAbfrage(dc);
+  if (n == QLatin1String("Hauptbuch")) return berichte::hauptbuchAbfrage(dc);
+  if (n == QLatin1String("Abschluss_Vermoegen")) return berichte::vermoegenAbfrage(dc);
+  Journalwahl w;
+  w.zeitraum = {dc.WirtschaftsJahresbegin, dc.WirtschaftsJahresende};
+  const bool sachbericht = n.contains(QLatin1String("_Sach_"));
+  if (n.startsWith(QLatin1String("Journal_"))) w.art = sachbericht ? Journalart::SachJournal : Journalart::FinanzJournal;
+  else if (n.startsWith(QLatin1String("Salden_"))) w.art = sachbericht ? Journalart::SachSalden : Journalart::FinanzSalden;
+  else return berichte::guvAbfrage(dc);  // the statements and templates of the user's own
+  return journalAbfrage(dc, w);
+}
+
 QString journalToken(const TForm_DataCon& dc, const Journalwahl& w) {
   QString t = journal(w.art) ? QStringLiteral("Journal_") : QStringLiteral("Salden_");
   t += sach(w.art) ? QStringLiteral("Sach_") : QStringLiteral("Finanz_");
@@ -141,6 +157,82 @@ void zeitraumkopfSchreiben(TForm_DataCon& dc, const Zeitraum& z) {
   q.exec();
 }
 
+namespace {
+
+// An account with a balance but no booking in the period still prints, with its opening and
+// closing balance: one row of its own without amounts ("keine Buchungen im Zeitraum").
+void stilleKontenAnfuegen(TForm_DataCon& dc, const Journalwahl& w, berichte::Abfrage& a) {
+  SQLite::Database& d = dc.db();
+  std::vector<std::pair<int, QString>> still;
+  {
+    SQLite::Statement q(d, "SELECT FINANZKONTONUMMER, MAX(FINANZKONTO_BEZEICHNUNG) FROM QELZV_BUCHUNGEN WHERE "
+                           "VEREINSNUMMER = ?1 AND JAHR = ?2 AND STORNOSCHLUESSEL IS NULL GROUP BY FINANZKONTONUMMER "
+                           "HAVING SUM(CASE WHEN DATUM >= ?3 AND DATUM <= ?4 THEN 1 ELSE 0 END) = 0 ORDER BY 1");
+    q.bind(1, dc.StringAktVereinsNummer.toStdString());
+    q.bind(2, dc.IntegerAktJahr);
+    q.bind(3, datumDb(w.zeitraum.von).toStdString());
+    q.bind(4, datumDb(w.zeitraum.bis).toStdString());
+    while (q.executeStep()) {
+      const int konto = q.getColumn(0).getInt();
+      if (!w.alleKonten && konto != w.konto) continue;
+      still.emplace_back(konto, QString::fromStdString(q.getColumn(1).getString()));
+    }
+  }
+  if (still.empty()) return;
+  QStringList spalten;
+  {
+    SQLite::Statement q(d, "SELECT name FROM pragma_table_info('QELZV_BUCHUNGEN') ORDER BY cid");
+    while (q.executeStep()) spalten << QString::fromStdString(q.getColumn(0).getString());
+  }
+  const qsizetype ordnung = a.sql.lastIndexOf(QLatin1String(" ORDER BY "));
+  QString zusatz;
+  QVariantList werte;
+  for (const auto& [konto, name] : still) {
+    const qint64 anfang = aufCentGerundet(kontosumme(d, dc, konto, "<", w.zeitraum.von));
+    const qint64 ende = aufCentGerundet(kontosumme(d, dc, konto, "<=", w.zeitraum.bis));
+    if (anfang == 0 && ende == 0) continue;
+    QStringList felder;
+    for (const QString& s : spalten) {
+      QString f = QStringLiteral("NULL");
+      if (s == QLatin1String("VEREINSNUMMER")) {
+        f = QStringLiteral("?");
+        werte << dc.StringAktVereinsNummer;
+      } else if (s == QLatin1String("JAHR")) {
+        f = QString::number(dc.IntegerAktJahr);
+      } else if (s == QLatin1String("FINANZKONTONUMMER")) {
+        f = QString::number(konto);
+      } else if (s == QLatin1String("FINANZKONTO_BEZEICHNUNG")) {
+        f = QStringLiteral("?");
+        werte << name;
+      } else if (s == QLatin1String("BEMERKUNG")) {
+        f = QStringLiteral("'keine Buchungen im Zeitraum'");
+      } else if (s == QLatin1String("TOT_LINE")) {
+        f = QString::number(anfang);
+      } else if (s == QLatin1String("TOT_TOTAL")) {
+        f = QString::number(ende);
+      } else if (s == QLatin1String("BETRAG")) {
+        f = QStringLiteral("0");
+      }
+      felder << f + QStringLiteral(" AS ") + s;
+    }
+    zusatz += QStringLiteral(" UNION ALL SELECT ") + felder.join(QStringLiteral(", ")) + QStringLiteral(", 1 AS ZV_ORDNUNG");
+  }
+  if (zusatz.isEmpty() || ordnung < 0) return;
+  // The ORDER BY of a compound query names result columns only: the opening-booking rank
+  // becomes a column of its own. Not wrapped in a subquery, so that the columns keep their
+  // declared types (dates stay dates).
+  const QString rang = QStringLiteral("CASE WHEN GEGENKONTONUMMER = 999 THEN 0 ELSE 1 END");
+  QString kopf = a.sql.left(ordnung);
+  QString ordnungText = a.sql.mid(ordnung);
+  if (!kopf.startsWith(QLatin1String("SELECT * FROM "))) return;
+  kopf.replace(0, int(qstrlen("SELECT * ")), QStringLiteral("SELECT *, %1 AS ZV_ORDNUNG ").arg(rang));
+  ordnungText.replace(rang, QStringLiteral("ZV_ORDNUNG"));
+  a.sql = kopf + zusatz + ordnungText;
+  a.werte += werte;
+}
+
+}  // namespace
+
 berichte::Abfrage journalVorbereiten(TForm_DataCon& dc, const Journalwahl& w) {
   // One commit for all accounts and the heading, not one per account.
   Transaktion t(dc.db());
@@ -154,7 +246,9 @@ berichte::Abfrage journalVorbereiten(TForm_DataCon& dc, const Journalwahl& w) {
   dc.StringAbbruchSteuerung = journalToken(dc, w);
   zeitraumkopfSchreiben(dc, w.zeitraum);
   t.commit();
-  return journalAbfrage(dc, w);
+  berichte::Abfrage a = journalAbfrage(dc, w);
+  if (w.art == Journalart::FinanzJournal && saldenGewuenscht(dc, w.art, w.zeitraum.von)) stilleKontenAnfuegen(dc, w, a);
+  return a;
 }
 
 }  // namespace zv

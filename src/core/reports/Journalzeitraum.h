@@ -55,6 +55,9 @@ berichte::Abfrage journalVorbereiten(TForm_DataCon& dc, const Journalwahl& w);
 // The bookings of a choice, without side effects.
 berichte::Abfrage journalAbfrage(const TForm_DataCon& dc, const Journalwahl& w);
 QString journalToken(const TForm_DataCon& dc, const Journalwahl& w);
+// The bookings a template of the report folder is shown with when no dialog chose them (the
+// designer's preview): the whole fiscal year, in the order the template's report expects.
+berichte::Abfrage vorschauAbfrage(const TForm_DataCon& dc, const QString& vorlage);
 // "dd.mm.yyyy bis dd.mm.yyyy" into DEFCHAR1 of the current club.
 void zeitraumkopfSchreiben(TForm_DataCon& dc, const Zeitraum& z);
 

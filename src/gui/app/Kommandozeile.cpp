@@ -4,6 +4,7 @@
 #include "common/Platform.h"
 #include "common/Services.h"
 #include "data/Unit_DataCon.h"
+#include "gui/import/Kontoauszugskommando.h"
 #include "gui/reports/Berichtskommando.h"
 
 #include <QDir>
@@ -46,6 +47,7 @@ struct Kommando {
 const QList<Kommando>& kommandos() {
   static const QList<Kommando> k = {
       {QStringLiteral("bericht"), berichtsoptionen(), &berichtVorpruefen, &berichtAusfuehren},
+      {QStringLiteral("kontoauszug"), kontoauszugsoptionen(), &kontoauszugVorpruefen, &kontoauszugAusfuehren},
   };
   return k;
 }
@@ -84,7 +86,7 @@ bool istAufruf(const QStringList& argumente) {
   return false;
 }
 
-QString hilfe() { return berichtHilfe(); }
+QString hilfe() { return berichtHilfe() + QLatin1Char('\n') + kontoauszugHilfe(); }
 
 int ausfuehren(const QStringList& argumente) {
   QString ausgabe;
@@ -110,7 +112,7 @@ int ausfuehren(const QStringList& argumente) {
       kommando = &k;
     }
     if (!kommando) {
-      ausgabe = QStringLiteral("Es fehlt --bericht.") + hinweis();
+      ausgabe = QStringLiteral("Es fehlt --bericht oder --kontoauszug.") + hinweis();
       return Fehler;
     }
     if (const auto falsch = kommando->vorpruefen(argumente, ausgabe)) return *falsch;

@@ -42,6 +42,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,6 +115,15 @@ QWidget* trennlinie(QWidget* parent, const char* art, int oben, int unten) {
 TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("TForm_Master"));
   setWindowTitle(ProgrammTitel);
+  pruefwertAbfrage = [this](const QString& text) -> std::optional<QString> {
+    QInputDialog d(this);
+    d.setWindowTitle(ProgrammTitel);
+    d.setInputMode(QInputDialog::TextInput);
+    d.setLabelText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')) +
+                   QStringLiteral("\n\nPrüfwert von einem Ausdruck zum Vergleich (leer lassen, um nur den aktuellen Wert zu sehen):"));
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return d.textValue();
+  };
 
   auto* zentral = new QWidget(this);
   zentral->setObjectName(QStringLiteral("MasterFlaeche"));
@@ -1178,7 +1188,12 @@ void TForm_Master::SpeedButtonKontenplanClick() {
 void TForm_Master::SpeedButtonKontenplanDruckenClick() { journalFrame->Aufruf_Kontenplan(); }
 
 // A printout belongs to these books when its footer shows the same fingerprint.
-void TForm_Master::SpeedButtonFingerabdruckClick() { m_dc->meldungen().info(zv::jahresabschluss::fingerabdruckMeldung(*m_dc)); }
+void TForm_Master::SpeedButtonFingerabdruckClick() {
+  const QString meldung = zv::jahresabschluss::fingerabdruckMeldung(*m_dc);
+  const std::optional<QString> eingabe = pruefwertAbfrage ? pruefwertAbfrage(meldung) : std::optional<QString>(QString());
+  if (!eingabe) return;
+  m_dc->meldungen().info(eingabe->trimmed().isEmpty() ? meldung : zv::jahresabschluss::fingerabdruckVergleich(*m_dc, *eingabe));
+}
 
 // ---------------------------------------------------------------- backup
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Main window: tab bar with the command panels, the body frames, the welcome panel
 // and the start-up flow.
 #include <QAbstractButton>
@@ -131,6 +132,9 @@ class TForm_Master : public QMainWindow {
   MenueButton* SpeedButtonHauptbuch = nullptr;
   MenueButton* SpeedButtonKontenplanDrucken = nullptr;
   MenueButton* SpeedButtonFingerabdruck = nullptr;
+  // "Fingerabdruck prüfen" asks for the value read from a printout, showing the current one;
+  // empty: the current value is shown once more, cancelled: nothing. Replaceable for tests.
+  std::function<std::optional<QString>(const QString& text)> pruefwertAbfrage;
   MenueButton* SpeedButtonMappe = nullptr;
   MenueButton* SpeedButtonKassenbericht = nullptr;
   // Years and clubs tab.

@@ -39,6 +39,25 @@ TForm_System_Registrier::TForm_System_Registrier(zv::TForm_DataCon& dc, QWidget*
   eingabeBegrenzen(EditVereinsnummer, 10);
   feld(QStringLiteral("Vereinsnummer"), EditVereinsnummer);
 
+  // A name or number at its limit says so: typing on (or pasting) would cut it unnoticed.
+  LabelGrenze = new QLabel(this);
+  LabelGrenze->setObjectName(QStringLiteral("LabelGrenze"));
+  LabelGrenze->setStyleSheet(QStringLiteral("color: #8B0000;"));
+  LabelGrenze->setWordWrap(true);
+  links->insertWidget(links->indexOf(EditVereinsnummer) + 1, LabelGrenze);
+  const auto grenzeZeigen = [this] {
+    QString t;
+    if (EditVereinsname->text().size() >= EditVereinsname->maxLength())
+      t = QStringLiteral("Der Vereinsname darf höchstens %1 Zeichen lang sein.").arg(EditVereinsname->maxLength());
+    else if (EditVereinsnummer->text().size() >= EditVereinsnummer->maxLength())
+      t = QStringLiteral("Die Vereinsnummer darf höchstens %1 Zeichen lang sein.").arg(EditVereinsnummer->maxLength());
+    LabelGrenze->setText(t);
+    LabelGrenze->setVisible(!t.isEmpty());
+  };
+  connect(EditVereinsname, &QLineEdit::textChanged, this, grenzeZeigen);
+  connect(EditVereinsnummer, &QLineEdit::textChanged, this, grenzeZeigen);
+  LabelGrenze->hide();
+
   EditJahr = new QLineEdit(this);
   EditJahr->setObjectName(QStringLiteral("EditJahr"));
   EditJahr->setMaxLength(4);

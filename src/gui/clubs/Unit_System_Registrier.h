@@ -4,6 +4,7 @@
 #include "gui/common/BelvoroDialog.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class HilfePanel;
@@ -17,6 +18,7 @@ class TForm_System_Registrier : public BelvoroDialog {
   QLineEdit* EditVereinsnummer = nullptr;
   QLineEdit* EditJahr = nullptr;
   QComboBox* ComboBoxVereinsart = nullptr;
+  QLabel* LabelGrenze = nullptr;  // says the limit when a field reaches it
   QPushButton* CornerButtonOK = nullptr;
   QPushButton* CornerButtonAbbrechen = nullptr;
   HilfePanel* hilfe = nullptr;

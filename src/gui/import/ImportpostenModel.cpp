@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 
 using namespace zv;
 using namespace zv::import;
@@ -17,7 +18,27 @@ void ImportpostenModel::setzen(const Importstand& stand, const QList<Importposte
   beginResetModel();
   m_stand = stand;
   m_posten = posten;
+  m_geaendert = false;
   endResetModel();
+}
+
+void ImportpostenModel::alsGebucht(const QList<int>& zeilen) {
+  for (int z : zeilen) {
+    if (z < 0 || z >= m_posten.size()) continue;
+    m_posten[z].gebucht = true;
+    m_posten[z].markiert = false;
+    emit dataChanged(index(z, 0), index(z, Anzahl - 1));
+  }
+}
+
+void ImportpostenModel::duplikatBestaetigen(int zeile) {
+  if (zeile >= 0 && zeile < m_posten.size()) m_posten[zeile].duplikatBestaetigt = true;
+}
+
+void ImportpostenModel::markieren(int zeile, bool markiert) {
+  if (zeile < 0 || zeile >= m_posten.size()) return;
+  m_posten[zeile].markiert = markiert;
+  emit dataChanged(index(zeile, Haken), index(zeile, Haken));
 }
 
 int ImportpostenModel::markierte() const {
@@ -30,6 +51,18 @@ int ImportpostenModel::rowCount(const QModelIndex& parent) const { return parent
 int ImportpostenModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Anzahl; }
 
 namespace {
+QString hinweis(const Importposten& p, bool vier) {
+  if (p.gebucht) return QStringLiteral("gebucht");
+  if (!p.sperre.isEmpty()) return p.sperre;
+  if (p.duplikatart == Duplikatart::Moeglich) return QStringLiteral("mögliches Duplikat: ") + p.duplikat;
+  if (!p.duplikat.isEmpty()) return p.duplikat;
+  if (p.gegenkonto >= 200) {
+    const int summe = p.anteile[Ideell] + p.anteile[Wirtschaftlich] + (vier ? p.anteile[Zweck] + p.anteile[Vermoegen] : 0);
+    if (summe != 100) return QStringLiteral("Bitte die Aufteilung auf die Bereiche eingeben");
+  }
+  return {};
+}
+
 int sphaere(int spalte) {
   switch (spalte) {
     case ImportpostenModel::I: return Ideell;
@@ -45,8 +78,15 @@ QVariant ImportpostenModel::data(const QModelIndex& index, int role) const {
   const Importposten& p = m_posten[index.row()];
   const int s = index.column();
   if (role == Qt::CheckStateRole && s == Haken) return p.markiert ? Qt::Checked : Qt::Unchecked;
-  if (role == Qt::ForegroundRole && (!p.duplikat.isEmpty() || !p.sperre.isEmpty()))
-    return QBrush(QColor(0x80, 0x80, 0x80));
+  if (role == Qt::ForegroundRole) {
+    if (p.duplikatart == Duplikatart::Moeglich && !p.gebucht) return QBrush(QColor(0xA0, 0x50, 0x00));
+    if (!p.duplikat.isEmpty() || !p.sperre.isEmpty() || p.gebucht) return QBrush(QColor(0x80, 0x80, 0x80));
+  }
+  if (role == Qt::FontRole && p.gebucht && s == Hinweis) {
+    QFont f;
+    f.setBold(true);
+    return f;
+  }
   // The narrow text columns are elided; the tooltip has the whole text.
   if (role == Qt::ToolTipRole) {
     switch (s) {
@@ -54,7 +94,7 @@ QVariant ImportpostenModel::data(const QModelIndex& index, int role) const {
       case Zweck: return p.zeile.zweck;
       case Kontoname: return p.kontenbezeichnung;
       case Bemerkung: return p.bemerkung;
-      case Hinweis: return !p.sperre.isEmpty() ? p.sperre : p.duplikat;
+      case Hinweis: return hinweis(p, m_stand.vierBereiche);
       default: return {};
     }
   }
@@ -74,7 +114,7 @@ QVariant ImportpostenModel::data(const QModelIndex& index, int role) const {
     case V: return p.gegenkonto == 0 ? QString() : QString::number(p.anteile[sphaere(s)]);
     case Beleg: return p.beleg;
     case Bemerkung: return p.bemerkung;
-    case Hinweis: return !p.sperre.isEmpty() ? p.sperre : p.duplikat;
+    case Hinweis: return hinweis(p, m_stand.vierBereiche);
     default: return {};
   }
 }
@@ -94,6 +134,7 @@ Qt::ItemFlags ImportpostenModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   const Importposten& p = m_posten[index.row()];
   const int s = index.column();
+  if (p.gebucht) return f;
   if (s == Haken && p.sperre.isEmpty()) f |= Qt::ItemIsUserCheckable;
   const bool transfer = p.gegenkonto != 0 && p.gegenkonto < 200;
   if (s == Konto || s == Beleg || s == Bemerkung || (s >= I && s <= V && p.gegenkonto != 0 && !transfer))
@@ -105,9 +146,11 @@ bool ImportpostenModel::setData(const QModelIndex& index, const QVariant& value,
   if (!index.isValid()) return false;
   Importposten& p = m_posten[index.row()];
   const int s = index.column();
+  if (p.gebucht) return false;
   if (s == Haken && role == Qt::CheckStateRole) {
     if (!p.sperre.isEmpty()) return false;  // "liegt nicht im Buchungsjahr" and the like
     p.markiert = value.toInt() == Qt::Checked;
+    m_geaendert = true;
   } else if (role != Qt::EditRole) {
     return false;
   } else if (s == Konto) {
@@ -116,6 +159,7 @@ bool ImportpostenModel::setData(const QModelIndex& index, const QVariant& value,
       m_meldungen.info(fehler);
       return false;
     }
+    m_geaendert = true;
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), Anzahl - 1));
     return true;
   } else if (s >= I && s <= V) {
@@ -127,6 +171,9 @@ bool ImportpostenModel::setData(const QModelIndex& index, const QVariant& value,
       return false;
     }
     p.anteile[sphaere(s)] = n;
+    m_geaendert = true;
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), Anzahl - 1));
+    return true;
   } else if (s == Beleg) {
     bool ok = false;
     const int n = value.toString().trimmed().toInt(&ok);
@@ -135,8 +182,10 @@ bool ImportpostenModel::setData(const QModelIndex& index, const QVariant& value,
       return false;
     }
     p.beleg = QString::number(n);
+    m_geaendert = true;
   } else if (s == Bemerkung) {
     p.bemerkung = limitToCp1252(value.toString(), 30);
+    m_geaendert = true;
   } else {
     return false;
   }

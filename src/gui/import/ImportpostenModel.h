@@ -19,6 +19,12 @@ class ImportpostenModel : public QAbstractTableModel {
   const QList<zv::import::Importposten>& posten() const { return m_posten; }
   const zv::import::Importstand& stand() const { return m_stand; }
   int markierte() const;
+  // Booked rows stay visible and can no longer be checked.
+  void alsGebucht(const QList<int>& zeilen);
+  void duplikatBestaetigen(int zeile);
+  void markieren(int zeile, bool markiert);
+  // Whether the treasurer changed anything since the rows were set.
+  bool geaendert() const { return m_geaendert; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -31,4 +37,5 @@ class ImportpostenModel : public QAbstractTableModel {
   zv::Messages& m_meldungen;
   zv::import::Importstand m_stand;
   QList<zv::import::Importposten> m_posten;
+  bool m_geaendert = false;
 };

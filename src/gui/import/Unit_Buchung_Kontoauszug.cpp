@@ -2,12 +2,14 @@
 
 #include "common/Formate.h"
 #include "common/Services.h"
+#include "hilfe/Hilfe.h"
 #include "data/Unit_DataCon.h"
 #include "gui/common/GemalterKopf.h"
 #include "gui/import/ImportpostenModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -33,9 +36,10 @@ const QStringList spaltenTitel{QStringLiteral("Buchungstag"),      QStringLitera
                                QStringLiteral("Betrag"),           QStringLiteral("Verwendungszweck"),
                                QStringLiteral("Name"),             QStringLiteral("IBAN"),
                                QStringLiteral("Kundenreferenz"),   QStringLiteral("Buchungstext"),
-                               QStringLiteral("Info (vorgemerkt)")};
+                               QStringLiteral("Info (vorgemerkt)"), QStringLiteral("BIC")};
 int* spaltenZiel(CsvZuordnung& z, int i) {
-  int* ziele[] = {&z.datum, &z.valuta, &z.betrag, &z.zweck, &z.name, &z.iban, &z.referenz, &z.buchungstext, &z.info};
+  int* ziele[] = {&z.datum, &z.valuta, &z.betrag,       &z.zweck, &z.name,
+                  &z.iban,  &z.referenz, &z.buchungstext, &z.info,  &z.bic};
   return ziele[i];
 }
 }  // namespace
@@ -135,7 +139,8 @@ void TForm_Buchung_CsvZuordnung::VorschauAktualisieren() {
   const QList<QStringList> saetze = csvZerlegen(text, z.trenner, &nummern);
   int spalten = 0;
   for (const QStringList& s : saetze) spalten = std::max(spalten, int(s.size()));
-  const int zeilen = std::min<int>(12, saetze.size());
+  // Enough rows to see the header lines and a good part of the data below them.
+  const int zeilen = std::min<int>(z.kopfzeilen + 25, saetze.size());
   m_vorschau->clear();
   m_vorschau->setColumnCount(spalten);
   m_vorschau->setRowCount(zeilen);
@@ -159,7 +164,8 @@ void TForm_Buchung_CsvZuordnung::VorschauAktualisieren() {
 
 void TForm_Buchung_CsvZuordnung::ButtonOKClick() {
   if (!zuordnung().gueltig()) {
-    m_fehler->setText(QStringLiteral("Bitte ordnen Sie mindestens die Spalten Buchungstag und Betrag zu."));
+    m_fehler->setText(csvZuordnungFehlt(zuordnung()) +
+                      QStringLiteral(" Bitte ordnen Sie mindestens die Spalten Buchungstag und Betrag zu."));
     return;
   }
   accept();
@@ -176,9 +182,23 @@ TForm_Buchung_Kontoauszug::TForm_Buchung_Kontoauszug(TForm_DataCon& dc, std::fun
   titel->setObjectName(QStringLiteral("TextTitel"));
   titel->setProperty("rolle", QStringLiteral("ueberschrift"));
   l->addWidget(titel);
+  auto* kontozeile = new QHBoxLayout;
+  kontozeile->addWidget(feldTitel(QStringLiteral("Buchen in das Finanzkonto:"), this));
+  m_kontowahl = new QComboBox(this);
+  m_kontowahl->setObjectName(QStringLiteral("ComboBoxFinanzkonto"));
+  m_kontowahl->setMinimumWidth(320);
+  kontozeile->addWidget(m_kontowahl);
+  kontozeile->addStretch();
+  l->addLayout(kontozeile);
   m_kopf = feldNotiz(QString(), this);
   m_kopf->setWordWrap(true);
   l->addWidget(m_kopf);
+  m_abgleich = new QLabel(this);
+  m_abgleich->setObjectName(QStringLiteral("TextAbgleich"));
+  m_abgleich->setWordWrap(true);
+  m_abgleich->setTextFormat(Qt::RichText);
+  l->addWidget(m_abgleich);
+  connect(m_kontowahl, &QComboBox::activated, this, [this](int i) { zielkontoWaehlen(m_kontowahl->itemData(i).toInt()); });
   m_model = new ImportpostenModel(dc.meldungen(), this);
   m_grid = new QTableView(this);
   m_grid->setObjectName(QStringLiteral("StringGrid_Kontoauszug"));
@@ -226,35 +246,94 @@ TForm_Buchung_Kontoauszug::TForm_Buchung_Kontoauszug(TForm_DataCon& dc, std::fun
   }
   m_grid->horizontalHeader()->setSectionResizeMode(ImportpostenModel::Zweck, QHeaderView::Stretch);
   m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Tab leaves the grid for the buttons; the arrow keys move inside it.
+  m_grid->setTabKeyNavigation(false);
   auswahlFarbenSetzen(m_grid);
   l->addWidget(m_grid, 1);
   connect(m_grid, &QWidget::customContextMenuRequested, this, &TForm_Buchung_Kontoauszug::kontextmenue);
   connect(m_model, &QAbstractItemModel::dataChanged, this, &TForm_Buchung_Kontoauszug::anzeigen);
   auto* knoepfe = new QHBoxLayout;
   knoepfe->addStretch();
+  QPushButton* hilfe = dialogKnopf(QStringLiteral("Hilfe (F1)"), "ButtonHilfe", this);
   QPushButton* buchen = dialogKnopf(QStringLiteral("Markierte Zeilen buchen"), "ButtonBuchen", this);
   buchen->setProperty("rolle", QStringLiteral("corner"));  // the dialog's main command, dark red
+  // Enter outside an open cell editor books, after the questions of the booking.
+  buchen->setDefault(true);
   QPushButton* ab = dialogKnopf(QStringLiteral("Abbrechen"), "ButtonAbbrechen", this);
+  knoepfe->insertWidget(0, hilfe);
   knoepfe->addWidget(buchen);
   knoepfe->addWidget(ab);
   l->addLayout(knoepfe);
+  connect(hilfe, &QPushButton::clicked, this, [this] { hilfe::kapitelOeffnen(m_dc, hilfe::kapitelFuer(objectName())); });
   connect(buchen, &QPushButton::clicked, this, &TForm_Buchung_Kontoauszug::ButtonBuchenClick);
-  connect(ab, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ab, &QPushButton::clicked, this, &TForm_Buchung_Kontoauszug::reject);
 }
 
 QString TForm_Buchung_Kontoauszug::hinweis() const { return m_kopf->text(); }
+QString TForm_Buchung_Kontoauszug::abgleich() const { return m_abgleich->text(); }
 
 void TForm_Buchung_Kontoauszug::anzeigen() {
   int duplikate = 0;
   for (const Importposten& p : m_model->posten()) duplikate += p.duplikat.isEmpty() ? 0 : 1;
-  m_kopf->setText(QStringLiteral("Kontoauszug %1 für Finanzkonto %2 %3: %4 Zeilen, davon %5 bereits importiert, "
-                                 "%6 zum Buchen markiert.")
-                      .arg(QFileInfo(m_datei).fileName())
-                      .arg(m_dc.IntegerAktFinKto)
-                      .arg(m_dc.StringAktFinKtoBez)
-                      .arg(m_model->rowCount())
-                      .arg(duplikate)
-                      .arg(m_model->markierte()));
+  const int inDatei = m_gelesen.zeilenAnzahl() + m_gelesen.vorgemerkt;
+  QString kopf = QStringLiteral("Kontoauszug %1: Die Datei enthält %2 Umsätze").arg(QFileInfo(m_datei).fileName()).arg(inDatei);
+  if (m_gelesen.vorgemerkt > 0)
+    kopf += QStringLiteral(" (davon %1 vorgemerkt, nicht angezeigt)").arg(m_gelesen.vorgemerkt);
+  kopf += QStringLiteral("; angezeigt werden %1 Zeilen, davon %2 bereits gebucht oder doppelt, %3 zum Buchen markiert.")
+              .arg(m_model->rowCount())
+              .arg(duplikate)
+              .arg(m_model->markierte());
+  if (m_zuordnung.iban.isEmpty())
+    kopf += QStringLiteral("\nDie Datei nennt kein Bankkonto. Bitte wählen Sie das Finanzkonto, zu dem der Auszug gehört.");
+  else if (m_zuordnung.verknuepft)
+    kopf += QStringLiteral("\nBankkonto %1, verknüpft mit dem Finanzkonto %2.").arg(m_zuordnung.iban).arg(m_zuordnung.konto);
+  else
+    kopf += QStringLiteral("\nBankkonto %1, noch mit keinem Finanzkonto verknüpft: Beim Buchen wird gefragt, ob es mit "
+                           "dem gewählten Finanzkonto verknüpft werden soll.")
+                .arg(m_zuordnung.iban);
+  m_kopf->setText(kopf);
+  QStringList zeilen;
+  const QString falsch = zielkontoPruefen(m_dc, m_zuordnung, m_konto);
+  if (!falsch.isEmpty()) zeilen << QStringLiteral("<b style=\"color:#8B0000\">%1</b>").arg(falsch.toHtmlEscaped());
+  const Abgleich a = abgleichen(m_dc, m_konto, m_gelesen, m_model->posten());
+  const QStringList texte = abgleichText(a);
+  for (int i = 0; i < texte.size(); ++i) {
+    // What does not agree is shown in dark red.
+    const bool warnung = texte[i].contains(QStringLiteral("Differenz")) || a.eigenFehler.contains(texte[i]) ||
+                         texte[i].startsWith(QStringLiteral("Der Kontoauszug nennt keinen"));
+    zeilen << (warnung ? QStringLiteral("<span style=\"color:#8B0000\">%1</span>").arg(texte[i].toHtmlEscaped())
+                       : texte[i].toHtmlEscaped());
+  }
+  m_abgleich->setText(zeilen.join(QStringLiteral("<br>")));
+}
+
+void TForm_Buchung_Kontoauszug::neuAufbauen() {
+  // The treasurer's assignments stay when the account changes; duplicates and voucher
+  // numbers are those of the new account.
+  const QList<Importposten> alt = m_model->posten();
+  const Importstand stand = importstandLesen(m_dc, m_konto);
+  QList<Importposten> posten = importVorbereiten(stand, m_gelesen, naechsterBeleg(m_dc, m_konto));
+  if (m_model->geaendert() && alt.size() == posten.size())
+    for (int i = 0; i < posten.size(); ++i) {
+      Importposten& p = posten[i];
+      if (alt[i].gegenkonto != 0 && gegenkontoSetzen(stand, p, QString::number(alt[i].gegenkonto), &alt[i].anteile).isEmpty())
+        p.quelle = alt[i].quelle;
+      p.bemerkung = alt[i].bemerkung;
+      if (p.duplikatart == Duplikatart::Keins && p.sperre.isEmpty()) p.markiert = alt[i].markiert;
+    }
+  m_model->setzen(stand, posten);
+  const bool vier = m_dc.BooelanVierBereiche;
+  m_grid->setColumnHidden(ImportpostenModel::Z, !vier);
+  m_grid->setColumnHidden(ImportpostenModel::V, !vier);
+  anzeigen();
+}
+
+void TForm_Buchung_Kontoauszug::zielkontoWaehlen(int konto) {
+  if (konto == m_konto) return;
+  m_konto = konto;
+  const int i = m_kontowahl->findData(konto);
+  if (i >= 0) m_kontowahl->setCurrentIndex(i);
+  neuAufbauen();
 }
 
 std::optional<CsvZuordnung> TForm_Buchung_Kontoauszug::csvZuordnungZeigen(const QByteArray& daten,
@@ -281,65 +360,61 @@ bool TForm_Buchung_Kontoauszug::dateiLaden(const QString& pfad) {
     return false;
   }
   const QByteArray daten = f.readAll();
-  Leseergebnis gelesen;
-  switch (formatErkennen(pfad, daten)) {
-    case Format::Camt: gelesen = camtLesen(daten); break;
-    case Format::CamtZip: gelesen = camtZipLesen(daten, pfad); break;
-    case Format::Mt940: gelesen = mt940Lesen(daten); break;
-    case Format::Csv: {
-      CsvZuordnung start = kontoCsvZuordnung(m_dc, m_dc.IntegerAktFinKto)
-                               .value_or(csvVorlageErkennen(daten).value_or(CsvZuordnung{}));
-      const auto z = csvZuordnungZeigen(daten, start);
-      if (!z) return false;
-      gelesen = csvLesen(daten, *z);
-      if (gelesen.ok()) kontoCsvZuordnungSpeichern(m_dc, m_dc.IntegerAktFinKto, *z);
-      break;
+  // A large file shows how far the reading is and can be cancelled.
+  std::unique_ptr<QProgressDialog> fortschritt;
+  const Fortschritt melden = [&](qint64 gelesen, qint64 gesamt) {
+    if (!fortschritt) {
+      fortschritt = std::make_unique<QProgressDialog>(QStringLiteral("Der Kontoauszug wird gelesen …"),
+                                                      QStringLiteral("Abbrechen"), 0, 1000, this);
+      fortschritt->setWindowTitle(QStringLiteral("QEL Belvoro"));
+      fortschritt->setWindowModality(Qt::WindowModal);
+      fortschritt->setMinimumDuration(400);
     }
-    default:
-      m_dc.meldungen().info(QStringLiteral("Die Datei \"%1\" ist weder ein Kontoauszug im Format CAMT.053 oder MT940 "
-                                           "noch eine CSV-Datei.")
-                                .arg(QFileInfo(pfad).fileName()));
-      return false;
+    fortschritt->setValue(gesamt > 0 ? int(gelesen * 1000 / gesamt) : 0);
+    QCoreApplication::processEvents();
+    return !fortschritt->wasCanceled();
+  };
+  std::optional<CsvZuordnung> csv;
+  if (formatErkennen(pfad, daten) == Format::Csv) {
+    // The mapping remembered for this bank's layout (its header line), else a preset
+    // that fits; never simply the last file's.
+    const std::optional<CsvZuordnung> gemerkt = csvZuordnungFuerDatei(m_dc, daten);
+    csv = csvZuordnungZeigen(daten, gemerkt ? *gemerkt : csvVorlageErkennen(daten).value_or(CsvZuordnung{}));
+    if (!csv) return false;
   }
+  Leseergebnis gelesen = dateiLesen(daten, pfad, csv, daten.size() > 2 * 1024 * 1024 ? melden : Fortschritt{});
+  fortschritt.reset();
   if (!gelesen.ok()) {
     m_dc.meldungen().info(gelesen.fehler);
     return false;
   }
+  if (csv) csvZuordnungMerken(m_dc, csvKopfzeile(daten, *csv), *csv);
   if (gelesen.zeilenAnzahl() == 0) {
-    m_dc.meldungen().info(QStringLiteral("Die Datei enthält keine gebuchten Umsätze."));
+    m_dc.meldungen().info(keineUmsaetzeMeldung(gelesen));
     return false;
   }
-  // The statement must belong to the account: its IBAN is stored at the first import.
-  for (const Kontoauszug& a : gelesen.auszuege) {
-    if (a.iban.isEmpty()) continue;
-    const QString gespeichert = kontoIban(m_dc, m_dc.IntegerAktFinKto);
-    if (gespeichert.isEmpty()) {
-      if (m_dc.meldungen().frage(QStringLiteral("Der Kontoauszug gehört zum Bankkonto %1.\r\rSoll diese Kontoverbindung "
-                                                "für das Finanzkonto %2 %3 gespeichert werden? Spätere Kontoauszüge "
-                                                "eines anderen Bankkontos werden dann abgelehnt.")
-                                     .arg(a.iban)
-                                     .arg(m_dc.IntegerAktFinKto)
-                                     .arg(m_dc.StringAktFinKtoBez)))
-        kontoIbanSpeichern(m_dc, m_dc.IntegerAktFinKto, a.iban);
-    } else if (!gleichesKonto(gespeichert, a.iban)) {
-      m_dc.meldungen().info(QStringLiteral("Der Kontoauszug gehört zum Bankkonto %1, das Finanzkonto %2 %3 aber zum "
-                                           "Bankkonto %4.\r\rBitte wählen Sie das passende Finanzkonto. Es wurde "
-                                           "nichts importiert.")
-                                .arg(a.iban)
-                                .arg(m_dc.IntegerAktFinKto)
-                                .arg(m_dc.StringAktFinKtoBez, gespeichert));
-      return false;
-    }
+  const Kontozuordnung zuordnung = kontoZuordnen(m_dc, gelesen, m_dc.IntegerAktFinKto);
+  if (!zuordnung.fehler.isEmpty()) {
+    m_dc.meldungen().info(zuordnung.fehler);
+    return false;
   }
+  m_gelesen = gelesen;
+  m_zuordnung = zuordnung;
+  m_konto = zuordnung.konto;
   m_endsaldo.reset();
   for (const Kontoauszug& a : gelesen.auszuege)
     if (a.endsaldo && (!m_endsaldo || a.endsaldo->datum >= m_endsaldo->datum)) m_endsaldo = a.endsaldo;
-  const Importstand stand = importstandLesen(m_dc);
-  m_model->setzen(stand, importVorbereiten(stand, gelesen, naechsterBeleg(m_dc)));
-  const bool vier = m_dc.BooelanVierBereiche;
-  m_grid->setColumnHidden(ImportpostenModel::Z, !vier);
-  m_grid->setColumnHidden(ImportpostenModel::V, !vier);
-  anzeigen();
+  {
+    const QSignalBlocker b(m_kontowahl);
+    m_kontowahl->clear();
+    for (const auto& [nr, name] : finanzkontenZurWahl(m_dc))
+      m_kontowahl->addItem(QStringLiteral("%1 %2").arg(nr).arg(name), nr);
+    m_kontowahl->setCurrentIndex(m_kontowahl->findData(m_konto));
+    // A linked statement goes into its account and nowhere else.
+    m_kontowahl->setEnabled(!zuordnung.verknuepft);
+  }
+  m_model->setzen(Importstand{}, {});
+  neuAufbauen();
   return true;
 }
 
@@ -352,6 +427,7 @@ bool TForm_Buchung_Kontoauszug::KontoauszugImportieren() {
   if (pfad.isEmpty()) return false;
   try {
     if (!dateiLaden(pfad)) return false;
+    m_grid->setFocus();
     pruefungZeigen();
   } catch (const std::exception& e) {
     fehlerZeigen(e);
@@ -361,19 +437,91 @@ bool TForm_Buchung_Kontoauszug::KontoauszugImportieren() {
 
 void TForm_Buchung_Kontoauszug::ButtonBuchenClick() {
   try {
-    const Buchungsergebnis r =
-        markierteZeilenBuchen(m_dc, QFileInfo(m_datei).fileName(), m_model->posten(), m_endsaldo);
-    if (!r.fehler.isEmpty()) {
-      m_dc.meldungen().info(r.fehler);
+    const QString falsch = zielkontoPruefen(m_dc, m_zuordnung, m_konto);
+    if (!falsch.isEmpty()) {
+      m_dc.meldungen().info(falsch + QStringLiteral("\r\rEs wurde nichts gebucht."));
       return;
     }
-    m_gebucht = true;
-    m_dc.meldungen().info(QStringLiteral("Es wurden %1 Zeilen des Kontoauszugs gebucht.").arg(r.gebucht));
-    if (!r.saldoHinweis.isEmpty()) m_dc.meldungen().info(r.saldoHinweis);
-    accept();
+    if (m_model->markierte() == 0) {
+      m_dc.meldungen().info(QStringLiteral("Es ist keine Zeile zum Buchen markiert."));
+      return;
+    }
+    const QString ziel = QStringLiteral("%1 %2").arg(m_konto).arg(m_kontowahl->currentText().section(QLatin1Char(' '), 1));
+    const bool verknuepfen = !m_zuordnung.iban.isEmpty() && !m_zuordnung.verknuepft;
+    if (verknuepfen) {
+      // Booking into an account means the statement belongs to it: only with the link.
+      if (!m_dc.meldungen().frage(QStringLiteral("Der Kontoauszug gehört zum Bankkonto %1, das noch mit keinem "
+                                                 "Finanzkonto verknüpft ist.\r\rSoll das Bankkonto mit dem Finanzkonto "
+                                                 "%2 verknüpft und der Auszug dorthin gebucht werden? Spätere "
+                                                 "Kontoauszüge dieses Bankkontos werden dann immer in dieses Finanzkonto "
+                                                 "gebucht.")
+                                      .arg(m_zuordnung.iban, ziel))) {
+        m_dc.meldungen().info(QStringLiteral("Ohne Verknüpfung wird der Kontoauszug nicht in das Finanzkonto %1 "
+                                             "gebucht. Wählen Sie ein anderes Finanzkonto oder brechen Sie ab.\r\rEs "
+                                             "wurde nichts gebucht.")
+                                  .arg(ziel));
+        return;
+      }
+    } else if (m_zuordnung.iban.isEmpty() &&
+               !m_dc.meldungen().frage(QStringLiteral("Die Datei nennt kein Bankkonto.\r\rGehört der Kontoauszug zum "
+                                                      "Finanzkonto %1, und sollen die markierten Zeilen dorthin gebucht "
+                                                      "werden?")
+                                           .arg(ziel))) {
+      return;
+    }
+    // A duplicate is booked only when the treasurer says so, row by row; "Nein" unchecks it.
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+      const Importposten& p = m_model->posten()[i];
+      if (!p.markiert || p.gebucht || p.duplikatart == Duplikatart::Keins || p.duplikatBestaetigt) continue;
+      if (m_dc.meldungen().frage(duplikatFrage(p, i + 1))) {
+        m_model->duplikatBestaetigen(i);
+      } else {
+        m_model->markieren(i, false);
+        m_grid->selectRow(i);
+        return;
+      }
+    }
+    if (verknuepfen) {
+      kontoIbanSpeichern(m_dc, m_konto, m_zuordnung.iban);
+      m_zuordnung.verknuepft = true;
+      m_zuordnung.konto = m_konto;
+      m_kontowahl->setEnabled(false);
+    }
+    buchen();
   } catch (const std::exception& e) {
     fehlerZeigen(e);
+    anzeigen();
   }
+}
+
+void TForm_Buchung_Kontoauszug::buchen() {
+  const Buchungsergebnis r =
+      markierteZeilenBuchen(m_dc, m_konto, QFileInfo(m_datei).fileName(), m_model->posten(), m_endsaldo);
+  // What was committed is shown as booked before anything else can fail.
+  if (!r.zeilen.isEmpty()) {
+    m_model->alsGebucht(r.zeilen);
+    m_gebucht = true;
+  }
+  anzeigen();
+  if (!r.fehler.isEmpty()) {
+    m_dc.meldungen().info(r.fehler);
+    return;
+  }
+  QString gebucht = QStringLiteral("Es wurden %1 Zeilen des Kontoauszugs gebucht.").arg(r.gebucht);
+  if (m_konto != m_dc.IntegerAktFinKto)
+    gebucht += QStringLiteral("\r\rSie stehen im Finanzkonto %1.").arg(m_kontowahl->currentText());
+  m_dc.meldungen().info(gebucht);
+  if (!r.saldoHinweis.isEmpty()) m_dc.meldungen().info(r.saldoHinweis);
+  accept();
+}
+
+void TForm_Buchung_Kontoauszug::reject() {
+  if (m_model->geaendert() && m_model->markierte() > 0 &&
+      !m_dc.meldungen().frage(QStringLiteral("Die Zuordnungen, die Sie in der Prüfung vorgenommen haben, gehen "
+                                             "verloren; nicht gebuchte Zeilen werden nicht gebucht.\r\rMöchten Sie die "
+                                             "Prüfung wirklich verlassen?")))
+    return;
+  BelvoroDialog::reject();
 }
 
 void TForm_Buchung_Kontoauszug::RegelAusZeile(int zeile, const QString& stichwort) {
@@ -396,8 +544,7 @@ void TForm_Buchung_Kontoauszug::RegelAusZeile(int zeile, const QString& stichwor
     if (q.gegenkonto != 0) continue;
     const Importstand::Zuletzt v = vorschlag(stand, q.zeile, &q.quelle);
     if (v.gegenkonto == 0) continue;
-    gegenkontoSetzen(stand, q, QString::number(v.gegenkonto));
-    if (v.gegenkonto >= 200) q.anteile = v.anteile;
+    gegenkontoSetzen(stand, q, QString::number(v.gegenkonto), &v.anteile);
   }
   m_model->setzen(stand, posten);
   anzeigen();

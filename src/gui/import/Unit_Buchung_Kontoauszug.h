@@ -51,10 +51,16 @@ class TForm_Buchung_Kontoauszug : public BelvoroDialog {
   ImportpostenModel* model() const { return m_model; }
   QTableView* grid() const { return m_grid; }
   QString hinweis() const;
+  QString abgleich() const;
+  // The financial account that receives the lines.
+  int zielkonto() const { return m_konto; }
+  void zielkontoWaehlen(int konto);
 
  public slots:
   void ButtonBuchenClick();
   void RegelAusZeile(int zeile, const QString& stichwort);
+  // Escape and "Abbrechen": the assignments made here are discarded only after a question.
+  void reject() override;
 
  protected:
   // Shown modally; tests answer without a window.
@@ -66,12 +72,20 @@ class TForm_Buchung_Kontoauszug : public BelvoroDialog {
  private:
   void kontextmenue(const QPoint& pos);
   void anzeigen();
+  void neuAufbauen();
+  // The booking itself, after the account and the duplicates were confirmed.
+  void buchen();
 
   std::function<zv::FileChooser&()> m_dateiwahl;
   ImportpostenModel* m_model;
   QTableView* m_grid;
   QLabel* m_kopf;
+  QLabel* m_abgleich;
+  QComboBox* m_kontowahl;
   QString m_datei;
+  zv::import::Leseergebnis m_gelesen;
+  zv::import::Kontozuordnung m_zuordnung;
+  int m_konto = 0;
   std::optional<zv::import::Saldo> m_endsaldo;
   bool m_gebucht = false;
 };

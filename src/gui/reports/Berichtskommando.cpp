@@ -36,7 +36,8 @@ QString hilfeText() {
   QString h = QStringLiteral(
       "Aufruf: qel_zv --bericht <Bericht> --verein <Nummer> --jahr <Jahr> [--von TT.MM.JJJJ --bis TT.MM.JJJJ]\n"
       "              [--konto <Nummer>] [--passwort-datei <Datei>] --format <Format> --ausgabe <Datei>\n"
-      "              [--ueberschreiben]\n\n"
+      "              [--ueberschreiben]\n"
+      "        qel_zv --help\n\n"
       "Formate: pdf, csv, txt, html, rtf, xml, xlsx, jpg, bmp\n"
       "Eine vorhandene Datei wird nur mit --ueberschreiben ersetzt; die Dateien des Programms (Datenbank, "
       "Belvoro.ini,\nBerichtsvorlagen, Hilfe) nie.\n"

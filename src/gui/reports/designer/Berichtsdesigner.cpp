@@ -7,6 +7,7 @@
 #include "gui/reports/designer/Entwurfsflaeche.h"
 #include "report/Aufbereitung.h"
 #include "reports/Berichtsdaten.h"
+#include "reports/Journalzeitraum.h"
 #include "reports/SqlQuelle.h"
 
 #include <QApplication>
@@ -498,8 +499,9 @@ void Berichtsdesigner::vorschauAktualisieren() {
     QHash<QString, berichte::Datenquelle*> quellen;
     const auto verein =
         berichte::vereinsquellenErgaenzen(m_dc.db(), m_dc.StringAktVereinsNummer, m_dc.IntegerAktJahr, v.datensaetze, quellen);
-    if (v.datensaetze.contains(QStringLiteral("Buchungen")) && buchungen) {
-      buchungsQuelle = buchungen();
+    if (v.datensaetze.contains(QStringLiteral("Buchungen"))) {
+      // without the bookings of the report shown, those of the whole year as the report reads them
+      buchungsQuelle = buchungen ? buchungen() : berichte::oeffnen(m_dc.db(), vorschauAbfrage(m_dc, m_datei));
       if (buchungsQuelle) quellen.insert(QStringLiteral("Buchungen"), buchungsQuelle.get());
     }
     auto e = aufbereiten(v, quellen, QDateTime(m_dc.uhr().heute(), m_dc.uhr().jetzt()));
@@ -582,6 +584,12 @@ void Berichtsdesigner::objektEigenschaften(ObjektRef r) {
   zeile(QStringLiteral("Breite:"), mmFeld(o->breite, w, [aendern](int v) { aendern(QStringLiteral("Größe"), [v](Objekt& x) { x.breite = v; }); }), "breite");
   zeile(QStringLiteral("Höhe:"), mmFeld(o->hoehe, w, [aendern](int v) { aendern(QStringLiteral("Größe"), [v](Objekt& x) { x.hoehe = v; }); }), "hoehe");
 
+  if (const QString warnung = schnittWarnung(*o); !warnung.isEmpty()) {
+    auto* hinweis = new QLabel(warnung, w);
+    hinweis->setWordWrap(true);
+    hinweis->setStyleSheet(QStringLiteral("color: #8B0000;"));
+    zeile(QStringLiteral("Achtung:"), hinweis, "schnittwarnung");
+  }
   if (o->art == ObjektArt::Text) {
     zeile(QStringLiteral("Inhalt:"), new Ausdrucksfeld(o->inhalt, true, true, e->katalog(), [aendern](const QString& t) {
             aendern(QStringLiteral("Inhalt"), [t](Objekt& x) { x.inhalt = t; });
