@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!v) return 0;
     z = *v;
   } else {
-    static const char trenner[] = {';', ',', '\t', '|'};
+    // the separators the import window offers
+    static const char trenner[] = {';', ',', '\t', ';'};
     z.trenner = QLatin1Char(trenner[b0 & 3]);
     z.dezimalkomma = b0 & 4;
     z.kodierung = (b0 >> 3) % 3 == 0 ? Kodierung::Windows1252 : ((b0 >> 3) % 3 == 1 ? Kodierung::Utf8 : Kodierung::Latin1);
