@@ -546,30 +546,30 @@ QString zielkontoPruefen(TForm_DataCon& dc, const Kontozuordnung& z, int konto) 
 
 // --- booking
 
-Geld saldoAm(TForm_DataCon& dc, int finanzkonto, const QDate& datum) {
-  SQLite::Statement st(dc.db(),
-                       "SELECT COALESCE(SUM(BETRAG), 0) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
-                       "FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL AND DATUM <= ?");
-  st.bind(1, s(dc.StringAktVereinsNummer));
-  st.bind(2, dc.IntegerAktJahr);
-  st.bind(3, finanzkonto);
-  st.bind(4, s(datumDb(datum)));
-  st.executeStep();
-  return Geld::ausRoh(st.getColumn(0).getInt64());
-}
-
 namespace {
-// The balance at the start of `datum`: the opening booking and every booking before that day.
-qint64 saldoVor(TForm_DataCon& dc, int finanzkonto, const QDate& datum) {
-  SQLite::Statement st(dc.db(),
-                       "SELECT COALESCE(SUM(BETRAG), 0) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
-                       "FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL AND (DATUM < ? OR GEGENKONTONUMMER = 999)");
+// The account's live bookings up to a date; `bis` is the date condition on DATUM.
+qint64 kontosummeBis(TForm_DataCon& dc, int finanzkonto, const char* bis, const QDate& datum) {
+  SQLite::Statement st(dc.db(), std::string("SELECT COALESCE(SUM(BETRAG), 0) FROM QELZV_BUCHUNGEN WHERE "
+                                            "VEREINSNUMMER = ? AND JAHR = ? AND FINANZKONTONUMMER = ? AND "
+                                            "STORNOSCHLUESSEL IS NULL AND ") +
+                                    bis);
   st.bind(1, s(dc.StringAktVereinsNummer));
   st.bind(2, dc.IntegerAktJahr);
   st.bind(3, finanzkonto);
   st.bind(4, s(datumDb(datum)));
   st.executeStep();
   return st.getColumn(0).getInt64();
+}
+}  // namespace
+
+Geld saldoAm(TForm_DataCon& dc, int finanzkonto, const QDate& datum) {
+  return Geld::ausRoh(kontosummeBis(dc, finanzkonto, "DATUM <= ?", datum));
+}
+
+namespace {
+// The balance at the start of `datum`: the opening booking and every booking before that day.
+qint64 saldoVor(TForm_DataCon& dc, int finanzkonto, const QDate& datum) {
+  return kontosummeBis(dc, finanzkonto, "(DATUM < ? OR GEGENKONTONUMMER = 999)", datum);
 }
 
 QString stimmt(qint64 soll, qint64 ist) {
