@@ -6,6 +6,7 @@
 #include "data/Unit_DataCon.h"
 #include "gui/accounts/Kontenbefehle.h"
 #include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
+#include "gui/bookings/Buchungsrahmen.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/bookings/Unit_Buchung_Sortieren.h"
@@ -32,9 +33,7 @@ const QString FrageEroeffnungKorrigieren = QStringLiteral(
 // Typing into a grey share field: the counter account allows no manual split.
 bool keineManuelleVerteilung(zv::TForm_DataCon& dc, const TForm_Buchung_Frame_Haupt& f, const QLineEdit* feld,
                              int key) {
-  const bool bewegung = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Shift ||
-                        key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr;
-  if (bewegung || !f.anteilGrau(feld)) return false;
+  if (buchungsrahmen::nurBewegung(key) || !f.anteilGrau(feld)) return false;
   dc.meldungen().info(QStringLiteral("Bei dem gewählten Gegenkonto kann keine manuelle Verteilung hinterlegt werden."));
   return true;
 }
