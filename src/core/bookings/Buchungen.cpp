@@ -1,6 +1,7 @@
 #include "bookings/Buchungen.h"
 
 #include "accounts/Eroeffnung.h"
+#include "belege/Belege.h"
 #include "clubs/Vereine.h"
 #include "clubs/Wirtschaftsjahr.h"
 #include "common/Formate.h"
@@ -383,8 +384,12 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
 
   try {
     Transaktion t(db);
+    std::optional<BuchungZeile> geaendert;
+    QList<belege::Beleg> belegeAlt;
     if (dc.StringVerarbeitungsStatus == QStringLiteral("ändern")) {
       const BuchungZeile alt = buchungLesen(dc, dc.IntegerAenderungsschluesselMerker);
+      geaendert = alt;
+      belegeAlt = belege::belegeDerBuchung(dc, alt.SCHLUESSEL);
       if (alt.istFestgeschrieben()) Buchung_Stornieren(dc, alt.SCHLUESSEL);
       else ohneSpurEntfernen(dc, alt);
     }
@@ -436,6 +441,7 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
     tabellen::einfuegen(db, zeilen);
     laufendeSaldenPruefen(dc, dc.IntegerAktFinKto);
     if (umbuchung) laufendeSaldenPruefen(dc, gegenkonto);
+    if (geaendert) belege::aenderungUebernehmen(dc, *geaendert, belegeAlt, b.SCHLUESSEL);
     t.commit();
     return b.SCHLUESSEL;
   } catch (...) {
@@ -548,6 +554,7 @@ Loeschergebnis Buchung_Loeschen(TForm_DataCon& dc, qint64 schluessel) {
       return Loeschergebnis::Abgelehnt;
     }
   }
+  belege::mitBuchungEntfernen(dc, b);
   if (b.GEGENKONTONUMMER < 200) ohneSpurEntfernen(dc, b);
   else loeschen(db, "DELETE FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND SCHLUESSEL = ?", dc,
                 b.SCHLUESSEL);

@@ -139,6 +139,31 @@ void anlegen(SQLite::Database& db) {
   for (const char* t : Tabellen) db.exec(tabelleDdl(QString::fromLatin1(t)).toStdString());
   indizesAnlegen(db);
   importTabellenAnlegen(db);
+  belegTabellenAnlegen(db);
+}
+
+void belegTabellenAnlegen(SQLite::Database& db) {
+  // A receipt's content is stored once, however many bookings it is attached to.
+  db.exec(R"(CREATE TABLE IF NOT EXISTS QELZV_BELEG_INHALTE (
+  HASH VARCHAR(64) NOT NULL PRIMARY KEY,
+  GROESSE INTEGER NOT NULL,
+  INHALT BLOB NOT NULL
+))");
+  db.exec(R"(CREATE TABLE IF NOT EXISTS QELZV_BELEGE (
+  SCHLUESSEL INTEGER NOT NULL PRIMARY KEY,
+  VEREINSNUMMER VARCHAR(10) NOT NULL,
+  JAHR INTEGER NOT NULL,
+  BUCHUNGSSCHLUESSEL INTEGER NOT NULL,
+  HASH VARCHAR(64) NOT NULL,
+  DATEINAME VARCHAR(260) NOT NULL,
+  DATEITYP VARCHAR(30) NOT NULL,
+  GROESSE INTEGER NOT NULL,
+  NACHTRAEGLICH_DATUM DATE,
+  ANGELEGT_VON VARCHAR(50), ANGELEGT_DATUM DATE, ANGELEGT_ZEIT TIME
+))");
+  db.exec("CREATE INDEX IF NOT EXISTS IX_BELEGE_BUCHUNG ON QELZV_BELEGE (BUCHUNGSSCHLUESSEL)");
+  db.exec("CREATE INDEX IF NOT EXISTS IX_BELEGE_VEREIN_JAHR ON QELZV_BELEGE (VEREINSNUMMER, JAHR)");
+  db.exec("CREATE INDEX IF NOT EXISTS IX_BELEGE_HASH ON QELZV_BELEGE (HASH)");
 }
 
 void importTabellenAnlegen(SQLite::Database& db) {

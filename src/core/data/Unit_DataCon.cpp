@@ -379,6 +379,13 @@ qint64 TForm_DataCon::hoechsterSchluessel(const char* tabelle) {
   return q.getColumn(0).isNull() ? 0 : q.getColumn(0).getInt64();
 }
 
+// A receipt may still name a booking that is gone (a year restored without its receipts):
+// that key is never handed out again.
+qint64 TForm_DataCon::hoechsterBelegBuchungsschluessel() {
+  if (!db().tableExists("QELZV_BELEGE")) return 0;
+  return db().execAndGet("SELECT COALESCE(MAX(BUCHUNGSSCHLUESSEL), 0) FROM QELZV_BELEGE").getInt64();
+}
+
 void TForm_DataCon::Datenbankeinrichten_Schluessellesen() { datenbankOeffnen(false); }
 
 void TForm_DataCon::datenbankOeffnen(bool nachNeuinstallation) {
@@ -404,7 +411,8 @@ void TForm_DataCon::datenbankOeffnen(bool nachNeuinstallation) {
   try {
     if (braucht_Floatumstellung()) Floatumstellung();
     schema::indizesAnlegen(db());
-    IntegerSchluesselBuchungen = hoechsterSchluessel("QELZV_BUCHUNGEN") + 1;
+    IntegerSchluesselBuchungen =
+        std::max(hoechsterSchluessel("QELZV_BUCHUNGEN"), hoechsterBelegBuchungsschluessel()) + 1;
     IntegerSchluesselKONTENPLAN_LIVE = hoechsterSchluessel("QELZV_KONTENPLAN_LIVE") + 1;
   } catch (const std::exception& e) {
     if (datenbankUnbrauchbar(e, nachNeuinstallation)) neuInstallieren();

@@ -189,6 +189,7 @@ class TForm_DataCon {
   void neuInstallieren();
   void treiberUebergabe(const QString& ursache);
   qint64 hoechsterSchluessel(const char* tabelle);
+  qint64 hoechsterBelegBuchungsschluessel();
 
   Dienste m_dienste;
   QString m_programmOrdner;

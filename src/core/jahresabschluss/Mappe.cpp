@@ -1,5 +1,6 @@
 #include "jahresabschluss/Mappe.h"
 
+#include "belege/Belege.h"
 #include "jahresabschluss/Fingerabdruck.h"
 #include "jahresabschluss/Pruefbericht.h"
 #include "jahresabschluss/Pruefungen.h"
@@ -36,6 +37,7 @@ Deckblatt deckblatt(SQLite::Database& db, const QString& verein, int jahr) {
   }
   wirtschaftsjahr(db, verein, jahr, d.beginn, d.ende);
   d.fingerabdruck = fingerabdruck(db, verein, jahr).text();
+  d.belege = belege::belegstand(db, verein, jahr).text();
   return d;
 }
 
@@ -50,7 +52,8 @@ const QStringList& deckblattFelder() {
   static const QStringList felder = {QStringLiteral("VEREINSNAME"), QStringLiteral("VEREINSNUMMER"),
                                      QStringLiteral("STEUERNUMMER"), QStringLiteral("JAHR"),
                                      QStringLiteral("BEGINN"),      QStringLiteral("ENDE"),
-                                     QStringLiteral("BUCHUNGEN"),   QStringLiteral("FINGERABDRUCK")};
+                                     QStringLiteral("BUCHUNGEN"),   QStringLiteral("FINGERABDRUCK"),
+                                     QStringLiteral("BELEGE")};
   return felder;
 }
 
@@ -58,7 +61,7 @@ std::unique_ptr<berichte::TabellenQuelle> deckblattQuelle(const Deckblatt& d) {
   std::vector<std::vector<Wert>> zeilen{{Wert::ausText(d.vereinsname), Wert::ausText(d.vereinsnummer),
                                          Wert::ausText(d.steuernummer), Wert::ausGanz(d.jahr), Wert::ausDatum(d.beginn),
                                          Wert::ausDatum(d.ende), Wert::ausGanz(d.buchungen),
-                                         Wert::ausText(d.fingerabdruck)}};
+                                         Wert::ausText(d.fingerabdruck), Wert::ausText(d.belege)}};
   return std::make_unique<berichte::TabellenQuelle>(deckblattFelder(), std::move(zeilen));
 }
 
@@ -81,7 +84,7 @@ QByteArray deckblattVorlage() {
   return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
 <bericht format="belvoro-bericht" version="1" titel="Deckblatt">
   <seite groesse="A4" ausrichtung="hoch" rand-links="15" rand-rechts="12" rand-oben="10" rand-unten="10"/>
-  <band art="berichtskopf" hoehe="132">
+  <band art="berichtskopf" hoehe="139">
     <text x="0" y="25" breite="183" hoehe="12" groesse="24" fett="ja" ausrichtung="mitte">JAHRESABSCHLUSS</text>
     <text x="0" y="39" breite="183" hoehe="8" groesse="14" ausrichtung="mitte">Buchungsjahr [Deckblatt."JAHR"]</text>
     <text x="0" y="58" breite="183" hoehe="15" groesse="16" fett="ja" ausrichtung="mitte" umbruch="ja">[Deckblatt."VEREINSNAME"]</text>
@@ -93,8 +96,10 @@ QByteArray deckblattVorlage() {
     <text x="70" y="105" breite="113" hoehe="6" groesse="10">[Deckblatt."BUCHUNGEN"] (ohne stornierte und archivierte)</text>
     <text x="20" y="112" breite="50" hoehe="6" groesse="10" fett="ja">Erstellt am:</text>
     <text x="70" y="112" breite="113" hoehe="6" groesse="10">[Datum] um [Zeit] Uhr</text>
-    <text x="20" y="119" breite="50" hoehe="6" groesse="10" fett="ja">Fingerabdruck:</text>
-    <text x="70" y="119" breite="113" hoehe="6" groesse="10" umbruch="ja" wachsen="ja">[Deckblatt."FINGERABDRUCK"]</text>
+    <text x="20" y="119" breite="50" hoehe="6" groesse="10" fett="ja">Belege:</text>
+    <text x="70" y="119" breite="113" hoehe="6" groesse="10">[Deckblatt."BELEGE"]</text>
+    <text x="20" y="126" breite="50" hoehe="6" groesse="10" fett="ja">Fingerabdruck:</text>
+    <text x="70" y="126" breite="113" hoehe="6" groesse="10" umbruch="ja" wachsen="ja">[Deckblatt."FINGERABDRUCK"]</text>
   </band>
   <band art="spaltenkopf" hoehe="17">
     <text x="20" y="4" breite="130" hoehe="7" groesse="12" fett="ja">Inhalt</text>

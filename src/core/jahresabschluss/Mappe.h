@@ -26,6 +26,7 @@ struct Deckblatt {
   QDate beginn, ende;        // the fiscal year
   int buchungen = 0;         // live rows of the year (archived rows and reversals left out)
   QString fingerabdruck;     // Fingerabdruck::text()
+  QString belege;            // belege::Belegstand::text(): number of receipts and one hash over them
 };
 
 Deckblatt deckblatt(SQLite::Database& db, const QString& verein, int jahr);
@@ -34,7 +35,7 @@ Deckblatt deckblatt(SQLite::Database& db, const QString& verein, int jahr);
 // characters that cannot leave the folder.
 QString mappeDateiname(const QString& verein, int jahr);
 
-// VEREINSNAME, VEREINSNUMMER, STEUERNUMMER, JAHR, BEGINN, ENDE, BUCHUNGEN, FINGERABDRUCK
+// VEREINSNAME, VEREINSNUMMER, STEUERNUMMER, JAHR, BEGINN, ENDE, BUCHUNGEN, FINGERABDRUCK, BELEGE
 const QStringList& deckblattFelder();
 std::unique_ptr<berichte::TabellenQuelle> deckblattQuelle(const Deckblatt& d);
 

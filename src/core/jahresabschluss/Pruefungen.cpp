@@ -1,5 +1,6 @@
 #include "jahresabschluss/Pruefungen.h"
 
+#include "belege/Belege.h"
 #include "clubs/Wirtschaftsjahr.h"
 #include "common/Formate.h"
 #include "data/Tabellen.h"
@@ -331,6 +332,25 @@ void wirtschaftsjahr(SQLite::Database& db, const QString& verein, int jahr, QDat
   if (!wirtschaftsjahrGrenzen(monat, jahr, beginn, ende)) wirtschaftsjahrGrenzen(monatsnamen().first(), jahr, beginn, ende);
 }
 
+// A year without a single receipt in the program is kept on paper: nothing to check here.
+Pruefung belegpruefung(SQLite::Database& db, const QString& verein, int jahr, const QList<BuchungZeile>& lebend) {
+  Pruefung p = neu(Pruefart::Belege, QStringLiteral("Jede Buchung hat einen Beleg"));
+  p.hinweis = QStringLiteral("Eröffnungsbuchungen und Umbuchungen ausgenommen");
+  const QHash<qint64, int> anzahl = belege::anzahlJeBuchung(db, verein, jahr);
+  if (anzahl.isEmpty()) {
+    p.nichtPruefbar = QStringLiteral("keine Belege im Programm hinterlegt");
+    return p;
+  }
+  QList<BuchungZeile> ohne;
+  for (const BuchungZeile& b : lebend)
+    if (istSachkonto(b.GEGENKONTONUMMER) && anzahl.value(b.SCHLUESSEL) == 0) ohne << b;
+  if (!ohne.isEmpty())
+    p.befunde << Befund{ohne.size() == 1 ? QStringLiteral("1 Buchung hat keinen Beleg.")
+                                         : QStringLiteral("%1 Buchungen haben keinen Beleg.").arg(ohne.size()),
+                        ohne};
+  return p;
+}
+
 QList<Pruefung> pruefungen(SQLite::Database& db, const QString& verein, int jahr) {
   const QList<BuchungZeile> alle = tabellen::buchungenDesJahres(db, verein, jahr);
   QList<BuchungZeile> lebend;
@@ -342,7 +362,7 @@ QList<Pruefung> pruefungen(SQLite::Database& db, const QString& verein, int jahr
   return {umbuchungspartner(lebend),      eroeffnungsbestand(db, verein, jahr, lebend, konten),
           festschreibung(alle),           bewegungen(lebend),
           kassenbestand(lebend, konten),  buchungsdatum(alle, beginn, ende),
-          journalsummen(lebend, beginn, ende)};
+          journalsummen(lebend, beginn, ende), belegpruefung(db, verein, jahr, lebend)};
 }
 
 QList<Pruefung> pruefungen(TForm_DataCon& dc) {

@@ -27,7 +27,8 @@ enum class Pruefart {
   Bewegungen,          // nominal accounts' movement = financial accounts' movement
   Kassenbestand,       // no cash account below zero at the end of any day
   Buchungsdatum,       // no row dated outside the fiscal year
-  Journalsummen        // the journals' sums equal the balance lists' sums
+  Journalsummen,       // the journals' sums equal the balance lists' sums
+  Belege               // every booking but openings and transfers has a receipt attached
 };
 
 struct Befund {

@@ -1,5 +1,6 @@
 #include "reports/SqlQuelle.h"
 
+#include "belege/Belege.h"
 #include "common/Formate.h"
 #include "data/Schema.h"
 
@@ -17,9 +18,18 @@ bool istGeldspalte(const QString& spalte) {
 
 void SqlQuelle::Freigabe::operator()(sqlite3_stmt* q) const { sqlite3_finalize(q); }
 
+namespace {
+const QString alleBuchungen = QStringLiteral("SELECT * FROM QELZV_BUCHUNGEN ");
+QString belegAnzahlSpalte() { return belege::anzahlAusdruck(QStringLiteral("QELZV_BUCHUNGEN")) + QStringLiteral(" AS ") + BelegAnzahlFeld; }
+}  // namespace
+
 SqlQuelle::SqlQuelle(SQLite::Database& db, const QString& sql, const QVariantList& werte)
     : m_db(db), m_sql(sql), m_werte(werte) {
-  vorbereiten(sql);
+  // Every booking row offers the number of its receipts.
+  if (sql.startsWith(alleBuchungen))
+    vorbereiten(QStringLiteral("SELECT *, ") + belegAnzahlSpalte() + sql.mid(8));
+  else
+    vorbereiten(sql);
 }
 
 SqlQuelle::~SqlQuelle() = default;
@@ -59,6 +69,7 @@ void SqlQuelle::vorbereiten(const QString& sql) {
     const QString decl = d ? QString::fromLatin1(d).toUpper() : QString();
     Typ t = Typ::Text;
     if (istGeldspalte(name)) t = Typ::Geld;
+    else if (name == BelegAnzahlFeld) t = Typ::Ganz;
     else if (decl.startsWith(QLatin1String("INT"))) t = Typ::Ganz;
     else if (decl.startsWith(QLatin1String("FLOAT")) || decl.startsWith(QLatin1String("REAL")) ||
              decl.startsWith(QLatin1String("DOUBLE"))) t = Typ::Zahl;
@@ -77,7 +88,9 @@ void SqlQuelle::felderWaehlen(const QStringList& gebraucht) {
   for (const QString& f : gebraucht) {
     const qsizetype i = m_felder.indexOf(f);
     if (i < 0) return;  // the engine names the missing field
-    const QString spalte = QLatin1Char('"') + m_felder[i] + QLatin1Char('"');
+    const QString spalte = m_felder[i] == BelegAnzahlFeld && m_sql.startsWith(alleBuchungen)
+                               ? belegAnzahlSpalte()
+                               : QLatin1Char('"') + m_felder[i] + QLatin1Char('"');
     if (!spalten.contains(spalte)) spalten << spalte;
   }
   if (spalten.isEmpty()) spalten << QLatin1Char('"') + m_felder.value(0) + QLatin1Char('"');
@@ -134,6 +147,7 @@ const QHash<QString, QStringList>& datensatzFelder() {
       QStringList spalten;
       for (const QString& s : schema::spalten(mem, datensatzTabelle(ds))) spalten << s.toUpper();
       if (ds == QLatin1String("Vereinsdaten")) spalten << FingerabdruckFeld;
+      if (ds == QLatin1String("Buchungen")) spalten << BelegAnzahlFeld;
       h.insert(ds, spalten);
     }
     return h;

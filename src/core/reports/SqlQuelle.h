@@ -50,6 +50,8 @@ class SqlQuelle : public Datenquelle {
 // "Buchungen", "Kontenplan", "Vereinsdaten" with every column of their tables;
 // "Vereinsdaten" also carries the fingerprint of the books the report is made from.
 inline const QString FingerabdruckFeld = QStringLiteral("FINGERABDRUCK");
+// "Buchungen" also carries the number of each row's receipts (a transfer: of its pair).
+inline const QString BelegAnzahlFeld = QStringLiteral("BELEG_ANZAHL");
 const QHash<QString, QStringList>& datensatzFelder();
 QString datensatzTabelle(const QString& datensatz);
 

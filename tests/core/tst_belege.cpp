@@ -1,0 +1,481 @@
+#include "TestUmgebung.h"
+#include "accounts/Eroeffnung.h"
+#include "belege/Belege.h"
+#include "bookings/Buchungen.h"
+#include "clubs/Jahre.h"
+#include "clubs/Vereine.h"
+#include "jahresabschluss/Mappe.h"
+#include "jahresabschluss/Pruefungen.h"
+#include "reports/SqlQuelle.h"
+
+#include <QtTest>
+#include <zlib.h>
+
+using namespace zv;
+using namespace zv::test;
+using namespace zv::belege;
+
+namespace {
+
+QByteArray be32(quint32 v) {
+  QByteArray b(4, '\0');
+  for (int i = 0; i < 4; ++i) b[i] = char((v >> (24 - 8 * i)) & 0xFF);
+  return b;
+}
+
+QByteArray pngChunk(const QByteArray& typ, const QByteArray& daten) {
+  const QByteArray td = typ + daten;
+  return be32(quint32(daten.size())) + td +
+         be32(quint32(crc32(0, reinterpret_cast<const Bytef*>(td.constData()), uInt(td.size()))));
+}
+
+// A grey PNG of breite × hoehe whose header may claim another size.
+QByteArray png(quint32 breite = 2, quint32 hoehe = 2, quint32 kopfHoehe = 0) {
+  QByteArray roh;
+  for (quint32 y = 0; y < hoehe; ++y) roh += QByteArray(1, '\0') + QByteArray(int(breite), '\x80');
+  uLongf n = compressBound(uLong(roh.size()));
+  QByteArray z(int(n), '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(roh.constData()), uLong(roh.size()));
+  z.resize(int(n));
+  const QByteArray ihdr = be32(breite) + be32(kopfHoehe ? kopfHoehe : hoehe) + QByteArray("\x08\x00\x00\x00\x00", 5);
+  return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", z) + pngChunk("IEND", {});
+}
+
+QByteArray pdf(const QByteArray& text = "Rechnung") {
+  return "%PDF-1.4\n1 0 obj\n<< /Titel (" + text + ") >>\nendobj\ntrailer\n<< /Root 1 0 R >>\nstartxref\n9\n%%EOF\n";
+}
+
+QByteArray jpeg() {
+  QByteArray d("\xFF\xD8", 2);
+  d += QByteArray("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 18);
+  d += QByteArray("\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00", 13);
+  d += QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+  d += QByteArray("\x12\x34\xFF\x00\x56", 5);
+  d += QByteArray("\xFF\xD9", 2);
+  return d;
+}
+
+QByteArray tiff(quint32 ifd = 8) {
+  QByteArray d("II*\0", 4);
+  d += char(ifd & 0xFF);
+  d += QByteArray("\0\0\0", 3);
+  d += QByteArray("\x03\x00", 2);
+  for (quint16 tag : {256, 257, 273}) {
+    QByteArray e(12, '\0');
+    e[0] = char(tag & 0xFF);
+    e[1] = char(tag >> 8);
+    e[2] = 3;
+    e[4] = 1;
+    e[8] = 1;
+    d += e;
+  }
+  d += QByteArray(4, '\0');
+  d += QByteArray(4, '\x80');
+  return d;
+}
+
+const QString Vier = QStringLiteral("Vereine mit 4 Vereinsbereichen");
+
+Buchungseingabe eingabe(const QString& beleg, const QString& betrag, const QString& konto, const QString& name,
+                        std::array<QString, 4> anteile = {"100", "0", "0", "0"}) {
+  return {beleg, "03.02.2024", betrag, konto, name, QStringLiteral("Text ") + beleg, anteile};
+}
+
+// Club "4711", 2024: cash and bank opened, the user "Kassiererin".
+void buecher(TForm_DataCon& dc) {
+  dc.StringBenutzerName = "Kassiererin";
+  VereinRegistrieren(dc, {"Belegverein e.V.", "4711", "2024", Vier});
+  Kontoeroeffnung(dc, 100, "Kasse", 150.0);
+  Kontoeroeffnung(dc, 110, "Girokonto", 1000.0);
+  dc.IntegerAktFinKto = 100;
+  dc.StringAktFinKtoBez = "Kasse";
+  dc.StringVerarbeitungsStatus = "neu";
+}
+
+QStringList protokoll(Umgebung& u) {
+  SQLite::Statement q(u.dc->db(),
+                      "SELECT STATUS, FELDINHALT1, FELDINHALT3, FELDINHALT4 || FELDINHALT5 FROM QELZV_AUDITLOG "
+                      "WHERE TABELLENNAME = 'BELEGE' ORDER BY SCHLUESSEL");
+  QStringList l;
+  while (q.executeStep())
+    l << QStringLiteral("%1|%2|%3|%4").arg(QString::fromStdString(q.getColumn(0).getString()),
+                                            QString::fromStdString(q.getColumn(1).getString()),
+                                            QString::fromStdString(q.getColumn(2).getString()),
+                                            QString::fromStdString(q.getColumn(3).getString()).left(8));
+  return l;
+}
+
+QStringList namen(const QList<Beleg>& l) {
+  QStringList n;
+  for (const Beleg& b : l) n << b.DATEINAME + (b.nachtraeglich() ? QStringLiteral("*") : QString());
+  return n;
+}
+
+}  // namespace
+
+class TestBelege : public QObject {
+  Q_OBJECT
+ private slots:
+  void gesundeDateien_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("inhalt");
+    QTest::newRow("pdf") << "Rechnung.PDF" << pdf();
+    QTest::newRow("png") << "foto.png" << png();
+    QTest::newRow("jpeg") << "scan.jpeg" << jpeg();
+    QTest::newRow("jpg") << "scan.jpg" << jpeg();
+    QTest::newRow("tiff klein") << "scan.tif" << tiff();
+    QTest::newRow("pdf mit Vorspann") << "mail.pdf" << QByteArray("Content-Type: x\r\n\r\n") + pdf();
+  }
+  void gesundeDateien() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, inhalt);
+    QCOMPARE(inhaltPruefen(name, inhalt), QString());
+  }
+
+  // Every file that is not what its name says is refused with a message naming it.
+  void kaputteDateien_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("inhalt");
+    QTest::addColumn<QString>("meldung");
+    const QString ungueltig = "Die Datei \"%1\" ist keine gültige %2-Datei oder sie ist beschädigt. Sie wurde nicht angehängt.";
+    QByteArray crc = png();
+    crc[20] = char(crc[20] ^ 1);
+    QByteArray gross = pdf();
+    gross.insert(9, QByteArray(Hoechstgroesse, ' '));
+    QTest::newRow("leer") << "leer.pdf" << QByteArray()
+                          << "Die Datei \"leer.pdf\" ist leer und kann nicht als Beleg angehängt werden.";
+    QTest::newRow("png als pdf") << "rechnung.pdf" << png() << ungueltig.arg("rechnung.pdf", "PDF");
+    QTest::newRow("pdf ohne ende") << "halb.pdf" << pdf().left(40) << ungueltig.arg("halb.pdf", "PDF");
+    QTest::newRow("pdf als png") << "foto.png" << pdf() << ungueltig.arg("foto.png", "PNG");
+    QTest::newRow("png pruefsumme") << "foto.png" << crc << ungueltig.arg("foto.png", "PNG");
+    QTest::newRow("png abgeschnitten") << "foto.png" << png().chopped(12) << ungueltig.arg("foto.png", "PNG");
+    QTest::newRow("png zu wenig zeilen") << "foto.png" << png(2, 2, 3) << ungueltig.arg("foto.png", "PNG");
+    QTest::newRow("jpeg abgeschnitten") << "scan.jpg" << jpeg().chopped(2) << ungueltig.arg("scan.jpg", "JPEG");
+    QTest::newRow("text als jpeg") << "scan.jpg" << QByteArray("Hallo Welt, kein Bild") << ungueltig.arg("scan.jpg", "JPEG");
+    QTest::newRow("tiff verweist ins leere") << "scan.tiff" << tiff(200) << ungueltig.arg("scan.tiff", "TIFF");
+    QTest::newRow("word") << "rechnung.docx" << pdf()
+                          << "Die Datei \"rechnung.docx\" kann nicht als Beleg angehängt werden.\r\rAls Beleg können "
+                             "PDF-Dateien und Bilder (JPEG, PNG, TIFF) angehängt werden.";
+    QTest::newRow("ohne endung") << "rechnung" << pdf()
+                                 << "Die Datei \"rechnung\" kann nicht als Beleg angehängt werden.\r\rAls Beleg können "
+                                    "PDF-Dateien und Bilder (JPEG, PNG, TIFF) angehängt werden.";
+    QTest::newRow("über 20 MB") << "gross.pdf" << gross
+                                << "Die Datei \"gross.pdf\" ist 20,0 MB groß. Ein Beleg darf höchstens 20 MB groß "
+                                   "sein.\r\rBitte verkleinern Sie die Datei (zum Beispiel mit geringerer Auflösung "
+                                   "scannen) und hängen Sie sie erneut an.";
+  }
+  void kaputteDateien() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, inhalt);
+    QFETCH(QString, meldung);
+    QCOMPARE(inhaltPruefen(name, inhalt), meldung);
+    // Attached anyway, nothing is stored.
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const qint64 k = BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"));
+    QCOMPARE(anhaengen(dc, k, {{"gut.pdf", pdf()}, {name, inhalt}}), meldung);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 0);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEG_INHALTE"), 0);
+    QCOMPARE(protokoll(u), QStringList());
+  }
+
+  // Links, folders, missing and oversized files are refused before reading.
+  void dateiLesen_data() {
+    QTest::addColumn<QString>("fall");
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("gut") << "gut.pdf" << QString();
+    QTest::newRow("verknüpfung") << "link.pdf" << "\"link.pdf\" ist eine Verknüpfung und keine Datei. Bitte wählen Sie die Datei selbst aus.";
+    QTest::newRow("ordner") << "ordner.pdf" << "\"ordner.pdf\" ist keine Datei.";
+    QTest::newRow("fehlt") << "fehlt.pdf" << "Die Datei \"fehlt.pdf\" wurde nicht gefunden.";
+    QTest::newRow("riesig") << "riesig.pdf"
+                            << "Die Datei \"riesig.pdf\" ist 2.048,0 MB groß. Ein Beleg darf höchstens 20 MB groß "
+                               "sein.\r\rBitte verkleinern Sie die Datei (zum Beispiel mit geringerer Auflösung "
+                               "scannen) und hängen Sie sie erneut an.";
+    QTest::newRow("leer") << "leer.png" << "Die Datei \"leer.png\" ist leer und kann nicht als Beleg angehängt werden.";
+  }
+  void dateiLesen() {
+    QFETCH(QString, fall);
+    QFETCH(QString, meldung);
+    QTemporaryDir d;
+    const QString gut = d.filePath("gut.pdf");
+    QFile f(gut);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(pdf());
+    f.close();
+    QFile::link(gut, d.filePath("link.pdf"));
+    QDir(d.path()).mkdir("ordner.pdf");
+    QFile r(d.filePath("riesig.pdf"));
+    QVERIFY(r.open(QIODevice::WriteOnly));
+    QVERIFY(r.resize(qint64(2048) * 1024 * 1024));  // sparse: nothing of it is read
+    r.close();
+    QFile(d.filePath("leer.png")).open(QIODevice::WriteOnly);
+    const Leseergebnis e = belege::dateiLesen(d.filePath(fall));
+    QCOMPARE(e.fehler, meldung);
+    QCOMPARE(e.datei.has_value(), meldung.isEmpty());
+    if (e.datei) {
+      QCOMPARE(e.datei->name, QString("gut.pdf"));
+      QCOMPARE(e.datei->inhalt, pdf());
+    }
+  }
+
+  // The same scan attached to two bookings is stored once and stays while one link names it.
+  void einmalJeHash() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const qint64 a = BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"));
+    const qint64 b = BuchungSchreiben(dc, eingabe("2", "-5,00", "600", "Kontoführung"));
+    QCOMPARE(anhaengen(dc, a, {{"scan.pdf", pdf()}, {"foto.png", png()}}), QString());
+    QCOMPARE(anhaengen(dc, b, {{"kopie.pdf", pdf()}}), QString());
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEG_INHALTE"), 2);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 3);
+    const QList<Beleg> l = belegeDerBuchung(dc, a);
+    QCOMPARE(namen(l), QStringList({"scan.pdf", "foto.png"}));
+    QCOMPARE(l[0].HASH, sha256(pdf()));
+    QCOMPARE(l[0].DATEITYP, QString("application/pdf"));
+    QCOMPARE(l[1].DATEITYP, QString("image/png"));
+    QCOMPARE(l[0].GROESSE, pdf().size());
+    QCOMPARE(l[0].ANGELEGT_VON, QString("Kassiererin"));
+    QCOMPARE(l[0].ANGELEGT_DATUM, QDate(2024, 6, 15));
+    QCOMPARE(inhalt(dc, l[1].HASH), png());
+
+    // Twice on one booking is refused.
+    QCOMPARE(anhaengen(dc, a, {{"nochmal.pdf", pdf()}}),
+             QString("Die Datei \"nochmal.pdf\" ist dieser Buchung bereits als Beleg angehängt.\r\rEs wurden keine "
+                     "Daten verändert."));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 3);
+
+    QCOMPARE(entfernen(dc, l[0].SCHLUESSEL), QString());
+    QCOMPARE(inhalt(dc, l[0].HASH), pdf());  // still attached to b
+    QCOMPARE(entfernen(dc, belegeDerBuchung(dc, b)[0].SCHLUESSEL), QString());
+    QCOMPARE(inhalt(dc, l[0].HASH), QByteArray());
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEG_INHALTE"), 1);
+  }
+
+  // Locked: adding is marked "nachträglich", removing refused; reversal and change keep them.
+  void sperrregeln() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const qint64 k = BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"));
+    QCOMPARE(anhaengen(dc, k, {{"vorher.pdf", pdf()}}), QString());
+    const Beleg vorher = belegeDerBuchung(dc, k)[0];
+    QVERIFY(entfernbar(dc, vorher));
+    Daten_Festschreiben(dc);
+    QVERIFY(!entfernbar(dc, vorher));
+    u.uhr.datum = QDate(2024, 7, 1);
+    QCOMPARE(anhaengen(dc, k, {{"nachher.png", png()}}), QString());
+    QList<Beleg> l = belegeDerBuchung(dc, k);
+    QCOMPARE(namen(l), QStringList({"vorher.pdf", "nachher.png*"}));
+    QCOMPARE(l[1].NACHTRAEGLICH_DATUM, QDate(2024, 7, 1));
+    for (const Beleg& b : l)
+      QCOMPARE(entfernen(dc, b.SCHLUESSEL),
+               QString("Der Beleg \"%1\" kann nicht entfernt werden, da die Buchung festgeschrieben ist.\r\rBelege "
+                       "festgeschriebener Buchungen bleiben unverändert erhalten; ein weiterer Beleg kann "
+                       "nachträglich angehängt werden.")
+                   .arg(b.DATEINAME));
+    QCOMPARE(belegeDerBuchung(dc, k).size(), 2);
+
+    // A change of the locked booking reverses it; the new booking carries the receipts and the
+    // reversed one keeps them.
+    dc.StringVerarbeitungsStatus = "ändern";
+    dc.IntegerAenderungsschluesselMerker = k;
+    const qint64 neu = BuchungSchreiben(dc, eingabe("1", "21,34", "200", "Mitgliedsbeiträge"));
+    dc.StringVerarbeitungsStatus = "neu";
+    QCOMPARE(namen(belegeDerBuchung(dc, neu)), QStringList({"vorher.pdf", "nachher.png"}));
+    QCOMPARE(namen(belegeDerBuchung(dc, k)), QStringList({"vorher.pdf", "nachher.png*"}));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEG_INHALTE"), 2);
+    // Not yet locked, the new booking's receipts can go.
+    QCOMPARE(entfernen(dc, belegeDerBuchung(dc, neu)[1].SCHLUESSEL), QString());
+    QCOMPARE(namen(belegeDerBuchung(dc, k)), QStringList({"vorher.pdf", "nachher.png*"}));
+
+    // A reversal leaves the receipt with the booking it reverses.
+    Daten_Festschreiben(dc);
+    Buchung_Stornieren(dc, neu);
+    QCOMPARE(namen(belegeDerBuchung(dc, neu)), QStringList({"vorher.pdf"}));
+  }
+
+  // An unlocked booking changed takes its receipts along; deleted, it takes them away.
+  void aendernUndLoeschenOhneSperre() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const qint64 k = BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"));
+    QCOMPARE(anhaengen(dc, k, {{"scan.pdf", pdf()}}), QString());
+    dc.StringVerarbeitungsStatus = "ändern";
+    dc.IntegerAenderungsschluesselMerker = k;
+    const qint64 neu = BuchungSchreiben(dc, eingabe("1", "13,34", "200", "Mitgliedsbeiträge"));
+    dc.StringVerarbeitungsStatus = "neu";
+    QCOMPARE(namen(belegeDerBuchung(dc, neu)), QStringList({"scan.pdf"}));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 1);
+    QCOMPARE(Buchung_Loeschen(dc, neu), Loeschergebnis::Geloescht);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 0);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEG_INHALTE"), 0);
+    const QString h = sha256(pdf()).left(8);
+    QCOMPARE(protokoll(u), QStringList({"Beleg angehängt|1|scan.pdf|" + h, "Beleg übernommen|1|scan.pdf|" + h,
+                                        "Beleg entfernt|1|scan.pdf|" + h}));
+  }
+
+  // Both rows of a transfer show the receipt; changing it from the partner's side carries it.
+  void umbuchungTeiltBelege() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const qint64 k = BuchungSchreiben(dc, eingabe("7", "-50,00", "110", "Girokonto", {"0", "0", "0", "0"}));
+    const qint64 partner = dc.db()
+                               .execAndGet("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110 AND "
+                                           "BELEGNUMMER = 7")
+                               .getInt64();
+    QCOMPARE(anhaengen(dc, partner, {{"quittung.jpg", jpeg()}}), QString());
+    QCOMPARE(namen(belegeDerBuchung(dc, k)), QStringList({"quittung.jpg"}));
+    const QHash<qint64, int> anzahl = anzahlJeBuchung(dc.db(), "4711", 2024);
+    QCOMPARE(anzahl.value(k), 1);
+    QCOMPARE(anzahl.value(partner), 1);
+    QCOMPARE(anzahl.size(), 2);
+    QVERIFY(anhaengen(dc, k, {{"nochmal.jpg", jpeg()}}).contains("bereits als Beleg angehängt"));
+
+    dc.StringVerarbeitungsStatus = "ändern";
+    dc.IntegerAenderungsschluesselMerker = k;
+    const qint64 neu = BuchungSchreiben(dc, eingabe("7", "-60,00", "110", "Girokonto", {"0", "0", "0", "0"}));
+    QCOMPARE(namen(belegeDerBuchung(dc, neu)), QStringList({"quittung.jpg"}));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 1);
+  }
+
+  // Everything written to the change log, with who and which file.
+  void aenderungsprotokoll() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const qint64 k = BuchungSchreiben(dc, eingabe("3", "12,34", "200", "Mitgliedsbeiträge"));
+    QCOMPARE(anhaengen(dc, k, {{"a.pdf", pdf("a")}, {"b.png", png()}}), QString());
+    QCOMPARE(entfernen(dc, belegeDerBuchung(dc, k)[0].SCHLUESSEL), QString());
+    Daten_Festschreiben(dc);
+    QCOMPARE(anhaengen(dc, k, {{"c.tif", tiff()}}), QString());
+    QCOMPARE(protokoll(u), QStringList({"Beleg angehängt|3|a.pdf|" + sha256(pdf("a")).left(8),
+                                        "Beleg angehängt|3|b.png|" + sha256(png()).left(8),
+                                        "Beleg entfernt|3|a.pdf|" + sha256(pdf("a")).left(8),
+                                        "Beleg nachträglich angehängt|3|c.tif|" + sha256(tiff()).left(8)}));
+    SQLite::Statement q(dc.db(),
+                        "SELECT VEREINNUMMER, JAHR, ANGELEGT_VON, FELDNAME1, FELDNAME2, FELDINHALT2, FELDINHALT4 || "
+                        "FELDINHALT5, length(FELDINHALT4) FROM QELZV_AUDITLOG WHERE TABELLENNAME = 'BELEGE' LIMIT 1");
+    QVERIFY(q.executeStep());
+    QCOMPARE(QString::fromStdString(q.getColumn(0).getString()), QString("4711"));
+    QCOMPARE(q.getColumn(1).getInt(), 2024);
+    QCOMPARE(QString::fromStdString(q.getColumn(2).getString()), QString("Kassiererin"));
+    QCOMPARE(QString::fromStdString(q.getColumn(3).getString()), QString("Belegnummer"));
+    QCOMPARE(QString::fromStdString(q.getColumn(5).getString()), QString::number(k));
+    QCOMPARE(QString::fromStdString(q.getColumn(6).getString()), sha256(pdf("a")));
+    QVERIFY(q.getColumn(7).getInt() <= 50);
+  }
+
+  // A receipt whose booking is gone (a year restored without its receipts) keeps that key
+  // from being handed out again, so it never lands on a stranger's booking.
+  void schluesselNichtWiederVergeben() {
+    Umgebung u;
+    {
+      TForm_DataCon& dc = u.gestartet();
+      buecher(dc);
+      const qint64 k = BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"));
+      QCOMPARE(anhaengen(dc, k, {{"scan.pdf", pdf()}}), QString());
+      dc.db().exec("DELETE FROM QELZV_BUCHUNGEN WHERE SCHLUESSEL = " + std::to_string(k));
+    }
+    TForm_DataCon& dc = u.gestartet();
+    QVERIFY(dc.IntegerSchluesselBuchungen > u.zahl("SELECT MAX(BUCHUNGSSCHLUESSEL) FROM QELZV_BELEGE"));
+  }
+
+  // Deleting a year deletes its receipts; content another club still uses stays.
+  void jahrLoeschen() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const qint64 k = BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"));
+    QCOMPARE(anhaengen(dc, k, {{"scan.pdf", pdf()}, {"foto.png", png()}}), QString());
+    dc.db().exec("INSERT INTO QELZV_BELEGE SELECT SCHLUESSEL + 100, '0815', JAHR, 1, HASH, DATEINAME, DATEITYP, "
+                 "GROESSE, NULL, NULL, NULL, NULL FROM QELZV_BELEGE WHERE DATEINAME = 'foto.png'");
+    belege::vereinsjahrEntfernen(dc.db(), "4711", 2024);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 1);
+    QCOMPARE(inhalt(dc, sha256(png())), png());
+    QCOMPARE(inhalt(dc, sha256(pdf())), QByteArray());
+  }
+
+  // Bookings without a receipt are listed; openings and transfers need none. A year without
+  // any receipt in the program cannot be checked.
+  void packPruefung() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const qint64 a = BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"));
+    BuchungSchreiben(dc, eingabe("2", "-50,00", "110", "Girokonto", {"0", "0", "0", "0"}));
+    const qint64 c = BuchungSchreiben(dc, eingabe("3", "-5,00", "600", "Kontoführung"));
+    auto belegpruefung = [&] {
+      for (const jahresabschluss::Pruefung& p : jahresabschluss::pruefungen(dc))
+        if (p.art == jahresabschluss::Pruefart::Belege) return p;
+      throw std::logic_error("Prüfung fehlt");
+    };
+    jahresabschluss::Pruefung p = belegpruefung();
+    QCOMPARE(p.titel, QString("Jede Buchung hat einen Beleg"));
+    QCOMPARE(p.ergebnis(), QString("nicht prüfbar (keine Belege im Programm hinterlegt)"));
+    QCOMPARE(jahresabschluss::deckblatt(dc.db(), "4711", 2024).belege, QString("keine Belege"));
+
+    QCOMPARE(anhaengen(dc, a, {{"a.pdf", pdf()}}), QString());
+    p = belegpruefung();
+    QCOMPARE(p.befunde.size(), 1);
+    QCOMPARE(p.befunde[0].text, QString("1 Buchung hat keinen Beleg."));
+    QCOMPARE(p.befunde[0].buchungen.size(), 1);
+    QCOMPARE(p.befunde[0].buchungen[0].SCHLUESSEL, c);
+
+    QCOMPARE(anhaengen(dc, c, {{"c.png", png()}}), QString());
+    QVERIFY(belegpruefung().erfuellt());
+    QVERIFY(belegpruefung().nichtPruefbar.isEmpty());
+
+    // The cover names the receipts and a hash over voucher numbers and contents.
+    const QString stand = jahresabschluss::deckblatt(dc.db(), "4711", 2024).belege;
+    QVERIFY2(QRegularExpression("^2 Belege, Prüfwert [0-9a-f]{12}$").match(stand).hasMatch(), qPrintable(stand));
+    QCOMPARE(belegstand(dc.db(), "4711", 2024).text(), stand);
+    const auto z = anhaengen(dc, a, {{"b.png", png(3, 3)}});
+    QCOMPARE(z, QString());
+    const QString danach = belegstand(dc.db(), "4711", 2024).text();
+    QVERIFY(danach.startsWith("3 Belege"));
+    QCOMPARE(entfernen(dc, belegeDerBuchung(dc, a).last().SCHLUESSEL), QString());
+    QCOMPARE(belegstand(dc.db(), "4711", 2024).text(), stand);
+  }
+
+  // Reports read BELEG_ANZAHL per booking row; a transfer's rows share their count.
+  void berichtsfeld() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const qint64 a = BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"));
+    const qint64 t = BuchungSchreiben(dc, eingabe("2", "-50,00", "110", "Girokonto", {"0", "0", "0", "0"}));
+    QCOMPARE(anhaengen(dc, a, {{"a.pdf", pdf()}, {"b.png", png()}}), QString());
+    QCOMPARE(anhaengen(dc, t, {{"t.jpg", jpeg()}}), QString());
+    QVERIFY(berichte::datensatzFelder().value("Buchungen").contains("BELEG_ANZAHL"));
+    for (bool waehlen : {false, true}) {
+      berichte::SqlQuelle q(dc.db(),
+                            "SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL",
+                            {QString("4711"), 2024});
+      if (waehlen) q.felderWaehlen({"BELEGNUMMER", "FINANZKONTONUMMER", "BELEG_ANZAHL"});
+      const int beleg = int(q.felder().indexOf("BELEGNUMMER"));
+      const int konto = int(q.felder().indexOf("FINANZKONTONUMMER"));
+      const int anzahl = int(q.felder().indexOf("BELEG_ANZAHL"));
+      QVERIFY(anzahl >= 0);
+      QStringList zeilen;
+      while (q.naechste())
+        zeilen << QStringLiteral("%1/%2:%3").arg(q.wert(beleg).ganz).arg(q.wert(konto).ganz).arg(q.wert(anzahl).ganz);
+      QCOMPARE(zeilen.join(" "), QString("100001/100:0 110001/110:0 1/100:2 2/100:1 2/110:1"));
+    }
+  }
+
+  // A database from before receipts gets the tables on start.
+  void alteDatenbank() {
+    Umgebung u;
+    u.gestartet().db().exec("DROP TABLE QELZV_BELEGE; DROP TABLE QELZV_BELEG_INHALTE");
+    TForm_DataCon& dc = u.gestartet();
+    QVERIFY(dc.db().tableExists("QELZV_BELEGE"));
+    QVERIFY(dc.db().tableExists("QELZV_BELEG_INHALTE"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestBelege)
+#include "tst_belege.moc"
