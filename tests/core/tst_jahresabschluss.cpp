@@ -184,7 +184,7 @@ class TestJahresabschluss : public QObject {
     dc.IntegerAktJahr = jahr;
     if (spaltenFuellen) BuchungsdateiVervollstaendigen(dc);
     const QList<Pruefung> l = jahresabschluss::pruefungen(dc);
-    QCOMPARE(l.size(), 7);
+    QCOMPARE(l.size(), 8);
     QCOMPARE(verfehlt(l), erwartet);
     for (const Pruefung& p : l) QCOMPARE(p.ergebnis() == QStringLiteral("erfüllt"), p.erfuellt() && p.nichtPruefbar.isEmpty());
     // without the year before, the opening balances cannot be compared: it says so
