@@ -11,6 +11,7 @@ pkgs=(
   libbenchmark-dev
   libxlsxwriter-dev
   poppler-utils qpdf
+  qt6-pdf-dev qt6-image-formats-plugins
   desktop-file-utils
   xvfb xauth xdotool imagemagick x11-utils
   fonts-dejavu-core

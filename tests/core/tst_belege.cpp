@@ -467,6 +467,22 @@ class TestBelege : public QObject {
     }
   }
 
+  // A copy is the stored bytes; never written onto the database.
+  void kopieSpeichern() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const qint64 k = BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"));
+    QCOMPARE(anhaengen(dc, k, {{"foto.png", png()}}), QString());
+    const Beleg b = belegeDerBuchung(dc, k)[0];
+    QTemporaryDir d;
+    QCOMPARE(belege::kopieSpeichern(dc, b, d.filePath("kopie.png")), QString());
+    QCOMPARE(dateiinhalt(d.filePath("kopie.png")), png());
+    const QByteArray vorher = dateiinhalt(dc.StringDatenbank);
+    QVERIFY(!belege::kopieSpeichern(dc, b, dc.StringDatenbank).isEmpty());
+    QCOMPARE(dateiinhalt(dc.StringDatenbank), vorher);
+  }
+
   // A database from before receipts gets the tables on start.
   void alteDatenbank() {
     Umgebung u;

@@ -1,7 +1,9 @@
 #include "belege/Belege.h"
 
 #include "bookings/Buchungen.h"
+#include "common/Dateischreiben.h"
 #include "common/Formate.h"
+#include "data/Ausgabeschutz.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
@@ -303,6 +305,17 @@ QString entfernen(TForm_DataCon& dc, qint64 beleg) {
     return QStringLiteral("Der Beleg konnte nicht entfernt werden: %1").arg(QString::fromUtf8(e.what())) +
            keineDatenVeraendert;
   }
+}
+
+QString kopieSpeichern(TForm_DataCon& dc, const Beleg& b, const QString& ziel) {
+  if (const QString nein = schreibschutz(dc).abgelehnt(ziel); !nein.isEmpty()) return nein;
+  const QByteArray daten = inhalt(dc, b.HASH);
+  // What is handed out must be what was attached.
+  if (daten.isEmpty() || sha256(daten) != b.HASH)
+    return QStringLiteral("Der Inhalt des Belegs \"%1\" fehlt in der Datenbank oder ist beschädigt.").arg(b.DATEINAME);
+  QString fehler;
+  if (!dateiErsetzen(ziel, daten, &fehler)) return fehler;
+  return {};
 }
 
 void aenderungUebernehmen(TForm_DataCon& dc, const BuchungZeile& alt, const QList<Beleg>& belegeAlt, qint64 neu) {

@@ -66,6 +66,10 @@ QString entfernen(TForm_DataCon& dc, qint64 beleg);
 // Whether the receipt may be removed (its booking is not locked).
 bool entfernbar(TForm_DataCon& dc, const Beleg& b);
 
+// Writes a copy of the receipt's content to `ziel` (never onto a file the program lives on).
+// Empty on success, else the German message.
+QString kopieSpeichern(TForm_DataCon& dc, const Beleg& b, const QString& ziel);
+
 // --- inside the booking operations' transactions (they throw on failure)
 
 // A change wrote `neu` in place of `alt`, whose receipts `belegeAlt` were read before: a locked

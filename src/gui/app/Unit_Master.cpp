@@ -13,6 +13,7 @@
 #include "gui/backup/Dateisicherung.h"
 #include "gui/backup/Sicherungsbefehle.h"
 #include "gui/backup/Unit_System_Datensicherung.h"
+#include "gui/belege/Belegfenster.h"
 #include "gui/bookings/Buchungsbefehle.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
@@ -117,7 +118,7 @@ void TForm_Master::befehleErzeugen() {
       *this,
       {SpeedButtonBuchen, SpeedButtonBuchungAendern, SpeedButtonBuchungLoeschen, SpeedButtonBuchungstornieren,
        SpeedButtonFinanzkonto, SpeedButtonKontenplan, SpeedButtonBuchungenSortieren, SpeedButtonKontoauszug,
-       SpeedButtonFestschreiben, SpeedButtonBuchungAbbrechen},
+       SpeedButtonFestschreiben, SpeedButtonBuchungAbbrechen, SpeedButtonBelege},
       this);
   kontenbefehle = new Kontenbefehle(*this, SpeedButtonFinanzkonto, SpeedButtonKontenplan, this);
   vereinsbefehle = new Vereinsbefehle(
@@ -212,6 +213,7 @@ void TForm_Master::DialogeErzeugen() {
   Form_Buchung_Sortieren = new TForm_Buchung_Sortieren(*m_dc, this);
   Form_Buchung_Kontoauszug =
       new TForm_Buchung_Kontoauszug(*m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, this);
+  Form_Belege = new Belegfenster(*m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, this);
   Form_Kontenplan = new TForm_Journal_Drucken_Frei_1(*m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, this);
   Form_System_Wirtschaftsjahr = new TForm_System_Wirtschaftsjahr(*m_dc, this);
   Form_System_Neues_Jahr = new TForm_System_Neues_Jahr(*m_dc, [this] { return m_geduld; }, this);
@@ -227,7 +229,7 @@ void TForm_Master::DialogeErzeugen() {
   kontenbefehle->DialogeSetzen({Form_Buchung_FinKto_Wechsel, Form_Buchung_Konto_Anpassen,
                                 Form_Buchung_Konto_Eroeffnen, Form_Buchung_Konto_Auswaehlen, Form_Kontenplan});
   buchungsbefehle->DialogeSetzen({Form_Buchung_Buchungsbestaetigung, Form_Buchung_Konto_Eroeffnen,
-                                  Form_Buchung_Sortieren, Form_Buchung_Kontoauszug},
+                                  Form_Buchung_Sortieren, Form_Buchung_Kontoauszug, Form_Belege},
                                  *kontenbefehle);
   vereinsbefehle->DialogeSetzen({Form_System_Registrier, Form_System_Verein_wechseln, Form_System_Pass_aendern,
                                  Form_System_Wirtschaftsjahr, Form_System_Neues_Jahr,

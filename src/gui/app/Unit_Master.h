@@ -39,6 +39,7 @@ class TForm_Buchung_Konto_Auswaehlen;
 class TForm_Buchung_Buchungsbestaetigung;
 class TForm_Buchung_Sortieren;
 class TForm_Buchung_Kontoauszug;
+class Belegfenster;
 class TForm_Journal_Drucken_Frei_1;
 class TForm_System_Datensicherung;
 class TForm_System_Update;
@@ -118,6 +119,7 @@ class TForm_Master : public QMainWindow, public Hauptfenster {
   MenueButton* SpeedButtonKontenplan = nullptr;
   MenueButton* SpeedButtonBuchungenSortieren = nullptr;
   MenueButton* SpeedButtonKontoauszug = nullptr;
+  MenueButton* SpeedButtonBelege = nullptr;
   MenueButton* SpeedButtonFestschreiben = nullptr;
   MenueButton* SpeedButtonBuchungAbbrechen = nullptr;
   MenueButton* SpeedButtonHelp = nullptr;
@@ -171,6 +173,7 @@ class TForm_Master : public QMainWindow, public Hauptfenster {
   TForm_Buchung_Sortieren* Form_Buchung_Sortieren = nullptr;
   TForm_System_Hilfe* Form_System_Hilfe = nullptr;
   TForm_Buchung_Kontoauszug* Form_Buchung_Kontoauszug = nullptr;
+  Belegfenster* Form_Belege = nullptr;
   // The chart report in its preview (token "Kontenplan anzeigen").
   TForm_Journal_Drucken_Frei_1* Form_Kontenplan = nullptr;
   TForm_System_Datensicherung* Form_System_Datensicherung = nullptr;

@@ -152,7 +152,8 @@ void TForm_Master::baueReiter(QWidget* zentral) {
       {
           {QStringLiteral("Buchungen durchführen"),
            {{b(SpeedButtonBuchen, "SpeedButtonBuchen", "Buchungen erfassen"),
-             b(SpeedButtonKontoauszug, "SpeedButtonKontoauszug", "Kontoauszug importieren")},
+             b(SpeedButtonKontoauszug, "SpeedButtonKontoauszug", "Kontoauszug importieren"),
+             b(SpeedButtonBelege, "SpeedButtonBelege", "Belege zur Buchung")},
             {b(SpeedButtonBuchungAendern, "SpeedButtonBuchungAendern", "Buchung ändern"),
              b(SpeedButtonBuchungLoeschen, "SpeedButtonBuchungLoeschen", "Buchung löschen"),
              b(SpeedButtonBuchungstornieren, "SpeedButtonBuchungstornieren",

@@ -6,6 +6,7 @@
 #include "data/Unit_DataCon.h"
 #include "gui/accounts/Kontenbefehle.h"
 #include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
+#include "gui/belege/Belegfenster.h"
 #include "gui/bookings/Buchungsrahmen.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
@@ -51,7 +52,8 @@ Buchungsbefehle::Buchungsbefehle(Hauptfenster& fenster, const Knoepfe& knoepfe, 
       {m_k.BuchungenSortieren, &Buchungsbefehle::SpeedButtonBuchungenSortierenClick},
       {m_k.Kontoauszug, &Buchungsbefehle::SpeedButtonKontoauszugClick},
       {m_k.Festschreiben, &Buchungsbefehle::SpeedButtonFestschreibenClick},
-      {m_k.BuchungAbbrechen, &Buchungsbefehle::SpeedButtonBuchungAbbrechenClick}});
+      {m_k.BuchungAbbrechen, &Buchungsbefehle::SpeedButtonBuchungAbbrechenClick},
+      {m_k.Belege, &Buchungsbefehle::SpeedButtonBelegeClick}});
   m_k.BuchungAbbrechen->setEnabled(false);  // only inside entry mode
 }
 
@@ -106,8 +108,8 @@ void Buchungsbefehle::ButtonSetzenBuchenAbschliessen() {
   m_k.BuchungAbbrechen->setText(QStringLiteral("Erfassung beenden"));
   m_k.BuchungAbbrechen->setEnabled(false);
   for (MenueButton* b : {m_k.Buchen, m_k.BuchungAendern, m_k.BuchungLoeschen, m_k.Buchungstornieren, m_k.Finanzkonto,
-                         m_k.Kontenplan, m_k.BuchungenSortieren, m_k.Festschreiben, m_k.Kontoauszug})
-    b->setEnabled(true);
+                         m_k.Kontenplan, m_k.BuchungenSortieren, m_k.Festschreiben, m_k.Kontoauszug, m_k.Belege})
+    if (b) b->setEnabled(true);
   SperrBindungAnhaengen();
   EditFestgeschriebenChange();
 }
@@ -116,8 +118,8 @@ void Buchungsbefehle::ButtonSetzenBuchenBeginnen() {
   m_k.Buchen->setText(QStringLiteral("Buchung speichern"));
   m_k.BuchungAbbrechen->setEnabled(true);
   for (MenueButton* b : {m_k.BuchungAendern, m_k.BuchungLoeschen, m_k.Buchungstornieren, m_k.Finanzkonto,
-                         m_k.Kontenplan, m_k.BuchungenSortieren, m_k.Festschreiben, m_k.Kontoauszug})
-    b->setEnabled(false);
+                         m_k.Kontenplan, m_k.BuchungenSortieren, m_k.Festschreiben, m_k.Kontoauszug, m_k.Belege})
+    if (b) b->setEnabled(false);
 }
 
 void Buchungsbefehle::SpeedButtonBuchenClick() {
@@ -242,6 +244,17 @@ void Buchungsbefehle::SpeedButtonBuchungLoeschenClick() {
 void Buchungsbefehle::SpeedButtonBuchungenSortierenClick() {
   m_fenster.DialogZeigen(*m_d.sortieren);
   m_frame->FinanzkontoWechseln();
+}
+
+void Buchungsbefehle::SpeedButtonBelegeClick() {
+  const zv::BuchungZeile* b = m_frame ? m_frame->aktuelleZeile() : nullptr;
+  if (!b || !m_d.belege) {
+    m_fenster.daten().meldungen().info(QStringLiteral("Bitte wählen Sie zuerst eine Buchung in der Liste aus."));
+    return;
+  }
+  m_d.belege->buchungSetzen(b->SCHLUESSEL);
+  m_fenster.DialogZeigen(*m_d.belege);
+  if (m_d.belege->geaendert()) m_frame->BelegmarkenAktualisieren();
 }
 
 void Buchungsbefehle::SpeedButtonKontoauszugClick() {

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+class Belegfenster;
 class MenueButton;
 class Hauptfenster;
 class Kontenbefehle;
@@ -31,6 +32,7 @@ class Buchungsbefehle : public QObject {
     MenueButton* Kontoauszug = nullptr;
     MenueButton* Festschreiben = nullptr;
     MenueButton* BuchungAbbrechen = nullptr;
+    MenueButton* Belege = nullptr;
   };
   Buchungsbefehle(Hauptfenster& fenster, const Knoepfe& knoepfe, QObject* parent = nullptr);
 
@@ -41,6 +43,7 @@ class Buchungsbefehle : public QObject {
     TForm_Buchung_Konto_Eroeffnen* kontoEroeffnen = nullptr;
     TForm_Buchung_Sortieren* sortieren = nullptr;
     TForm_Buchung_Kontoauszug* kontoauszug = nullptr;
+    Belegfenster* belege = nullptr;
   };
   // Also lends the frame what it borrows: dialogs, wait window, the counter-account
   // loop of `konten`; and tells `konten` what the tab does around its commands.
@@ -60,6 +63,8 @@ class Buchungsbefehle : public QObject {
   void SpeedButtonBuchungenSortierenClick();
   void SpeedButtonKontoauszugClick();
   void SpeedButtonFestschreibenClick();
+  // The receipts window of the selected booking.
+  void SpeedButtonBelegeClick();
   // Lock state of the selected booking (EditFestgeschrieben changed).
   void EditFestgeschriebenChange();
   // Key handlers on the booking frame's commercial and Vermögensverwaltung shares;

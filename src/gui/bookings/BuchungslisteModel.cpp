@@ -1,6 +1,7 @@
 #include "gui/bookings/BuchungslisteModel.h"
 
 #include "common/Formate.h"
+#include "gui/belege/Belegmarke.h"
 
 #include <QColor>
 
@@ -18,6 +19,16 @@ void BuchungslisteModel::anhaengen(const zv::BuchungZeile& zeile) {
   beginInsertRows({}, n, n);
   m_zeilen << zeile;
   endInsertRows();
+}
+
+void BuchungslisteModel::belegeSetzen(const QHash<qint64, int>& anzahl) {
+  m_belege = anzahl;
+  if (!m_zeilen.isEmpty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+int BuchungslisteModel::belege(int row) const {
+  const zv::BuchungZeile* z = zeile(row);
+  return z ? m_belege.value(z->SCHLUESSEL) : 0;
 }
 
 const zv::BuchungZeile* BuchungslisteModel::zeile(int row) const {
@@ -76,6 +87,11 @@ QVariant BuchungslisteModel::data(const QModelIndex& index, int role) const {
   const Spalte s = spalte(index.column());
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ausrichtung(s));
   if (role == Qt::ForegroundRole) return QColor(Qt::black);
+  if (s == Beleg && (role == Qt::DecorationRole || role == Qt::ToolTipRole)) {
+    const int n = belege(index.row());
+    if (role == Qt::DecorationRole) return n > 0 ? QVariant(belegmarke()) : QVariant();
+    if (n > 0) return n == 1 ? QStringLiteral("1 Beleg angehängt") : QStringLiteral("%1 Belege angehängt").arg(n);
+  }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const zv::BuchungZeile& b = m_zeilen[index.row()];
   const QString blank = QStringLiteral(" ");

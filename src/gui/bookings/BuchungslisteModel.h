@@ -4,6 +4,7 @@
 #include "data/Zeilen.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 
 class BuchungslisteModel : public QAbstractTableModel {
@@ -17,6 +18,9 @@ class BuchungslisteModel : public QAbstractTableModel {
   // A booking just written joins the open entry list without a rebuild.
   void anhaengen(const zv::BuchungZeile& zeile);
   const QList<zv::BuchungZeile>& zeilen() const { return m_zeilen; }
+  // Receipts per booking key; a row with any shows the paper clip beside its voucher number.
+  void belegeSetzen(const QHash<qint64, int>& anzahl);
+  int belege(int row) const;
   const zv::BuchungZeile* zeile(int row) const;
   bool vierBereiche() const { return m_vier; }
   // The column shown at `section`; two-sphere clubs skip Z and V.
@@ -31,4 +35,5 @@ class BuchungslisteModel : public QAbstractTableModel {
  private:
   QList<zv::BuchungZeile> m_zeilen;
   bool m_vier = false;
+  QHash<qint64, int> m_belege;
 };

@@ -3,6 +3,7 @@
 #include "gui/common/PassendesLabel.h"
 
 #include "accounts/Kontenwahl.h"
+#include "belege/Belege.h"
 #include "common/Formate.h"
 #include "data/Unit_DataCon.h"
 #include "gui/accounts/KontenModel.h"
@@ -448,11 +449,22 @@ void TForm_Buchung_Frame_Haupt::geduld(bool an) {
 
 void TForm_Buchung_Frame_Haupt::listeZeigen(const QList<zv::BuchungZeile>& zeilen, bool letzteWaehlen) {
   m_model->setzen(zeilen, m_dc && m_dc->BooelanVierBereiche);
+  BelegmarkenAktualisieren();
   for (int s = 0; s < m_model->columnCount(); ++s) StringGridBuch->setColumnWidth(s, m_model->breite(s));
   if (letzteWaehlen && m_model->rowCount() > 0) {
     const int letzte = m_model->rowCount() - 1;
     StringGridBuch->selectRow(letzte);
     StringGridBuch->scrollTo(m_model->index(letzte, 0));
+  }
+}
+
+void TForm_Buchung_Frame_Haupt::BelegmarkenAktualisieren() {
+  if (!m_dc || m_dc->StringAktVereinsNummer.isEmpty()) return;
+  try {
+    m_model->belegeSetzen(zv::belege::anzahlJeBuchung(m_dc->db(), m_dc->StringAktVereinsNummer, m_dc->IntegerAktJahr));
+  } catch (const std::exception&) {
+    // The list stands without its marks; the error shows on the next database step.
+    m_model->belegeSetzen({});
   }
 }
 

@@ -59,6 +59,8 @@ class TForm_Buchung_Frame_Haupt : public QFrame {
   BuchungslisteModel* listenModel() const { return m_model; }
   // The selected row, or none.
   const zv::BuchungZeile* aktuelleZeile() const;
+  // The paper clips of the list, read again after receipts were attached or removed.
+  void BelegmarkenAktualisieren();
   void gitterBindung(bool an);
   // Grid width rule of the booking screen; `grenzeZwei` is the base width above which a
   // two-sphere grid gets its full 1000.

@@ -1,0 +1,5 @@
+#pragma once
+// The paper clip that marks a booking with receipts.
+#include <QIcon>
+
+QIcon belegmarke();
