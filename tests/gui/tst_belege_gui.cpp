@@ -1,0 +1,118 @@
+// The receipts window from the bookings tab: attach by file choice, a refused file, paging a
+// PDF, zoom, the paper clip in the list, the lock keeping receipts.
+#include "SkriptMaster.h"
+#include "belege/Belege.h"
+#include "bookings/Buchungen.h"
+#include "gui/belege/Belegfenster.h"
+#include "gui/bookings/BuchungslisteModel.h"
+#include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
+#include "gui/common/MenueButton.h"
+
+#include <QListWidget>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+const QString Verein = QStringLiteral("4711");
+
+// A PDF of `seiten` pages, as a scanner writes one.
+QString pdfSchreiben(const QString& datei, int seiten) {
+  QPdfWriter w(datei);
+  QPainter p(&w);
+  for (int i = 0; i < seiten; ++i) {
+    if (i > 0) w.newPage();
+    p.drawText(200, 400, QStringLiteral("Rechnung Seite %1").arg(i + 1));
+  }
+  p.end();
+  return datei;
+}
+
+struct Belegprogramm : Programm<> {
+  FakeFileChooser dateien;
+  QTemporaryDir ordner;
+
+  Belegprogramm() {
+    vereinAnlegen(dc(), QStringLiteral("Belegverein"), Verein, true);
+    master.antworten << laden(Verein, QStringLiteral("Kassenwart"));
+    master.DateiwahlSetzen(dateien);
+    starten();
+    master.buchungFrame->FinanzkontoWechseln();
+    master.buchungFrame->StringGridBuch->selectRow(0);
+    meldungen().texte.clear();
+  }
+  BuchungslisteModel* liste() { return master.buchungFrame->listenModel(); }
+  // Opens the window of the selected booking and lets `imFenster` act on it.
+  void fenster(std::function<void(Belegfenster&)> imFenster) {
+    master.antworten << als<Belegfenster>(imFenster);
+    master.findChild<MenueButton*>(QStringLiteral("SpeedButtonBelege"))->click();
+    QVERIFY(master.antworten.isEmpty());
+  }
+};
+
+}  // namespace
+
+class TestBelegeGui : public QObject {
+  Q_OBJECT
+ private slots:
+  void anhaengenAnsehenSperren() {
+    Belegprogramm p;
+    const QString pdf = pdfSchreiben(p.ordner.filePath("Rechnung.pdf"), 3);
+    QFile kaputt(p.ordner.filePath("Kaputt.pdf"));
+    QVERIFY(kaputt.open(QIODevice::WriteOnly));
+    kaputt.write("%PDF-1.4\nnur der Anfang");
+    kaputt.close();
+    QCOMPARE(p.liste()->belege(0), 0);
+    QVERIFY(p.liste()->index(0, 0).data(Qt::DecorationRole).isNull());
+
+    p.fenster([&](Belegfenster& f) {
+      auto* liste = f.findChild<QListWidget*>("ListeBelege");
+      QCOMPARE(liste->count(), 0);
+      QVERIFY(!f.findChild<QPushButton*>("ButtonEntfernen")->isEnabled());
+      p.dateien.antworten << kaputt.fileName();
+      f.findChild<QPushButton*>("ButtonAnhaengen")->click();
+      QCOMPARE(p.meldungen().texte,
+               QStringList("Die Datei \"Kaputt.pdf\" ist keine gültige PDF-Datei oder sie ist beschädigt. Sie wurde "
+                           "nicht angehängt.\r\rEs wurden keine Daten verändert."));
+      QCOMPARE(liste->count(), 0);
+      p.dateien.antworten << pdf;
+      f.findChild<QPushButton*>("ButtonAnhaengen")->click();
+      QCOMPARE(liste->count(), 1);
+      QCOMPARE(f.seitenzahl(), 3);
+      QCOMPARE(f.seite(), 0);
+      f.findChild<QPushButton*>("ButtonVor")->click();
+      f.findChild<QPushButton*>("ButtonVor")->click();
+      QCOMPARE(f.seite(), 2);
+      QVERIFY(!f.findChild<QPushButton*>("ButtonVor")->isEnabled());
+      f.findChild<QPushButton*>("ButtonGroesser")->click();
+      QCOMPARE(f.zoom(), 1.25);
+      QVERIFY(f.findChild<QPushButton*>("ButtonEntfernen")->isEnabled());
+    });
+    // The list marks the booking with the paper clip.
+    QCOMPARE(p.liste()->belege(0), 1);
+    QVERIFY(!p.liste()->index(0, 0).data(Qt::DecorationRole).isNull());
+    QCOMPARE(p.liste()->index(0, 0).data(Qt::ToolTipRole).toString(), QString("1 Beleg angehängt"));
+
+    // Locked, the receipt stays; another one is marked as added later.
+    Daten_Festschreiben(p.dc());
+    p.master.buchungFrame->FinanzkontoWechseln();
+    p.master.buchungFrame->StringGridBuch->selectRow(0);
+    p.fenster([&](Belegfenster& f) {
+      QVERIFY(!f.findChild<QPushButton*>("ButtonEntfernen")->isEnabled());
+      p.dateien.antworten << pdfSchreiben(p.ordner.filePath("Nachtrag.pdf"), 1);
+      f.findChild<QPushButton*>("ButtonAnhaengen")->click();
+      auto* liste = f.findChild<QListWidget*>("ListeBelege");
+      QCOMPARE(liste->count(), 2);
+      QVERIFY(liste->item(1)->text().contains("nachträglich am"));
+      QVERIFY(!f.findChild<QPushButton*>("ButtonEntfernen")->isEnabled());
+    });
+    QCOMPARE(p.liste()->belege(0), 2);
+  }
+};
+
+QTEST_MAIN(TestBelegeGui)
+#include "tst_belege_gui.moc"
