@@ -251,11 +251,10 @@ class TestZuwendungen : public QObject {
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
     const Spendenverein v = spendenverein(dc);
-    // Fees may not be confirmed by this club: the fee account's booking blocks the receipt.
+    // Fees may not be confirmed by this club: a single receipt for one is refused, and a
+    // Sammelbestätigung leaves them out.
+    QVERIFY(einzelEntwurf(dc, v.beitrag).fehler.contains(QStringLiteral("Mitgliedsbeiträge dürfen für diesen Verein nicht bestätigt werden")));
     Entwurf e = sammelEntwurf(dc, V, 2024, v.mueller, QDate(2024, 1, 1), QDate(2024, 12, 31));
-    QVERIFY(e.fehler.contains(QStringLiteral("Mitgliedsbeiträge dürfen für diesen Verein nicht bestätigt werden")));
-    QVERIFY(ausschliessen(dc, v.beitrag, QStringLiteral("Sportverein")).isEmpty());
-    e = sammelEntwurf(dc, V, 2024, v.mueller, QDate(2024, 1, 1), QDate(2024, 12, 31));
     QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
     QCOMPARE(e.posten.size(), 3);
     Geld summe;
@@ -284,7 +283,6 @@ class TestZuwendungen : public QObject {
     Steuerdaten s = steuerdaten();
     s.beitraegeBestaetigen = true;
     steuerdatenSpeichern(dc, V, s);
-    QVERIFY(ausschliessen(dc, v.beitrag, {}).isEmpty());
     const Entwurf f = einzelEntwurf(dc, v.beitrag);
     QVERIFY2(f.fehler.isEmpty(), qPrintable(f.fehler));
     QVERIFY(f.mitgliedsbeitrag());

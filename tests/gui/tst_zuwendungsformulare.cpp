@@ -1,4 +1,6 @@
 #include "Zuwendungsfixture.h"
+#include "gui/reports/Berichtskommando.h"
+#include "gui/reports/Jahresabschlussmappe.h"
 #include "gui/zuwendungen/Zuwendungsdruck.h"
 #include "report/Export.h"
 #include "zuwendungen/Pflichttexte.h"
@@ -194,6 +196,72 @@ class TestZuwendungsformulare : public QObject {
     QVERIFY(abst.contains(QStringLiteral("Einnahmen des Jahres auf dem Konto 1.472,50 davon bestätigt 1.322,50 davon von "
                                          "Bestätigungen ausgeschlossen 0,00 noch nicht bestätigt 150,00")));
     QVERIFY(abst.contains(QStringLiteral("davon von Bestätigungen ausgeschlossen 60,00")));
+  }
+
+
+  // The command line: both reports and the preview of a donor's receipt, which issues nothing.
+  void kommandozeile_data() {
+    QTest::addColumn<QStringList>("argumente");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    const QStringList basis{"qel_zv", "--verein", "4711", "--jahr", "2024", "--format", "txt", "--ausgabe"};
+    QTest::newRow("Liste") << (basis + QStringList{"@", "--bericht", "Zuwendungsliste"}) << 0 << "ZUWENDUNGSBESTÄTIGUNGEN";
+    QTest::newRow("Abstimmung") << (basis + QStringList{"@", "--bericht", "Zuwendungsabstimmung"}) << 0 << "ZUWENDUNGEN ABSTIMMEN";
+    QTest::newRow("Vorschau") << (basis + QStringList{"@", "--bericht", "Zuwendungsbestaetigung", "--spender", "1"}) << 0
+                              << "MUSTER – nicht ausgestellt";
+    QTest::newRow("Vorschau ohne Spender") << (basis + QStringList{"@", "--bericht", "Zuwendungsbestaetigung"}) << 2
+                                           << "Es fehlt --spender.";
+    QTest::newRow("Spender unbekannt") << (basis + QStringList{"@", "--bericht", "Zuwendungsbestaetigung", "--spender", "9"})
+                                       << 2 << "Einen Spender mit der Nummer 9 gibt es im Verein 4711 nicht.";
+    QTest::newRow("Spender keine Zahl") << (basis + QStringList{"@", "--bericht", "Zuwendungsbestaetigung", "--spender", "x"})
+                                        << 2 << "Die Spendernummer „x“ ist keine Zahl.";
+    QTest::newRow("Spender bei anderem Bericht") << (basis + QStringList{"@", "--bericht", "Kontenplan", "--spender", "1"}) << 2
+                                                 << "--spender gilt nur für --bericht Zuwendungsbestaetigung.";
+  }
+  void kommandozeile() {
+    QFETCH(QStringList, argumente);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    spendenverein(dc);
+    const QString datei = u.tmp.filePath(QStringLiteral("aus.txt"));
+    argumente.replace(argumente.indexOf(QStringLiteral("@")), datei);
+    QString ausgabe;
+    QCOMPARE(berichtAusfuehren(dc, argumente, ausgabe), code);
+    if (code == 0) {
+      QFile f(datei);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      const QString inhalt = QString::fromLatin1(f.readAll());
+      QVERIFY(!inhalt.isEmpty());
+      QCOMPARE(ausgabe, datei);
+    } else {
+      QVERIFY2(ausgabe.startsWith(text), qPrintable(ausgabe));
+    }
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_ZW_BESTAETIGUNGEN"), 0);  // the preview issues nothing
+    // The program's own files are refused as output, as for every report.
+    const QStringList schutz{"qel_zv", "--verein", "4711", "--jahr", "2024", "--format", "pdf", "--ueberschreiben",
+                             "--ausgabe", dc.StringBerichtsPfad + VorlageGeld, "--bericht", "Zuwendungsliste"};
+    QCOMPARE(berichtAusfuehren(dc, schutz, ausgabe), 2);
+  }
+
+  // The year-end pack holds the reconciliation when the club issues receipts.
+  void jahresabschlussmappe() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    QStringList titel;
+    for (const mappe::Abschnitt& a : mappe::abschnitte(dc)) titel << a.titel;
+    QVERIFY(!titel.contains(QStringLiteral("Zuwendungen abstimmen")));
+    spendenverein(dc);
+    titel.clear();
+    for (const mappe::Abschnitt& a : mappe::abschnitte(dc)) titel << a.titel;
+    QVERIFY(titel.contains(QStringLiteral("Zuwendungen abstimmen")));
+    const mappe::Ergebnis e = mappe::mappeAufbereiten(dc);
+    QVERIFY2(e.seiten, qPrintable(e.fehler));
+    bool drin = false;
+    for (const auto& [t, seite] : e.inhalt) drin |= t == QStringLiteral("Zuwendungen abstimmen");
+    QVERIFY(drin);
+    QVERIFY(vergleichstext(seitentext(*e.seiten)).contains(QStringLiteral("Konto 210 Spenden (Geldspende)")));
   }
 };
 

@@ -185,9 +185,10 @@ Entwurf sammelEntwurf(TForm_DataCon& dc, const QString& verein, int jahr, qint64
   if (!e.fehler.isEmpty()) return e;
   e.von = von;
   e.bis = bis;
+  // Fees the club may not confirm are left out, as are non-cash donations (a form of their own).
   for (const Zuwendungsbuchung& z : zuwendungsbuchungen(dc, verein, jahr))
     if (z.spender == spender && !z.vorgeschlagen && z.status == Status::Offen && z.art != Zuwendungsart::Sachspende &&
-        z.datum >= von && z.datum <= bis)
+        (z.art != Zuwendungsart::Mitgliedsbeitrag || e.steuer.beitraegeBestaetigen) && z.datum >= von && z.datum <= bis)
       e.posten << postenAus(z);
   if (e.posten.isEmpty()) {
     e.fehler = QStringLiteral("Für „%1“ gibt es vom %2 bis %3 keine Zuwendungen, die noch nicht bestätigt oder "
@@ -196,7 +197,6 @@ Entwurf sammelEntwurf(TForm_DataCon& dc, const QString& verein, int jahr, qint64
     return e;
   }
   summieren(e);
-  e.fehler = mitgliedsbeitragGesperrt(e);
   return e;
 }
 

@@ -186,7 +186,7 @@ int mappeAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) {
 int aufrufAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) {
   if (istMappe(aufruf.w.bericht)) return mappeAusfuehren(dc, aufruf, ausgabe);
   if (zuwendungen::istZuwendungsbericht(aufruf.w.bericht))
-    return zuwendungen::berichtAusfuehren(dc, aufruf.w, aufruf.spender, aufruf.format, aufruf.datei, aufruf.ueberschreiben,
+    return zuwendungen::zuwendungsberichtAusfuehren(dc, aufruf.w, aufruf.spender, aufruf.format, aufruf.datei, aufruf.ueberschreiben,
                                           ausgabe);
   const Berichtswunsch& w = aufruf.w;
   Berichtsauftrag a;

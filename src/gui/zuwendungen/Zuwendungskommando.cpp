@@ -39,7 +39,7 @@ QString aufrufPruefen(const QString& bericht, bool spenderGesetzt, const QString
   return {};
 }
 
-int berichtAusfuehren(TForm_DataCon& dc, const Berichtswunsch& w, int spender, bericht::Exportformat format,
+int zuwendungsberichtAusfuehren(TForm_DataCon& dc, const Berichtswunsch& w, int spender, bericht::Exportformat format,
                       const QString& datei, bool ueberschreiben, QString& ausgabe) {
   try {
     if (ausgabe = vereinsjahrPruefen(dc, w.verein, w.jahr, w.passwort); !ausgabe.isEmpty()) return kommandozeile::Fehler;

@@ -14,7 +14,7 @@ bool istZuwendungsbericht(const QString& bericht);
 QString kommandoHilfe();  // the lines for --help
 // The call's own rules, checked before the database is opened; empty when fine.
 QString aufrufPruefen(const QString& bericht, bool spenderGesetzt, const QString& spender, bool zeitraumOderKonto);
-int berichtAusfuehren(TForm_DataCon& dc, const Berichtswunsch& w, int spender, bericht::Exportformat format,
-                      const QString& datei, bool ueberschreiben, QString& ausgabe);
+int zuwendungsberichtAusfuehren(TForm_DataCon& dc, const Berichtswunsch& w, int spender, bericht::Exportformat format,
+                                const QString& datei, bool ueberschreiben, QString& ausgabe);
 
 }  // namespace zv::zuwendungen
