@@ -191,6 +191,23 @@ class TestZuwendungenGui : public QObject {
     f.EinzelbestaetigungClick();
     QVERIFY(u.meldungen.texte.last().contains(QStringLiteral("länger als 5 Jahre")));
   }
+
+  // With ZV_DATEN set: leaves the fixture's data folder there, for walking the program by hand.
+  void fixturAblegen() {
+    const QString ziel = qEnvironmentVariable("ZV_DATEN");
+    if (ziel.isEmpty()) QSKIP("ZV_DATEN nicht gesetzt");
+    Umgebung u;
+    {
+      TForm_DataCon& dc = u.gestartet();
+      const Spendenverein v = spendenverein(dc);
+      dc.db().exec("UPDATE QELZV_VEREIN_STAMM SET AKT_JAHR = 2024");
+      QVERIFY(ausstellen(dc, einzelEntwurf(dc, v.spende2), "%PDF-1.4").fehler.isEmpty());
+      u.dc.reset();
+    }
+    QDir().mkpath(ziel);
+    for (const QString& d : QDir(u.daten()).entryList(QDir::Files))
+      QVERIFY(QFile::copy(u.daten() + QLatin1Char('/') + d, ziel + QLatin1Char('/') + d));
+  }
 };
 
 QTEST_MAIN(TestZuwendungenGui)

@@ -15,6 +15,8 @@
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/bookings/Unit_Buchung_Sortieren.h"
 #include "gui/import/Unit_Buchung_Kontoauszug.h"
+#include "gui/zuwendungen/Unit_Zuwendungen.h"
+#include "gui/zuwendungen/Unit_Zuwendungen_Steuerdaten.h"
 #include "accounts/Eroeffnung.h"
 #include "common/Formate.h"
 #include "gui/clubs/Unit_System_Pass_aendern.h"
@@ -248,6 +250,9 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
           {QStringLiteral("Extras"),
            {{b(SpeedButtonUpdate, "SpeedButtonUpdate", "Update prüfen"),
              b(SpeedButtonFernwartung, "SpeedButtonFernwartung", "Unterstützung Fernwartung")}}},
+          {QStringLiteral("Zuwendungen"),
+           {{b(SpeedButtonZuwendungen, "SpeedButtonZuwendungen", "Zuwendungs- bestätigungen"),
+             b(SpeedButtonSteuerdaten, "SpeedButtonSteuerdaten", "Steuerdaten für Zuwendungen")}}},
           {QString(),
            {{b(SpeedButtonBuchungenBeenden[3], "SpeedButtonBuchungenBeenden_4",
                "Programm beenden")}}},
@@ -288,6 +293,8 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   BefehlAnschliessen(SpeedButtonWiederherstellen, &TForm_Master::SpeedButtonWiederherstellenClick);
   BefehlAnschliessen(SpeedButtonExport, &TForm_Master::SpeedButtonExportClick);
   BefehlAnschliessen(SpeedButtonUpdate, &TForm_Master::SpeedButtonUpdateClick);
+  BefehlAnschliessen(SpeedButtonZuwendungen, &TForm_Master::SpeedButtonZuwendungenClick);
+  BefehlAnschliessen(SpeedButtonSteuerdaten, &TForm_Master::SpeedButtonSteuerdatenClick);
   haupt->addWidget(RectTabMain);
 
   // --- body: one frame at a time, all in the same cell
@@ -516,6 +523,16 @@ void TForm_Master::DialogZeigen(QDialog& dialog) { dialog.exec(); }
 
 void TForm_Master::SpeedButtonHelpClick() {
   if (Form_System_Hilfe) DialogZeigen(*Form_System_Hilfe);
+}
+
+void TForm_Master::SpeedButtonZuwendungenClick() {
+  TForm_Zuwendungen f(*m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, this);
+  DialogZeigen(f);
+}
+
+void TForm_Master::SpeedButtonSteuerdatenClick() {
+  TForm_Zuwendungen_Steuerdaten f(*m_dc, this);
+  DialogZeigen(f);
 }
 
 // Started, not waited for: the support session runs beside the program.

@@ -152,6 +152,8 @@ class TForm_Master : public QMainWindow {
   MenueButton* SpeedButtonExport = nullptr;
   MenueButton* SpeedButtonUpdate = nullptr;
   MenueButton* SpeedButtonFernwartung = nullptr;
+  MenueButton* SpeedButtonZuwendungen = nullptr;
+  MenueButton* SpeedButtonSteuerdaten = nullptr;
   // "Programm beenden" sits on every tab.
   std::array<MenueButton*, 4> SpeedButtonBuchungenBeenden{};
 
@@ -236,6 +238,8 @@ class TForm_Master : public QMainWindow {
   void SpeedButtonEroeffnungAktualisierenClick();
   void SpeedButtonHelpClick();
   void SpeedButtonFernwartungClick();
+  void SpeedButtonZuwendungenClick();
+  void SpeedButtonSteuerdatenClick();
   void SpeedButtonDatenSichernClick();
   void SpeedButtonWiederherstellenClick();
   void SpeedButtonExportClick();

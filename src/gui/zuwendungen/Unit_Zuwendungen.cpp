@@ -51,6 +51,7 @@ QTableView* tabelle(QStandardItemModel* m, QWidget* parent, const char* name) {
   t->verticalHeader()->hide();
   t->horizontalHeader()->setStretchLastSection(true);
   t->setAlternatingRowColors(true);
+  t->setProperty("rolle", QStringLiteral("zuwendungsliste"));
   return t;
 }
 
@@ -67,7 +68,7 @@ struct Eingabeformular {
     d.setWindowTitle(QStringLiteral("QEL Belvoro"));
     auto* l = new QVBoxLayout(&d);
     auto* t = new QLabel(titel, &d);
-    t->setProperty("rolle", QStringLiteral("titel"));
+    t->setProperty("rolle", QStringLiteral("feldtitel"));
     l->addWidget(t);
     f = new QFormLayout;
     l->addLayout(f);
@@ -94,7 +95,7 @@ TForm_Zuwendungen::TForm_Zuwendungen(TForm_DataCon& dc, std::function<FileChoose
   auto* l = new QVBoxLayout(this);
   LabelStand = new QLabel(this);
   LabelStand->setObjectName(QStringLiteral("LabelStand"));
-  LabelStand->setProperty("rolle", QStringLiteral("titel"));
+  LabelStand->setProperty("rolle", QStringLiteral("ueberschrift"));
   l->addWidget(LabelStand);
   Reiter = new QTabWidget(this);
   l->addWidget(Reiter, 1);
@@ -284,7 +285,7 @@ void TForm_Zuwendungen::aktualisieren() {
   }
   const Steuerdaten st = steuerdatenLesen(m_dc, v);
   const QString sperre = ausstellbar(st, m_dc.uhr().heute());
-  LabelStand->setText(QStringLiteral("Zuwendungen %1 – Buchungsjahr %2%3")
+  LabelStand->setText(QStringLiteral("  Zuwendungen %1 – Buchungsjahr %2%3")
                           .arg(m_dc.StringAktVereinsname)
                           .arg(jahr)
                           .arg(sperre.isEmpty() ? QString() : QStringLiteral("   (noch keine Bestätigungen möglich: Steuerdaten prüfen)")));

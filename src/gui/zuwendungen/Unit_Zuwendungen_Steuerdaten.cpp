@@ -17,11 +17,11 @@ using namespace zv;
 using namespace zv::zuwendungen;
 
 TForm_Zuwendungen_Steuerdaten::TForm_Zuwendungen_Steuerdaten(TForm_DataCon& dc, QWidget* parent)
-    : BelvoroDialog(dc, QSize(720, 640), parent) {
+    : BelvoroDialog(dc, QSize(820, 660), parent) {
   setObjectName(QStringLiteral("TForm_Zuwendungen_Steuerdaten"));
   auto* l = new QVBoxLayout(this);
-  auto* titel = new QLabel(QStringLiteral("Steuerdaten für Zuwendungsbestätigungen"), this);
-  titel->setProperty("rolle", QStringLiteral("titel"));
+  auto* titel = new QLabel(QStringLiteral("  Steuerdaten für Zuwendungsbestätigungen"), this);
+  titel->setProperty("rolle", QStringLiteral("ueberschrift"));
   l->addWidget(titel);
   auto* f = new QFormLayout;
   auto feld = [&](const QString& name, int laenge) {
@@ -53,7 +53,7 @@ TForm_Zuwendungen_Steuerdaten::TForm_Zuwendungen_Steuerdaten(TForm_DataCon& dc, 
   CheckBeitraege = new QCheckBox(QStringLiteral("Mitgliedsbeiträge dürfen bestätigt werden"), this);
   f->addRow(QString(), CheckBeitraege);
   EditUnterschriftOrt = feld(QStringLiteral("Ort vor Datum und Unterschrift"), 50);
-  CheckMaschinell = new QCheckBox(QStringLiteral("Das Finanzamt ist unterrichtet: „Maschinell erstellt, gültig ohne Unterschrift“ drucken"), this);
+  CheckMaschinell = new QCheckBox(QStringLiteral("„Maschinell erstellt, gültig ohne Unterschrift“ drucken (das Finanzamt ist unterrichtet)"), this);
   f->addRow(QString(), CheckMaschinell);
   l->addLayout(f);
   LabelGueltig = new QLabel(this);
