@@ -1,6 +1,8 @@
 #include "Zuwendungsfixture.h"
 #include "gui/reports/Berichtskommando.h"
 #include "gui/reports/Jahresabschlussmappe.h"
+#include "gui/reports/designer/Berichtsdesigner.h"
+#include "reports/Vorlagenablage.h"
 #include "gui/zuwendungen/Zuwendungsdruck.h"
 #include "report/Export.h"
 #include "zuwendungen/Pflichttexte.h"
@@ -243,6 +245,25 @@ class TestZuwendungsformulare : public QObject {
     const QStringList schutz{"qel_zv", "--verein", "4711", "--jahr", "2024", "--format", "pdf", "--ueberschreiben",
                              "--ausgabe", dc.StringBerichtsPfad + VorlageGeld, "--bericht", "Zuwendungsliste"};
     QCOMPARE(berichtAusfuehren(dc, schutz, ausgabe), 2);
+  }
+
+  // The designer opens and previews every form and report of the receipts.
+  void imDesigner_data() {
+    QTest::addColumn<QString>("vorlage");
+    for (const QString& n : berichte::zuwendungsvorlagen()) QTest::newRow(qPrintable(n)) << n;
+  }
+  void imDesigner() {
+    QFETCH(QString, vorlage);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    spendenverein(dc);
+    vereinsjahr(dc, V, 2024);
+    FakeFileChooser dateien;
+    auto d = Berichtsdesigner::oeffnen(dc, [&dateien]() -> FileChooser& { return dateien; }, dc.StringBerichtsPfad + vorlage);
+    QVERIFY(d);
+    d->vorschauAktualisieren();
+    QVERIFY2(u.meldungen.texte.isEmpty(), qPrintable(u.meldungen.texte.join(QStringLiteral(" | "))));
+    d->schliessenFrage = [] { return Berichtsdesigner::Schliessen::Verwerfen; };
   }
 
   // The year-end pack holds the reconciliation when the club issues receipts.

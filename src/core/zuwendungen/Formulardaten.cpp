@@ -1,6 +1,7 @@
 #include "zuwendungen/Formulardaten.h"
 
 #include "common/Formate.h"
+#include "data/Unit_DataCon.h"
 #include "zuwendungen/Betragsworte.h"
 
 namespace zv::zuwendungen {
@@ -134,6 +135,40 @@ Quellen abstimmungsQuellen(TForm_DataCon& dc, const QString& verein, int jahr) {
   }
   Quellen q;
   q.emplace_back(DatensatzAbstimmung, std::make_unique<TabellenQuelle>(abstimmungsFelder(), std::move(zeilen)));
+  return q;
+}
+
+Quellen musterQuellen(TForm_DataCon& dc, const QStringList& datensaetze, QHash<QString, berichte::Datenquelle*>& quellen) {
+  Quellen q;
+  auto fehlt = [&](const QString& n) { return datensaetze.contains(n) && !quellen.contains(n); };
+  if (fehlt(DatensatzZuwendung) || fehlt(DatensatzPosten)) {
+    Entwurf e;
+    e.formular = Formular::Sammel;
+    e.nummer = QStringLiteral("%1-001").arg(dc.IntegerAktJahr);
+    e.ausstellung = dc.uhr().heute();
+    e.steuer = steuerdatenLesen(dc, dc.StringAktVereinsNummer);
+    e.spender = {0, 1, QStringLiteral("Erika Mustermann"), QStringLiteral("Musterweg 1"), QStringLiteral("12345"),
+                 QStringLiteral("Musterstadt"), {}, {}};
+    e.sach.bezeichnung = QStringLiteral("Beispiel einer Sachzuwendung, 2 Jahre alt, gut erhalten");
+    for (int i = 1; i <= 3; ++i) {
+      Posten p;
+      p.datum = QDate(dc.IntegerAktJahr > 0 ? dc.IntegerAktJahr : 2000, i * 3, 15);
+      p.betrag = Geld::ausRoh(i * 250000);
+      p.art = i == 2 ? Zuwendungsart::Mitgliedsbeitrag : Zuwendungsart::Geldspende;
+      p.verzicht = i == 3;
+      e.posten << p;
+      e.summe = e.summe + p.betrag;
+    }
+    e.von = e.posten.first().datum;
+    e.bis = e.posten.last().datum;
+    q = formularQuellen(e, true);
+  }
+  if (fehlt(DatensatzListe))
+    for (auto& x : listenQuellen(dc, dc.StringAktVereinsNummer, dc.IntegerAktJahr)) q.push_back(std::move(x));
+  if (fehlt(DatensatzAbstimmung))
+    for (auto& x : abstimmungsQuellen(dc, dc.StringAktVereinsNummer, dc.IntegerAktJahr)) q.push_back(std::move(x));
+  for (const auto& [name, quelle] : q)
+    if (fehlt(name)) quellen.insert(name, quelle.get());
   return q;
 }
 

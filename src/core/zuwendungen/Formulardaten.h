@@ -24,4 +24,8 @@ Quellen formularQuellen(const Entwurf& e, bool vorschau);
 Quellen listenQuellen(TForm_DataCon& dc, const QString& verein, int jahr);
 Quellen abstimmungsQuellen(TForm_DataCon& dc, const QString& verein, int jahr);
 
+// For the designer's preview: a sample receipt with the club's tax data ("Zuwendung", "Posten")
+// and the year's register and reconciliation, for those of `datensaetze` that `quellen` lacks.
+Quellen musterQuellen(TForm_DataCon& dc, const QStringList& datensaetze, QHash<QString, berichte::Datenquelle*>& quellen);
+
 }  // namespace zv::zuwendungen

@@ -1,4 +1,5 @@
 #include "gui/reports/designer/Berichtsdesigner.h"
+#include "zuwendungen/Formulardaten.h"
 
 #include "common/Services.h"
 #include "data/Ausgabeschutz.h"
@@ -499,6 +500,7 @@ void Berichtsdesigner::vorschauAktualisieren() {
     QHash<QString, berichte::Datenquelle*> quellen;
     const auto verein =
         berichte::vereinsquellenErgaenzen(m_dc.db(), m_dc.StringAktVereinsNummer, m_dc.IntegerAktJahr, v.datensaetze, quellen);
+    const auto muster = zuwendungen::musterQuellen(m_dc, v.datensaetze, quellen);  // the donation receipts' forms
     if (v.datensaetze.contains(QStringLiteral("Buchungen"))) {
       // without the bookings of the report shown, those of the whole year as the report reads them
       buchungsQuelle = buchungen ? buchungen() : berichte::oeffnen(m_dc.db(), vorschauAbfrage(m_dc, m_datei));
