@@ -24,6 +24,19 @@ int zeileMitBeleg(TForm_Zuwendungen& f, int beleg) {
   return -1;
 }
 QString status(TForm_Zuwendungen& f, int beleg) { return f.ModelZuwendungen->item(zeileMitBeleg(f, beleg), 7)->text(); }
+
+// The window on the club with donations, its year loaded.
+struct Fenster {
+  Umgebung u;
+  TForm_DataCon& dc;
+  FakeFileChooser dateien;
+  TForm_Zuwendungen f;
+  Fenster() : dc(u.gestartet()), f(dc, [this]() -> FileChooser& { return dateien; }) {
+    spendenverein(dc);
+    vereinsjahr(dc, V, 2024);
+  }
+  std::tuple<Umgebung&, TForm_DataCon&, FakeFileChooser&, TForm_Zuwendungen&> teile() { return {u, dc, dateien, f}; }
+};
 }  // namespace
 
 class TestZuwendungenGui : public QObject {
@@ -31,12 +44,8 @@ class TestZuwendungenGui : public QObject {
 
  private slots:
   void ausstellenStornierenNeuAusstellen() {
-    Umgebung u;
-    TForm_DataCon& dc = u.gestartet();
-    spendenverein(dc);
-    vereinsjahr(dc, V, 2024);
-    FakeFileChooser dateien;
-    TForm_Zuwendungen f(dc, [&dateien]() -> FileChooser& { return dateien; });
+    Fenster w;
+    auto [u, dc, dateien, f] = w.teile();
     QAbstractItemModelTester tester(f.ModelZuwendungen);
     f.FormShow();
     QCOMPARE(f.ModelZuwendungen->rowCount(), 5);
@@ -80,12 +89,8 @@ class TestZuwendungenGui : public QObject {
   }
 
   void sammelUndSach() {
-    Umgebung u;
-    TForm_DataCon& dc = u.gestartet();
-    spendenverein(dc);
-    vereinsjahr(dc, V, 2024);
-    FakeFileChooser dateien;
-    TForm_Zuwendungen f(dc, [&dateien]() -> FileChooser& { return dateien; });
+    Fenster w;
+    auto [u, dc, dateien, f] = w.teile();
     f.FormShow();
     // Wrong period first.
     f.TabelleZuwendungen->selectRow(zeileMitBeleg(f, 1));
@@ -120,12 +125,8 @@ class TestZuwendungenGui : public QObject {
   }
 
   void spenderUndKonten() {
-    Umgebung u;
-    TForm_DataCon& dc = u.gestartet();
-    spendenverein(dc);
-    vereinsjahr(dc, V, 2024);
-    FakeFileChooser dateien;
-    TForm_Zuwendungen f(dc, [&dateien]() -> FileChooser& { return dateien; });
+    Fenster w;
+    auto [u, dc, dateien, f] = w.teile();
     f.FormShow();
     // An empty name is refused and the dialog comes again; cancelled then.
     int runde = 0;

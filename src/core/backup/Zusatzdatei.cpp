@@ -60,33 +60,27 @@ QJsonArray zeilen(SQLite::Database& db, const QString& sql, const QVariantList& 
   return a;
 }
 
-// The fingerprints of the club-year's bookings by key.
-QHash<qint64, QString> abdrueckeNachSchluessel(SQLite::Database& db, const QString& verein, int jahr) {
-  SQLite::Statement q(db, "SELECT SCHLUESSEL, FINANZKONTONUMMER, BELEGNUMMER, DATUM, BETRAG FROM QELZV_BUCHUNGEN "
-                          "WHERE VEREINSNUMMER = ? AND JAHR = ?");
-  q.bind(1, s(verein));
-  q.bind(2, jahr);
-  QHash<qint64, QString> h;
-  while (q.executeStep())
-    h.insert(q.getColumn(0).getInt64(), fingerabdruck(q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
-                                                      QString::fromStdString(q.getColumn(3).getString()),
-                                                      q.getColumn(4).getInt64()));
-  return h;
-}
-
-// Fingerprint -> key of the year's bookings; live rows first, so a changed booking's
+// The club-year's bookings: fingerprint by key, and key by fingerprint. Where rows share a
+// fingerprint the live row with the lowest key stands for it, so that a changed booking's
 // archived original does not take its place.
-QHash<QString, qint64> schluesselNachAbdruck(SQLite::Database& db, const QString& verein, int jahr) {
+struct Abdruecke {
+  QHash<qint64, QString> nachSchluessel;
+  QHash<QString, qint64> schluessel;
+};
+Abdruecke abdruecke(SQLite::Database& db, const QString& verein, int jahr) {
   SQLite::Statement q(db, "SELECT SCHLUESSEL, FINANZKONTONUMMER, BELEGNUMMER, DATUM, BETRAG FROM QELZV_BUCHUNGEN "
-                          "WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY STORNOSCHLUESSEL IS NOT NULL, SCHLUESSEL DESC");
+                          "WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY STORNOSCHLUESSEL IS NULL, SCHLUESSEL DESC");
   q.bind(1, s(verein));
   q.bind(2, jahr);
-  QHash<QString, qint64> h;
-  while (q.executeStep())
-    h.insert(fingerabdruck(q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
-                           QString::fromStdString(q.getColumn(3).getString()), q.getColumn(4).getInt64()),
-             q.getColumn(0).getInt64());  // the last insert wins: the first live row in key order
-  return h;
+  Abdruecke a;
+  while (q.executeStep()) {
+    const qint64 k = q.getColumn(0).getInt64();
+    const QString f = fingerabdruck(q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
+                                    QString::fromStdString(q.getColumn(3).getString()), q.getColumn(4).getInt64());
+    a.nachSchluessel.insert(k, f);
+    a.schluessel.insert(f, k);  // the last insert wins
+  }
+  return a;
 }
 
 QJsonArray mitAbdruck(QJsonArray a, const QString& spalte, const QHash<qint64, QString>& abdruecke) {
@@ -173,7 +167,7 @@ QByteArray erstellen(TForm_DataCon& dc, const QList<int>& jahre, const QByteArra
       {QStringLiteral("importcsv"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_CSV WHERE VEREINSNUMMER = ?"), club)}};
   QJsonObject proJahr;
   for (int j : jahre) {
-    const QHash<qint64, QString> abdruecke = abdrueckeNachSchluessel(db, v, j);
+    const QHash<qint64, QString> abdruecke = zusatzdatei::abdruecke(db, v, j).nachSchluessel;
     const QVariantList vj{v, j};
     proJahr.insert(QString::number(j),
                    QJsonObject{
@@ -282,7 +276,7 @@ Gelesen lesen(TForm_DataCon& dc, const QString& sicherung) {
 Vorher merken(TForm_DataCon& dc, int jahr) {
   SQLite::Database& db = dc.db();
   const QString& v = dc.StringAktVereinsNummer;
-  const QHash<qint64, QString> abdruecke = abdrueckeNachSchluessel(db, v, jahr);
+  const QHash<qint64, QString> abdruecke = zusatzdatei::abdruecke(db, v, jahr).nachSchluessel;
   Vorher r;
   SQLite::Statement q(db, "SELECT BUCHUNGSSCHLUESSEL, SPENDER, AUSSCHLUSSGRUND FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
   q.bind(1, s(v));
@@ -305,7 +299,7 @@ Vorher merken(TForm_DataCon& dc, int jahr) {
 void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::optional<QJsonObject>& companion) {
   SQLite::Database& db = dc.db();
   const QString& v = dc.StringAktVereinsNummer;
-  const QHash<QString, qint64> neu = schluesselNachAbdruck(db, v, jahr);
+  const QHash<QString, qint64> neu = abdruecke(db, v, jahr).schluessel;
   const QJsonObject vd = companion ? companion->value(QStringLiteral("vereinsdaten")).toObject() : QJsonObject();
   const QJsonObject jd =
       companion ? companion->value(QStringLiteral("jahre")).toObject().value(QString::number(jahr)).toObject() : QJsonObject();

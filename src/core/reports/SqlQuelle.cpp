@@ -1,5 +1,4 @@
 #include "reports/SqlQuelle.h"
-#include "zuwendungen/Formulardaten.h"
 
 #include "common/Formate.h"
 #include "data/Schema.h"
@@ -137,9 +136,6 @@ const QHash<QString, QStringList>& datensatzFelder() {
       if (ds == QLatin1String("Vereinsdaten")) spalten << FingerabdruckFeld;
       h.insert(ds, spalten);
     }
-    // The donation receipts' own datasets, so that the designer opens their templates.
-    const auto eigene = zuwendungen::formularFelder();
-    for (auto it = eigene.begin(); it != eigene.end(); ++it) h.insert(it.key(), it.value());
     return h;
   }();
   return felder;

@@ -223,20 +223,26 @@ QList<Spender> spenderLesen(TForm_DataCon& dc, const QString& verein, const QStr
   return l;
 }
 
+namespace {
+// The donor the statement's first row names, if any.
+std::optional<Spender> einSpender(SQLite::Statement& q) {
+  if (!q.executeStep()) return std::nullopt;
+  return spenderAus(q);
+}
+}  // namespace
+
 std::optional<Spender> spenderLesen(TForm_DataCon& dc, const QString& verein, int nummer) {
   SQLite::Statement q(dc.db(), std::string("SELECT ") + SpenderSpalten +
                                    " FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ? AND NUMMER = ?");
   q.bind(1, s(verein));
   q.bind(2, nummer);
-  if (!q.executeStep()) return std::nullopt;
-  return spenderAus(q);
+  return einSpender(q);
 }
 
 std::optional<Spender> spenderZumSchluessel(TForm_DataCon& dc, qint64 schluessel) {
   SQLite::Statement q(dc.db(), std::string("SELECT ") + SpenderSpalten + " FROM QELZV_ZW_SPENDER WHERE SCHLUESSEL = ?");
   q.bind(1, static_cast<int64_t>(schluessel));
-  if (!q.executeStep()) return std::nullopt;
-  return spenderAus(q);
+  return einSpender(q);
 }
 
 QString spenderSpeichern(TForm_DataCon& dc, const QString& verein, Spender& sp) {

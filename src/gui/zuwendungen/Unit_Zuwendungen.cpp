@@ -333,31 +333,27 @@ void TForm_Zuwendungen::aktualisieren() {
   for (QTableView* t : {TabelleZuwendungen, TabelleRegister, TabelleSpender, TabelleKonten}) t->resizeColumnsToContents();
 }
 
-qint64 TForm_Zuwendungen::markierteBuchung() const {
-  const int z = zeileVon(TabelleZuwendungen);
-  if (z < 0 || z >= m_buchungen.size()) {
-    m_dc.meldungen().info(QStringLiteral("Bitte markieren Sie zuerst eine Zuwendung in der Liste."));
+// The key of the marked row of `t` over `liste`; 0 with the message when none is marked.
+template <class Zeile, class Schluessel>
+qint64 markiert(zv::Messages& m, const QTableView* t, const QList<Zeile>& liste, Schluessel schluessel, const QString& was) {
+  const int z = zeileVon(t);
+  if (z < 0 || z >= liste.size()) {
+    m.info(QStringLiteral("Bitte markieren Sie zuerst %1 in der Liste.").arg(was));
     return 0;
   }
-  return m_buchungen[z].buchung;
+  return liste[z].*schluessel;
+}
+
+qint64 TForm_Zuwendungen::markierteBuchung() const {
+  return markiert(m_dc.meldungen(), TabelleZuwendungen, m_buchungen, &Zuwendungsbuchung::buchung, QStringLiteral("eine Zuwendung"));
 }
 
 qint64 TForm_Zuwendungen::markierteBestaetigung() const {
-  const int z = zeileVon(TabelleRegister);
-  if (z < 0 || z >= m_register.size()) {
-    m_dc.meldungen().info(QStringLiteral("Bitte markieren Sie zuerst eine Bestätigung in der Liste."));
-    return 0;
-  }
-  return m_register[z].schluessel;
+  return markiert(m_dc.meldungen(), TabelleRegister, m_register, &Bestaetigung::schluessel, QStringLiteral("eine Bestätigung"));
 }
 
 qint64 TForm_Zuwendungen::markierterSpender() const {
-  const int z = zeileVon(TabelleSpender);
-  if (z < 0 || z >= m_spender.size()) {
-    m_dc.meldungen().info(QStringLiteral("Bitte markieren Sie zuerst einen Spender in der Liste."));
-    return 0;
-  }
-  return m_spender[z].schluessel;
+  return markiert(m_dc.meldungen(), TabelleSpender, m_spender, &Spender::schluessel, QStringLiteral("einen Spender"));
 }
 
 void TForm_Zuwendungen::SpenderZuordnenClick() {
