@@ -245,6 +245,18 @@ std::optional<Spender> spenderZumSchluessel(TForm_DataCon& dc, qint64 schluessel
   return einSpender(q);
 }
 
+namespace {
+// Name, street, postcode, town, country and IBAN from placeholder `erste` on.
+void anschriftBinden(SQLite::Statement& q, int erste, const Spender& sp) {
+  q.bind(erste, s(sp.name));
+  bindText(q, erste + 1, sp.strasse);
+  bindText(q, erste + 2, sp.plz);
+  bindText(q, erste + 3, sp.ort);
+  bindText(q, erste + 4, sp.land);
+  bindText(q, erste + 5, sp.iban);
+}
+}  // namespace
+
 QString spenderSpeichern(TForm_DataCon& dc, const QString& verein, Spender& sp) {
   sp.name = sp.name.simplified();
   sp.strasse = sp.strasse.simplified();
@@ -272,12 +284,7 @@ QString spenderSpeichern(TForm_DataCon& dc, const QString& verein, Spender& sp) 
     q.bind(1, static_cast<int64_t>(sp.schluessel));
     q.bind(2, s(verein));
     q.bind(3, sp.nummer);
-    q.bind(4, s(sp.name));
-    bindText(q, 5, sp.strasse);
-    bindText(q, 6, sp.plz);
-    bindText(q, 7, sp.ort);
-    bindText(q, 8, sp.land);
-    bindText(q, 9, sp.iban);
+    anschriftBinden(q, 4, sp);
     bindText(q, 10, dc.StringBenutzerName);
     bindDatum(q, 11, dc.uhr().heute());
     bindText(q, 12, zeitDb(dc.uhr().jetzt()));
@@ -285,12 +292,7 @@ QString spenderSpeichern(TForm_DataCon& dc, const QString& verein, Spender& sp) 
   } else {
     SQLite::Statement q(db, "UPDATE QELZV_ZW_SPENDER SET NAME = ?, STRASSE = ?, PLZ = ?, ORT = ?, LAND = ?, IBAN = ? "
                             "WHERE SCHLUESSEL = ? AND VEREINSNUMMER = ?");
-    q.bind(1, s(sp.name));
-    bindText(q, 2, sp.strasse);
-    bindText(q, 3, sp.plz);
-    bindText(q, 4, sp.ort);
-    bindText(q, 5, sp.land);
-    bindText(q, 6, sp.iban);
+    anschriftBinden(q, 1, sp);
     q.bind(7, static_cast<int64_t>(sp.schluessel));
     q.bind(8, s(verein));
     if (q.exec() == 0) return QStringLiteral("Den Spender gibt es nicht mehr.");
@@ -618,8 +620,13 @@ QString zuordnungSchreiben(TForm_DataCon& dc, qint64 buchung, std::optional<qint
 
 QString spenderZuordnen(TForm_DataCon& dc, qint64 buchung, qint64 spender) {
   if (spender) {
-    const auto sp = spenderZumSchluessel(dc, spender);
-    if (!sp || sp->schluessel != spender) return QStringLiteral("Den Spender gibt es nicht mehr.");
+    // Only a donor of the booking's own club.
+    SQLite::Statement q(dc.db(), "SELECT count(*) FROM QELZV_ZW_SPENDER p JOIN QELZV_BUCHUNGEN b ON b.VEREINSNUMMER = "
+                                 "p.VEREINSNUMMER WHERE p.SCHLUESSEL = ? AND b.SCHLUESSEL = ?");
+    q.bind(1, static_cast<int64_t>(spender));
+    q.bind(2, static_cast<int64_t>(buchung));
+    q.executeStep();
+    if (q.getColumn(0).getInt() == 0) return QStringLiteral("Den Spender gibt es in diesem Verein nicht.");
   }
   return zuordnungSchreiben(dc, buchung, spender, std::nullopt);
 }
