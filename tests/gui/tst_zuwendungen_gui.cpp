@@ -1,4 +1,6 @@
 #include "Zuwendungsfixture.h"
+#include "gui/accounts/KontenModel.h"
+#include "gui/accounts/Unit_Buchung_Konto_Anpassen.h"
 #include "gui/zuwendungen/Unit_Zuwendungen.h"
 #include "gui/zuwendungen/Unit_Zuwendungen_Steuerdaten.h"
 
@@ -166,6 +168,32 @@ class TestZuwendungenGui : public QObject {
     combo->setCurrentIndex(0);
     QCoreApplication::processEvents();
     QCOMPARE(f.ModelZuwendungen->rowCount(), 2);
+  }
+
+  // The chart dialog sets an account's kind of donation; financial accounts have none.
+  void zuwendungskontoImKontenplan() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    spendenverein(dc);
+    vereinsjahr(dc, V, 2024);
+    TForm_Buchung_Konto_Anpassen k(dc);
+    k.FormShow();
+    auto zeileVon = [&](int konto) {
+      for (int r = 0; r < k.kontenModel()->rowCount(); ++r)
+        if (k.kontenModel()->zeile(r)->KONTONUMMER == konto) return r;
+      return -1;
+    };
+    k.StringGrid_Konten->selectRow(zeileVon(213));
+    k.CornerButtonKontoAendernClick();
+    QCOMPARE(k.ComboZuwendungskonto->currentText(), QStringLiteral("Aufwandsspende"));
+    k.ComboZuwendungskonto->setCurrentIndex(int(Zuwendungsart::Sachspende));
+    k.CornerButtonBezeichnungAendernOKClick();
+    QCOMPARE(kontoart(dc, V, 213), Zuwendungsart::Sachspende);
+    k.StringGrid_Konten->selectRow(zeileVon(110));
+    k.CornerButtonKontoAendernClick();
+    QVERIFY(!k.ComboZuwendungskonto->isEnabled());
+    k.CornerButtonBezeichnungAendernOKClick();
+    QCOMPARE(kontoart(dc, V, 110), Zuwendungsart::Keine);
   }
 
   void steuerdatenDialog() {
