@@ -6,6 +6,7 @@
 #include "common/Formate.h"
 #include "data/Ausgabeschutz.h"
 #include "data/Tabellen.h"
+#include "backup/Zusatzdatei.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
 
@@ -169,6 +170,7 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
   }
   QString fehler;
   if (!writeLines1252(arbeitsdateiPfad(dc), zeilen, &fehler)) throw std::runtime_error(fehler.toStdString());
+  zusatzdatei::arbeitsdateiSchreiben(dc);
 }
 
 QString zielAbgelehnt(const TForm_DataCon& dc, const QString& ziel) { return schreibschutz(dc).abgelehnt(ziel); }
@@ -179,6 +181,7 @@ bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen) {
   if (!abgelehnt.isEmpty()) {
     if (meldungen) dc.meldungen().info(abgelehnt);
     QFile::remove(arbeit);
+    zusatzdatei::arbeitsdateiEntfernen(dc);
     return false;
   }
   bool ok = false;
@@ -198,6 +201,7 @@ bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen) {
     const QFileInfo geschrieben(ziel);
     ok = geschrieben.exists() && geschrieben.isFile() && geschrieben.size() == groesse;
   }
+  ok = zusatzdatei::kopieren(dc, ok ? ziel : QString()) && ok;  // the companion beside it
   if (meldungen)
     dc.meldungen().info(ok ? QStringLiteral("Sicherung wurde erfolgreich durchgeführt.")
                            : QStringLiteral("Bei der Datensicherung ist ein Problem aufgetreten. Eventuell steht nicht "
@@ -601,9 +605,15 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     return false;
   }
 
+  const zusatzdatei::Gelesen zusatz = zusatzdatei::lesen(dc, StringLadeFileUebergabe);
+  if (!zusatz.fehler.isEmpty()) {
+    dc.meldungen().info(zusatz.fehler);
+    return false;
+  }
   try {
     SQLite::Database& db = dc.db();
     Transaktion t(db);
+    const zusatzdatei::Vorher vorher = zusatzdatei::merken(dc, jahr);
     for (const char* sql : {"DELETE FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ? AND VEREINSNUMMER = ?",
                             "DELETE FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?",
                             "DELETE FROM QELZV_AUDITLOG WHERE JAHR = ? AND VEREINNUMMER = ?"}) {
@@ -637,6 +647,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       a.SCHLUESSEL = dc.IntegerSchluesselAUDITLOG++;
       tabellen::einfuegen(db, a);
     }
+    zusatzdatei::einspielen(dc, jahr, vorher, zusatz.vorhanden ? std::optional(zusatz.inhalt) : std::nullopt);
     t.commit();
   } catch (const std::exception& e) {
     dc.meldungen().info(QStringLiteral("Das Buchungsjahr %1 konnte nicht zurückgeladen werden: %2\r\rEs wurden keine "
@@ -646,6 +657,8 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     return false;
   }
   dc.meldungen().info(QStringLiteral("Das Buchungsjahr %1 wurde erfolgreich zurückgeladen.").arg(jahr));
+  if (const QString m = zusatz.vorhanden ? QString() : zusatzdatei::ohneZusatzdateiMeldung(dc, jahr); !m.isEmpty())
+    dc.meldungen().info(m);
   return true;
 }
 
@@ -686,6 +699,7 @@ void Datenexportieren(TForm_DataCon& dc) {
   }
   QString fehler;
   if (!writeLines1252(arbeitsdateiPfad(dc), zeilen, &fehler)) throw std::runtime_error(fehler.toStdString());
+  zusatzdatei::arbeitsdateiSchreiben(dc);
 }
 
 }  // namespace zv
