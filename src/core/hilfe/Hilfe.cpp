@@ -142,6 +142,7 @@ QString kapitelFuer(const QString& fenster) {
       {QStringLiteral("TForm_Buchung_CsvZuordnung"), QStringLiteral("kontoauszug-csv")},
       {QStringLiteral("TForm_Zuwendungen"), QStringLiteral("zuwendungen")},
       {QStringLiteral("TForm_Zuwendungen_Steuerdaten"), QStringLiteral("zuwendungen-steuerdaten")},
+      {QStringLiteral("Belegfenster"), QStringLiteral("belege")},
   };
   if (fenster.startsWith(QLatin1String("TForm_Journal"))) return QStringLiteral("berichte");
   return kapitel.value(fenster);
