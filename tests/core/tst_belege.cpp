@@ -150,6 +150,7 @@ class TestBelege : public QObject {
     QTest::newRow("png pruefsumme") << "foto.png" << crc << ungueltig.arg("foto.png", "PNG");
     QTest::newRow("png abgeschnitten") << "foto.png" << png().chopped(12) << ungueltig.arg("foto.png", "PNG");
     QTest::newRow("png zu wenig zeilen") << "foto.png" << png(2, 2, 3) << ungueltig.arg("foto.png", "PNG");
+    QTest::newRow("png mehr daten als bild") << "foto.png" << png(2, 200000, 2) << ungueltig.arg("foto.png", "PNG");
     QTest::newRow("jpeg abgeschnitten") << "scan.jpg" << jpeg().chopped(2) << ungueltig.arg("scan.jpg", "JPEG");
     QTest::newRow("text als jpeg") << "scan.jpg" << QByteArray("Hallo Welt, kein Bild") << ungueltig.arg("scan.jpg", "JPEG");
     QTest::newRow("tiff verweist ins leere") << "scan.tiff" << tiff(200) << ungueltig.arg("scan.tiff", "TIFF");

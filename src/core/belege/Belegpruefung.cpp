@@ -92,6 +92,9 @@ bool pngGesund(const QByteArray& d) {
     case 6: kanaele = 4; break;
     default: return false;
   }
+  const quint64 zeile = 1 + (quint64(breite) * quint64(kanaele) * quint64(tiefe) + 7) / 8;
+  // Interlaced passes add at most a filter byte per row and pass; more is a bomb, not a picture.
+  const quint64 grenze = zeile * hoehe + 7 * quint64(hoehe) + 7;
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return false;
   z.next_in = reinterpret_cast<Bytef*>(daten.data());
@@ -104,12 +107,13 @@ bool pngGesund(const QByteArray& d) {
     z.avail_out = uInt(puffer.size());
     r = inflate(&z, Z_NO_FLUSH);
     erzeugt += quint64(puffer.size()) - z.avail_out;
+    if (erzeugt > grenze) break;
     if (r == Z_BUF_ERROR && z.avail_in == 0) break;
   }
   inflateEnd(&z);
   if (r != Z_STREAM_END) return false;
+  if (erzeugt > grenze) return false;
   if (zeilensprung != 0) return true;  // interlaced passes: the stream's end is the check
-  const quint64 zeile = 1 + (quint64(breite) * quint64(kanaele) * quint64(tiefe) + 7) / 8;
   return erzeugt == zeile * hoehe;
 }
 
