@@ -416,7 +416,7 @@ class TestBelege : public QObject {
     };
     jahresabschluss::Pruefung p = belegpruefung();
     QCOMPARE(p.titel, QString("Jede Buchung hat einen Beleg"));
-    QCOMPARE(p.ergebnis(), QString("nicht prüfbar (keine Belege im Programm hinterlegt)"));
+    QCOMPARE(p.ergebnis(), QString("nicht prüfbar (keine Belege erfasst)"));
     QCOMPARE(jahresabschluss::deckblatt(dc.db(), "4711", 2024).belege, QString("keine Belege"));
 
     QCOMPARE(anhaengen(dc, a, {{"a.pdf", pdf()}}), QString());

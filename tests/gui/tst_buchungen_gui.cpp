@@ -407,7 +407,7 @@ class TestBuchungenGui : public QObject {
 
   void knoepfeBeimErfassen() {
     Buchhaltung p(false);
-    const QStringList anzeige = {"+Buchungen erfassen", "+Kontoauszug importieren", "+Buchung ändern", "+Buchung löschen", "-Buchung stornieren",
+    const QStringList anzeige = {"+Buchungen erfassen", "+Kontoauszug importieren", "+Belege zur Buchung", "+Buchung ändern", "+Buchung löschen", "-Buchung stornieren",
                                  "+Finanzkonto wechseln", "+Kontenplan anpassen", "+Buchungen sortieren",
                                  "+Buchungen festschreiben", "-Erfassung beenden"};
     QCOMPARE(befehlsZustand(p.master), anzeige);
@@ -418,7 +418,7 @@ class TestBuchungenGui : public QObject {
     QVERIFY(!p.f->Button1Gegenkonto->isEnabled());
     p.erfassen();
     QCOMPARE(befehlsZustand(p.master),
-             (QStringList{"+Buchung speichern", "-Kontoauszug importieren", "-Buchung ändern", "-Buchung löschen", "-Buchung stornieren",
+             (QStringList{"+Buchung speichern", "-Kontoauszug importieren", "-Belege zur Buchung", "-Buchung ändern", "-Buchung löschen", "-Buchung stornieren",
                           "-Finanzkonto wechseln", "-Kontenplan anpassen", "-Buchungen sortieren",
                           "-Buchungen festschreiben", "+Erfassung beenden"}));
     QVERIFY(!p.f->StringGridBuch->isEnabled());

@@ -138,13 +138,13 @@ class TestMaster : public QObject {
     QTest::addColumn<QStringList>("gruppen");
     QTest::newRow("Buchungen")
         << 1 << "BUCHUNGEN DURCHFÜHREN"
-        << QStringList{"SpeedButtonBuchen", "SpeedButtonKontoauszug", "SpeedButtonBuchungAendern",
+        << QStringList{"SpeedButtonBuchen", "SpeedButtonKontoauszug", "SpeedButtonBelege", "SpeedButtonBuchungAendern",
                        "SpeedButtonBuchungLoeschen", "SpeedButtonBuchungstornieren",
                        "SpeedButtonFinanzkonto", "SpeedButtonKontenplan",
                        "SpeedButtonBuchungenSortieren", "SpeedButtonFestschreiben",
                        "SpeedButtonBuchungAbbrechen", "SpeedButtonHelp",
                        "SpeedButtonBuchungenBeenden_1"}
-        << QStringList{"Buchungen erfassen", "Kontoauszug importieren", "Buchung ändern", "Buchung löschen",
+        << QStringList{"Buchungen erfassen", "Kontoauszug importieren", "Belege zur Buchung", "Buchung ändern", "Buchung löschen",
                        "Buchung stornieren", "Finanzkonto wechseln", "Kontenplan anpassen",
                        "Buchungen sortieren", "         Buchungen festschreiben",
                        "Erfassung beenden", "Hilfe", "Programm beenden"}
@@ -210,7 +210,7 @@ class TestMaster : public QObject {
                                          "Kontenplan anpassen", "Kontenplan drucken", "Fingerabdruck prüfen",
                                          "Daten sichern", "Daten wiederherstellen",
                                          "Buchungsdaten exportieren", "Update prüfen",
-                                         "Buchungen erfassen", "Kontoauszug importieren", "Buchung ändern",
+                                         "Buchungen erfassen", "Kontoauszug importieren", "Belege zur Buchung", "Buchung ändern",
                                          "Buchung löschen",
                                          "Buchung stornieren", "Buchungen sortieren",
                                          "         Buchungen festschreiben",

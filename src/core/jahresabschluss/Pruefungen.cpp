@@ -338,7 +338,7 @@ Pruefung belegpruefung(SQLite::Database& db, const QString& verein, int jahr, co
   p.hinweis = QStringLiteral("Eröffnungsbuchungen und Umbuchungen ausgenommen");
   const QHash<qint64, int> anzahl = belege::anzahlJeBuchung(db, verein, jahr);
   if (anzahl.isEmpty()) {
-    p.nichtPruefbar = QStringLiteral("keine Belege im Programm hinterlegt");
+    p.nichtPruefbar = QStringLiteral("keine Belege erfasst");
     return p;
   }
   QList<BuchungZeile> ohne;
