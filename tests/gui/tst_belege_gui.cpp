@@ -9,6 +9,8 @@
 #include "gui/common/MenueButton.h"
 
 #include <QListWidget>
+#include <QMimeData>
+#include <QTableView>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -111,6 +113,35 @@ class TestBelegeGui : public QObject {
       QVERIFY(!f.findChild<QPushButton*>("ButtonEntfernen")->isEnabled());
     });
     QCOMPARE(p.liste()->belege(0), 2);
+  }
+
+  // Files dropped onto a row of the list go to that row's booking; a refused one changes nothing.
+  void ablegenAufZeile() {
+    Belegprogramm p;
+    QTableView* gitter = p.master.buchungFrame->StringGridBuch;
+    auto ablegen = [&](const QStringList& dateien) {
+      QMimeData daten;
+      QList<QUrl> urls;
+      for (const QString& d : dateien) urls << QUrl::fromLocalFile(d);
+      daten.setUrls(urls);
+      const QPoint mitte = gitter->visualRect(p.liste()->index(0, 1)).center();
+      QDropEvent e(mitte, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+      // As a drag does it: entering first makes the list the drop's target.
+      QDragEnterEvent rein(mitte, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(gitter->viewport(), &rein);
+      QVERIFY(rein.isAccepted());
+      QCoreApplication::sendEvent(gitter->viewport(), &e);
+    };
+    QFile leer(p.ordner.filePath("Leer.png"));
+    QVERIFY(leer.open(QIODevice::WriteOnly));
+    leer.close();
+    ablegen({pdfSchreiben(p.ordner.filePath("A.pdf"), 1), leer.fileName()});
+    QCOMPARE(p.meldungen().texte, QStringList("Die Datei \"Leer.png\" ist leer und kann nicht als Beleg angehängt "
+                                              "werden.\r\rEs wurden keine Daten verändert."));
+    QCOMPARE(p.u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 0);
+    ablegen({p.ordner.filePath("A.pdf"), pdfSchreiben(p.ordner.filePath("B.pdf"), 2)});
+    QCOMPARE(p.liste()->belege(0), 2);
+    QCOMPARE(p.u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 2);
   }
 };
 

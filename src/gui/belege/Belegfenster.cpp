@@ -4,6 +4,7 @@
 #include "common/Formate.h"
 #include "common/Services.h"
 #include "data/Unit_DataCon.h"
+#include "gui/belege/Belegablage.h"
 #include "gui/belege/Belegmarke.h"
 
 #include <QBuffer>
@@ -33,19 +34,6 @@ QString groesseText(qint64 bytes) {
   const QLocale de(QLocale::German);
   if (bytes < 1024 * 1024) return de.toString(double(bytes) / 1024.0, 'f', 0) + QStringLiteral(" KB");
   return de.toString(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
-}
-
-// The stored check reads the structure; an image must also decode here, where pictures exist.
-QString bildPruefen(const zv::belege::Belegdatei& d) {
-  const auto art = zv::belege::artNachName(d.name);
-  if (!art || *art == zv::belege::Belegart::Pdf) return {};
-  QBuffer puffer;
-  puffer.setData(d.inhalt);
-  QImageReader leser(&puffer);
-  if (!leser.read().isNull()) return {};
-  return QStringLiteral("Die Datei \"%1\" ist keine gültige %2-Datei oder sie ist beschädigt. Sie wurde nicht "
-                        "angehängt.")
-      .arg(d.name, zv::belege::artName(*art));
 }
 
 }  // namespace
@@ -247,19 +235,13 @@ void Belegfenster::knoepfeSetzen() {
 }
 
 void Belegfenster::dateienAnhaengen(const QStringList& pfade) {
-  QList<zv::belege::Belegdatei> dateien;
-  for (const QString& p : pfade) {
-    const zv::belege::Leseergebnis r = zv::belege::dateiLesen(p);
-    QString fehler = r.fehler;
-    if (r.datei && fehler.isEmpty()) fehler = bildPruefen(*r.datei);
-    if (!fehler.isEmpty()) {
-      m_dc.meldungen().info(fehler + QStringLiteral("\r\rEs wurden keine Daten verändert."));
-      return;
-    }
-    dateien << *r.datei;
+  const Belegauswahl a = belegdateienLesen(pfade);
+  if (!a.fehler.isEmpty()) {
+    m_dc.meldungen().info(a.fehler);
+    return;
   }
-  if (dateien.isEmpty()) return;
-  if (const QString fehler = zv::belege::anhaengen(m_dc, m_buchung, dateien); !fehler.isEmpty()) {
+  if (a.dateien.isEmpty()) return;
+  if (const QString fehler = zv::belege::anhaengen(m_dc, m_buchung, a.dateien); !fehler.isEmpty()) {
     m_dc.meldungen().info(fehler);
     return;
   }
@@ -325,9 +307,7 @@ void Belegfenster::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void Belegfenster::dropEvent(QDropEvent* event) {
-  QStringList pfade;
-  for (const QUrl& u : event->mimeData()->urls())
-    if (u.isLocalFile()) pfade << u.toLocalFile();
+  const QStringList pfade = lokaleDateien(event->mimeData());
   if (pfade.isEmpty()) return;
   event->acceptProposedAction();
   dateienAnhaengen(pfade);

@@ -7,6 +7,7 @@
 #include "common/Formate.h"
 #include "data/Unit_DataCon.h"
 #include "gui/accounts/KontenModel.h"
+#include "gui/belege/Belegablage.h"
 #include "gui/bookings/BuchungslisteModel.h"
 #include "gui/bookings/Buchungsrahmen.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
@@ -257,6 +258,9 @@ QWidget* TForm_Buchung_Frame_Haupt::baueListe() {
     return true;
   });
   StringGridBuch->setModel(m_model);
+  // Receipt files dropped onto a row are attached to its booking (not while one is typed).
+  new Zeilenablage(StringGridBuch, [this] { return m_dc && !eingabemodus(); },
+                   [this](int zeile, const QStringList& pfade) { BelegeAblegen(zeile, pfade); });
   StringGridBuch->horizontalHeader()->setStretchLastSection(false);
   StringGridBuch->setAlternatingRowColors(true);
   StringGridBuch->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -466,6 +470,19 @@ void TForm_Buchung_Frame_Haupt::BelegmarkenAktualisieren() {
     // The list stands without its marks; the error shows on the next database step.
     m_model->belegeSetzen({});
   }
+}
+
+void TForm_Buchung_Frame_Haupt::BelegeAblegen(int zeile, const QStringList& pfade) {
+  const zv::BuchungZeile* b = m_model->zeile(zeile);
+  if (!b || !m_dc) return;
+  const Belegauswahl a = belegdateienLesen(pfade);
+  QString fehler = a.fehler;
+  if (fehler.isEmpty()) fehler = zv::belege::anhaengen(*m_dc, b->SCHLUESSEL, a.dateien);
+  if (!fehler.isEmpty()) {
+    m_dc->meldungen().info(fehler);
+    return;
+  }
+  BelegmarkenAktualisieren();
 }
 
 void TForm_Buchung_Frame_Haupt::FinanzkontoWechseln() {

@@ -61,6 +61,9 @@ class TForm_Buchung_Frame_Haupt : public QFrame {
   const zv::BuchungZeile* aktuelleZeile() const;
   // The paper clips of the list, read again after receipts were attached or removed.
   void BelegmarkenAktualisieren();
+  // Receipt files dropped onto row `zeile` of the list: attached to its booking, or the
+  // message why not.
+  void BelegeAblegen(int zeile, const QStringList& pfade);
   void gitterBindung(bool an);
   // Grid width rule of the booking screen; `grenzeZwei` is the base width above which a
   // two-sphere grid gets its full 1000.
