@@ -5,6 +5,8 @@
 #include "common/Dateischreiben.h"
 #include "common/Formate.h"
 #include "data/Ausgabeschutz.h"
+#include "data/Jahresstand.h"
+#include "data/Schema.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
@@ -18,6 +20,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QVarLengthArray>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -54,16 +58,34 @@ QString arbeitsdateiPfad(const TForm_DataCon& dc) { return dc.datenbankOrdner() 
 
 namespace {
 
-struct Zeile {
+// The file as it is written: one buffer, every value scrambled straight into it.
+struct Ausgabe {
   const QString& nummer;
   const Zufall& zufall;
-  QString aus;
-  Zeile& operator<<(const QString& wert) {
-    aus += Verschluessel(wert, nummer, zufall);
-    aus += Trenner;
+  QByteArray aus;
+  void zeile(const QString& text) {
+    aus += toCp1252(text);
+    aus += "\r\n";
+  }
+  Ausgabe& operator<<(QStringView wert) {
+    verschluesselnNach(aus, wert, nummer, zufall);
+    aus += Trenner.toLatin1();
     return *this;
   }
-  Zeile& operator<<(qint64 wert) { return *this << QString::number(wert); }
+  Ausgabe& operator<<(const QString& wert) { return *this << QStringView(wert); }
+  Ausgabe& operator<<(qint64 wert) {
+    char16_t puffer[24];
+    char16_t* ende = puffer + 24;
+    char16_t* p = ende;
+    quint64 betrag = wert < 0 ? 0 - quint64(wert) : quint64(wert);
+    do {
+      *--p = char16_t(u'0' + betrag % 10);
+      betrag /= 10;
+    } while (betrag != 0);
+    if (wert < 0) *--p = u'-';
+    return *this << QStringView(p, ende - p);
+  }
+  void zeilenende() { aus += "\r\n"; }
 };
 
 QList<int> buchungsjahre(TForm_DataCon& dc) {
@@ -74,17 +96,16 @@ QList<int> buchungsjahre(TForm_DataCon& dc) {
   return jahre;
 }
 
+// Every row of one section of a year, in key order, handed to `zeile` as it is read.
 template <class Z>
-QList<Z> zeilenDesJahres(TForm_DataCon& dc, const QString& tabelle, const QString& spalten, const QString& vereinSpalte,
-                         int jahr, Z (*aus)(SQLite::Statement&, int)) {
+void zeilenDesJahres(TForm_DataCon& dc, const QString& tabelle, const QString& spalten, const QString& vereinSpalte,
+                     int jahr, Z (*aus)(SQLite::Statement&, int), const std::function<void(const Z&)>& zeile) {
   SQLite::Statement q(dc.db(), QStringLiteral("SELECT %1 FROM %2 WHERE JAHR = ? AND %3 = ? ORDER BY SCHLUESSEL")
                                    .arg(spalten, tabelle, vereinSpalte)
                                    .toStdString());
   q.bind(1, jahr);
   q.bind(2, dc.StringAktVereinsNummer.toStdString());
-  QList<Z> l;
-  while (q.executeStep()) l << aus(q, 0);
-  return l;
+  while (q.executeStep()) zeile(aus(q, 0));
 }
 
 }  // namespace
@@ -92,14 +113,16 @@ QList<Z> zeilenDesJahres(TForm_DataCon& dc, const QString& tabelle, const QStrin
 void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
   SQLite::Database& db = dc.db();
   const QString& nr = dc.StringAktVereinsNummer;
-  QStringList zeilen;
+  Ausgabe z{nr, zufall, {}};
   {
     Transaktion schnappschuss(db);  // every row of the backup from one state of the database
     const QList<int> jahre = buchungsjahre(dc);
     const QDate heute = dc.uhr().heute();
-    zeilen << Kopfzeile << dc.StringAktVersion << nr
-           << formatDatum(heute) + QStringLiteral(" - ") + formatZeit(dc.uhr().jetzt());
-    for (int j : jahre) zeilen << QStringLiteral("%1").arg(j, 4, 10, QLatin1Char('0'));
+    z.zeile(Kopfzeile);
+    z.zeile(dc.StringAktVersion);
+    z.zeile(nr);
+    z.zeile(formatDatum(heute) + QStringLiteral(" - ") + formatZeit(dc.uhr().jetzt()));
+    for (int j : jahre) z.zeile(QStringLiteral("%1").arg(j, 4, 10, QLatin1Char('0')));
 
     VereinZeile v;
     {
@@ -109,8 +132,7 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
       if (!q.executeStep()) throw std::runtime_error("Der geladene Verein wurde in der Datenbank nicht gefunden.");
       v = tabellen::vereinAus(q);
     }
-    zeilen << Stammdaten;
-    Zeile z{nr, zufall, {}};
+    z.zeile(Stammdaten);
     z << v.VEREINSNUMMER << v.VEREINSNAME << v.VERSION << v.VERSION_RES << v.GELADEN << v.AKT_JAHR << v.AKT_VEVOV
       << v.AKT_SORT << v.AN_VORNAME << v.AN_NACHNAME << v.AN_STRASSE << v.AN_PLZ << v.AN_ORT << v.AN_TEL << v.AN_MOBIL
       << v.AN_EMAIL << v.STEUERNUMMER << v.ANGELEGT_VON << datumBedingt(v.ANGELEGT_DATUM)
@@ -119,56 +141,54 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
       << v.DEFCHAR5 << gleitzahlText(v.DEFFLOAT1) << gleitzahlText(v.DEFFLOAT2) << gleitzahlText(v.DEFFLOAT3)
       << gleitzahlText(v.DEFFLOAT4) << gleitzahlText(v.DEFFLOAT5) << datumImmer(v.DEFFDATE1) << datumImmer(v.DEFFDATE2)
       << datumImmer(v.DEFFDATE3) << v.DEFINTEGER1 << v.DEFINTEGER2 << v.DEFINTEGER3;
-    zeilen << z.aus;
+    z.zeilenende();
 
     for (int j : jahre) {
-      zeilen << Kontenplan + QLatin1Char(' ') + QString::number(j);
-      for (const KontoZeile& k : zeilenDesJahres<KontoZeile>(dc, QStringLiteral("QELZV_KONTENPLAN_LIVE"),
-                                                             tabellen::kontoSpalten(), QStringLiteral("VEREINSNUMMER"),
-                                                             j, &tabellen::kontoAus)) {
-        Zeile l{nr, zufall, {}};
-        l << k.KONTONUMMER << k.KONTENBEZEICHNUNG << k.VEREINSBEREICH_LANG << k.VEREINSBEREICH_KURZ << k.ANZAHL_BEREICHE
-          << k.STATUS << k.ANGELEGT_VON << datumBedingt(k.ANGELEGT_DATUM) << zeitBedingt(k.ANGELEGT_DATUM, k.ANGELEGT_ZEIT)
-          << k.GEAENDERT_VON << datumBedingt(k.GEAENDERT_DATUM) << zeitBedingt(k.GEAENDERT_DATUM, k.GEAENDERT_ZEIT);
-        zeilen << l.aus;
-      }
+      z.zeile(Kontenplan + QLatin1Char(' ') + QString::number(j));
+      zeilenDesJahres<KontoZeile>(
+          dc, QStringLiteral("QELZV_KONTENPLAN_LIVE"), tabellen::kontoSpalten(), QStringLiteral("VEREINSNUMMER"), j,
+          &tabellen::kontoAus, [&](const KontoZeile& k) {
+            z << k.KONTONUMMER << k.KONTENBEZEICHNUNG << k.VEREINSBEREICH_LANG << k.VEREINSBEREICH_KURZ
+              << k.ANZAHL_BEREICHE << k.STATUS << k.ANGELEGT_VON << datumBedingt(k.ANGELEGT_DATUM)
+              << zeitBedingt(k.ANGELEGT_DATUM, k.ANGELEGT_ZEIT) << k.GEAENDERT_VON << datumBedingt(k.GEAENDERT_DATUM)
+              << zeitBedingt(k.GEAENDERT_DATUM, k.GEAENDERT_ZEIT);
+            z.zeilenende();
+          });
     }
-    zeilen << Kontenplan + Ende;
+    z.zeile(Kontenplan + Ende);
     for (int j : jahre) {
-      zeilen << Buchungen + QLatin1Char(' ') + QString::number(j);
-      for (const BuchungZeile& b : zeilenDesJahres<BuchungZeile>(dc, QStringLiteral("QELZV_BUCHUNGEN"),
-                                                                 tabellen::buchungSpalten(),
-                                                                 QStringLiteral("VEREINSNUMMER"), j, &tabellen::buchungAus)) {
-        Zeile l{nr, zufall, {}};
-        l << b.BELEGNUMMER << datumImmer(b.DATUM) << betragText(b.BETRAG) << b.BEMERKUNG << b.FINANZKONTONUMMER
-          << b.FINANZKONTO_BEZEICHNUNG << b.GEGENKONTONUMMER << b.GEGENKONTOBEZEICHNUNG << anteilText(b.I_ANTEIL)
-          << betragText(b.I_BETRAG) << anteilText(b.W_ANTEIL) << betragText(b.W_BETRAG) << anteilText(b.Z_ANTEIL)
-          << betragText(b.Z_BETRAG) << anteilText(b.V_ANTEIL) << betragText(b.V_BETRAG) << b.FINGEGENKTO.value_or(0)
-          << b.ANGELEGT_VON << datumBedingt(b.ANGELEGT_DATUM) << zeitBedingt(b.ANGELEGT_DATUM, b.ANGELEGT_ZEIT)
-          << b.GEAENDERT_VON << datumBedingt(b.GEAENDERT_DATUM) << zeitBedingt(b.GEAENDERT_DATUM, b.GEAENDERT_ZEIT)
-          << b.FESTGESCHRIEBEN_VON << datumBedingt(b.FESTGESCHRIEBEN_DATUM)
-          << zeitBedingt(b.FESTGESCHRIEBEN_DATUM, b.FESTGESCHRIEBEN_ZEIT) << b.STORNOSCHLUESSEL.value_or(0);
-        zeilen << l.aus;
-      }
+      z.zeile(Buchungen + QLatin1Char(' ') + QString::number(j));
+      zeilenDesJahres<BuchungZeile>(
+          dc, QStringLiteral("QELZV_BUCHUNGEN"), tabellen::buchungSpalten(), QStringLiteral("VEREINSNUMMER"), j,
+          &tabellen::buchungAus, [&](const BuchungZeile& b) {
+            z << b.BELEGNUMMER << datumImmer(b.DATUM) << betragText(b.BETRAG) << b.BEMERKUNG << b.FINANZKONTONUMMER
+              << b.FINANZKONTO_BEZEICHNUNG << b.GEGENKONTONUMMER << b.GEGENKONTOBEZEICHNUNG << anteilText(b.I_ANTEIL)
+              << betragText(b.I_BETRAG) << anteilText(b.W_ANTEIL) << betragText(b.W_BETRAG) << anteilText(b.Z_ANTEIL)
+              << betragText(b.Z_BETRAG) << anteilText(b.V_ANTEIL) << betragText(b.V_BETRAG) << b.FINGEGENKTO.value_or(0)
+              << b.ANGELEGT_VON << datumBedingt(b.ANGELEGT_DATUM) << zeitBedingt(b.ANGELEGT_DATUM, b.ANGELEGT_ZEIT)
+              << b.GEAENDERT_VON << datumBedingt(b.GEAENDERT_DATUM) << zeitBedingt(b.GEAENDERT_DATUM, b.GEAENDERT_ZEIT)
+              << b.FESTGESCHRIEBEN_VON << datumBedingt(b.FESTGESCHRIEBEN_DATUM)
+              << zeitBedingt(b.FESTGESCHRIEBEN_DATUM, b.FESTGESCHRIEBEN_ZEIT) << b.STORNOSCHLUESSEL.value_or(0);
+            z.zeilenende();
+          });
     }
-    zeilen << Buchungen + Ende;
+    z.zeile(Buchungen + Ende);
     for (int j : jahre) {
-      zeilen << AuditLog + QLatin1Char(' ') + QString::number(j);
-      for (const AuditZeile& a : zeilenDesJahres<AuditZeile>(dc, QStringLiteral("QELZV_AUDITLOG"),
-                                                             tabellen::auditSpalten(), QStringLiteral("VEREINNUMMER"), j,
-                                                             &tabellen::auditAus)) {
-        Zeile l{nr, zufall, {}};
-        l << a.TABELLENNAME << a.STATUS << a.FELDNAME1 << a.FELDINHALT1 << a.FELDNAME2 << a.FELDINHALT2 << a.FELDNAME3
-          << a.FELDINHALT3 << a.FELDNAME4 << a.FELDINHALT4 << a.FELDNAME5 << a.FELDINHALT5 << a.ANGELEGT_VON
-          << datumBedingt(a.ANGELEGT_DATUM) << zeitBedingt(a.ANGELEGT_DATUM, a.ANGELEGT_UM);
-        zeilen << l.aus;
-      }
+      z.zeile(AuditLog + QLatin1Char(' ') + QString::number(j));
+      zeilenDesJahres<AuditZeile>(
+          dc, QStringLiteral("QELZV_AUDITLOG"), tabellen::auditSpalten(), QStringLiteral("VEREINNUMMER"), j,
+          &tabellen::auditAus, [&](const AuditZeile& a) {
+            z << a.TABELLENNAME << a.STATUS << a.FELDNAME1 << a.FELDINHALT1 << a.FELDNAME2 << a.FELDINHALT2
+              << a.FELDNAME3 << a.FELDINHALT3 << a.FELDNAME4 << a.FELDINHALT4 << a.FELDNAME5 << a.FELDINHALT5
+              << a.ANGELEGT_VON << datumBedingt(a.ANGELEGT_DATUM) << zeitBedingt(a.ANGELEGT_DATUM, a.ANGELEGT_UM);
+            z.zeilenende();
+          });
     }
-    zeilen << AuditLog + Ende;
+    z.zeile(AuditLog + Ende);
     schnappschuss.commit();
   }
   QString fehler;
-  if (!writeLines1252(arbeitsdateiPfad(dc), zeilen, &fehler)) throw std::runtime_error(fehler.toStdString());
+  if (!dateiErsetzen(arbeitsdateiPfad(dc), z.aus, &fehler)) throw std::runtime_error(fehler.toStdString());
 }
 
 QString zielAbgelehnt(const TForm_DataCon& dc, const QString& ziel) { return schreibschutz(dc).abgelehnt(ziel); }
@@ -403,64 +423,110 @@ QString anzahlFelder(qsizetype n) {
 class Leser {
  public:
   Leser(const QStringList& zeilen, int nr, int anzahl, const QString& art, const QString& verein) : m_nr(nr) {
-    QStringList f = zeilen[nr].split(Trenner);
-    const QString rest = f.takeLast();
+    const QStringView zeile(zeilen[nr]);
+    QVarLengthArray<QStringView, 40> f;
+    qsizetype anfang = 0;
+    for (qsizetype i = 0; i < zeile.size(); ++i)
+      if (zeile[i] == Trenner) {
+        f.append(zeile.sliced(anfang, i - anfang));
+        anfang = i + 1;
+      }
     if (f.size() != anzahl)
       throw Lesefehler(QStringLiteral("Zeile %1 hat %2, eine %3 hat %4.")
                            .arg(nr + 1)
                            .arg(anzahlFelder(f.size()), art)
                            .arg(anzahl)
                            .toStdString());
-    if (!rest.isEmpty())
+    if (anfang < zeile.size())
       throw Lesefehler(
           QStringLiteral("Zeile %1 hat Text nach dem letzten Trennzeichen \"|\".").arg(nr + 1).toStdString());
+    m_werte.reserve(anzahl);
     for (int i = 0; i < anzahl; ++i) {
-      const Entschluesselt e = Entschluessel(f[i], verein);
+      Entschluesselt e = Entschluessel(f[i], verein);
       if (!e.exakt) fehler(i + 1, QStringLiteral("unlesbar"));
-      m_werte << e.text;
+      m_werte << std::move(e.text);
     }
   }
   QString text() { return m_werte.value(m_pos++); }
   qint64 zahl(qint64 kleinste = std::numeric_limits<int>::min(), qint64 groesste = std::numeric_limits<int>::max()) {
-    static const QRegularExpression muster(QStringLiteral("^-?[0-9]{1,18}$"));
-    const QString t = m_werte.value(m_pos++);
-    bool ok = muster.match(t).hasMatch();
-    const qint64 z = ok ? t.toLongLong(&ok) : 0;
+    const QString& t = naechster();
+    // -?[0-9]{1,18}
+    const qsizetype vorzeichen = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype stellen = t.size() - vorzeichen;
+    bool ok = stellen >= 1 && stellen <= 18 && nurZiffern(QStringView(t).sliced(vorzeichen));
+    qint64 z = 0;
+    if (ok)
+      for (qsizetype i = vorzeichen; i < t.size(); ++i) z = z * 10 + (t[i].unicode() - u'0');
+    if (vorzeichen) z = -z;
     if (!ok || z < kleinste || z > groesste) fehler(m_pos, QStringLiteral("keine gültige Zahl"));
     return z;
   }
   qint64 schluessel() { return zahl(0, std::numeric_limits<qint64>::max()); }
   Geld betrag() {
-    // At most what a DECIMAL(14,4) column holds.
-    static const QRegularExpression muster(QStringLiteral("^-?[0-9]{1,10}(,[0-9]{1,4})?$"));
-    const QString t = m_werte.value(m_pos++);
-    const auto z = muster.match(t).hasMatch() ? parseZahl(t) : std::nullopt;
+    // At most what a DECIMAL(14,4) column holds: -?[0-9]{1,10}(,[0-9]{1,4})?
+    const QString& t = naechster();
+    const bool minus = t.startsWith(QLatin1Char('-'));
+    const auto z = festkomma(QStringView(t).sliced(minus ? 1 : 0), 10);
     if (!z) fehler(m_pos, QStringLiteral("kein gültiger Betrag"));
-    return Geld::ausDouble(*z);
+    return Geld::ausRoh(minus ? -*z : *z);
   }
   float anteil() {
-    static const QRegularExpression muster(QStringLiteral("^[0-9]{1,3}(,[0-9]{1,4})?$"));
-    const QString t = m_werte.value(m_pos++);
-    const auto z = muster.match(t).hasMatch() ? parseZahl(t) : std::nullopt;
-    if (!z || *z > 100.0) fehler(m_pos, QStringLiteral("kein gültiger Anteil"));
-    return static_cast<float>(*z);
+    // [0-9]{1,3}(,[0-9]{1,4})?, at most 100
+    const auto z = festkomma(naechster(), 3);
+    if (!z || *z > 100 * 10000) fehler(m_pos, QStringLiteral("kein gültiger Anteil"));
+    return static_cast<float>(double(*z) / 10000.0);
   }
   QDate datum() {
-    const QString t = m_werte.value(m_pos++);
+    const QString& t = naechster();
     if (t.isEmpty()) return {};
-    const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
-    if (!d.isValid() || formatDatum(d) != t) fehler(m_pos, QStringLiteral("kein gültiges Datum"));
+    // dd.MM.yyyy, exactly as written
+    QDate d;
+    if (t.size() == 10 && t[2] == QLatin1Char('.') && t[5] == QLatin1Char('.') && nurZiffern(QStringView(t).first(2)) &&
+        nurZiffern(QStringView(t).sliced(3, 2)) && nurZiffern(QStringView(t).sliced(6)))
+      d = QDate(wert(t, 6, 4), wert(t, 3, 2), wert(t, 0, 2));
+    if (!d.isValid()) fehler(m_pos, QStringLiteral("kein gültiges Datum"));
     return d;
   }
   QTime zeit() {
-    const QString t = m_werte.value(m_pos++);
+    const QString& t = naechster();
     if (t.isEmpty()) return {};
-    const QTime z = QTime::fromString(t, QStringLiteral("hh:mm"));
-    if (!z.isValid() || formatZeit(z) != t) fehler(m_pos, QStringLiteral("keine gültige Uhrzeit"));
+    // hh:mm
+    QTime z;
+    if (t.size() == 5 && t[2] == QLatin1Char(':') && nurZiffern(QStringView(t).first(2)) &&
+        nurZiffern(QStringView(t).sliced(3)))
+      z = QTime(wert(t, 0, 2), wert(t, 3, 2));
+    if (!z.isValid()) fehler(m_pos, QStringLiteral("keine gültige Uhrzeit"));
     return z;
   }
 
  private:
+  const QString& naechster() {
+    static const QString leer;
+    return m_pos < m_werte.size() ? m_werte[m_pos++] : (++m_pos, leer);
+  }
+  static bool nurZiffern(QStringView t) {
+    for (QChar c : t)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return !t.isEmpty();
+  }
+  static int wert(const QString& t, int ab, int stellen) {
+    int n = 0;
+    for (int i = ab; i < ab + stellen; ++i) n = n * 10 + (t[i].unicode() - u'0');
+    return n;
+  }
+  // "<1..ganz digits>[,<1..4 digits>]" in ten-thousandths.
+  static std::optional<qint64> festkomma(QStringView t, int ganz) {
+    const qsizetype komma = t.indexOf(QLatin1Char(','));
+    const QStringView vorne = komma < 0 ? t : t.first(komma);
+    const QStringView hinten = komma < 0 ? QStringView() : t.sliced(komma + 1);
+    if (vorne.size() > ganz || !nurZiffern(vorne)) return std::nullopt;
+    if (komma >= 0 && (hinten.size() > 4 || !nurZiffern(hinten))) return std::nullopt;
+    qint64 z = 0;
+    for (QChar c : vorne) z = z * 10 + (c.unicode() - u'0');
+    int bruch = 0;
+    for (qsizetype i = 0; i < 4; ++i) bruch = bruch * 10 + (i < hinten.size() ? hinten[i].unicode() - u'0' : 0);
+    return z * 10000 + bruch;
+  }
   [[noreturn]] void fehler(int feld, const QString& was) const {
     throw Lesefehler(QStringLiteral("In Zeile %1 ist Feld %2 %3.").arg(m_nr + 1).arg(feld).arg(was).toStdString());
   }
@@ -604,6 +670,21 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
   try {
     SQLite::Database& db = dc.db();
     Transaktion t(db);
+    jahresstand::Sammelaenderung sammel(db, verein, jahr);
+    // When the year is most of the bookings, their indexes are built again after the rows
+    // are written: one sorted pass each instead of a look-up per row.
+    qint64 alle = 0, alt = 0;
+    {
+      SQLite::Statement q(db, "SELECT count(*), total(JAHR = ? AND VEREINSNUMMER = ?) FROM QELZV_BUCHUNGEN");
+      q.bind(1, jahr);
+      q.bind(2, verein.toStdString());
+      q.executeStep();
+      alle = q.getColumn(0).getInt64();
+      alt = static_cast<qint64>(q.getColumn(1).getDouble());
+    }
+    const QStringList indizes = (alt + buchungen.size()) * 3 >= (alle - alt + buchungen.size()) * 2
+                                    ? schema::buchungsindizesBeiseite(db)
+                                    : QStringList();
     for (const char* sql : {"DELETE FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ? AND VEREINSNUMMER = ?",
                             "DELETE FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?",
                             "DELETE FROM QELZV_AUDITLOG WHERE JAHR = ? AND VEREINNUMMER = ?"}) {
@@ -632,6 +713,8 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     for (BuchungZeile& b : buchungen)
       if (b.STORNOSCHLUESSEL) b.STORNOSCHLUESSEL = buchungen[archiviert.value(*b.STORNOSCHLUESSEL)].SCHLUESSEL;
     tabellen::einfuegen(db, buchungen);
+    schema::indizesWiederherstellen(db, indizes);
+    sammel.abschliessen();
     dc.Finanzkontenumbuchungenkorregieren();
     for (AuditZeile& a : protokoll) {
       a.SCHLUESSEL = dc.IntegerSchluesselAUDITLOG++;

@@ -4,6 +4,7 @@
 // written today must stay readable by every later version.
 #include "common/Geld.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -38,6 +39,8 @@ QString zeitBedingt(const QDate& d, const QTime& t);  // "hh:nn" when the pair's
 using Zufall = std::function<int()>;  // 0..8
 Zufall zufallAusUhr();
 QString Verschluessel(const QString& wert, const QString& vereinsnummer, const Zufall& zufall);
+// Appends what the file holds for the scrambled value: toCp1252(Verschluessel(...)).
+void verschluesselnNach(QByteArray& aus, QStringView wert, const QString& vereinsnummer, const Zufall& zufall);
 struct Entschluesselt {
   QString text;
   bool ok = true;  // false: a unit was no valid code; text holds what was decoded before it
@@ -45,6 +48,6 @@ struct Entschluesselt {
   // field can still be ok (a cut unit is ignored, an unknown code decodes to nothing).
   bool exakt = true;
 };
-Entschluesselt Entschluessel(const QString& feld, const QString& vereinsnummer);
+Entschluesselt Entschluessel(QStringView feld, const QString& vereinsnummer);
 
 }  // namespace zv::sicherung

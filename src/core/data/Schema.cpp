@@ -210,4 +210,22 @@ QStringList fehlendeTabellen(SQLite::Database& db) {
   return fehlend;
 }
 
+QStringList buchungsindizesBeiseite(SQLite::Database& db) {
+  QStringList namen, anweisungen;
+  {
+    SQLite::Statement q(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'QELZV_BUCHUNGEN' "
+                            "AND sql IS NOT NULL AND name <> 'IX_BUCHUNGEN_VEREIN_JAHR' ORDER BY name");
+    while (q.executeStep()) {
+      namen << QString::fromStdString(q.getColumn(0).getString());
+      anweisungen << QString::fromStdString(q.getColumn(1).getString());
+    }
+  }
+  for (const QString& n : namen) db.exec(("DROP INDEX \"" + n + "\"").toStdString());
+  return anweisungen;
+}
+
+void indizesWiederherstellen(SQLite::Database& db, const QStringList& anweisungen) {
+  for (const QString& a : anweisungen) db.exec(a.toStdString());
+}
+
 }  // namespace zv::schema
