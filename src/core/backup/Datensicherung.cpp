@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -62,14 +63,22 @@ namespace {
 struct Ausgabe {
   const QString& nummer;
   const Zufall& zufall;
-  QByteArray aus;
+  QByteArray aus = QByteArray(1 << 20, Qt::Uninitialized);
+  qsizetype n = 0;  // bytes written; the rest of `aus` is room
+
+  char* platz(qsizetype bytes) {
+    if (aus.size() - n < bytes) aus.resize(std::max(2 * aus.size(), n + bytes));
+    return aus.data() + n;
+  }
   void zeile(const QString& text) {
-    aus += toCp1252(text);
-    aus += "\r\n";
+    const QByteArray b = toCp1252(text) + "\r\n";
+    std::copy(b.begin(), b.end(), platz(b.size()));
+    n += b.size();
   }
   Ausgabe& operator<<(QStringView wert) {
-    verschluesselnNach(aus, wert, nummer, zufall);
-    aus += Trenner.toLatin1();
+    char* ende = verschluesselnNach(platz(4 * wert.size() + 1), wert, nummer, zufall);
+    *ende++ = Trenner.toLatin1();
+    n = ende - aus.constData();
     return *this;
   }
   Ausgabe& operator<<(const QString& wert) { return *this << QStringView(wert); }
@@ -85,7 +94,47 @@ struct Ausgabe {
     if (wert < 0) *--p = u'-';
     return *this << QStringView(p, ende - p);
   }
-  void zeilenende() { aus += "\r\n"; }
+  void zeilenende() {
+    char* p = platz(2);
+    p[0] = '\r';
+    p[1] = '\n';
+    n += 2;
+  }
+  const QByteArray& inhalt() {
+    aus.truncate(n);
+    return aus;
+  }
+};
+
+// The columns of a row in order, each read as the table's row types read it.
+struct Spalten {
+  SQLite::Statement& q;
+  int i = 0;
+  QString text() {
+    const SQLite::Column c = q.getColumn(i++);
+    return c.isNull() ? QString() : QString::fromUtf8(c.getText(), c.getBytes());
+  }
+  qint64 zahl() {
+    const SQLite::Column c = q.getColumn(i++);
+    return c.isNull() ? 0 : c.getInt();
+  }
+  qint64 zahl64() {
+    const SQLite::Column c = q.getColumn(i++);
+    return c.isNull() ? 0 : c.getInt64();
+  }
+  Geld geld() { return Geld::ausRoh(zahl64()); }
+  float anteil() {
+    const SQLite::Column c = q.getColumn(i++);
+    return c.isNull() ? 0.0f : static_cast<float>(c.getDouble());
+  }
+  QDate datum() {
+    const SQLite::Column c = q.getColumn(i++);
+    return c.isNull() ? QDate() : datumAusDb(std::string_view(c.getText(), size_t(c.getBytes())));
+  }
+  QTime zeit() {
+    const SQLite::Column c = q.getColumn(i++);
+    return c.isNull() ? QTime() : zeitAusDb(std::string_view(c.getText(), size_t(c.getBytes())));
+  }
 };
 
 QList<int> buchungsjahre(TForm_DataCon& dc) {
@@ -156,21 +205,33 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
           });
     }
     z.zeile(Kontenplan + Ende);
+    // The bookings are most of the file: read only the columns it holds.
+    SQLite::Statement buchungen(
+        db,
+        "SELECT BELEGNUMMER, DATUM, BETRAG, BEMERKUNG, FINANZKONTONUMMER, FINANZKONTO_BEZEICHNUNG, GEGENKONTONUMMER, "
+        "GEGENKONTOBEZEICHNUNG, I_ANTEIL, I_BETRAG, W_ANTEIL, W_BETRAG, Z_ANTEIL, Z_BETRAG, V_ANTEIL, V_BETRAG, "
+        "FINGEGENKTO, ANGELEGT_VON, ANGELEGT_DATUM, ANGELEGT_ZEIT, GEAENDERT_VON, GEAENDERT_DATUM, GEAENDERT_ZEIT, "
+        "FESTGESCHRIEBEN_VON, FESTGESCHRIEBEN_DATUM, FESTGESCHRIEBEN_ZEIT, STORNOSCHLUESSEL FROM QELZV_BUCHUNGEN "
+        "WHERE JAHR = ? AND VEREINSNUMMER = ? ORDER BY SCHLUESSEL");
     for (int j : jahre) {
       z.zeile(Buchungen + QLatin1Char(' ') + QString::number(j));
-      zeilenDesJahres<BuchungZeile>(
-          dc, QStringLiteral("QELZV_BUCHUNGEN"), tabellen::buchungSpalten(), QStringLiteral("VEREINSNUMMER"), j,
-          &tabellen::buchungAus, [&](const BuchungZeile& b) {
-            z << b.BELEGNUMMER << datumImmer(b.DATUM) << betragText(b.BETRAG) << b.BEMERKUNG << b.FINANZKONTONUMMER
-              << b.FINANZKONTO_BEZEICHNUNG << b.GEGENKONTONUMMER << b.GEGENKONTOBEZEICHNUNG << anteilText(b.I_ANTEIL)
-              << betragText(b.I_BETRAG) << anteilText(b.W_ANTEIL) << betragText(b.W_BETRAG) << anteilText(b.Z_ANTEIL)
-              << betragText(b.Z_BETRAG) << anteilText(b.V_ANTEIL) << betragText(b.V_BETRAG) << b.FINGEGENKTO.value_or(0)
-              << b.ANGELEGT_VON << datumBedingt(b.ANGELEGT_DATUM) << zeitBedingt(b.ANGELEGT_DATUM, b.ANGELEGT_ZEIT)
-              << b.GEAENDERT_VON << datumBedingt(b.GEAENDERT_DATUM) << zeitBedingt(b.GEAENDERT_DATUM, b.GEAENDERT_ZEIT)
-              << b.FESTGESCHRIEBEN_VON << datumBedingt(b.FESTGESCHRIEBEN_DATUM)
-              << zeitBedingt(b.FESTGESCHRIEBEN_DATUM, b.FESTGESCHRIEBEN_ZEIT) << b.STORNOSCHLUESSEL.value_or(0);
-            z.zeilenende();
-          });
+      buchungen.reset();
+      buchungen.bind(1, j);
+      buchungen.bind(2, nr.toStdString());
+      while (buchungen.executeStep()) {
+        Spalten b{buchungen};
+        z << b.zahl() << datumImmer(b.datum()) << betragText(b.geld()) << b.text() << b.zahl() << b.text() << b.zahl()
+          << b.text() << anteilText(b.anteil()) << betragText(b.geld()) << anteilText(b.anteil())
+          << betragText(b.geld()) << anteilText(b.anteil()) << betragText(b.geld()) << anteilText(b.anteil())
+          << betragText(b.geld()) << b.zahl64() << b.text();
+        const QDate angelegt = b.datum();
+        z << datumBedingt(angelegt) << zeitBedingt(angelegt, b.zeit()) << b.text();
+        const QDate geaendert = b.datum();
+        z << datumBedingt(geaendert) << zeitBedingt(geaendert, b.zeit()) << b.text();
+        const QDate festgeschrieben = b.datum();
+        z << datumBedingt(festgeschrieben) << zeitBedingt(festgeschrieben, b.zeit()) << b.zahl64();
+        z.zeilenende();
+      }
     }
     z.zeile(Buchungen + Ende);
     for (int j : jahre) {
@@ -188,7 +249,7 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
     schnappschuss.commit();
   }
   QString fehler;
-  if (!dateiErsetzen(arbeitsdateiPfad(dc), z.aus, &fehler)) throw std::runtime_error(fehler.toStdString());
+  if (!dateiErsetzen(arbeitsdateiPfad(dc), z.inhalt(), &fehler)) throw std::runtime_error(fehler.toStdString());
 }
 
 QString zielAbgelehnt(const TForm_DataCon& dc, const QString& ziel) { return schreibschutz(dc).abgelehnt(ziel); }

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <array>
 #include <vector>
 #include <cmath>
 #include <random>
@@ -169,20 +170,36 @@ struct Versaetze {
   int operator()(int j) const { return v[j >= 1 && j <= 6 ? j - 1 : 6]; }
 };
 
+// The digits of 100..999.
+const char* dreiStellen(int n) {
+  static const auto tabelle = [] {
+    std::array<char, 3000> t{};
+    for (int i = 0; i < 1000; ++i) {
+      t[3 * i] = char('0' + i / 100);
+      t[3 * i + 1] = char('0' + i / 10 % 10);
+      t[3 * i + 2] = char('0' + i % 10);
+    }
+    return t;
+  }();
+  return tabelle.data() + 3 * n;
+}
+
 // The four units of one character; `X` marks a character outside the table.
 template <class Aus>
 void verschluesseln(Aus& aus, QStringView wert, const QString& vereinsnummer, const Zufall& zufall) {
   if (wert.isEmpty()) return;
   const Versaetze versaetze(vereinsnummer);
+  const std::vector<int>& tabelle = codes();
   int r = zufall();
   for (qsizetype i = 0; i < wert.size(); ++i) {
     if (++r > 9) r = 1;
-    const int code = codeVon(wert[i]);
+    const char16_t u = wert[i].unicode();
+    const int code = u < tabelle.size() ? tabelle[u] : -1;
     if (code < 0) {
       aus.unbekannt(wert[i]);
     } else {
-      const int n = code + versaetze(int(i) + 1) + 3 * r;
-      aus.ziffern(char('0' + r), char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10));
+      const char* n = dreiStellen(code + versaetze(int(i) + 1) + 3 * r);
+      aus.ziffern(char('0' + r), n[0], n[1], n[2]);
     }
   }
 }
@@ -203,16 +220,20 @@ struct TextAus {
   }
 };
 
+// Four bytes per character, written into room made beforehand.
 struct BytesAus {
-  QByteArray& b;
+  char* p;
   void unbekannt(QChar c) {
-    b += 'X';
-    b += toCp1252(QString(c));
-    b += "XX";
+    *p++ = 'X';
+    *p++ = toCp1252(QString(c)).at(0);
+    *p++ = 'X';
+    *p++ = 'X';
   }
   void ziffern(char w, char x, char y, char z) {
-    const char d[4] = {w, x, y, z};
-    b.append(d, 4);
+    *p++ = w;
+    *p++ = x;
+    *p++ = y;
+    *p++ = z;
   }
 };
 }  // namespace
@@ -224,9 +245,10 @@ QString Verschluessel(const QString& wert, const QString& vereinsnummer, const Z
   return aus;
 }
 
-void verschluesselnNach(QByteArray& aus, QStringView wert, const QString& vereinsnummer, const Zufall& zufall) {
-  BytesAus b{aus};
+char* verschluesselnNach(char* ziel, QStringView wert, const QString& vereinsnummer, const Zufall& zufall) {
+  BytesAus b{ziel};
   verschluesseln(b, wert, vereinsnummer, zufall);
+  return b.p;
 }
 
 Entschluesselt Entschluessel(QStringView feld, const QString& vereinsnummer) {

@@ -39,8 +39,9 @@ QString zeitBedingt(const QDate& d, const QTime& t);  // "hh:nn" when the pair's
 using Zufall = std::function<int()>;  // 0..8
 Zufall zufallAusUhr();
 QString Verschluessel(const QString& wert, const QString& vereinsnummer, const Zufall& zufall);
-// Appends what the file holds for the scrambled value: toCp1252(Verschluessel(...)).
-void verschluesselnNach(QByteArray& aus, QStringView wert, const QString& vereinsnummer, const Zufall& zufall);
+// Writes what the file holds for the scrambled value, toCp1252(Verschluessel(...)), into
+// room for four bytes per character at `ziel`; returns the end of what was written.
+char* verschluesselnNach(char* ziel, QStringView wert, const QString& vereinsnummer, const Zufall& zufall);
 struct Entschluesselt {
   QString text;
   bool ok = true;  // false: a unit was no valid code; text holds what was decoded before it
