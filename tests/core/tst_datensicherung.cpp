@@ -5,6 +5,7 @@
 #include "clubs/Vereine.h"
 #include "clubs/Jahre.h"
 #include "common/Codec1252.h"
+#include "data/Jahresstand.h"
 
 #include <QProcess>
 #include <algorithm>
@@ -455,6 +456,70 @@ class TestDatensicherung : public QObject {
     QVERIFY(writeLines1252(datei, z));
     QVERIFY(Datenherstellen(dc, datei, 2024));
     QCOMPARE(stornorollen(buchungenDesJahres(dc, 2024)), vorher);
+  }
+
+  // The restore sets the triggers aside and, when the year is most of the bookings, their
+  // indexes too. Afterwards both are there as before, the restored year's kept state is
+  // gone and the other year's stays; a restore that fails midway leaves all as it was.
+  void sammelaenderung_data() {
+    QTest::addColumn<int>("weitere2025");  // more rows in 2025: 2024 is then a small part
+    QTest::addColumn<bool>("scheitern");
+    QTest::newRow("jahr ist der grossteil") << 0 << false;
+    QTest::newRow("jahr ist ein kleiner teil") << 60 << false;
+    QTest::newRow("jahr ist der grossteil, abbruch") << 0 << true;
+    QTest::newRow("jahr ist ein kleiner teil, abbruch") << 60 << true;
+  }
+  void sammelaenderung() {
+    QFETCH(int, weitere2025);
+    QFETCH(bool, scheitern);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinMitJahren(dc);
+    dc.IntegerAktJahr = 2025;
+    QList<BuchungZeile> mehr;
+    for (int i = 0; i < weitere2025; ++i) {
+      mehr << buchung(dc, 100, 200, i + 1.0, QDate(2025, 3, 1));
+      mehr.last().FINGEGENKTO = 0;  // as the transfer repair leaves it: the restore changes no row of 2025
+    }
+    tabellen::einfuegen(dc.db(), mehr);
+    const qint64 zeilen2025 = u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE JAHR = 2025");
+    dc.IntegerAktJahr = 2024;
+    Datensichern(dc);
+    const QString datei = u.tmp.filePath("sicherung.ZVS");
+    QVERIFY(Dateikopieren(dc, datei, false));
+
+    auto schema = [&] {
+      QStringList l;
+      SQLite::Statement q(dc.db(), "SELECT type || ' ' || name || ': ' || sql FROM sqlite_schema WHERE tbl_name = "
+                                   "'QELZV_BUCHUNGEN' AND sql IS NOT NULL ORDER BY name");
+      while (q.executeStep()) l << QString::fromStdString(q.getColumn(0).getString());
+      return l;
+    };
+    auto stand = [&](int jahr) { return jahresstand::fingerabdruck(dc.db(), "4711", jahr).has_value(); };
+    const QStringList vorher = schema();
+    QCOMPARE(vorher.filter("TRIGGER", Qt::CaseInsensitive).size(), 3);
+    QVERIFY(vorher.filter("INDEX", Qt::CaseInsensitive).size() >= 5);
+    for (int jahr : {2024, 2025}) jahresstand::fingerabdruckMerken(dc.db(), "4711", jahr, {1, 2, "x"});
+    const QStringList buchungenVorher = vergleichbar(buchungenDesJahres(dc, 2024));
+    const qint64 schluessel = u.zahl("SELECT sum(SCHLUESSEL) FROM QELZV_BUCHUNGEN");
+    if (scheitern)
+      dc.db().exec("CREATE TEMP TRIGGER abbruch BEFORE INSERT ON main.QELZV_BUCHUNGEN WHEN NEW.BELEGNUMMER = 3 "
+                   "BEGIN SELECT RAISE(ABORT, 'Abbruch im Test'); END");
+    QCOMPARE(Datenherstellen(dc, datei, 2024), !scheitern);
+    if (scheitern) dc.db().exec("DROP TRIGGER temp.abbruch");
+
+    QCOMPARE(schema(), vorher);
+    QCOMPARE(stand(2024), scheitern);
+    QVERIFY(stand(2025));
+    QCOMPARE(vergleichbar(buchungenDesJahres(dc, 2024)), buchungenVorher);
+    QCOMPARE(u.zahl("SELECT sum(SCHLUESSEL) FROM QELZV_BUCHUNGEN") == schluessel, scheitern);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE JAHR = 2025"), zeilen2025);
+    QCOMPARE(QString::fromStdString(dc.db().execAndGet("PRAGMA integrity_check").getString()), QStringLiteral("ok"));
+    // The triggers work again: a new booking of 2025 drops that year's state.
+    BuchungZeile neu = buchung(dc, 100, 200, 5.0, QDate(2025, 4, 1));
+    neu.JAHR = 2025;
+    tabellen::einfuegen(dc.db(), QList<BuchungZeile>{neu});
+    QVERIFY(!stand(2025));
   }
 
   void jahresliste() {
