@@ -501,20 +501,21 @@ class Leser {
     if (anfang < zeile.size())
       throw Lesefehler(
           QStringLiteral("Zeile %1 hat Text nach dem letzten Trennzeichen \"|\".").arg(nr + 1).toStdString());
-    m_werte.reserve(anzahl);
+    // All values decoded into one text, each a slice of it.
+    m_text.reserve(zeile.size() / 4);
     for (int i = 0; i < anzahl; ++i) {
-      Entschluesselt e = Entschluessel(f[i], verein);
-      if (!e.exakt) fehler(i + 1, QStringLiteral("unlesbar"));
-      m_werte << std::move(e.text);
+      const qsizetype anfang = m_text.size();
+      if (!exaktEntschluesselnNach(m_text, f[i], verein)) fehler(i + 1, QStringLiteral("unlesbar"));
+      m_grenzen.append({anfang, m_text.size() - anfang});
     }
   }
-  QString text() { return m_werte.value(m_pos++); }
+  QString text() { return naechster().toString(); }
   qint64 zahl(qint64 kleinste = std::numeric_limits<int>::min(), qint64 groesste = std::numeric_limits<int>::max()) {
-    const QString& t = naechster();
+    const QStringView t = naechster();
     // -?[0-9]{1,18}
     const qsizetype vorzeichen = t.startsWith(QLatin1Char('-')) ? 1 : 0;
     const qsizetype stellen = t.size() - vorzeichen;
-    bool ok = stellen >= 1 && stellen <= 18 && nurZiffern(QStringView(t).sliced(vorzeichen));
+    bool ok = stellen >= 1 && stellen <= 18 && nurZiffern(t.sliced(vorzeichen));
     qint64 z = 0;
     if (ok)
       for (qsizetype i = vorzeichen; i < t.size(); ++i) z = z * 10 + (t[i].unicode() - u'0');
@@ -525,9 +526,9 @@ class Leser {
   qint64 schluessel() { return zahl(0, std::numeric_limits<qint64>::max()); }
   Geld betrag() {
     // At most what a DECIMAL(14,4) column holds: -?[0-9]{1,10}(,[0-9]{1,4})?
-    const QString& t = naechster();
+    const QStringView t = naechster();
     const bool minus = t.startsWith(QLatin1Char('-'));
-    const auto z = festkomma(QStringView(t).sliced(minus ? 1 : 0), 10);
+    const auto z = festkomma(t.sliced(minus ? 1 : 0), 10);
     if (!z) fehler(m_pos, QStringLiteral("kein gültiger Betrag"));
     return Geld::ausRoh(minus ? -*z : *z);
   }
@@ -538,39 +539,38 @@ class Leser {
     return static_cast<float>(double(*z) / 10000.0);
   }
   QDate datum() {
-    const QString& t = naechster();
+    const QStringView t = naechster();
     if (t.isEmpty()) return {};
     // dd.MM.yyyy, exactly as written
     QDate d;
-    if (t.size() == 10 && t[2] == QLatin1Char('.') && t[5] == QLatin1Char('.') && nurZiffern(QStringView(t).first(2)) &&
-        nurZiffern(QStringView(t).sliced(3, 2)) && nurZiffern(QStringView(t).sliced(6)))
+    if (t.size() == 10 && t[2] == QLatin1Char('.') && t[5] == QLatin1Char('.') && nurZiffern(t.first(2)) &&
+        nurZiffern(t.sliced(3, 2)) && nurZiffern(t.sliced(6)))
       d = QDate(wert(t, 6, 4), wert(t, 3, 2), wert(t, 0, 2));
     if (!d.isValid()) fehler(m_pos, QStringLiteral("kein gültiges Datum"));
     return d;
   }
   QTime zeit() {
-    const QString& t = naechster();
+    const QStringView t = naechster();
     if (t.isEmpty()) return {};
     // hh:mm
     QTime z;
-    if (t.size() == 5 && t[2] == QLatin1Char(':') && nurZiffern(QStringView(t).first(2)) &&
-        nurZiffern(QStringView(t).sliced(3)))
+    if (t.size() == 5 && t[2] == QLatin1Char(':') && nurZiffern(t.first(2)) && nurZiffern(t.sliced(3)))
       z = QTime(wert(t, 0, 2), wert(t, 3, 2));
     if (!z.isValid()) fehler(m_pos, QStringLiteral("keine gültige Uhrzeit"));
     return z;
   }
 
  private:
-  const QString& naechster() {
-    static const QString leer;
-    return m_pos < m_werte.size() ? m_werte[m_pos++] : (++m_pos, leer);
+  QStringView naechster() {
+    const int i = m_pos++;
+    return i < m_grenzen.size() ? QStringView(m_text).sliced(m_grenzen[i].first, m_grenzen[i].second) : QStringView();
   }
   static bool nurZiffern(QStringView t) {
     for (QChar c : t)
       if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
     return !t.isEmpty();
   }
-  static int wert(const QString& t, int ab, int stellen) {
+  static int wert(QStringView t, int ab, int stellen) {
     int n = 0;
     for (int i = ab; i < ab + stellen; ++i) n = n * 10 + (t[i].unicode() - u'0');
     return n;
@@ -593,7 +593,8 @@ class Leser {
   }
   int m_nr;
   int m_pos = 0;
-  QStringList m_werte;
+  QString m_text;
+  QVarLengthArray<std::pair<qsizetype, qsizetype>, 40> m_grenzen;
 };
 
 // Which row of a reversal pair is the archived one follows from its content, not from its

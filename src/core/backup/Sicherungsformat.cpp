@@ -251,11 +251,11 @@ char* verschluesselnNach(char* ziel, QStringView wert, const QString& vereinsnum
   return b.p;
 }
 
-Entschluesselt Entschluessel(QStringView feld, const QString& vereinsnummer) {
-  Entschluesselt e;
+namespace {
+// Decodes into `ziel`; false when a unit was no valid code (decoding stops there).
+bool entschluesseln(QString& ziel, QStringView feld, const QString& vereinsnummer, bool& exakt) {
   const qsizetype n = feld.size();
-  e.exakt = n % 4 == 0;
-  e.text.reserve(n / 4);
+  exakt = n % 4 == 0;
   const char16_t* f = feld.utf16();
   const Versaetze versaetze(vereinsnummer);
   const std::vector<QChar>& tabelle = zeichen();
@@ -264,23 +264,35 @@ Entschluesselt Entschluessel(QStringView feld, const QString& vereinsnummer) {
   for (qsizetype p = 0; p < n - 1; p += 4) {
     ++j;
     if (f[p] == u'X') {
-      e.text += QChar(f[p + 1]);
-      if (p + 3 >= n || f[p + 2] != u'X' || f[p + 3] != u'X') e.exakt = false;
+      ziel += QChar(f[p + 1]);
+      if (p + 3 >= n || f[p + 2] != u'X' || f[p + 3] != u'X') exakt = false;
       continue;
     }
     const int r = ziffer(p), a = ziffer(p + 1), b = ziffer(p + 2), c = ziffer(p + 3);
     if (r < 1 || a < 0 || b < 0 || c < 0) {
-      e.ok = false;
-      e.exakt = false;
-      return e;
+      exakt = false;
+      return false;
     }
     const int code = a * 100 + b * 10 + c - versaetze(j) - 3 * r;
     if (code >= 0 && code < int(tabelle.size()) && !tabelle[code].isNull())
-      e.text += tabelle[code];
+      ziel += tabelle[code];
     else
-      e.exakt = false;
+      exakt = false;
   }
+  return true;
+}
+}  // namespace
+
+Entschluesselt Entschluessel(QStringView feld, const QString& vereinsnummer) {
+  Entschluesselt e;
+  e.text.reserve(feld.size() / 4);
+  e.ok = entschluesseln(e.text, feld, vereinsnummer, e.exakt);
   return e;
+}
+
+bool exaktEntschluesselnNach(QString& ziel, QStringView feld, const QString& vereinsnummer) {
+  bool exakt = true;
+  return entschluesseln(ziel, feld, vereinsnummer, exakt) && exakt;
 }
 
 }  // namespace zv::sicherung

@@ -50,5 +50,7 @@ struct Entschluesselt {
   bool exakt = true;
 };
 Entschluesselt Entschluessel(QStringView feld, const QString& vereinsnummer);
+// Appends the decoded field to `ziel`; true when it is exactly what the writer produces.
+bool exaktEntschluesselnNach(QString& ziel, QStringView feld, const QString& vereinsnummer);
 
 }  // namespace zv::sicherung
