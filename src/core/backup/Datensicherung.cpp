@@ -61,7 +61,7 @@ namespace {
 
 // The file as it is written: one buffer, every value scrambled straight into it.
 struct Ausgabe {
-  const QString& nummer;
+  const Vereinsschluessel nummer;
   const Zufall& zufall;
   QByteArray aus = QByteArray(1 << 20, Qt::Uninitialized);
   qsizetype n = 0;  // bytes written; the rest of `aus` is room
@@ -162,7 +162,7 @@ void zeilenDesJahres(TForm_DataCon& dc, const QString& tabelle, const QString& s
 void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
   SQLite::Database& db = dc.db();
   const QString& nr = dc.StringAktVereinsNummer;
-  Ausgabe z{nr, zufall, {}};
+  Ausgabe z{Vereinsschluessel(nr), zufall};
   {
     Transaktion schnappschuss(db);  // every row of the backup from one state of the database
     const QList<int> jahre = buchungsjahre(dc);
@@ -483,7 +483,8 @@ QString anzahlFelder(qsizetype n) {
 // Anything else (two lines run together, a cut line, a damaged unit) refuses the file.
 class Leser {
  public:
-  Leser(const QStringList& zeilen, int nr, int anzahl, const QString& art, const QString& verein) : m_nr(nr) {
+  Leser(const QStringList& zeilen, int nr, int anzahl, const QString& art, const Vereinsschluessel& verein)
+      : m_nr(nr) {
     const QStringView zeile(zeilen[nr]);
     QVarLengthArray<QStringView, 40> f;
     qsizetype anfang = 0;
@@ -645,9 +646,11 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
   QList<AuditZeile> protokoll;
   try {
     // The club's master data are not restored, but a damaged club line is a damaged file.
-    [[maybe_unused]] const Leser vereinszeile(zeilen, stamm + 1, FelderVerein, QStringLiteral("Vereinszeile"), verein);
+    const Vereinsschluessel schluessel(verein);
+    [[maybe_unused]] const Leser vereinszeile(zeilen, stamm + 1, FelderVerein, QStringLiteral("Vereinszeile"),
+                                              schluessel);
     for (int nr : abschnitt(zeilen, stamm + 2, Kontenplan, jahr)) {
-      Leser l(zeilen, nr, FelderKonto, QStringLiteral("Kontenplanzeile"), verein);
+      Leser l(zeilen, nr, FelderKonto, QStringLiteral("Kontenplanzeile"), schluessel);
       KontoZeile k;
       k.VEREINSNUMMER = verein;
       k.JAHR = jahr;
@@ -666,7 +669,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       konten << k;
     }
     for (int nr : abschnitt(zeilen, stamm + 2, Buchungen, jahr)) {
-      Leser l(zeilen, nr, FelderBuchung, QStringLiteral("Buchungszeile"), verein);
+      Leser l(zeilen, nr, FelderBuchung, QStringLiteral("Buchungszeile"), schluessel);
       BuchungZeile b;
       b.VEREINSNUMMER = verein;
       b.JAHR = jahr;
@@ -701,7 +704,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       buchungen << b;
     }
     for (int nr : abschnitt(zeilen, stamm + 2, AuditLog, jahr)) {
-      Leser l(zeilen, nr, FelderAudit, QStringLiteral("Protokollzeile"), verein);
+      Leser l(zeilen, nr, FelderAudit, QStringLiteral("Protokollzeile"), schluessel);
       AuditZeile a;
       a.VEREINNUMMER = verein;
       a.JAHR = jahr;

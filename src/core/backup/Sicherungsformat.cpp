@@ -154,22 +154,13 @@ Zufall zufallAusUhr() {
 }
 
 namespace {
-// The offsets of one club number, looked up per character.
-struct Versaetze {
-  int v[7];
-  explicit Versaetze(const QString& nummer) {
-    // Every value of a file has the same club number.
-    static thread_local QString letzte;
-    static thread_local int gemerkt[7];
-    if (letzte.isNull() || letzte != nummer) {
-      for (int j = 0; j < 7; ++j) gemerkt[j] = versatz(nummer, j + 1);
-      letzte = nummer.isNull() ? QStringLiteral("") : nummer;
-    }
-    std::copy(gemerkt, gemerkt + 7, v);
-  }
-  int operator()(int j) const { return v[j >= 1 && j <= 6 ? j - 1 : 6]; }
-};
+}  // namespace
 
+Vereinsschluessel::Vereinsschluessel(const QString& nummer) {
+  for (int j = 0; j < 7; ++j) m_versatz[j] = versatz(nummer, j + 1);
+}
+
+namespace {
 // The digits of 100..999.
 const char* dreiStellen(int n) {
   static const auto tabelle = [] {
@@ -186,9 +177,8 @@ const char* dreiStellen(int n) {
 
 // The four units of one character; `X` marks a character outside the table.
 template <class Aus>
-void verschluesseln(Aus& aus, QStringView wert, const QString& vereinsnummer, const Zufall& zufall) {
+void verschluesseln(Aus& aus, QStringView wert, const Vereinsschluessel& versaetze, const Zufall& zufall) {
   if (wert.isEmpty()) return;
-  const Versaetze versaetze(vereinsnummer);
   const std::vector<int>& tabelle = codes();
   int r = zufall();
   for (qsizetype i = 0; i < wert.size(); ++i) {
@@ -241,23 +231,22 @@ struct BytesAus {
 QString Verschluessel(const QString& wert, const QString& vereinsnummer, const Zufall& zufall) {
   QString aus(wert.size() * 4, Qt::Uninitialized);
   TextAus t{aus.data()};
-  verschluesseln(t, wert, vereinsnummer, zufall);
+  verschluesseln(t, wert, Vereinsschluessel(vereinsnummer), zufall);
   return aus;
 }
 
-char* verschluesselnNach(char* ziel, QStringView wert, const QString& vereinsnummer, const Zufall& zufall) {
+char* verschluesselnNach(char* ziel, QStringView wert, const Vereinsschluessel& verein, const Zufall& zufall) {
   BytesAus b{ziel};
-  verschluesseln(b, wert, vereinsnummer, zufall);
+  verschluesseln(b, wert, verein, zufall);
   return b.p;
 }
 
 namespace {
 // Decodes into `ziel`; false when a unit was no valid code (decoding stops there).
-bool entschluesseln(QString& ziel, QStringView feld, const QString& vereinsnummer, bool& exakt) {
+bool entschluesseln(QString& ziel, QStringView feld, const Vereinsschluessel& versaetze, bool& exakt) {
   const qsizetype n = feld.size();
   exakt = n % 4 == 0;
   const char16_t* f = feld.utf16();
-  const Versaetze versaetze(vereinsnummer);
   const std::vector<QChar>& tabelle = zeichen();
   auto ziffer = [&](qsizetype i) { return i < n && f[i] >= u'0' && f[i] <= u'9' ? int(f[i] - u'0') : -1; };
   int j = 0;
@@ -286,13 +275,13 @@ bool entschluesseln(QString& ziel, QStringView feld, const QString& vereinsnumme
 Entschluesselt Entschluessel(QStringView feld, const QString& vereinsnummer) {
   Entschluesselt e;
   e.text.reserve(feld.size() / 4);
-  e.ok = entschluesseln(e.text, feld, vereinsnummer, e.exakt);
+  e.ok = entschluesseln(e.text, feld, Vereinsschluessel(vereinsnummer), e.exakt);
   return e;
 }
 
-bool exaktEntschluesselnNach(QString& ziel, QStringView feld, const QString& vereinsnummer) {
+bool exaktEntschluesselnNach(QString& ziel, QStringView feld, const Vereinsschluessel& verein) {
   bool exakt = true;
-  return entschluesseln(ziel, feld, vereinsnummer, exakt) && exakt;
+  return entschluesseln(ziel, feld, verein, exakt) && exakt;
 }
 
 }  // namespace zv::sicherung
