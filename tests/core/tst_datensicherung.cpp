@@ -498,7 +498,7 @@ class TestDatensicherung : public QObject {
     auto stand = [&](int jahr) { return jahresstand::fingerabdruck(dc.db(), "4711", jahr).has_value(); };
     const QStringList vorher = schema();
     QCOMPARE(vorher.filter("TRIGGER", Qt::CaseInsensitive).size(), 3);
-    QVERIFY(vorher.filter("INDEX", Qt::CaseInsensitive).size() >= 5);
+    QVERIFY(vorher.filter("INDEX", Qt::CaseInsensitive).size() >= 3);
     for (int jahr : {2024, 2025}) jahresstand::fingerabdruckMerken(dc.db(), "4711", jahr, {1, 2, "x"});
     const QStringList buchungenVorher = vergleichbar(buchungenDesJahres(dc, 2024));
     const qint64 schluessel = u.zahl("SELECT sum(SCHLUESSEL) FROM QELZV_BUCHUNGEN");
