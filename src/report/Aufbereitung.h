@@ -1,6 +1,7 @@
 #pragma once
 // One pass over the rows that lays the template out into pages.
 #include "report/Seiten.h"
+#include "report/Textmass.h"
 #include "reports/Datenquelle.h"
 
 #include <QDateTime>
@@ -17,26 +18,5 @@ struct AufbereitungsErgebnis {
 // once, forward; every other dataset supplies its current (first) row.
 AufbereitungsErgebnis aufbereiten(const Vorlage& v, const QHash<QString, berichte::Datenquelle*>& quellen,
                                   const QDateTime& jetzt);
-
-// Font metrics at the fixed reference resolution used for all layout.
-QFontMetricsF referenzMetrik(const QFont& f);
-inline constexpr double ReferenzDpi = 600.0;
-QFont schriftFont(const Schrift& s);
-// The look of a template object; an image object adds its picture to `bilder`.
-Stil stilVon(const Objekt& o, std::vector<QImage>& bilder);
-
-// Fits a one-line text into `breite` (1/100 mm, the cell without its margins): a number
-// that is too wide becomes the overflow mark, a text is shortened with "…". Returns the
-// text to print; `beschnitten` tells whether it was changed.
-QString einpassen(const QString& text, bool zahl, int breite, const QFontMetricsF& fm, bool* beschnitten = nullptr);
-
-// The designer's warning for a text object that the largest value it can print would not
-// fit, even printed smaller (amounts up to -9.999.999.999,99, six-digit vouchers, account
-// numbers, dates, page counts); empty when it fits. Texts without figures are shortened with
-// "…" and get no warning.
-QString schnittWarnung(const Objekt& o);
-
-// Breaks text into lines that fit the width (1/100 mm), at spaces, long words by character.
-QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm);
 
 }  // namespace zv::bericht

@@ -7,6 +7,8 @@
 // The source folder holds "dokumente.txt" (one line per output: file name, title, then
 // the chapter files), the chapters and "bilder/". Headings h1/h2 become the table of
 // contents; each page gets its number in the footer.
+#include "report/PdfLesezeichen.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
@@ -195,105 +197,17 @@ QString inhaltsHtml(const QString& titel, const QList<Eintrag>& eintraege, int v
   return h + QStringLiteral("</table>");
 }
 
-// QPdfWriter cannot write an outline, so it is appended as an incremental update: the
-// outline objects, the catalogue again with /Outlines, a new cross-reference section.
-QByteArray pdfText(const QString& t) {
-  QByteArray hex = "<FEFF";
-  for (QChar c : t) hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
-  return hex + '>';
-}
-
+// The headings as the PDF's outline, pointing at their pages behind the contents.
 bool gliederungAnhaengen(const QString& datei, const QList<Eintrag>& eintraege, int versatz) {
   QFile f(datei);
   if (!f.open(QIODevice::ReadWrite)) return false;
-  const QByteArray pdf = f.readAll();
-  const auto zahl = [&](const char* muster) -> int {
-    const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(muster)).match(QString::fromLatin1(pdf));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-  };
-  const int groesse = zahl("/Size (\\d+)");
-  const int wurzel = zahl("/Root (\\d+) 0 R");
-  const int info = zahl("/Info (\\d+) 0 R");
-  const qsizetype startxref = pdf.lastIndexOf("startxref");
-  if (groesse < 0 || wurzel < 0 || startxref < 0) return false;
-  const int altXref = pdf.mid(startxref + 9).trimmed().split('\n').value(0).trimmed().toInt();
-  const QString text = QString::fromLatin1(pdf);
-  const QRegularExpressionMatch katalog =
-      QRegularExpression(QStringLiteral("\\n%1 0 obj\\s*<<(.*?)>>\\s*endobj").arg(wurzel),
-                         QRegularExpression::DotMatchesEverythingOption)
-          .match(text);
-  if (!katalog.hasMatch()) return false;
-  const int seitenBaum = QRegularExpression(QStringLiteral("/Pages (\\d+) 0 R")).match(katalog.captured(1)).captured(1).toInt();
-  const QRegularExpressionMatch kinder =
-      QRegularExpression(QStringLiteral("\\n%1 0 obj\\s*<<.*?/Kids\\s*\\[([^\\]]*)\\]").arg(seitenBaum),
-                         QRegularExpression::DotMatchesEverythingOption)
-          .match(text);
-  if (!kinder.hasMatch()) return false;
-  QList<int> seiten;
-  auto it = QRegularExpression(QStringLiteral("(\\d+) 0 R")).globalMatch(kinder.captured(1));
-  while (it.hasNext()) seiten << it.next().captured(1).toInt();
-
-  // Object numbers: the outline root, then one per entry.
-  const int root = groesse;
-  const int n = static_cast<int>(eintraege.size());
-  auto nr = [&](int i) { return root + 1 + i; };
-  QList<int> eltern(n, root);
-  int letzteHaupt = -1;
-  for (int i = 0; i < n; ++i) {
-    if (eintraege[i].ebene == 1) letzteHaupt = i;
-    else if (letzteHaupt >= 0) eltern[i] = nr(letzteHaupt);
-  }
-  QByteArray anhang = "\n";
-  QList<QPair<int, qsizetype>> versaetze;
-  auto objekt = [&](int num, const QByteArray& inhalt) {
-    versaetze.append({num, pdf.size() + anhang.size()});
-    anhang += QByteArray::number(num) + " 0 obj\n<<" + inhalt + ">>\nendobj\n";
-  };
-  // Siblings share a parent; children of an entry are the following entries below it.
-  auto geschwister = [&](int i, int richtung) -> int {
-    for (int j = i + richtung; j >= 0 && j < n; j += richtung) {
-      if (eltern[j] == eltern[i]) return j;
-      if (eintraege[j].ebene < eintraege[i].ebene) return -1;
-    }
-    return -1;
-  };
-  QList<int> oben;
-  for (int i = 0; i < n; ++i)
-    if (eltern[i] == root) oben << i;
-  if (oben.isEmpty()) return true;
-  objekt(root, "/Type /Outlines /First " + QByteArray::number(nr(oben.first())) + " 0 R /Last " +
-                   QByteArray::number(nr(oben.last())) + " 0 R /Count " + QByteArray::number(oben.size()));
-  for (int i = 0; i < n; ++i) {
-    const int seite = qBound(0, eintraege[i].seite + versatz, static_cast<int>(seiten.size()) - 1);
-    QByteArray d = "/Title " + pdfText(eintraege[i].text) + " /Parent " + QByteArray::number(eltern[i]) + " 0 R";
-    if (int v = geschwister(i, -1); v >= 0) d += " /Prev " + QByteArray::number(nr(v)) + " 0 R";
-    if (int w = geschwister(i, 1); w >= 0) d += " /Next " + QByteArray::number(nr(w)) + " 0 R";
-    QList<int> kind;
-    for (int j = i + 1; j < n && eintraege[j].ebene > eintraege[i].ebene; ++j)
-      if (eltern[j] == nr(i)) kind << j;
-    if (!kind.isEmpty())
-      d += " /First " + QByteArray::number(nr(kind.first())) + " 0 R /Last " + QByteArray::number(nr(kind.last())) +
-           " 0 R /Count -" + QByteArray::number(kind.size());
-    d += " /Dest [" + QByteArray::number(seiten[seite]) + " 0 R /XYZ null null null]";
-    objekt(nr(i), d);
-  }
-  objekt(wurzel, katalog.captured(1).toLatin1() + " /Outlines " + QByteArray::number(root) +
-                     " 0 R /PageMode /UseOutlines");
-  std::sort(versaetze.begin(), versaetze.end());
-  const qsizetype xref = pdf.size() + anhang.size();
-  anhang += "xref\n0 1\n0000000000 65535 f \n";
-  for (qsizetype i = 0; i < versaetze.size();) {
-    qsizetype j = i;
-    while (j + 1 < versaetze.size() && versaetze[j + 1].first == versaetze[j].first + 1) ++j;
-    anhang += QByteArray::number(versaetze[i].first) + ' ' + QByteArray::number(j - i + 1) + '\n';
-    for (qsizetype k = i; k <= j; ++k)
-      anhang += QByteArray::number(versaetze[k].second).rightJustified(10, '0') + " 00000 n \n";
-    i = j + 1;
-  }
-  anhang += "trailer\n<< /Size " + QByteArray::number(root + 1 + n) + " /Root " + QByteArray::number(wurzel) + " 0 R";
-  if (info >= 0) anhang += " /Info " + QByteArray::number(info) + " 0 R";
-  anhang += " /Prev " + QByteArray::number(altXref) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-  return f.seek(pdf.size()) && f.write(anhang) == anhang.size();
+  QByteArray pdf = f.readAll();
+  const qsizetype alt = pdf.size();
+  std::vector<zv::bericht::Lesezeichen> lesezeichen;
+  for (const Eintrag& e : eintraege) lesezeichen.push_back({e.text, e.ebene, e.seite + versatz, std::nullopt});
+  if (!zv::bericht::lesezeichenAnhaengen(pdf, lesezeichen)) return false;
+  const QByteArray anhang = pdf.mid(alt);
+  return f.seek(alt) && f.write(anhang) == anhang.size();
 }
 
 bool pdfErzeugen(const QString& quelle, const QString& ziel, const Dokument& dok) {

@@ -9,6 +9,7 @@
 #include "common/Formate.h"
 #include "data/Unit_DataCon.h"
 #include "gui/accounts/Unit_Buchung_Konto_Auswaehlen.h"
+#include "gui/clubs/Vereinsbefehle.h"
 #include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
 #include "gui/bookings/BuchungslisteModel.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
@@ -595,13 +596,13 @@ class TestBuchungenGui : public QObject {
     QCOMPARE(p.master.buchungFrame->listenModel()->columnCount(), 11);
 
     p.master.antworten << laden(QStringLiteral("200001"), QStringLiteral("Kassenwart"));
-    p.master.SpeedButtonVereinWechselnClick();
+    p.master.vereinsbefehle->SpeedButtonVereinWechselnClick();
     QVERIFY(p.master.Rect_Start->isVisible());
     QVERIFY(!p.dc().BooelanVierBereiche);
     QVERIFY(p.master.windowTitle().endsWith(QStringLiteral(" / Geladener Verein: Zwei Bereiche")));
 
     p.master.antworten << laden(QStringLiteral("400002"), QStringLiteral("Kassenwart"));
-    p.master.SpeedButtonVereinWechselnClick();
+    p.master.vereinsbefehle->SpeedButtonVereinWechselnClick();
     QVERIFY(p.master.Rect_Start->isVisible());
     QVERIFY(p.dc().BooelanVierBereiche);
     QVERIFY(p.master.windowTitle().endsWith(QStringLiteral(" / Geladener Verein: Vier ohne Buchung")));

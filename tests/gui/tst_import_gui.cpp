@@ -4,6 +4,7 @@
 #include "accounts/Eroeffnung.h"
 #include "accounts/Kontenwahl.h"
 #include "clubs/Wirtschaftsjahr.h"
+#include "gui/bookings/Buchungsbefehle.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/common/MenueButton.h"
 #include "gui/import/ImportpostenModel.h"
@@ -101,9 +102,9 @@ class TestImportGui : public QObject {
     QVERIFY(b.befehl());
     QCOMPARE(b.befehl()->text(), QStringLiteral("Kontoauszug importieren"));
     QVERIFY(b.befehl()->isEnabled());
-    b.master.SpeedButtonBuchenClick();
+    b.master.buchungsbefehle->SpeedButtonBuchenClick();
     QVERIFY(!b.befehl()->isEnabled());
-    b.master.SpeedButtonBuchungAbbrechenClick();
+    b.master.buchungsbefehle->SpeedButtonBuchungAbbrechenClick();
     QVERIFY(b.befehl()->isEnabled());
   }
 

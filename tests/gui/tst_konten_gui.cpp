@@ -5,6 +5,7 @@
 #include "accounts/Kontenwahl.h"
 #include "data/Unit_DataCon.h"
 #include "gui/accounts/KontenModel.h"
+#include "gui/accounts/Kontenbefehle.h"
 #include "gui/reports/Berichtsvorschau.h"
 #include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
@@ -905,7 +906,7 @@ class TestKontenGui : public QObject {
     const KontoZeile zweites = p.finanzkonten().at(1);
     p.eroeffnen(erstes.KONTONUMMER, 10.0);
     p.dc().IntegerAktFinKto = erstes.KONTONUMMER;
-    p.master.GegenkontenVorbereiten();
+    p.master.kontenbefehle->GegenkontenVorbereiten();
     QStringList ablauf;
     QString statusDanach;
     p.master.antworten
@@ -924,12 +925,12 @@ class TestKontenGui : public QObject {
              markieren(f.StringGrid_Konten, zweites.KONTONUMMER);
              f.CornerButtonKtoUebernehmen->click();
            });
-    TForm_Master::GegenkontoHaken haken;
+    Kontenbefehle::GegenkontoHaken haken;
     haken.bindungAus = [&] { ablauf << "aus"; };
     haken.bindungAn = [&] { ablauf << "an"; };
     haken.uebernehmen = [&](int konto, const QString& name) { ablauf << QString::number(konto) + " " + name; };
     haken.danach = [&] { ablauf << "danach"; };
-    QVERIFY(p.master.GegenkontoSchleife(haken));
+    QVERIFY(p.master.kontenbefehle->GegenkontoSchleife(haken));
     QCOMPARE(p.master.gezeigt, (QStringList{Auswaehlen, Eroeffnen, Auswaehlen}));
     QCOMPARE(statusDanach, QStringLiteral("eröffnet"));
     QCOMPARE(ablauf, (QStringList{"aus", "an",
@@ -952,7 +953,7 @@ class TestKontenGui : public QObject {
     const int erstes = p.erstesFinanzkonto();
     p.eroeffnen(erstes, 10.0);
     p.dc().IntegerAktFinKto = erstes;
-    p.master.GegenkontenVorbereiten();
+    p.master.kontenbefehle->GegenkontenVorbereiten();
     bool nachPflegeMitAktuellem = false, nachPflegeMit999 = true;
     int nachKontenpflege = 0, uebernommen = 0;
     p.master.antworten
@@ -965,10 +966,10 @@ class TestKontenGui : public QObject {
              if (ende == QLatin1String("schliessfeld")) f.close();
              else f.CornerButtonAbbrechen->click();
            });
-    TForm_Master::GegenkontoHaken haken;
+    Kontenbefehle::GegenkontoHaken haken;
     haken.nachKontenpflege = [&] { ++nachKontenpflege; };
     haken.uebernehmen = [&](int, const QString&) { ++uebernommen; };
-    QVERIFY(!p.master.GegenkontoSchleife(haken));
+    QVERIFY(!p.master.kontenbefehle->GegenkontoSchleife(haken));
     QCOMPARE(p.master.gezeigt, (QStringList{Auswaehlen, Anpassen, Kontenplan, Auswaehlen, Kontenplan, Auswaehlen}));
     QVERIFY(nachPflegeMitAktuellem);
     QVERIFY(!nachPflegeMit999);

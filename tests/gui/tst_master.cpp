@@ -5,7 +5,7 @@
 #include "data/Unit_DataCon.h"
 #include "gui/app/ErklaerungsPanel.h"
 #include "gui/app/Unit_Master.h"
-#include "gui/app/Unit_System_Geduld.h"
+#include "gui/common/Unit_System_Geduld.h"
 #include "gui/app/Unit_System_Starten.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/common/MenueButton.h"

@@ -1,7 +1,7 @@
 #include "gui/app/Programm.h"
 
 #include "gui/app/Unit_Master.h"
-#include "gui/app/Unit_System_Geduld.h"
+#include "gui/common/Unit_System_Geduld.h"
 #include "gui/app/Kommandozeile.h"
 #include "gui/app/Unit_System_Starten.h"
 #include "gui/common/GuiDienste.h"

@@ -1,67 +1,55 @@
 #include "gui/app/Unit_Master.h"
 
-#include "gui/app/ErklaerungsPanel.h"
-#include "gui/app/Unit_System_Geduld.h"
-#include "gui/app/Unit_System_ProgrammEnde.h"
-#include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
+#include "clubs/Vereine.h"
+#include "clubs/Wirtschaftsjahr.h"
+#include "data/Unit_DataCon.h"
+#include "gui/accounts/Kontenbefehle.h"
 #include "gui/accounts/Unit_Buchung_FinKto_Wechsel.h"
 #include "gui/accounts/Unit_Buchung_Konto_Anpassen.h"
 #include "gui/accounts/Unit_Buchung_Konto_Auswaehlen.h"
 #include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
+#include "gui/app/ErklaerungsPanel.h"
+#include "gui/app/Unit_System_ProgrammEnde.h"
 #include "gui/backup/Dateisicherung.h"
+#include "gui/backup/Sicherungsbefehle.h"
 #include "gui/backup/Unit_System_Datensicherung.h"
-#include "gui/update/Unit_System_Update.h"
+#include "gui/bookings/Buchungsbefehle.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/bookings/Unit_Buchung_Sortieren.h"
-#include "gui/import/Unit_Buchung_Kontoauszug.h"
-#include "accounts/Eroeffnung.h"
-#include "common/Formate.h"
+#include "gui/clubs/Unit_System_Eroefnung_Aktualisieren.h"
+#include "gui/clubs/Unit_System_Jahr_wechseln.h"
+#include "gui/clubs/Unit_System_Neues_Jahr.h"
 #include "gui/clubs/Unit_System_Pass_aendern.h"
 #include "gui/clubs/Unit_System_Registrier.h"
 #include "gui/clubs/Unit_System_Verein_wechseln.h"
 #include "gui/clubs/Unit_System_Wirtschaftsjahr.h"
-#include "gui/clubs/Unit_System_Eroefnung_Aktualisieren.h"
-#include "gui/clubs/Unit_System_Jahr_wechseln.h"
-#include "gui/clubs/Unit_System_Neues_Jahr.h"
 #include "gui/clubs/Unit_System_loeschen_Verein_Jahr.h"
-#include "backup/Datensicherung.h"
-#include "bookings/Buchungen.h"
-#include "clubs/Vereine.h"
-#include "clubs/Wirtschaftsjahr.h"
-#include "update/Update.h"
+#include "gui/clubs/Vereinsbefehle.h"
+#include "gui/common/Befehlsanschluss.h"
 #include "gui/common/MenueButton.h"
-#include "data/Unit_DataCon.h"
+#include "gui/common/Unit_System_Geduld.h"
+#include "gui/import/Unit_Buchung_Kontoauszug.h"
+#include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
 #include "gui/update/Unit_System_Hilfe.h"
+#include "gui/update/Unit_System_Update.h"
+#include "backup/Datensicherung.h"
+#include "bookings/Buchungen.h"
 #include "hilfe/Hilfe.h"
-#include "jahresabschluss/Fingerabdruck.h"
-#include <QShortcut>
+#include "update/Update.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QInputDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
 namespace {
-
-constexpr int HoeheTop = 9;
-constexpr int HoeheMenu = 40;
-constexpr int HoehePanel = 105;
-constexpr int HoeheTitelleiste = 17;
-constexpr int HoeheTabMain = HoeheTop + HoeheMenu + HoehePanel;  // 154
-constexpr int BreiteReiter = 190;
-constexpr int AbstandReiter = 20;
-constexpr QSize GroesseBefehl(104, 80);
 
 const QString ProgrammTitel = QStringLiteral("QEL Belvoro");
 
@@ -71,27 +59,9 @@ const QString TokenUpdateBeenden = QStringLiteral("System_Update_Programm_Beende
 const QString TokenVereinWechseln = QStringLiteral("System_Verein_wechseln");
 const QString TokenVereinLaden = QStringLiteral("System_Verein_wechslen_Verein_laden");
 const QString TokenVereinAbbrechen = QStringLiteral("System_Verein_wechslen_Abbrechen");
-const QString TokenNeuerVerein = QStringLiteral("System_Verein_wechslen_Neuen_Verein_Registrieren");
-const QString TokenPasswort = QStringLiteral("System_Verein_wechslen_Passwort_aendern");
 const QString TokenFinKtoAuswaehlen = QStringLiteral("FinKto_Wechsel_Finanzkonto_Auswählen");
 const QString TokenFinKtoAbbrechen = QStringLiteral("FinKto_Wechsel_Abbrechen");
 const QString TokenFinKtoBebuchen = QStringLiteral("FinKto_Wechsel_Kto_Bebuchen");
-const QString TokenFinKtoEroeffnen = QStringLiteral("FinKto_Wechsel_Kto_Eröffnen");
-const QString TokenFinKtoKontenplan = QStringLiteral("FinKto_Wechsel_Kontenplan_Anpassen");
-const QString TokenKontenplanAnzeigen = QStringLiteral("Kontenplan anzeigen");
-const QString TokenKontenplanVerwalten = QStringLiteral("Kontenplan verwalten");
-const QString TokenKontenplanBeenden = QStringLiteral("Kontenplan verwalten beenden");
-const QString TokenGegenkontoAuswaehlen = QStringLiteral("Konto_Auswälen");
-const QString TokenGegenkontoUebernahme = QStringLiteral("Konto_Auswaelen_Kto_Übernahme");
-const QString TokenGegenkontoEroeffnen = QStringLiteral("Konto_Auswaelen_Kto_Eröffnen");
-const QString TokenGegenkontoAbbrechen = QStringLiteral("Konto_Auswaelen_Abbrechen");
-const QString ModusEroeffnung = QStringLiteral("Eröffnung");
-const QString TokenNeuesJahr = QStringLiteral("Neues Jahr anlegen");
-const QString TokenJahrWechseln = QStringLiteral("Jahr wechseln");
-const QString TokenJahrAbbrechen = QStringLiteral("Jahr Abbrechen");
-const QString TokenJahrAufrufen = QStringLiteral("Jahr Aufrufen");
-const QString TokenJahrLoeschen = QStringLiteral("Jahr löschen");
-const QString TokenVereinLoeschen = QStringLiteral("Verein löschen");
 
 void neuPolieren(QWidget* w) {
   w->style()->unpolish(w);
@@ -99,31 +69,12 @@ void neuPolieren(QWidget* w) {
   w->update();
 }
 
-QWidget* trennlinie(QWidget* parent, const char* art, int oben, int unten) {
-  auto* halter = new QWidget(parent);
-  auto* l = new QVBoxLayout(halter);
-  l->setContentsMargins(6, oben, 6, unten);
-  auto* linie = new QFrame(halter);
-  linie->setObjectName(QString::fromLatin1(art));
-  linie->setFixedWidth(1);
-  l->addWidget(linie);
-  return halter;
-}
-
 }  // namespace
 
 TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("TForm_Master"));
   setWindowTitle(ProgrammTitel);
-  pruefwertAbfrage = [this](const QString& text) -> std::optional<QString> {
-    QInputDialog d(this);
-    d.setWindowTitle(ProgrammTitel);
-    d.setInputMode(QInputDialog::TextInput);
-    d.setLabelText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')) +
-                   QStringLiteral("\n\nPrüfwert von einem Ausdruck zum Vergleich (leer lassen, um nur den aktuellen Wert zu sehen):"));
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
-    return d.textValue();
-  };
+  pruefwertAbfrage = [this](const QString& text) { return pruefwertErfragen(this, text); };
 
   auto* zentral = new QWidget(this);
   zentral->setObjectName(QStringLiteral("MasterFlaeche"));
@@ -132,162 +83,8 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
   haupt->setSpacing(0);
   setCentralWidget(zentral);
 
-  // --- tab area
-  RectTabMain = new QWidget(zentral);
-  RectTabMain->setObjectName(QStringLiteral("RectTabMain"));
-  RectTabMain->setFixedHeight(HoeheTabMain);
-  auto* tabLayout = new QVBoxLayout(RectTabMain);
-  tabLayout->setContentsMargins(0, 0, 0, 0);
-  tabLayout->setSpacing(0);
-
-  Rect_Top = new QWidget(RectTabMain);
-  Rect_Top->setObjectName(QStringLiteral("Rect_Top"));
-  Rect_Top->setAttribute(Qt::WA_StyledBackground);
-  Rect_Top->setFixedHeight(HoeheTop);
-  tabLayout->addWidget(Rect_Top);
-
-  Rect_Menu = new QWidget(RectTabMain);
-  Rect_Menu->setObjectName(QStringLiteral("Rect_Menu"));
-  Rect_Menu->setAttribute(Qt::WA_StyledBackground);
-  Rect_Menu->setFixedHeight(HoeheMenu);
-  tabLayout->addWidget(Rect_Menu);
-  const QStringList reiterTexte = {
-      QStringLiteral("BUCHUNGEN DURCHFÜHREN"), QStringLiteral("JOURNALE UND BERICHTE"),
-      QStringLiteral("BUCHUNGSJAHRE UND VEREINE VERWALTEN"),
-      QStringLiteral("DATENSICHERUNG UND SYSTEMFUNKTIONEN")};
-  for (int i = 0; i < 4; ++i) {
-    auto* b = new MenueButton(reiterTexte[i], Rect_Menu);
-    b->setObjectName(QStringLiteral("ButtonReiter%1").arg(i + 1));
-    b->setProperty("rolle", QStringLiteral("reiter"));
-    b->setProperty("aktiv", false);
-    // Tabs hang from the top strip and meet the panel below without a gap.
-    b->setGeometry(AbstandReiter + i * BreiteReiter, 4, BreiteReiter, HoeheMenu - 4);
-    connect(b, &QAbstractButton::clicked, this, [this, i] { MenuControl(i + 1); });
-    reiterButtons[i] = b;
-  }
-
-  auto* panelHalter = new QWidget(RectTabMain);
-  panelHalter->setFixedHeight(HoehePanel);
-  auto* panelLayout = new QGridLayout(panelHalter);
-  panelLayout->setContentsMargins(0, 0, 0, 0);
-  tabLayout->addWidget(panelHalter);
-
-  auto b = [](MenueButton*& ziel, const char* name, const char* text) {
-    return Befehl{&ziel, name, QString::fromUtf8(text)};
-  };
-  const QList<QList<Gruppe>> menue = {
-      {
-          {QStringLiteral("Buchungen durchführen"),
-           {{b(SpeedButtonBuchen, "SpeedButtonBuchen", "Buchungen erfassen"),
-             b(SpeedButtonKontoauszug, "SpeedButtonKontoauszug", "Kontoauszug importieren")},
-            {b(SpeedButtonBuchungAendern, "SpeedButtonBuchungAendern", "Buchung ändern"),
-             b(SpeedButtonBuchungLoeschen, "SpeedButtonBuchungLoeschen", "Buchung löschen"),
-             b(SpeedButtonBuchungstornieren, "SpeedButtonBuchungstornieren",
-               "Buchung stornieren")}}},
-          {QStringLiteral("Konten verwalten"),
-           {{b(SpeedButtonFinanzkonto, "SpeedButtonFinanzkonto", "Finanzkonto wechseln")},
-            {b(SpeedButtonKontenplan, "SpeedButtonKontenplan", "Kontenplan anpassen"),
-             b(SpeedButtonBuchungenSortieren, "SpeedButtonBuchungenSortieren",
-               "Buchungen sortieren"),
-             b(SpeedButtonFestschreiben, "SpeedButtonFestschreiben",
-               "         Buchungen festschreiben")}}},
-          {QString(),
-           {{b(SpeedButtonBuchungAbbrechen, "SpeedButtonBuchungAbbrechen", "Erfassung beenden")}}},
-          {QString(), {{b(SpeedButtonHelp, "SpeedButtonHelp", "Hilfe")}}},
-          {QString(),
-           {{b(SpeedButtonBuchungenBeenden[0], "SpeedButtonBuchungenBeenden_1",
-               "Programm beenden")}}},
-      },
-      {
-          {QStringLiteral("Jahresabschluss"),
-           {{b(SpeedButtonVermoegen, "SpeedButtonVermoegen", "Vermögens- aufstellung"),
-             b(SpeedButtonGuV, "SpeedButtonGuV", "Gewinn- und Verlustrechnung"),
-             b(SpeedButtonKassenbericht, "SpeedButtonKassenbericht", "Kassenbericht")},
-            {b(SpeedButtonFingerabdruck, "SpeedButtonFingerabdruck", "Fingerabdruck prüfen"),
-             b(SpeedButtonMappe, "SpeedButtonMappe", "Jahresabschluss-Mappe")}}},
-          {QStringLiteral("Finanzkonten"),
-           {{b(SpeedButtonFinJournale, "SpeedButtonFinJournale", "Finanzkonten Journale"),
-             b(SpeedButtonFinSalden, "SpeedButtonFinSalden", "Finanzkonten Salden")}}},
-          {QStringLiteral("Sachkonten"),
-           {{b(SpeedButtonJSachJournale, "SpeedButtonJSachJournale", "Sachkonten Journale"),
-             b(SpeedButtonSaldenSalden, "SpeedButtonSaldenSalden", "Sachkonten Salden (EÜR)")}}},
-          {QString(),
-           {{b(SpeedButtonHauptbuch, "SpeedButtonHauptbuch", "Hauptbuch / GOBD"),
-             b(SpeedButtonKontenplanDrucken, "SpeedButtonKontenplanDrucken",
-               "Kontenplan drucken")}}},
-          {QString(),
-           {{b(SpeedButtonBuchungenBeenden[1], "SpeedButtonBuchungenBeenden_2",
-               "Programm beenden")}}},
-      },
-      {
-          {QStringLiteral("Vereine verwalten"),
-           {{b(SpeedButtonVereinWechseln, "SpeedButtonVereinWechseln", "Verein wechseln"),
-             b(SpeedButtonVereinLoeschen, "SpeedButtonVereinLoeschen", "Verein löschen"),
-             b(SpeedButtonNeuerVerein, "SpeedButtonNeuerVerein", "Neuen Verein registrieren")}}},
-          {QStringLiteral("Buchungsjahre verwalten"),
-           {{b(SpeedButtonBuchungsjahrNeu, "SpeedButtonBuchungsjahrNeu", "Neues Jahr anlegen"),
-             b(SpeedButtonBuchungsjahrWechseln, "SpeedButtonBuchungsjahrWechseln",
-               " Jahr    wechseln")}}},
-          {QStringLiteral("Jahre und Vereine löschen"),
-           {{b(SpeedButtonJahrLoeschen, "SpeedButtonJahrLoeschen", "Buchungsjahr löschen")}}},
-          {QString(),
-           {{b(SpeedButtonEroeffnungAktualisieren, "SpeedButtonEroeffnungAktualisieren",
-               "Eröffnung aktualisieren"),
-             b(SpeedButton_Wirtschaftsjahr, "SpeedButton_Wirtschaftsjahr",
-               "Abweichendes Wirtschaftsjahr")}}},
-          {QString(),
-           {{b(SpeedButtonBuchungenBeenden[2], "SpeedButtonBuchungenBeenden_3",
-               "Programm beenden")}}},
-      },
-      {
-          {QStringLiteral("Datensicherung"),
-           {{b(SpeedButtonDatenSichern, "SpeedButtonDatenSichern", "Daten sichern"),
-             b(SpeedButtonWiederherstellen, "SpeedButtonWiederherstellen",
-               "Daten wiederherstellen"),
-             b(SpeedButtonExport, "SpeedButtonExport", "Buchungsdaten exportieren")}}},
-          {QStringLiteral("Extras"),
-           {{b(SpeedButtonUpdate, "SpeedButtonUpdate", "Update prüfen"),
-             b(SpeedButtonFernwartung, "SpeedButtonFernwartung", "Unterstützung Fernwartung")}}},
-          {QString(),
-           {{b(SpeedButtonBuchungenBeenden[3], "SpeedButtonBuchungenBeenden_4",
-               "Programm beenden")}}},
-      },
-  };
-  for (int i = 0; i < 4; ++i) {
-    reiterPanels[i] = baueReiterPanel(i + 1, menue[i]);
-    reiterPanels[i]->setParent(panelHalter);
-    panelLayout->addWidget(reiterPanels[i], 0, 0);
-    reiterPanels[i]->setVisible(i == 0);
-  }
-  for (MenueButton* ende : SpeedButtonBuchungenBeenden)
-    BefehlAnschliessen(ende, &TForm_Master::SpeedButtonBuchungenBeendenClick);
-  BefehlAnschliessen(SpeedButtonVereinWechseln, &TForm_Master::SpeedButtonVereinWechselnClick);
-  BefehlAnschliessen(SpeedButtonNeuerVerein, &TForm_Master::SpeedButtonNeuerVereinClick);
-  BefehlAnschliessen(SpeedButton_Wirtschaftsjahr, &TForm_Master::SpeedButton_WirtschaftsjahrClick);
-  BefehlAnschliessen(SpeedButtonBuchen, &TForm_Master::SpeedButtonBuchenClick);
-  BefehlAnschliessen(SpeedButtonBuchungAendern, &TForm_Master::SpeedButtonBuchungAendernClick);
-  BefehlAnschliessen(SpeedButtonBuchungLoeschen, &TForm_Master::SpeedButtonBuchungLoeschenClick);
-  BefehlAnschliessen(SpeedButtonBuchungstornieren, &TForm_Master::SpeedButtonBuchungstornierenClick);
-  BefehlAnschliessen(SpeedButtonBuchungenSortieren, &TForm_Master::SpeedButtonBuchungenSortierenClick);
-  BefehlAnschliessen(SpeedButtonKontoauszug, &TForm_Master::SpeedButtonKontoauszugClick);
-  BefehlAnschliessen(SpeedButtonFestschreiben, &TForm_Master::SpeedButtonFestschreibenClick);
-  BefehlAnschliessen(SpeedButtonBuchungAbbrechen, &TForm_Master::SpeedButtonBuchungAbbrechenClick);
-  SpeedButtonBuchungAbbrechen->setEnabled(false);  // only inside entry mode
-  BefehlAnschliessen(SpeedButtonFinanzkonto, &TForm_Master::SpeedButtonFinanzkontoClick);
-  BefehlAnschliessen(SpeedButtonKontenplan, &TForm_Master::SpeedButtonKontenplanClick);
-  BefehlAnschliessen(SpeedButtonKontenplanDrucken, &TForm_Master::SpeedButtonKontenplanDruckenClick);
-  BefehlAnschliessen(SpeedButtonFingerabdruck, &TForm_Master::SpeedButtonFingerabdruckClick);
-  BefehlAnschliessen(SpeedButtonBuchungsjahrNeu, &TForm_Master::SpeedButtonBuchungsjahrNeuClick);
-  BefehlAnschliessen(SpeedButtonBuchungsjahrWechseln, &TForm_Master::SpeedButtonBuchungsjahrWechselnClick);
-  BefehlAnschliessen(SpeedButtonJahrLoeschen, &TForm_Master::SpeedButtonJahrLoeschenClick);
-  BefehlAnschliessen(SpeedButtonVereinLoeschen, &TForm_Master::SpeedButtonVereinLoeschenClick);
-  BefehlAnschliessen(SpeedButtonEroeffnungAktualisieren, &TForm_Master::SpeedButtonEroeffnungAktualisierenClick);
-  BefehlAnschliessen(SpeedButtonHelp, &TForm_Master::SpeedButtonHelpClick);
-  BefehlAnschliessen(SpeedButtonFernwartung, &TForm_Master::SpeedButtonFernwartungClick);
-  BefehlAnschliessen(SpeedButtonDatenSichern, &TForm_Master::SpeedButtonDatenSichernClick);
-  BefehlAnschliessen(SpeedButtonWiederherstellen, &TForm_Master::SpeedButtonWiederherstellenClick);
-  BefehlAnschliessen(SpeedButtonExport, &TForm_Master::SpeedButtonExportClick);
-  BefehlAnschliessen(SpeedButtonUpdate, &TForm_Master::SpeedButtonUpdateClick);
+  baueReiter(zentral);
+  befehleErzeugen();
   haupt->addWidget(RectTabMain);
 
   // --- body: one frame at a time, all in the same cell
@@ -313,130 +110,43 @@ TForm_Master::TForm_Master(QWidget* parent) : QMainWindow(parent) {
 
 TForm_Master::~TForm_Master() = default;
 
-QWidget* TForm_Master::baueReiterPanel(int tab, const QList<Gruppe>& gruppen) {
-  auto* panel = new QWidget;
-  panel->setObjectName(QStringLiteral("ReiterPanel%1").arg(tab));
-  panel->setProperty("rolle", QStringLiteral("befehlspanel"));
-  panel->setAttribute(Qt::WA_StyledBackground);
-  panel->setFixedHeight(HoehePanel);
-  // On small screens the row is cut at the right instead of widening the window
-  // beyond the screen.
-  panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  auto* zeile = new QHBoxLayout(panel);
-  zeile->setContentsMargins(14, 0, 14, 0);
-  zeile->setSpacing(0);
-
-  const int unten = HoeheTitelleiste + 6;
-  for (int g = 0; g < gruppen.size(); ++g) {
-    if (g > 0) zeile->addWidget(trennlinie(panel, "GruppenTrenner", 6, unten));
-    // A group is a column: its buttons on white, its caption on the red strip
-    // (the panel's background draws both), so the caption always spans its buttons.
-    auto* spalte = new QWidget(panel);
-    auto* spaltenLayout = new QVBoxLayout(spalte);
-    spaltenLayout->setContentsMargins(0, 0, 0, 0);
-    spaltenLayout->setSpacing(0);
-    auto* knoepfe = new QHBoxLayout;
-    knoepfe->setContentsMargins(0, 4, 0, 4);
-    knoepfe->setSpacing(2);
-    knoepfe->addStretch(1);
-    for (int t = 0; t < gruppen[g].teile.size(); ++t) {
-      if (t > 0) knoepfe->addWidget(trennlinie(spalte, "TeilTrenner", 10, 10));
-      for (const Befehl& befehl : gruppen[g].teile[t]) {
-        auto* knopf = new MenueButton(befehl.text, spalte);
-        knopf->setObjectName(QString::fromLatin1(befehl.name));
-        knopf->setProperty("rolle", QStringLiteral("befehl"));
-        // On a narrow screen the commands get narrower rather than overlapping each other;
-        // their captions shrink to fit.
-        knopf->bevorzugteGroesse = GroesseBefehl;
-        knopf->setFixedHeight(GroesseBefehl.height());
-        knopf->setMaximumWidth(GroesseBefehl.width());
-        knopf->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        // Each command is wired when its feature exists.
-        knopf->setEnabled(false);
-        *befehl.ziel = knopf;
-        m_befehle[tab - 1] << knopf;
-        knoepfe->addWidget(knopf);
-      }
-    }
-    knoepfe->addStretch(1);
-    spaltenLayout->addLayout(knoepfe, 1);
-    auto* titel = new QLabel(gruppen[g].titel, spalte);
-    titel->setObjectName(QStringLiteral("GruppenTitel"));
-    titel->setAlignment(Qt::AlignCenter);
-    titel->setFixedHeight(HoeheTitelleiste);
-    titel->setContentsMargins(8, 0, 8, 0);
-    spaltenLayout->addWidget(titel);
-    if (!gruppen[g].titel.isEmpty()) m_gruppenTitel[tab - 1] << gruppen[g].titel;
-    zeile->addWidget(spalte);
+// Each tab's buttons go to the object owning that tab's commands. The journal tab's
+// commands are wired with its frame, once the data module is there.
+void TForm_Master::befehleErzeugen() {
+  buchungsbefehle = new Buchungsbefehle(
+      *this,
+      {SpeedButtonBuchen, SpeedButtonBuchungAendern, SpeedButtonBuchungLoeschen, SpeedButtonBuchungstornieren,
+       SpeedButtonFinanzkonto, SpeedButtonKontenplan, SpeedButtonBuchungenSortieren, SpeedButtonKontoauszug,
+       SpeedButtonFestschreiben, SpeedButtonBuchungAbbrechen},
+      this);
+  kontenbefehle = new Kontenbefehle(*this, SpeedButtonFinanzkonto, SpeedButtonKontenplan, this);
+  vereinsbefehle = new Vereinsbefehle(
+      *this,
+      {SpeedButtonVereinWechseln, SpeedButtonVereinLoeschen, SpeedButtonNeuerVerein, SpeedButtonBuchungsjahrNeu,
+       SpeedButtonBuchungsjahrWechseln, SpeedButtonJahrLoeschen, SpeedButtonEroeffnungAktualisieren,
+       SpeedButton_Wirtschaftsjahr},
+      this);
+  // An opened year goes on as the account change on the bookings tab does.
+  vereinsbefehle->finanzkontoWaehlen = [this] { kontenbefehle->SpeedButtonFinanzkontoClick(); };
+  sicherungsbefehle =
+      new Sicherungsbefehle(*this, SpeedButtonDatenSichern, SpeedButtonWiederherstellen, SpeedButtonExport, this);
+  befehleAnschliessen<TForm_Master>(this, {{SpeedButtonHelp, &TForm_Master::SpeedButtonHelpClick},
+                                           {SpeedButtonUpdate, &TForm_Master::SpeedButtonUpdateClick},
+                                           {SpeedButtonFernwartung, &TForm_Master::SpeedButtonFernwartungClick}});
+  // Two of the journal tab's commands are there before its frame; they reach it when clicked.
+  using Journalbefehl = void (TForm_Journal_Frame_Haupt::*)();
+  for (const auto& [knopf, befehl] :
+       {std::pair<MenueButton*, Journalbefehl>{SpeedButtonKontenplanDrucken,
+                                               &TForm_Journal_Frame_Haupt::SpeedButtonKontenplanDruckenClick},
+        std::pair<MenueButton*, Journalbefehl>{SpeedButtonFingerabdruck,
+                                               &TForm_Journal_Frame_Haupt::SpeedButtonFingerabdruckClick}}) {
+    connect(knopf, &QAbstractButton::clicked, this, [this, befehl = befehl] {
+      if (journalFrame) (journalFrame->*befehl)();
+    });
+    knopf->setEnabled(true);
   }
-  zeile->addStretch(1);
-  return panel;
-}
-
-void TForm_Master::baueWillkommen(QWidget* parent) {
-  Rect_Start = new QWidget(parent);
-  Rect_Start->setObjectName(QStringLiteral("Rect_Start"));
-  Rect_Start->setAttribute(Qt::WA_StyledBackground);
-  auto* aussen = new QGridLayout(Rect_Start);
-
-  auto* block = new QFrame(Rect_Start);
-  block->setObjectName(QStringLiteral("StartBlock"));
-  block->setFixedSize(841, 361);
-  aussen->addWidget(block, 0, 0, Qt::AlignCenter);
-
-  auto* l = new QVBoxLayout(block);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->setSpacing(10);
-  auto* kopf = new QLabel(QStringLiteral("   Willkommen im QEL Belvoro"), block);
-  kopf->setObjectName(QStringLiteral("StartUeberschrift"));
-  kopf->setProperty("rolle", QStringLiteral("ueberschrift"));
-  l->addWidget(kopf);
-
-  const QStringList texte = {
-      QStringLiteral("Verbuchungen werden im QEL Belvoro auf Basis von Finanzkonten vorgenommen."),
-      QStringLiteral("Beispiele für Finanzkonten sind: Ihr laufendes Konto bei der Hausbank, ein "
-                     "Sparbuch bei der Hausbank oder die Barkasse (Hauptkasse) des Vereins."),
-      QStringLiteral("Um ein Finanzkonto zu bebuchen muss dieses zuerst mit einem Saldo (Wert am "
-                     "Jahresanfang) eröffnet werden."),
-      QStringLiteral("Klicken Sie unten auf den Button „Finanzkonto eröffnen“ um die entsprechende "
-                     "Eröffnung vorzunehmen. Anschließend können Sie dann das eröffnete "
-                     "Finanzkonto bebuchen."),
-      QStringLiteral("Hinweis: Sollten Sie eine Datensicherung eines Vereins vorliegen haben gehen "
-                     "Sie bitte wie folgt vor: Eröffnen Sie ein beliebiges Finanzkonto und starten "
-                     "Sie die Bebuchung des Kontos. Anschließend wechseln Sie in das Menü "
-                     "„DATENSICHERUNG UND SYSTEMFUNKTIONEN“ und wählen Sie dort den Punkt „Daten "
-                     "wiederherstellen“ um die Sicherungsdatei in den QEL Belvoro zu laden.")};
-  for (int i = 0; i < texte.size(); ++i) {
-    auto* t = new QLabel(texte[i], block);
-    t->setObjectName(QStringLiteral("StartText%1").arg(i + 1));
-    t->setProperty("rolle", i == texte.size() - 1 ? QStringLiteral("hinweis")
-                                                   : QStringLiteral("starttext"));
-    t->setTextFormat(Qt::PlainText);
-    t->setWordWrap(true);
-    t->setContentsMargins(16, 0, 16, 0);
-    l->addWidget(t);
-  }
-  l->addStretch(1);
-
-  auto* knoepfe = new QHBoxLayout;
-  knoepfe->setContentsMargins(16, 0, 16, 12);
-  knoepfe->setSpacing(12);
-  knoepfe->addStretch(1);
-  auto* fiko = new QPushButton(QStringLiteral("Finanzkonto eröffnen"), block);
-  fiko->setObjectName(QStringLiteral("CornerButton_StartFiKo"));
-  fiko->setProperty("rolle", QStringLiteral("corner"));
-  fiko->setDefault(true);
-  connect(fiko, &QAbstractButton::clicked, this, &TForm_Master::CornerButton_StartFiKoClick);
-  auto* abbrechen = new QPushButton(QStringLiteral("Abbrechen - Programm beenden"), block);
-  abbrechen->setObjectName(QStringLiteral("CornerButton_Abbrech_Start"));
-  abbrechen->setProperty("rolle", QStringLiteral("corner"));
-  connect(abbrechen, &QAbstractButton::clicked, this,
-          &TForm_Master::CornerButton_Abbrech_StartClick);
-  knoepfe->addWidget(fiko);
-  knoepfe->addWidget(abbrechen);
-  l->addLayout(knoepfe);
-  CornerButton_StartFiKo = fiko;
-  CornerButton_Abbrech_Start = abbrechen;
+  for (MenueButton* ende : SpeedButtonBuchungenBeenden)
+    befehleAnschliessen<TForm_Master>(this, {{ende, &TForm_Master::SpeedButtonBuchungenBeendenClick}});
 }
 
 void TForm_Master::FormCreate() {
@@ -450,6 +160,7 @@ void TForm_Master::FormCreate() {
   jahreVereinePanel->setObjectName(QStringLiteral("JahreVereinePanel"));
   buchungFrame = new TForm_Buchung_Frame_Haupt(body);
   buchungFrame->DataConSetzen(m_dc);
+  buchungsbefehle->RahmenSetzen(buchungFrame);
   auto* layout = static_cast<QGridLayout*>(body->layout());
   for (QWidget* frame : {static_cast<QWidget*>(journalFrame), static_cast<QWidget*>(systemPanel),
                          static_cast<QWidget*>(jahreVereinePanel),
@@ -469,6 +180,9 @@ void TForm_Master::DataConSetzen(zv::TForm_DataCon& dataCon) {
     journalFrame->BefehleAnschliessen(SpeedButtonVermoegen, SpeedButtonGuV, SpeedButtonFinJournale, SpeedButtonFinSalden,
                                       SpeedButtonJSachJournale, SpeedButtonSaldenSalden, SpeedButtonHauptbuch,
                                       SpeedButtonMappe, SpeedButtonKassenbericht);
+    journalFrame->PruefwertabfrageSetzen([this](const QString& text) {
+      return pruefwertAbfrage ? pruefwertAbfrage(text) : std::optional<QString>(QString());
+    });
   }
 }
 
@@ -498,7 +212,6 @@ void TForm_Master::DialogeErzeugen() {
   Form_Buchung_Sortieren = new TForm_Buchung_Sortieren(*m_dc, this);
   Form_Buchung_Kontoauszug =
       new TForm_Buchung_Kontoauszug(*m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, this);
-  BuchungsrahmenAnbinden();
   Form_Kontenplan = new TForm_Journal_Drucken_Frei_1(*m_dc, [this]() -> zv::FileChooser& { return dateiwahl(); }, this);
   Form_System_Wirtschaftsjahr = new TForm_System_Wirtschaftsjahr(*m_dc, this);
   Form_System_Neues_Jahr = new TForm_System_Neues_Jahr(*m_dc, [this] { return m_geduld; }, this);
@@ -510,6 +223,17 @@ void TForm_Master::DialogeErzeugen() {
       this);
   Form_System_ProgrammEnde = new TForm_System_ProgrammEnde(*m_dc, this);
   Form_System_Update = new TForm_System_Update(*m_dc, this);
+  // Every command object gets the dialogs of its tab.
+  kontenbefehle->DialogeSetzen({Form_Buchung_FinKto_Wechsel, Form_Buchung_Konto_Anpassen,
+                                Form_Buchung_Konto_Eroeffnen, Form_Buchung_Konto_Auswaehlen, Form_Kontenplan});
+  buchungsbefehle->DialogeSetzen({Form_Buchung_Buchungsbestaetigung, Form_Buchung_Konto_Eroeffnen,
+                                  Form_Buchung_Sortieren, Form_Buchung_Kontoauszug},
+                                 *kontenbefehle);
+  vereinsbefehle->DialogeSetzen({Form_System_Registrier, Form_System_Verein_wechseln, Form_System_Pass_aendern,
+                                 Form_System_Wirtschaftsjahr, Form_System_Neues_Jahr,
+                                 Form_System_Eroefnung_Aktualisieren, Form_System_Jahr_wechseln,
+                                 Form_System_loeschen_Verein_Jahr});
+  sicherungsbefehle->DialogSetzen(Form_System_Datensicherung);
 }
 
 void TForm_Master::DialogZeigen(QDialog& dialog) { dialog.exec(); }
@@ -605,7 +329,7 @@ void TForm_Master::FormShow() {
     UpdatepruefungBeimStart();
     if (token != TokenUpdateBeenden) {
       token = TokenVereinWechseln;
-      Vereinsschleife();
+      vereinsbefehle->Vereinsschleife();
       if (token == TokenVereinLaden) {
         FensterMaximieren();
         RectTabMain->setFixedHeight(HoeheTabMain);
@@ -667,27 +391,6 @@ void TForm_Master::SpeedButtonUpdateClick() {
 
 // ---------------------------------------------------------------- clubs
 
-void TForm_Master::Vereinsschleife() {
-  QString& token = m_dc->StringAbbruchSteuerung;
-  // The three tests run one after the other, so a dialog's token is acted on in the
-  // same pass.
-  while (token != TokenVereinLaden && token != TokenVereinAbbrechen) {
-    if (token == TokenVereinWechseln) DialogZeigen(*Form_System_Verein_wechseln);
-    if (token == TokenNeuerVerein) {
-      DialogZeigen(*Form_System_Registrier);
-      token = TokenVereinWechseln;
-    }
-    if (token == TokenPasswort) {
-      DialogZeigen(*Form_System_Pass_aendern);
-      token = TokenVereinWechseln;
-    }
-    // A token no dialog of the loop answers to would never end it.
-    if (token != TokenVereinWechseln && token != TokenNeuerVerein && token != TokenPasswort &&
-        token != TokenVereinLaden)
-      token = TokenVereinAbbrechen;
-  }
-}
-
 void TForm_Master::Verein_aufrufen() {
   zv::TForm_DataCon& dc = *m_dc;
   try {
@@ -703,7 +406,7 @@ void TForm_Master::Verein_aufrufen() {
     }
     WillkommenVerbergen();
     if (dc.IntegerAktFinKto < 100) {
-      FinanzkontoSchleife(TokenFinKtoAuswaehlen, true);
+      kontenbefehle->FinanzkontoSchleife(TokenFinKtoAuswaehlen, true);
       if (dc.StringAbbruchSteuerung == TokenFinKtoAbbrechen) {
         if (m_geduld) m_geduld->schliessen();
         return;
@@ -729,487 +432,12 @@ void TForm_Master::VereinstitelSetzen() {
                  dc.StringAktVersion.mid(1, 2) + QStringLiteral(" / Geladener Verein: ") + dc.StringAktVereinsname);
 }
 
-void TForm_Master::FinanzkontoSchleife(const QString& ersterToken, bool listeNeuAufbauen) {
-  QString& token = m_dc->StringAbbruchSteuerung;
-  token = ersterToken;
-  // The tests run one after the other, so a dialog's token is acted on in the same pass.
-  while (token != TokenFinKtoBebuchen && token != TokenFinKtoAbbrechen) {
-    if (token == TokenFinKtoAuswaehlen) {
-      Form_Buchung_FinKto_Wechsel->TextTopic1Setzen(QStringLiteral("Finanzkonto auswählen"));
-      NachrichtenVerarbeiten();
-      DialogZeigen(*Form_Buchung_FinKto_Wechsel);
-      Form_Buchung_FinKto_Wechsel->TextTopic1Setzen(QStringLiteral("Finanzkonto wechseln"));
-    }
-    if (token == TokenFinKtoKontenplan) {
-      DialogZeigen(*Form_Buchung_Konto_Anpassen);
-      if (listeNeuAufbauen) buchungFrame->FinanzkontoWechseln();
-      if (token != TokenKontenplanAnzeigen) token = TokenFinKtoAuswaehlen;
-    }
-    if (token == TokenFinKtoEroeffnen) {
-      Form_Buchung_Konto_Eroeffnen->StringStatusEroeffnen = ModusEroeffnung;
-      DialogZeigen(*Form_Buchung_Konto_Eroeffnen);
-      token = TokenFinKtoAuswaehlen;
-    }
-    if (token == TokenKontenplanAnzeigen) {
-      KontenplanAnzeigen();
-      token = TokenFinKtoAuswaehlen;
-    }
-    // A token none of the dialogs answers to would never end the loop.
-    if (token != TokenFinKtoAuswaehlen && token != TokenFinKtoBebuchen && token != TokenFinKtoAbbrechen)
-      token = TokenFinKtoAbbrechen;
-  }
-}
-
-void TForm_Master::KontenplanAnzeigen() {
-  // The chart window prepares the chart report when asked with this token.
-  m_dc->StringAbbruchSteuerung = QStringLiteral("Kontenplan anzeigen");
-  DialogZeigen(*Form_Kontenplan);
-}
-
-void TForm_Master::GegenkontenVorbereiten() { Form_Buchung_Konto_Auswaehlen->KontenLesen(false); }
-
-bool TForm_Master::GegenkontoSchleife(const GegenkontoHaken& haken) {
-  auto rufe = [](const std::function<void()>& f) {
-    if (f) f();
-  };
-  QString& token = m_dc->StringAbbruchSteuerung;
-  token = TokenGegenkontoAuswaehlen;
-  while (token != TokenGegenkontoUebernahme && token != TokenGegenkontoAbbrechen &&
-         token != TokenKontenplanBeenden) {
-    if (token == TokenGegenkontoAuswaehlen) DialogZeigen(*Form_Buchung_Konto_Auswaehlen);
-    if (token == TokenGegenkontoEroeffnen) {
-      rufe(haken.bindungAus);
-      Form_Buchung_Konto_Eroeffnen->StringStatusEroeffnen = ModusEroeffnung;
-      DialogZeigen(*Form_Buchung_Konto_Eroeffnen);
-      // The opened account's status shows in the list.
-      Form_Buchung_Konto_Auswaehlen->KontenNeuLesen();
-      token = TokenGegenkontoAuswaehlen;
-      rufe(haken.bindungAn);
-    }
-    if (token == TokenKontenplanAnzeigen) {
-      KontenplanAnzeigen();
-      token = TokenGegenkontoAuswaehlen;
-    }
-    if (token == TokenKontenplanVerwalten) {
-      rufe(haken.bindungAus);
-      DialogZeigen(*Form_Buchung_Konto_Anpassen);
-      Form_Buchung_Konto_Auswaehlen->KontenLesen(true);
-      rufe(haken.nachKontenpflege);
-      rufe(haken.bindungAn);
-      if (token != TokenKontenplanAnzeigen) token = TokenGegenkontoAuswaehlen;
-    }
-    if (token != TokenGegenkontoAuswaehlen && token != TokenGegenkontoUebernahme &&
-        token != TokenGegenkontoAbbrechen && token != TokenGegenkontoEroeffnen &&
-        token != TokenKontenplanAnzeigen && token != TokenKontenplanVerwalten &&
-        token != TokenKontenplanBeenden)
-      token = TokenGegenkontoAbbrechen;
-  }
-  const bool uebernommen = token == TokenGegenkontoUebernahme;
-  if (uebernommen && haken.uebernehmen)
-    haken.uebernehmen(m_dc->IntegerUebergabeKto, m_dc->StringUebergabeKtoBezeichnung);
-  rufe(haken.danach);
-  return uebernommen;
-}
-
-void TForm_Master::AutomatischeSicherung() {
-  if (m_geduld) m_geduld->anzeigen();
-  try {
-    zv::Backup(*m_dc);
-  } catch (const std::exception& e) {
-    if (m_geduld) m_geduld->schliessen();
-    fehlerZeigen(e);
-    return;
-  }
-  if (m_geduld) m_geduld->schliessen();
-}
-
-void TForm_Master::SpeedButtonVereinWechselnClick() {
-  try {
-    m_dc->StammdatenZurueckschreiben();
-  } catch (const std::exception& e) {
-    fehlerZeigen(e);
-    return;
-  }
-  AutomatischeSicherung();
-  m_dc->StringAbbruchSteuerung = TokenVereinWechseln;
-  Vereinsschleife();
-  // After a cancel this is the club loaded before.
-  Verein_aufrufen();
-}
-
-void TForm_Master::SpeedButtonNeuerVereinClick() {
-  try {
-    m_dc->StammdatenZurueckschreiben();
-  } catch (const std::exception& e) {
-    fehlerZeigen(e);
-    return;
-  }
-  m_dc->StringAbbruchSteuerung = TokenNeuerVerein;
-  Vereinsschleife();
-  Verein_aufrufen();
-}
-
-void TForm_Master::SpeedButton_WirtschaftsjahrClick() { DialogZeigen(*Form_System_Wirtschaftsjahr); }
-
-// ---------------------------------------------------------------- booking years
-
-void TForm_Master::JahreAnlagenWechselnAufruf() {
-  QString& token = m_dc->StringAbbruchSteuerung;
-  // Both tests run in one pass, so a created year goes straight on to the year switch.
-  while (token != TokenJahrAbbrechen && token != TokenJahrAufrufen) {
-    if (token == TokenNeuesJahr) DialogZeigen(*Form_System_Neues_Jahr);
-    if (token == TokenJahrWechseln) DialogZeigen(*Form_System_Jahr_wechseln);
-    // A token neither dialog answers to would never end the loop.
-    if (token != TokenNeuesJahr && token != TokenJahrWechseln && token != TokenJahrAufrufen)
-      token = TokenJahrAbbrechen;
-  }
-  if (token != TokenJahrAufrufen) return;
-  try {
-    zv::VereinsjahrKontenLesen(*m_dc);
-  } catch (const std::exception& e) {
-    fehlerZeigen(e);
-  }
-  // The token makes the tab switch leave the list to the account change below.
-  MenuControl(1);
-  SpeedButtonFinanzkontoClick();
-}
-
-void TForm_Master::SpeedButtonBuchungsjahrNeuClick() {
-  m_dc->StringAbbruchSteuerung = TokenNeuesJahr;
-  JahreAnlagenWechselnAufruf();
-}
-
-void TForm_Master::SpeedButtonBuchungsjahrWechselnClick() {
-  m_dc->StringAbbruchSteuerung = TokenJahrWechseln;
-  JahreAnlagenWechselnAufruf();
-}
-
-void TForm_Master::SpeedButtonJahrLoeschenClick() {
-  m_dc->StringAbbruchSteuerung = TokenJahrLoeschen;
-  DialogZeigen(*Form_System_loeschen_Verein_Jahr);
-  // Core has switched the program end's closing dialog off.
-  if (Form_System_loeschen_Verein_Jahr->BooleanLoeschungDurchgefuehrt)
-    close();
-  else
-    MenuControl(1);
-}
-
-void TForm_Master::SpeedButtonVereinLoeschenClick() {
-  m_dc->StringAbbruchSteuerung = TokenVereinLoeschen;
-  DialogZeigen(*Form_System_loeschen_Verein_Jahr);
-  if (Form_System_loeschen_Verein_Jahr->BooleanLoeschungDurchgefuehrt)
-    close();
-  else
-    MenuControl(1);
-}
-
-void TForm_Master::SpeedButtonEroeffnungAktualisierenClick() {
-  DialogZeigen(*Form_System_Eroefnung_Aktualisieren);
-  buchungFrame->FinanzkontoWechseln();
-}
-
-// ---------------------------------------------------------------- bookings
-
-void TForm_Master::BuchungsrahmenAnbinden() {
-  if (!buchungFrame) return;
-  TForm_Buchung_Frame_Haupt::Anbindung a;
-  a.bestaetigung = Form_Buchung_Buchungsbestaetigung;
-  a.dialogZeigen = [this](QDialog& d) { DialogZeigen(d); };
-  a.geduldAn = [this] {
-    if (m_geduld) m_geduld->anzeigen();
-  };
-  a.geduldAus = [this] {
-    if (m_geduld) m_geduld->schliessen();
-  };
-  a.gegenkontenVorbereiten = [this] { GegenkontenVorbereiten(); };
-  a.gegenkontoSchleife = [this] {
-    TForm_Buchung_Frame_Haupt* f = buchungFrame;
-    GegenkontoHaken h;
-    h.bindungAus = [f] { f->gitterBindung(false); };
-    h.bindungAn = [f] { f->gitterBindung(true); };
-    h.nachKontenpflege = [f] { f->gegenkontoNachKontenpflege(); };
-    h.uebernehmen = [f](int konto, const QString& name) { f->gegenkontoUebernehmen(konto, name); };
-    h.danach = [f] { f->gegenkontoDanach(); };
-    GegenkontoSchleife(h);
-  };
-  a.wirtschaftlichTaste = [this](int key) { return Frame_Buchung_Frame_HauptEditWirtschaftlichAnteilKeyDown(key); };
-  a.vermoegenTaste = [this](int key) { return Frame_Buchung_Frame_HauptEditVermoegenAnteilKeyDown(key); };
-  buchungFrame->AnbindungSetzen(std::move(a));
-}
-
-void TForm_Master::SperrBindungAnhaengen() {
-  if (!buchungFrame || m_sperrBindung) return;
-  m_sperrBindung = connect(buchungFrame->EditFestgeschrieben, &QLineEdit::textChanged, this,
-                           &TForm_Master::EditFestgeschriebenChange);
-}
-
-void TForm_Master::SperrBindungAbhaengen() {
-  if (m_sperrBindung) disconnect(m_sperrBindung);
-  m_sperrBindung = {};
-}
-
-void TForm_Master::EditFestgeschriebenChange() {
-  if (!buchungFrame) return;
-  const bool fest = !buchungFrame->EditFestgeschrieben->text().isEmpty();
-  SpeedButtonBuchungLoeschen->setEnabled(!fest);
-  SpeedButtonBuchungstornieren->setEnabled(fest);
-  buchungFrame->TextStatus1->setText(fest ? QStringLiteral("Buchungen anzeigen: Buchung festgeschrieben")
-                                          : QStringLiteral("Buchungen anzeigen: Buchung noch nicht festgeschrieben"));
-}
-
-void TForm_Master::ButtonSetzenBuchenBeginnen() {
-  SpeedButtonBuchen->setText(QStringLiteral("Buchung speichern"));
-  SpeedButtonBuchungAbbrechen->setEnabled(true);
-  for (MenueButton* b : {SpeedButtonBuchungAendern, SpeedButtonBuchungLoeschen, SpeedButtonBuchungstornieren,
-                         SpeedButtonFinanzkonto, SpeedButtonKontenplan, SpeedButtonBuchungenSortieren,
-                         SpeedButtonFestschreiben, SpeedButtonKontoauszug})
-    b->setEnabled(false);
-}
-
-void TForm_Master::SpeedButtonBuchenClick() {
-  // The field being left runs its checks first.
-  buchungFrame->EditBeleg->setFocus(Qt::OtherFocusReason);
-  if (!SpeedButtonBuchungAbbrechen->isEnabled()) {
-    SperrBindungAbhaengen();
-    m_dc->StringVerarbeitungsStatus = QStringLiteral("neu");
-    buchungFrame->VerbuchungVorbereiten();
-    buchungFrame->NeueBuchung();
-    ButtonSetzenBuchenBeginnen();
-    return;
-  }
-  BuchungSpeichernInEingabe();
-}
-
-void TForm_Master::BuchungSpeichernInEingabe() {
-  buchungFrame->EditBeleg->setFocus(Qt::OtherFocusReason);
-  buchungFrame->BuchungSpeichern();
-  if (m_dc->StringAbbruchSteuerung != QStringLiteral("Buchungsbestätigung_Buchen")) return;
-  if (m_dc->StringVerarbeitungsStatus == QStringLiteral("ändern")) ButtonSetzenBuchenAbschliessen();
-  else buchungFrame->NeueBuchung();
-}
-
-void TForm_Master::SpeedButtonBuchungAbbrechenClick() {
-  // A booking typed but not saved is not dropped without asking.
-  if (m_dc->StringVerarbeitungsStatus != QLatin1String("ändern") && buchungFrame->buchungBegonnen() &&
-      !m_dc->meldungen().frage(QStringLiteral("Die begonnene Buchung verwerfen?")))
-    return;
-  ButtonSetzenBuchenAbschliessen();
-  buchungFrame->VerbuchungAbschliessen();
-}
-
-namespace {
-const QString FrageEroeffnungKorrigieren = QStringLiteral(
-    "Hinweis:\r\rFestbeschriebene Eröffnungsbuchungen können nicht mehr komplett gelöscht werden. Es ist nur möglich "
-    "den Eröffnungswert zu korrigieren.\r\rSofern Sie das Finanzkonto im aktuellen Jahr nicht mehr benötigen, können "
-    "Sie den Eröffnungswert auf 0 € setzen.\r\rBei der Korrektur einer festgeschriebenen Eröffnungsbuchung wird die "
-    "Originalbuchung durch eine Stornobuchung ausgeglichen und es wird eine neue Eröffnungsbuchung mit dem neuen "
-    "Eröffnungsbetrag eingebucht.\r\rDie stornierte Buchung und die dazugehörende Stornobuchung sind in der "
-    "\"normalen Buchhaltung\" nicht sichtbar, sie werden ausschließlich im Journal \"Hauptbuch\" aufgeführt.\r\r"
-    "Möchten Sie diese Eröffnungsbuchung korrigieren?\r");
-}  // namespace
-
-void TForm_Master::SpeedButtonBuchungAendernClick() {
-  const zv::BuchungZeile* gewaehlt = buchungFrame->aktuelleZeile();
-  if (!gewaehlt) return;
-  const zv::BuchungZeile b = *gewaehlt;
-  zv::TForm_DataCon& dc = *m_dc;
-  auto eroeffnungsdialog = [&](const QString& modus) {
-    Form_Buchung_Konto_Eroeffnen->EroeffnungsbuchungSetzen(
-        b.SCHLUESSEL, QString::number(b.FINANZKONTONUMMER) + QLatin1Char(' ') + dc.StringAktFinKtoBez,
-        zv::kurzeZahl(zv::rundeCent(b.BETRAG.toDouble())));
-    Form_Buchung_Konto_Eroeffnen->StringStatusEroeffnen = modus;
-    DialogZeigen(*Form_Buchung_Konto_Eroeffnen);
-    buchungFrame->FinanzkontoWechseln();
-  };
-  if (b.GEGENKONTONUMMER == 999) {
-    if (!b.istFestgeschrieben()) {
-      if (dc.meldungen().frage(QStringLiteral("Wollen Sie die Eröffnungsbuchung ändern?")))
-        eroeffnungsdialog(QStringLiteral("Ändern"));
-    } else if (dc.meldungen().frage(FrageEroeffnungKorrigieren)) {
-      eroeffnungsdialog(QStringLiteral("Stornierung"));
-    }
-    return;
-  }
-  dc.BooelanDatenFestgeschrieben = b.istFestgeschrieben();
-  const QString frage =
-      dc.BooelanDatenFestgeschrieben
-          ? QStringLiteral(
-                "Hinweis:\r\rDie Buchung ist bereits festgeschrieben.\r\rWenn Sie festgeschriebene Buchungen ändern, "
-                "erstellt das Programm automatisch Stornobuchungen und bucht die geänderten Werte in einer neuen "
-                "Buchung ein.\r\rDie stornierte Buchungen und die dazugehörende Stornobuchungen sind in der "
-                "\"normalen Buchhaltung\" nicht sichtbar, sie werden ausschließlich im Journal \"Hauptbuch\" "
-                "aufgeführt.\r\rMöchten Sie diese Buchung ändern?\r")
-          : QStringLiteral("Wollen Sie die gewählte Buchung ändern?");
-  if (!dc.meldungen().frage(frage)) return;
-  SperrBindungAbhaengen();
-  ButtonSetzenBuchenBeginnen();
-  SpeedButtonBuchungAbbrechen->setText(QStringLiteral("Änderung verwerfen"));
-  SpeedButtonBuchen->setText(QStringLiteral("Änderung speichern"));
-  dc.StringVerarbeitungsStatus = QStringLiteral("ändern");
-  buchungFrame->Buchung_Aendern();
-}
-
-void TForm_Master::SpeedButtonBuchungstornierenClick() {
-  const zv::BuchungZeile* gewaehlt = buchungFrame->aktuelleZeile();
-  if (!gewaehlt) return;
-  const zv::BuchungZeile b = *gewaehlt;
-  zv::TForm_DataCon& dc = *m_dc;
-  if (b.GEGENKONTONUMMER == 999) {
-    if (!dc.meldungen().frage(FrageEroeffnungKorrigieren)) return;
-    buchungFrame->DisconnectFields();
-    buchungFrame->gitterBindung(false);
-    SperrBindungAbhaengen();
-    Form_Buchung_Konto_Eroeffnen->EroeffnungsbuchungSetzen(
-        b.SCHLUESSEL, QString::number(b.FINANZKONTONUMMER) + QLatin1Char(' ') + dc.StringAktFinKtoBez,
-        zv::kurzeZahl(zv::rundeCent(b.BETRAG.toDouble())));
-    Form_Buchung_Konto_Eroeffnen->StringStatusEroeffnen = QStringLiteral("Stornierung");
-    DialogZeigen(*Form_Buchung_Konto_Eroeffnen);
-    buchungFrame->FinanzkontoWechseln();
-    SperrBindungAnhaengen();
-    EditFestgeschriebenChange();
-    return;
-  }
-  if (!dc.meldungen().frage(QStringLiteral(
-          "Hinweis:\r\rBei einer Stornierung wird die Buchung komplett aus der \"normalen Buchhaltung\" entfernt. "
-          "\r\rDie stornierte Buchung und die dazugehörende Stornobuchung werden ausschließlich im Journal "
-          "\"Hauptbuch\" aufgeführt.\r\rMöchten Sie diese Buchung stornieren?\r")))
-    return;
-  try {
-    zv::Buchung_Stornieren(dc, b.SCHLUESSEL);
-  } catch (const std::exception& e) {
-    fehlerZeigen(e);
-  }
-  buchungFrame->FinanzkontoWechseln();
-}
-
-void TForm_Master::SpeedButtonBuchungLoeschenClick() {
-  const zv::BuchungZeile* gewaehlt = buchungFrame->aktuelleZeile();
-  if (!gewaehlt) return;
-  const qint64 schluessel = gewaehlt->SCHLUESSEL;
-  if (!m_dc->meldungen().frage(QStringLiteral("Wollen Sie die gewählte Buchung löschen?"))) return;
-  buchungFrame->DisconnectFields();
-  zv::Loeschergebnis r = zv::Loeschergebnis::Abgelehnt;
-  try {
-    r = zv::Buchung_Loeschen(*m_dc, schluessel);
-  } catch (const std::exception& e) {
-    fehlerZeigen(e);
-  }
-  buchungFrame->FinanzkontoWechseln();
-  if (r == zv::Loeschergebnis::KeinKontoOffen) close();
-}
-
-void TForm_Master::SpeedButtonBuchungenSortierenClick() {
-  DialogZeigen(*Form_Buchung_Sortieren);
-  buchungFrame->FinanzkontoWechseln();
-}
-
-void TForm_Master::SpeedButtonKontoauszugClick() {
-  if (Form_Buchung_Kontoauszug->KontoauszugImportieren()) buchungFrame->FinanzkontoWechseln();
-}
-
-void TForm_Master::SpeedButtonFestschreibenClick() {
-  if (!m_dc->meldungen().frage(QStringLiteral(
-          "Hinweis:\r\rÄnderungen an festgeschriebenen Buchungen werden im Programm automatisch dokumentiert und "
-          "sind im Journal \"Hauptbuch GOBD\" einsehbar.\r\rMöchten Sie Ihre Buchungsdaten jetzt festschreiben?\r")))
-    return;
-  buchungFrame->DisconnectFields();
-  try {
-    zv::Daten_Festschreiben(*m_dc);
-  } catch (const std::exception& e) {
-    fehlerZeigen(e);
-    buchungFrame->FinanzkontoWechseln();
-    return;
-  }
-  buchungFrame->FinanzkontoWechseln();
-  m_dc->meldungen().info(QStringLiteral("Die Daten wurden erfolgreich festgeschrieben."));
-}
-
-namespace {
-// Typing into a grey share field: the counter account allows no manual split.
-bool keineManuelleVerteilung(zv::TForm_DataCon& dc, const TForm_Buchung_Frame_Haupt& f, const QLineEdit* feld,
-                             int key) {
-  const bool bewegung = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Shift ||
-                        key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr;
-  if (bewegung || !f.anteilGrau(feld)) return false;
-  dc.meldungen().info(QStringLiteral("Bei dem gewählten Gegenkonto kann keine manuelle Verteilung hinterlegt werden."));
-  return true;
-}
-}  // namespace
-
-bool TForm_Master::Frame_Buchung_Frame_HauptEditWirtschaftlichAnteilKeyDown(int key) {
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    if (m_dc->BooelanVierBereiche) buchungFrame->EditZweckAnteil->setFocus(Qt::TabFocusReason);
-    // Outside entry mode there is nothing to save.
-    else if (SpeedButtonBuchungAbbrechen->isEnabled()) BuchungSpeichernInEingabe();
-    return true;
-  }
-  return keineManuelleVerteilung(*m_dc, *buchungFrame, buchungFrame->EditWirtschaftlichAnteil, key);
-}
-
-bool TForm_Master::Frame_Buchung_Frame_HauptEditVermoegenAnteilKeyDown(int key) {
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    if (SpeedButtonBuchungAbbrechen->isEnabled()) BuchungSpeichernInEingabe();
-    return true;
-  }
-  return keineManuelleVerteilung(*m_dc, *buchungFrame, buchungFrame->EditVermoegenAnteil, key);
-}
-
-// ---------------------------------------------------------------- accounts
-
 void TForm_Master::CornerButton_StartFiKoClick() {
-  FinanzkontoSchleife(TokenFinKtoAuswaehlen, false);
+  kontenbefehle->FinanzkontoSchleife(TokenFinKtoAuswaehlen, false);
   if (m_dc->StringAbbruchSteuerung != TokenFinKtoBebuchen) return;
   WillkommenVerbergen();
   MenuControl(1);
   buchungFrame->show();
-}
-
-void TForm_Master::SpeedButtonFinanzkontoClick() {
-  buchungFrame->DisconnectFields();
-  FinanzkontoSchleife(TokenFinKtoAuswaehlen, true);
-  // The newly chosen account, or the unchanged one after a cancel.
-  buchungFrame->FinanzkontoWechseln();
-  buchungFrame->ConnectFields();
-}
-
-void TForm_Master::SpeedButtonKontenplanClick() {
-  ButtonSetzenBuchenAbschliessen();
-  QString& token = m_dc->StringAbbruchSteuerung;
-  for (;;) {
-    token = TokenKontenplanVerwalten;
-    DialogZeigen(*Form_Buchung_Konto_Anpassen);
-    buchungFrame->FinanzkontoWechseln();
-    if (token != TokenKontenplanAnzeigen) break;
-    KontenplanAnzeigen();
-  }
-}
-
-// The chart report in the journal tab's preview, like every other report there.
-void TForm_Master::SpeedButtonKontenplanDruckenClick() { journalFrame->Aufruf_Kontenplan(); }
-
-// A printout belongs to these books when its footer shows the same fingerprint.
-void TForm_Master::SpeedButtonFingerabdruckClick() {
-  const QString meldung = zv::jahresabschluss::fingerabdruckMeldung(*m_dc);
-  const std::optional<QString> eingabe = pruefwertAbfrage ? pruefwertAbfrage(meldung) : std::optional<QString>(QString());
-  if (!eingabe) return;
-  m_dc->meldungen().info(eingabe->trimmed().isEmpty() ? meldung : zv::jahresabschluss::fingerabdruckVergleich(*m_dc, *eingabe));
-}
-
-// ---------------------------------------------------------------- backup
-
-void TForm_Master::SpeedButtonDatenSichernClick() {
-  InDateiSichern(*m_dc, dateiwahl(), Dateiart::Sicherung, m_geduld);
-}
-
-void TForm_Master::SpeedButtonWiederherstellenClick() {
-  DialogZeigen(*Form_System_Datensicherung);
-  JahresAnfang_JahresEnde_Setzen();
-  // A restored year may be the one on screen.
-  buchungFrame->FinanzkontoWechseln();
-}
-
-void TForm_Master::SpeedButtonExportClick() {
-  InDateiSichern(*m_dc, dateiwahl(), Dateiart::Export, m_geduld);
 }
 
 void TForm_Master::FensterMaximieren() {
@@ -1236,7 +464,7 @@ void TForm_Master::setzeReiterAktiv(int index, bool aktiv) {
 void TForm_Master::MenuControl(int tab) {
   if (tab < 1 || tab > 4 || !buchungFrame) return;
 
-  ButtonSetzenBuchenAbschliessen();
+  buchungsbefehle->ButtonSetzenBuchenAbschliessen();
   buchungFrame->DisconnectFields();
   journalFrame->DisconnectData();
   const std::array<QWidget*, 4> frames = {buchungFrame, journalFrame, jahreVereinePanel,
@@ -1277,18 +505,6 @@ void TForm_Master::MenuControl(int tab) {
   }
 }
 
-void TForm_Master::ButtonSetzenBuchenAbschliessen() {
-  SpeedButtonBuchen->setText(QStringLiteral("Buchungen erfassen"));
-  SpeedButtonBuchungAbbrechen->setText(QStringLiteral("Erfassung beenden"));
-  SpeedButtonBuchungAbbrechen->setEnabled(false);
-  for (MenueButton* b : {SpeedButtonBuchen, SpeedButtonBuchungAendern, SpeedButtonBuchungLoeschen,
-                         SpeedButtonBuchungstornieren, SpeedButtonFinanzkonto, SpeedButtonKontenplan,
-                         SpeedButtonBuchungenSortieren, SpeedButtonFestschreiben, SpeedButtonKontoauszug})
-    b->setEnabled(true);
-  SperrBindungAnhaengen();
-  EditFestgeschriebenChange();
-}
-
 void TForm_Master::JahresAnfang_JahresEnde_Setzen() {
   if (!m_dc || m_dc->StringAktVereinsNummer.isEmpty()) return;
   try {
@@ -1325,7 +541,7 @@ void TForm_Master::FormClose() {
     return;
   zv::TForm_DataCon& dc = *m_dc;
   try {
-    ButtonSetzenBuchenAbschliessen();
+    buchungsbefehle->ButtonSetzenBuchenAbschliessen();
   } catch (...) {
   }
   if (buchungFrame) buchungFrame->DisconnectFields();
@@ -1371,4 +587,8 @@ void TForm_Master::FormResize() {
 void TForm_Master::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   FormResize();
+}
+
+void TForm_Master::BuchungslisteNeuAufbauen() {
+  if (buchungFrame) buchungFrame->FinanzkontoWechseln();
 }

@@ -1,23 +1,28 @@
 #pragma once
-#include <optional>
 // Main window: tab bar with the command panels, the body frames, the welcome panel
-// and the start-up flow.
-#include <QAbstractButton>
+// and the start-up flow. Each tab's commands live in an object of the tab's feature
+// folder; the window builds them and routes the tab's buttons to them.
+#include "gui/common/Hauptfenster.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <array>
 #include <exception>
 #include <functional>
+#include <optional>
 
-class QFrame;
-class QLabel;
 class QWidget;
 class MenueButton;
 class ErklaerungsPanel;
 class TForm_System_Geduld;
 class TForm_Buchung_Frame_Haupt;
 class TForm_Journal_Frame_Haupt;
+class QAbstractButton;
 class QDialog;
+class Buchungsbefehle;
+class Kontenbefehle;
+class Vereinsbefehle;
+class Sicherungsbefehle;
 class TForm_System_Registrier;
 class TForm_System_Verein_wechseln;
 class TForm_System_Pass_aendern;
@@ -39,12 +44,7 @@ class TForm_System_Datensicherung;
 class TForm_System_Update;
 class TForm_System_ProgrammEnde;
 
-namespace zv {
-class FileChooser;
-class TForm_DataCon;
-}
-
-class TForm_Master : public QMainWindow {
+class TForm_Master : public QMainWindow, public Hauptfenster {
   Q_OBJECT
  public:
   explicit TForm_Master(QWidget* parent = nullptr);
@@ -67,7 +67,7 @@ class TForm_Master : public QMainWindow {
   bool startAbgeschlossen() const { return m_startGelaufen; }
 
   // 1 bookings, 2 journals, 3 years and clubs, 4 backup and system.
-  void MenuControl(int tab);
+  void MenuControl(int tab) override;
   int aktiverReiter() const { return m_aktiverReiter; }
 
   // Welcome panel for a club without bookings; replaces the tab area while shown.
@@ -76,20 +76,13 @@ class TForm_Master : public QMainWindow {
 
   // Loads the club held in the program state: welcome panel for a club without
   // bookings, else the tab view with its booking list.
-  void Verein_aufrufen();
+  void Verein_aufrufen() override;
   // "QEL - Belvoro 3.57 / Geladener Verein: <name>".
   void VereinstitelSetzen();
-  // Shows club selection, creation and password dialogs until a club is chosen or the
-  // selection is cancelled.
-  void Vereinsschleife();
 
   // Command buttons of a tab (1..4), left to right, and the captions of its groups.
   QList<MenueButton*> befehle(int tab) const;
   QStringList gruppenTitel(int tab) const;
-
-  // Wires a command to its handler and enables it.
-  template <typename Slot>
-  void BefehlAnschliessen(QAbstractButton* befehl, Slot handler);
 
   // Tab area (top strip, tab bar and command panels).
   QWidget* RectTabMain = nullptr;
@@ -109,6 +102,12 @@ class TForm_Master : public QMainWindow {
   QWidget* Rect_Start = nullptr;
   QAbstractButton* CornerButton_StartFiKo = nullptr;
   QAbstractButton* CornerButton_Abbrech_Start = nullptr;
+
+  // The commands of the tabs; the journal tab's live with its frame.
+  Buchungsbefehle* buchungsbefehle = nullptr;
+  Kontenbefehle* kontenbefehle = nullptr;
+  Vereinsbefehle* vereinsbefehle = nullptr;
+  Sicherungsbefehle* sicherungsbefehle = nullptr;
 
   // Bookings tab.
   MenueButton* SpeedButtonBuchen = nullptr;
@@ -178,73 +177,19 @@ class TForm_Master : public QMainWindow {
   TForm_System_Update* Form_System_Update = nullptr;
   TForm_System_ProgrammEnde* Form_System_ProgrammEnde = nullptr;
 
-  // What the booking entry does around the counter-account loop. Every hook is
-  // optional.
-  struct GegenkontoHaken {
-    std::function<void()> bindungAus;  // the booking grid's binding off ...
-    std::function<void()> bindungAn;   // ... and on again
-    // After chart maintenance: reopen the list of a booking being changed, or prepare
-    // the entry again keeping the amount text.
-    std::function<void()> nachKontenpflege;
-    // The chosen account goes into the counter-account and account-name fields.
-    std::function<void(int konto, const QString& bezeichnung)> uebernehmen;
-    // In every case: recompute the split and move the focus through the
-    // counter-account field, so that its checks run.
-    std::function<void()> danach;
-  };
-  // The counter-account picker's list for a booking that is started or changed.
-  void GegenkontenVorbereiten();
-  // Counter-account loop of the booking entry; true when an account was taken over.
-  bool GegenkontoSchleife(const GegenkontoHaken& haken = {});
-  // The financial-account loop; `listeNeuAufbauen` rebuilds the booking list after
-  // each chart maintenance.
-  virtual void FinanzkontoSchleife(const QString& ersterToken, bool listeNeuAufbauen);
-  // The year loop: new-year and year-switch dialogs until a year is opened or the
-  // loop is cancelled; an opened year is loaded with its financial account.
-  void JahreAnlagenWechselnAufruf();
-
  public slots:
-  // Bookings tab.
-  void SpeedButtonBuchenClick();
-  void SpeedButtonBuchungAbbrechenClick();
-  void SpeedButtonBuchungAendernClick();
-  void SpeedButtonBuchungLoeschenClick();
-  void SpeedButtonBuchungstornierenClick();
-  void SpeedButtonBuchungenSortierenClick();
-  void SpeedButtonKontoauszugClick();
-  void SpeedButtonFestschreibenClick();
-  // Lock state of the selected booking (EditFestgeschrieben changed).
-  void EditFestgeschriebenChange();
-  // Key handlers on the booking frame's commercial and Vermögensverwaltung shares;
-  // true when the key was used.
-  bool Frame_Buchung_Frame_HauptEditWirtschaftlichAnteilKeyDown(int key);
-  bool Frame_Buchung_Frame_HauptEditVermoegenAnteilKeyDown(int key);
-  void SpeedButtonBuchungenBeendenClick();
-  void CornerButton_Abbrech_StartClick();
-  void SpeedButtonVereinWechselnClick();
-  void SpeedButtonNeuerVereinClick();
-  void SpeedButton_WirtschaftsjahrClick();
-  void CornerButton_StartFiKoClick();
-  void SpeedButtonFinanzkontoClick();
-  void SpeedButtonKontenplanClick();
-  void SpeedButtonKontenplanDruckenClick();
-  void SpeedButtonFingerabdruckClick();
-  void SpeedButtonBuchungsjahrNeuClick();
-  void SpeedButtonBuchungsjahrWechselnClick();
-  void SpeedButtonJahrLoeschenClick();
-  void SpeedButtonVereinLoeschenClick();
-  void SpeedButtonEroeffnungAktualisierenClick();
+  // The window's own commands: help, remote support, update, and the program's end.
   void SpeedButtonHelpClick();
   void SpeedButtonFernwartungClick();
-  void SpeedButtonDatenSichernClick();
-  void SpeedButtonWiederherstellenClick();
-  void SpeedButtonExportClick();
   void SpeedButtonUpdateClick();
+  void SpeedButtonBuchungenBeendenClick();
+  void CornerButton_StartFiKoClick();
+  void CornerButton_Abbrech_StartClick();
 
  protected:
   // --- steps of the start-up flow, replaceable in tests
   virtual bool ZweiteInstanzLaeuft();
-  virtual void NachrichtenVerarbeiten();
+  void NachrichtenVerarbeiten() override;
   virtual void Finanzkontenumbuchungenkorregieren();
   virtual void DoppelanalgenKontenplanLiveLoeschen();
   virtual void FensterMaximieren();
@@ -252,23 +197,9 @@ class TForm_Master : public QMainWindow {
   virtual void UpdatepruefungBeimStart();
 
   // Every dialog is shown through here (modally); tests answer the dialogs instead.
-  virtual void DialogZeigen(QDialog& dialog);
-  // The chart of accounts as the loops show it ("Kontenplan anzeigen"); the one
-  // place the chart report will take over.
-  virtual void KontenplanAnzeigen();
-  // The automatic backup copy before a club switch; its error is shown.
-  virtual void AutomatischeSicherung();
-
-  // --- hooks of the tab switch
-  // Ends booking entry mode.
-  virtual void ButtonSetzenBuchenAbschliessen();
-  // Begins booking entry mode: only saving and ending stay available.
-  void ButtonSetzenBuchenBeginnen();
-  // The lock-state handler on the booking frame's EditFestgeschrieben.
-  void SperrBindungAnhaengen();
-  void SperrBindungAbhaengen();
+  void DialogZeigen(QDialog& dialog) override;
   // Recomputes the bounds of the current fiscal year.
-  virtual void JahresAnfang_JahresEnde_Setzen();
+  void JahresAnfang_JahresEnde_Setzen() override;
 
   // Close handler; never prevents closing.
   virtual void FormClose();
@@ -281,41 +212,31 @@ class TForm_Master : public QMainWindow {
 
   void meldeStartfehler(const char* ursache);
   // A database error: shown as the general error handler shows it; the step ends.
-  void fehlerZeigen(const std::exception& e);
+  void fehlerZeigen(const std::exception& e) override;
+
+  // What the tabs' commands ask of the window.
+  zv::TForm_DataCon& daten() override { return *m_dc; }
+  zv::FileChooser& dateiwahl() override;
+  TForm_System_Geduld* geduld() override { return m_geduld; }
+  void BuchungslisteNeuAufbauen() override;
+  void beenden() override { close(); }
 
   zv::TForm_DataCon* m_dc = nullptr;
   TForm_System_Geduld* m_geduld = nullptr;
   zv::FileChooser* m_dateiwahl = nullptr;
-  zv::FileChooser& dateiwahl();
 
  private:
-  struct Befehl {
-    MenueButton** ziel;
-    const char* name;
-    QString text;
-  };
-  // A captioned group; its parts are separated by a thin line.
-  struct Gruppe {
-    QString titel;
-    QList<QList<Befehl>> teile;
-  };
-  QWidget* baueReiterPanel(int tab, const QList<Gruppe>& gruppen);
+  static constexpr int HoeheTabMain = 9 + 40 + 105;  // top strip, tabs, command panel
+  // The tab panels with their command buttons.
+  void baueReiter(QWidget* zentral);
   void baueWillkommen(QWidget* parent);
   void setzeReiterAktiv(int index, bool aktiv);
+  // The command objects, each with its tab's buttons.
+  void befehleErzeugen();
 
   int m_aktiverReiter = 0;
   bool m_startGeplant = false;
   bool m_startGelaufen = false;
   std::array<QList<MenueButton*>, 4> m_befehle;
   std::array<QStringList, 4> m_gruppenTitel;
-  // Booking frame: what it borrows from the main window; saving inside entry mode.
-  void BuchungsrahmenAnbinden();
-  void BuchungSpeichernInEingabe();
-  QMetaObject::Connection m_sperrBindung;
 };
-
-template <typename Slot>
-void TForm_Master::BefehlAnschliessen(QAbstractButton* befehl, Slot handler) {
-  connect(befehl, &QAbstractButton::clicked, this, handler);
-  befehl->setEnabled(true);
-}

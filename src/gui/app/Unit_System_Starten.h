@@ -1,6 +1,6 @@
 #pragma once
 // Splash window, shown while the windows and the data module are created.
-#include "gui/app/HinweisFenster.h"
+#include "gui/common/HinweisFenster.h"
 
 class TForm_System_Starten : public HinweisFenster {
   Q_OBJECT

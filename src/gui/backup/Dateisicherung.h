@@ -1,6 +1,6 @@
 #pragma once
 // Backup or export of the current club into a file the user chooses.
-#include "gui/app/Unit_System_Geduld.h"
+#include "gui/common/Unit_System_Geduld.h"
 
 namespace zv {
 class FileChooser;

@@ -3,7 +3,7 @@
 #include "backup/Datensicherung.h"
 #include "common/Services.h"
 #include "data/Unit_DataCon.h"
-#include "gui/app/Unit_System_Geduld.h"
+#include "gui/common/Unit_System_Geduld.h"
 #include "gui/backup/Dateisicherung.h"
 #include "gui/common/HilfePanel.h"
 

@@ -3,7 +3,7 @@
 #include "clubs/Jahre.h"
 #include "clubs/Vereine.h"
 #include "data/Unit_DataCon.h"
-#include "gui/app/Unit_System_Geduld.h"
+#include "gui/common/Unit_System_Geduld.h"
 #include "gui/common/HilfePanel.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 
 #include "gui/reports/designer/Designerzugang.h"
 
+#include "gui/common/Befehlsanschluss.h"
 #include "common/Services.h"
 #include "data/Unit_DataCon.h"
 #include "gui/reports/Berichtsvorschau.h"
@@ -11,6 +12,7 @@
 #include "gui/reports/Unit_Journal_Finanz_Salden.h"
 #include "gui/reports/Unit_Journal_Sach_Journal.h"
 #include "gui/reports/Unit_Journal_Sach_Salden.h"
+#include "jahresabschluss/Fingerabdruck.h"
 #include "jahresabschluss/Mappe.h"
 #include "report/Vorlage.h"
 #include "reports/Berichtsspalten.h"
@@ -20,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QProgressDialog>
 #include <QVBoxLayout>
 
@@ -60,7 +63,7 @@ void TForm_Journal_Frame_Haupt::BefehleAnschliessen(QAbstractButton* vermoegen, 
                                                     QAbstractButton* sachJournale, QAbstractButton* sachSalden,
                                                     QAbstractButton* hauptbuch, QAbstractButton* mappe,
                                                     QAbstractButton* kassenbericht) {
-  const std::pair<QAbstractButton*, void (TForm_Journal_Frame_Haupt::*)()> befehle[] = {
+  befehleAnschliessen<TForm_Journal_Frame_Haupt>(this, {
       {vermoegen, &TForm_Journal_Frame_Haupt::SpeedButtonVermoegenClick},
       {guv, &TForm_Journal_Frame_Haupt::SpeedButtonGuVClick},
       {finJournale, &TForm_Journal_Frame_Haupt::SpeedButtonFinJournaleClick},
@@ -69,12 +72,29 @@ void TForm_Journal_Frame_Haupt::BefehleAnschliessen(QAbstractButton* vermoegen, 
       {sachSalden, &TForm_Journal_Frame_Haupt::SpeedButtonSaldenSaldenClick},
       {hauptbuch, &TForm_Journal_Frame_Haupt::SpeedButtonHauptbuchClick},
       {mappe, &TForm_Journal_Frame_Haupt::SpeedButtonMappeClick},
-      {kassenbericht, &TForm_Journal_Frame_Haupt::SpeedButtonKassenberichtClick}};
-  for (const auto& [knopf, handler] : befehle) {
-    if (!knopf) continue;
-    connect(knopf, &QAbstractButton::clicked, this, handler);
-    knopf->setEnabled(true);
-  }
+      {kassenbericht, &TForm_Journal_Frame_Haupt::SpeedButtonKassenberichtClick}});
+}
+
+void TForm_Journal_Frame_Haupt::SpeedButtonKontenplanDruckenClick() { Aufruf_Kontenplan(); }
+
+void TForm_Journal_Frame_Haupt::SpeedButtonFingerabdruckClick() {
+  if (!m_dc) return;
+  const QString meldung = jahresabschluss::fingerabdruckMeldung(*m_dc);
+  const std::optional<QString> eingabe =
+      m_pruefwertAbfrage ? m_pruefwertAbfrage(meldung) : std::optional<QString>(QString());
+  if (!eingabe) return;
+  m_dc->meldungen().info(eingabe->trimmed().isEmpty() ? meldung
+                                                       : jahresabschluss::fingerabdruckVergleich(*m_dc, *eingabe));
+}
+
+std::optional<QString> pruefwertErfragen(QWidget* eltern, const QString& text) {
+  QInputDialog d(eltern);
+  d.setWindowTitle(QStringLiteral("QEL Belvoro"));
+  d.setInputMode(QInputDialog::TextInput);
+  d.setLabelText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')) +
+                 QStringLiteral("\n\nPrüfwert von einem Ausdruck zum Vergleich (leer lassen, um nur den aktuellen Wert zu sehen):"));
+  if (d.exec() != QDialog::Accepted) return std::nullopt;
+  return d.textValue();
 }
 
 // ---------------------------------------------------------------- data

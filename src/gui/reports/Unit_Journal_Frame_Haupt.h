@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QDialog;
@@ -39,6 +40,10 @@ class TForm_Journal_Frame_Haupt : public QFrame {
                            QAbstractButton* finSalden, QAbstractButton* sachJournale, QAbstractButton* sachSalden,
                            QAbstractButton* hauptbuch, QAbstractButton* mappe = nullptr,
                            QAbstractButton* kassenbericht = nullptr);
+  // "Fingerabdruck prüfen" asks for the value read from a printout, showing the current one;
+  // empty: the current value is shown once more, cancelled: nothing.
+  using Pruefwertabfrage = std::function<std::optional<QString>(const QString& text)>;
+  void PruefwertabfrageSetzen(Pruefwertabfrage abfrage) { m_pruefwertAbfrage = std::move(abfrage); }
 
   // Detaches the club and chart datasets (on every tab change).
   void DisconnectData();
@@ -79,11 +84,16 @@ class TForm_Journal_Frame_Haupt : public QFrame {
   void SpeedButtonMappeClick();
   // "Kassenbericht": the one-page cash report of the current club-year for the members' meeting.
   void SpeedButtonKassenberichtClick();
+  // The chart report in this tab's preview, like every other report here.
+  void SpeedButtonKontenplanDruckenClick();
+  // A printout belongs to these books when its footer shows the same fingerprint.
+  void SpeedButtonFingerabdruckClick();
 
  private:
   zv::TForm_DataCon* m_dc = nullptr;
   std::function<void(QDialog&)> m_dialogZeigen;
   std::function<zv::FileChooser&()> m_dateiwahl;
+  Pruefwertabfrage m_pruefwertAbfrage;
   Berichtsvorschau* m_vorschau = nullptr;
   bool m_verbunden = false;
   zv::berichte::Abfrage m_buchungen;  // the bookings the next report prints
@@ -96,3 +106,6 @@ class TForm_Journal_Frame_Haupt : public QFrame {
   // Loads the template (a missing one: message, the last one stays) and shows it with the current data.
   void zeigen(const QString& vorlage);
 };
+
+// The value read from a printout, asked in a small input window over `eltern`.
+std::optional<QString> pruefwertErfragen(QWidget* eltern, const QString& text);

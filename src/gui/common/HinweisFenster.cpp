@@ -1,4 +1,4 @@
-#include "gui/app/HinweisFenster.h"
+#include "gui/common/HinweisFenster.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "gui/app/Unit_System_Geduld.h"
+#include "gui/common/Unit_System_Geduld.h"
 
 #include <QApplication>
 #include <QDialog>

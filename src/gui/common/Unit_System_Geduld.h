@@ -1,7 +1,7 @@
 #pragma once
 // Wait window for long work. The work runs on the GUI thread, so the window only
 // paints when pending events are processed: show and close do that once.
-#include "gui/app/HinweisFenster.h"
+#include "gui/common/HinweisFenster.h"
 
 #include <QObject>
 

@@ -1,0 +1,25 @@
+#pragma once
+// The outline (bookmarks) of a PDF written by QPdfWriter, which cannot write one itself.
+// Qt Core only, so that the build's help renderer shares it with the report library.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace zv::bericht {
+
+struct Lesezeichen {
+  QString text;
+  int ebene = 1;
+  int seite = 0;  // 0-based
+  // Points above the page's bottom edge; none: the viewer keeps its position on the page.
+  std::optional<double> oberkante;
+};
+
+// Appends the outline to `pdf` (the bytes of QPdfWriter) as an incremental update.
+// Entries nest by level; each points at its page. With `seitenzahl` given, the file
+// must have that many pages. False, with `pdf` unchanged, when the file is not laid
+// out as expected.
+bool lesezeichenAnhaengen(QByteArray& pdf, const std::vector<Lesezeichen>& eintraege, int seitenzahl = -1);
+
+}  // namespace zv::bericht

@@ -1,0 +1,219 @@
+#include "report/Textmass.h"
+
+#include <QImage>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace zv::bericht {
+
+QFont schriftFont(const Schrift& s) {
+  QFont f(s.familie);
+  f.setPointSizeF(s.groesse);
+  f.setBold(s.fett);
+  f.setItalic(s.kursiv);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setKerning(false);
+  // Any letter spacing keeps the shaper from joining "ff" or "fl" into one glyph, so a PDF
+  // finds "Kaffee" again; a sixty-fourth of a pixel changes no measure.
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
+  return f;
+}
+
+Stil stilVon(const Objekt& o, std::vector<QImage>& bilder) {
+  Stil st;
+  st.art = o.art;
+  st.font = schriftFont(o.schrift);
+  st.h = o.hAusrichtung;
+  st.v = o.vAusrichtung;
+  st.umbruch = o.umbruch;
+  st.rahmen = o.rahmen;
+  st.staerke = o.staerke;
+  st.farbe = o.farbe;
+  st.fuellung = o.fuellung;
+  st.format = o.format;
+  if (o.art == ObjektArt::Bild) {
+    QImage img = QImage::fromData(o.bild, "PNG");
+    if (!img.isNull()) {
+      st.bild = int(bilder.size());
+      bilder.push_back(std::move(img));
+    }
+  }
+  return st;
+}
+
+QFontMetricsF referenzMetrik(const QFont& f) {
+  static QImage geraet = [] {
+    QImage i(1, 1, QImage::Format_Mono);
+    const int dpm = int(std::lround(ReferenzDpi / 0.0254));
+    i.setDotsPerMeterX(dpm);
+    i.setDotsPerMeterY(dpm);
+    return i;
+  }();
+  return QFontMetricsF(f, &geraet);
+}
+
+namespace {
+
+// Length of the longest piece of `wort` from `von` on that fits `max` (at least one character,
+// never half a surrogate pair); the whole rest when it fits. The characters' own widths give a
+// guess, which the exact width of the piece then confirms or corrects in a few steps, so
+// that cutting a long word costs linear time.
+qsizetype passendesStueck(const QString& wort, qsizetype von, double max, const QFontMetricsF& fm,
+                          QHash<QChar, double>& zeichenBreite) {
+  const qsizetype n = wort.size() - von;
+  auto ganz = [&](qsizetype i) { return i < n && wort[von + i].isLowSurrogate() ? i + 1 : std::min(i, n); };
+  auto passt = [&](qsizetype i) { return fm.horizontalAdvance(wort.mid(von, i)) <= max; };
+  // no line shows more characters than this; beyond it the exact width decides
+  constexpr qsizetype HoechstSchaetzung = 4096;
+  qsizetype schaetzung = 0;
+  double summe = 0;
+  while (schaetzung < std::min(n, HoechstSchaetzung)) {
+    const qsizetype weiter = ganz(schaetzung + 1);
+    if (weiter - schaetzung == 1) {
+      const QChar c = wort[von + schaetzung];
+      auto it = zeichenBreite.constFind(c);
+      if (it == zeichenBreite.constEnd()) it = zeichenBreite.insert(c, fm.horizontalAdvance(c));
+      summe += *it;
+    } else {
+      summe += fm.horizontalAdvance(wort.mid(von + schaetzung, weiter - schaetzung));
+    }
+    if (summe > max) break;
+    schaetzung = weiter;
+  }
+  qsizetype lo = ganz(1);  // taken even when it does not fit
+  if (lo >= n) return n;
+  qsizetype hi = 0;        // the first length known not to fit
+  qsizetype probe = std::max(schaetzung, lo);
+  if (passt(probe)) {
+    // grows in doubling steps while it still fits
+    for (qsizetype schritt = 1;; schritt *= 2) {
+      lo = probe;
+      if (lo >= n) return n;
+      probe = ganz(lo + schritt);
+      if (!passt(probe)) {
+        hi = probe;
+        break;
+      }
+    }
+  } else {
+    hi = probe;
+    // the guess is mostly one character too long at most
+    qsizetype davor = probe - 1;
+    if (davor > 0 && wort[von + davor].isLowSurrogate()) --davor;
+    if (davor > lo && passt(davor)) return davor;
+  }
+  // largest fitting length in [lo, hi)
+  while (hi - lo > 1) {
+    const qsizetype mitte = ganz(lo + (hi - lo) / 2);
+    if (mitte >= hi) break;
+    if (passt(mitte)) lo = mitte;
+    else hi = mitte;
+  }
+  return lo;
+}
+
+}  // namespace
+
+QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm) {
+  const double max = breite * ReferenzDpi / 2540.0;
+  QStringList zeilen;
+  QHash<QChar, double> zeichenBreite;
+  for (const QString& absatz : text.split(QLatin1Char('\n'))) {
+    if (fm.horizontalAdvance(absatz) <= max) {
+      zeilen << absatz;
+      continue;
+    }
+    QString zeile;
+    const QStringList woerter = absatz.split(QLatin1Char(' '));
+    for (const QString& wort : woerter) {
+      const QString versuch = zeile.isEmpty() ? wort : zeile + QLatin1Char(' ') + wort;
+      if (fm.horizontalAdvance(versuch) <= max) {
+        zeile = versuch;
+        continue;
+      }
+      if (!zeile.isEmpty()) zeilen << zeile;
+      zeile = wort;
+      // a word longer than the line is cut into pieces
+      qsizetype von = 0;
+      while (zeile.size() - von > 1) {
+        const qsizetype n = passendesStueck(zeile, von, max, fm, zeichenBreite);
+        if (von + n >= zeile.size()) break;
+        zeilen << zeile.mid(von, n);
+        von += n;
+      }
+      zeile = zeile.mid(von);
+    }
+    zeilen << zeile;
+  }
+  return zeilen;
+}
+
+QString einpassen(const QString& text, bool zahl, int breite, const QFontMetricsF& fm, bool* beschnitten) {
+  // half a pixel of rounding at the reference resolution
+  const double max = breite * ReferenzDpi / 2540.0 + 0.5;
+  if (beschnitten) *beschnitten = false;
+  if (fm.horizontalAdvance(text) <= max) return text;
+  if (beschnitten) *beschnitten = true;
+  if (zahl) return UeberlaufZeichen;
+  const QString kurz = fm.elidedText(text, Qt::ElideRight, max);
+  return kurz.isEmpty() || !kurz.endsWith(QChar(0x2026)) ? QStringLiteral("…") : kurz;
+}
+
+namespace {
+
+// The widest value an expression can print, from the names it uses.
+QString groessterWert(const QString& ausdruck, const QString& format) {
+  const QString a = ausdruck.toUpper();
+  const auto hat = [&a](const char* w) { return a.contains(QLatin1String(w)); };
+  if (format.startsWith(QLatin1String("dd")) || format.startsWith(QLatin1String("mm")) || format == QLatin1String("yyyy"))
+    return formatieren(Wert::ausDatum(QDate(2099, 12, 28)), format, false);
+  if (format.startsWith(QLatin1String("hh"))) return QStringLiteral("23:59:59").left(format.size());
+  const bool geld = hat("BETRAG") || hat("TOT_LINE") || hat("TOT_TOTAL") || hat("SUMME") || format.contains(QLatin1Char(','));
+  if (hat("COUNT(")) return QStringLiteral("999999");
+  if (geld || hat("SUM(") || hat("LAUFSUMME(")) {
+    const QString f = format.isEmpty() ? QStringLiteral("#.##0,00") : format;
+    return formatieren(Wert::ausGeld(-Q_INT64_C(99999999999900)), f, false);
+  }
+  if (hat("BELEGNUMMER")) return QStringLiteral("999999");
+  if (hat("VEREINSNUMMER")) return QStringLiteral("9999999999");
+  if (hat("KONTONUMMER")) return QStringLiteral("999");
+  if (hat("JAHR")) return QStringLiteral("2099");
+  if (hat("SEITEN") || hat("SEITE")) return QStringLiteral("999");
+  if (hat("DATUM")) return QStringLiteral("28.12.2099");
+  if (hat("ZEIT")) return QStringLiteral("23:59");
+  return {};  // a text: shortened with "…" where it must be
+}
+
+}  // namespace
+
+QString schnittWarnung(const Objekt& o) {
+  if (o.art != ObjektArt::Text || o.umbruch) return {};
+  QString probe;
+  bool zahl = false;
+  for (qsizetype i = 0; i < o.inhalt.size();) {
+    if (o.inhalt[i] != QLatin1Char('[')) {
+      probe += o.inhalt[i++];
+      continue;
+    }
+    const qsizetype ende = ausdruckEnde(o.inhalt, i);
+    const QString w = groessterWert(o.inhalt.mid(i + 1, ende - i - 1), o.format);
+    zahl = zahl || !w.isEmpty();
+    probe += w;
+    i = ende + 1;
+  }
+  if (!zahl) return {};
+  const int breite = o.breite - 2 * TextAbstand;
+  Schrift klein = o.schrift;
+  klein.groesse = std::max(1.0, o.schrift.groesse - std::floor(o.schrift.groesse * 0.4 / 0.25) * 0.25);
+  const double max = breite * ReferenzDpi / 2540.0 + 0.5;
+  if (referenzMetrik(schriftFont(klein)).horizontalAdvance(probe) <= max) return {};
+  const double noetig = referenzMetrik(schriftFont(o.schrift)).horizontalAdvance(probe) * 25.4 / ReferenzDpi + 2 * TextAbstand / 100.0;
+  return QStringLiteral("Das Feld ist zu schmal: „%1“ braucht %2 mm, das Feld ist %3 mm breit. Auf dem Papier "
+                        "stünde dann „###“ oder ein gekürzter Text.")
+      .arg(probe.trimmed())
+      .arg(QLocale(QLocale::German).toString(noetig, 'f', 1))
+      .arg(QLocale(QLocale::German).toString(o.breite / 100.0, 'f', 1));
+}
+
+}  // namespace zv::bericht

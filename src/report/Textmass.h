@@ -1,0 +1,33 @@
+#pragma once
+// Text measured at the layout's reference resolution: fonts and looks of template
+// objects, lines broken and texts fitted into their cells.
+#include "report/Seiten.h"
+
+#include <QFontMetricsF>
+#include <QStringList>
+#include <vector>
+
+namespace zv::bericht {
+
+// Font metrics at the fixed reference resolution used for all layout.
+QFontMetricsF referenzMetrik(const QFont& f);
+inline constexpr double ReferenzDpi = 600.0;
+QFont schriftFont(const Schrift& s);
+// The look of a template object; an image object adds its picture to `bilder`.
+Stil stilVon(const Objekt& o, std::vector<QImage>& bilder);
+
+// Fits a one-line text into `breite` (1/100 mm, the cell without its margins): a number
+// that is too wide becomes the overflow mark, a text is shortened with "…". Returns the
+// text to print; `beschnitten` tells whether it was changed.
+QString einpassen(const QString& text, bool zahl, int breite, const QFontMetricsF& fm, bool* beschnitten = nullptr);
+
+// The designer's warning for a text object that the largest value it can print would not
+// fit, even printed smaller (amounts up to -9.999.999.999,99, six-digit vouchers, account
+// numbers, dates, page counts); empty when it fits. Texts without figures are shortened with
+// "…" and get no warning.
+QString schnittWarnung(const Objekt& o);
+
+// Breaks text into lines that fit the width (1/100 mm), at spaces, long words by character.
+QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm);
+
+}  // namespace zv::bericht
