@@ -488,7 +488,7 @@ class TestDatensicherung : public QObject {
   // indexes too. Afterwards both are there as before, the restored year's kept state is
   // gone and the other year's stays; a restore that fails midway leaves all as it was.
   void sammelaenderung_data() {
-    QTest::addColumn<int>("weitere2025");  // more rows in 2025: 2024 is then a small part
+    QTest::addColumn<int>("weitere2025");  // more rows in 2025: 2024 is then a small share
     QTest::addColumn<bool>("scheitern");
     QTest::newRow("jahr ist der grossteil") << 0 << false;
     QTest::newRow("jahr ist ein kleiner teil") << 60 << false;
