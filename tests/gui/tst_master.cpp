@@ -180,10 +180,11 @@ class TestMaster : public QObject {
         << 4 << "DATENSICHERUNG UND SYSTEMFUNKTIONEN"
         << QStringList{"SpeedButtonDatenSichern", "SpeedButtonWiederherstellen",
                        "SpeedButtonExport", "SpeedButtonUpdate", "SpeedButtonFernwartung",
-                       "SpeedButtonBuchungenBeenden_4"}
+                       "SpeedButtonZuwendungen", "SpeedButtonSteuerdaten", "SpeedButtonBuchungenBeenden_4"}
         << QStringList{"Daten sichern", "Daten wiederherstellen", "Buchungsdaten exportieren",
-                       "Update prüfen", "Unterstützung Fernwartung", "Programm beenden"}
-        << QStringList{"Datensicherung", "Extras"};
+                       "Update prüfen", "Unterstützung Fernwartung", "Zuwendungs- bestätigungen",
+                       "Steuerdaten für Zuwendungen", "Programm beenden"}
+        << QStringList{"Datensicherung", "Extras", "Zuwendungen"};
   }
   void befehlsKnoepfe() {
     QFETCH(int, tab);
@@ -215,7 +216,8 @@ class TestMaster : public QObject {
                                          "         Buchungen festschreiben",
                                          "Verein löschen", "Neues Jahr anlegen", " Jahr    wechseln",
                                          "Buchungsjahr löschen", "Eröffnung aktualisieren",
-                                         "Hilfe", "Unterstützung Fernwartung"};
+                                         "Hilfe", "Unterstützung Fernwartung", "Zuwendungs- bestätigungen",
+                                         "Steuerdaten für Zuwendungen"};
       QCOMPARE(b->isEnabled(), fertig.contains(b->text()));
     }
     for (const QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("GruppenTitel")))

@@ -8,6 +8,7 @@
 #include "data/Jahresstand.h"
 #include "data/Schema.h"
 #include "data/Tabellen.h"
+#include "backup/Zusatzdatei.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
 
@@ -250,6 +251,7 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
   }
   QString fehler;
   if (!dateiErsetzen(arbeitsdateiPfad(dc), z.inhalt(), &fehler)) throw std::runtime_error(fehler.toStdString());
+  zusatzdatei::arbeitsdateiSchreiben(dc);
 }
 
 QString zielAbgelehnt(const TForm_DataCon& dc, const QString& ziel) { return schreibschutz(dc).abgelehnt(ziel); }
@@ -260,6 +262,7 @@ bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen) {
   if (!abgelehnt.isEmpty()) {
     if (meldungen) dc.meldungen().info(abgelehnt);
     QFile::remove(arbeit);
+    zusatzdatei::arbeitsdateiEntfernen(dc);
     return false;
   }
   bool ok = false;
@@ -279,6 +282,7 @@ bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen) {
     const QFileInfo geschrieben(ziel);
     ok = geschrieben.exists() && geschrieben.isFile() && geschrieben.size() == groesse;
   }
+  ok = zusatzdatei::kopieren(dc, ok ? ziel : QString()) && ok;  // the companion beside it
   if (meldungen)
     dc.meldungen().info(ok ? QStringLiteral("Sicherung wurde erfolgreich durchgeführt.")
                            : QStringLiteral("Bei der Datensicherung ist ein Problem aufgetreten. Eventuell steht nicht "
@@ -732,9 +736,15 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     return false;
   }
 
+  const zusatzdatei::Gelesen zusatz = zusatzdatei::lesen(dc, StringLadeFileUebergabe);
+  if (!zusatz.fehler.isEmpty()) {
+    dc.meldungen().info(zusatz.fehler);
+    return false;
+  }
   try {
     SQLite::Database& db = dc.db();
     Transaktion t(db);
+    const zusatzdatei::Vorher vorher = zusatzdatei::merken(dc, jahr);
     jahresstand::Sammelaenderung sammel(db, verein, jahr);
     // When the year is most of the bookings, their indexes are built again after the rows
     // are written: one sorted pass each instead of a look-up per row.
@@ -785,6 +795,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       a.SCHLUESSEL = dc.IntegerSchluesselAUDITLOG++;
       tabellen::einfuegen(db, a);
     }
+    zusatzdatei::einspielen(dc, jahr, vorher, zusatz.vorhanden ? std::optional(zusatz.inhalt) : std::nullopt);
     t.commit();
   } catch (const std::exception& e) {
     dc.meldungen().info(QStringLiteral("Das Buchungsjahr %1 konnte nicht zurückgeladen werden: %2\r\rEs wurden keine "
@@ -794,6 +805,8 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     return false;
   }
   dc.meldungen().info(QStringLiteral("Das Buchungsjahr %1 wurde erfolgreich zurückgeladen.").arg(jahr));
+  if (const QString m = zusatz.vorhanden ? QString() : zusatzdatei::ohneZusatzdateiMeldung(dc, jahr); !m.isEmpty())
+    dc.meldungen().info(m);
   return true;
 }
 
@@ -834,6 +847,7 @@ void Datenexportieren(TForm_DataCon& dc) {
   }
   QString fehler;
   if (!writeLines1252(arbeitsdateiPfad(dc), zeilen, &fehler)) throw std::runtime_error(fehler.toStdString());
+  zusatzdatei::arbeitsdateiSchreiben(dc);
 }
 
 }  // namespace zv

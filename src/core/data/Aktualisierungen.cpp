@@ -61,6 +61,8 @@ void TForm_DataCon::FelderInDatenbankAktualisieren() {
 
   // Databases from before the bank statement import get its tables.
   schema::importTabellenAnlegen(d);
+  // ... and before the donation receipts theirs.
+  schema::zuwendungsTabellenAnlegen(d);
 }
 
 bool TForm_DataCon::braucht_Floatumstellung() {

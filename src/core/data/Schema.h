@@ -17,6 +17,9 @@ void anlegen(SQLite::Database& db);           // all tables and indexes
 void indizesAnlegen(SQLite::Database& db);    // the program's own indexes (idempotent)
 // The bank statement import's rules, imported lines and account settings (idempotent).
 void importTabellenAnlegen(SQLite::Database& db);
+// The donation receipts: tax data, donors, donation accounts, donor assignments and the
+// register of receipts with the bookings each covers (idempotent).
+void zuwendungsTabellenAnlegen(SQLite::Database& db);
 QString tabelleDdl(const QString& tabelle);  // CREATE TABLE text of our current form
 QStringList fehlendeTabellen(SQLite::Database& db);
 QString deklarierterTyp(SQLite::Database& db, const QString& tabelle, const QString& spalte);

@@ -81,6 +81,7 @@ void TForm_DataCon::FormCreate() {
   PfadelesenWIN();
   StringBerichtsPfad = datenbankOrdner() + dateinamen::Berichte + QLatin1Char('/');
   berichte::vorlagenErgaenzen(StringBerichtsPfad);  // templates added by a newer version
+  berichte::zuwendungsvorlagenErgaenzen(StringBerichtsPfad);
   Versionspruefen();
   hilfe::dokumenteAuslegen(QStringLiteral(":/installation/Hilfe"), datenbankOrdner() + dateinamen::Hilfe,
                            StringVorgerigeVersion != StringAktVersion);

@@ -140,6 +140,8 @@ QString kapitelFuer(const QString& fenster) {
       {QStringLiteral("TForm_System_Hilfe"), QStringLiteral("hilfe")},
       {QStringLiteral("TForm_Buchung_Kontoauszug"), QStringLiteral("kontoauszug-importieren")},
       {QStringLiteral("TForm_Buchung_CsvZuordnung"), QStringLiteral("kontoauszug-csv")},
+      {QStringLiteral("TForm_Zuwendungen"), QStringLiteral("zuwendungen")},
+      {QStringLiteral("TForm_Zuwendungen_Steuerdaten"), QStringLiteral("zuwendungen-steuerdaten")},
   };
   if (fenster.startsWith(QLatin1String("TForm_Journal"))) return QStringLiteral("berichte");
   return kapitel.value(fenster);

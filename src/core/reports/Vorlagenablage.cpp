@@ -11,6 +11,11 @@ namespace zv::berichte {
 
 namespace {
 const QString Quelle = QStringLiteral(":/installation/Berichte");
+// The donation receipts' forms and reports read datasets of their own, so they are kept
+// apart from the reports over the three tables.
+const QString QuelleZuwendungen = QStringLiteral(":/installation/Zuwendungen");
+
+QStringList ergaenzen(const QString& quelle, const QString& berichtsordner, const QMultiHash<QString, QString>& frueher);
 }
 
 QStringList mitgelieferteVorlagen() { return QDir(Quelle).entryList(QDir::Files, QDir::Name); }
@@ -32,12 +37,23 @@ const QMultiHash<QString, QString>& fruehereVorlagen() {
 QStringList vorlagenErgaenzen(const QString& berichtsordner) { return vorlagenErgaenzen(berichtsordner, fruehereVorlagen()); }
 
 QStringList vorlagenErgaenzen(const QString& berichtsordner, const QMultiHash<QString, QString>& frueher) {
+  return ergaenzen(Quelle, berichtsordner, frueher);
+}
+
+QStringList zuwendungsvorlagen() { return QDir(QuelleZuwendungen).entryList(QDir::Files, QDir::Name); }
+
+QStringList zuwendungsvorlagenErgaenzen(const QString& berichtsordner) {
+  return ergaenzen(QuelleZuwendungen, berichtsordner, fruehereVorlagen());
+}
+
+namespace {
+QStringList ergaenzen(const QString& quelle, const QString& berichtsordner, const QMultiHash<QString, QString>& frueher) {
   QStringList neu;
   QDir ziel(berichtsordner);
   if (!ziel.exists() && !QDir().mkpath(berichtsordner)) return neu;
-  for (const QString& name : mitgelieferteVorlagen()) {
+  for (const QString& name : QDir(quelle).entryList(QDir::Files, QDir::Name)) {
     const QString datei = ziel.filePath(name);
-    QFile mitgeliefert(Quelle + QLatin1Char('/') + name);
+    QFile mitgeliefert(quelle + QLatin1Char('/') + name);
     if (!mitgeliefert.open(QIODevice::ReadOnly)) continue;
     const QByteArray inhalt = mitgeliefert.readAll();
     if (QFileInfo::exists(datei)) {
@@ -57,6 +73,7 @@ QStringList vorlagenErgaenzen(const QString& berichtsordner, const QMultiHash<QS
   }
   return neu;
 }
+}  // namespace
 
 QString vorlageFehltMeldung(const QString& datei, const QString& berichtsordner) {
   return QStringLiteral("Die Berichtsvorlage %1 fehlt im Ordner %2.").arg(datei, QDir::toNativeSeparators(berichtsordner));

@@ -17,6 +17,10 @@ QStringList vorlagenErgaenzen(const QString& berichtsordner, const QMultiHash<QS
 // The earlier shipped versions known to the program.
 const QMultiHash<QString, QString>& fruehereVorlagen();
 
+// The forms and reports of the donation receipts, installed the same way into the same folder.
+QStringList zuwendungsvorlagen();
+QStringList zuwendungsvorlagenErgaenzen(const QString& berichtsordner);
+
 // "Die Berichtsvorlage <Datei> fehlt im Ordner <Berichtsordner>."
 QString vorlageFehltMeldung(const QString& datei, const QString& berichtsordner);
 

@@ -1,4 +1,5 @@
 #include "gui/accounts/Unit_Buchung_Konto_Anpassen.h"
+#include "zuwendungen/Zuwendungen.h"
 
 #include "data/Unit_DataCon.h"
 #include "gui/accounts/KontenModel.h"
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
@@ -160,6 +162,17 @@ TForm_Buchung_Konto_Anpassen::TForm_Buchung_Konto_Anpassen(zv::TForm_DataCon& dc
   eingabeBegrenzen(DBEditNeueBezeichnung, 30);
   afZeile->addWidget(DBEditNeueBezeichnung, 1);
   al->addLayout(afZeile);
+  // Whether income on the account is a donation, and of which kind (donation receipts).
+  auto* zwZeile = new QHBoxLayout;
+  zwZeile->setContentsMargins(8, 0, 8, 0);
+  zwZeile->setSpacing(10);
+  zwZeile->addWidget(feldTitel(QStringLiteral("Zuwendungskonto"), PanelBezeichnungAendern));
+  ComboZuwendungskonto = new QComboBox(PanelBezeichnungAendern);
+  ComboZuwendungskonto->setObjectName(QStringLiteral("ComboZuwendungskonto"));
+  ComboZuwendungskonto->addItem(QStringLiteral("keine Zuwendungen"));
+  for (zv::zuwendungen::Zuwendungsart a : zv::zuwendungen::alleArten()) ComboZuwendungskonto->addItem(zv::zuwendungen::artText(a));
+  zwZeile->addWidget(ComboZuwendungskonto, 1);
+  al->addLayout(zwZeile);
   al->addStretch(1);
   auto* ak = new QHBoxLayout;
   ak->setContentsMargins(8, 0, 8, 0);
@@ -291,6 +304,10 @@ void TForm_Buchung_Konto_Anpassen::CornerButtonKontoAendernClick() {
   TextBezeichnungAendern->setText(QStringLiteral("Bitte legen Sie die neue Bezeichnung für das Konto ") +
                                   QString::number(k->KONTONUMMER) + QStringLiteral(" fest."));
   DBEditNeueBezeichnung->setText(k->KONTENBEZEICHNUNG);
+  const bool sachkonto = k->KONTONUMMER >= 200 && k->KONTONUMMER <= 998;
+  ComboZuwendungskonto->setEnabled(sachkonto);
+  ComboZuwendungskonto->setCurrentIndex(
+      sachkonto ? int(zv::zuwendungen::kontoart(m_dc, m_dc.StringAktVereinsNummer, k->KONTONUMMER)) : 0);
   bereichZeigen(PanelBezeichnungAendern);
   DBEditNeueBezeichnung->setFocus();
   DBEditNeueBezeichnung->selectAll();
@@ -302,6 +319,14 @@ void TForm_Buchung_Konto_Anpassen::CornerButtonBezeichnungAendernOKClick() {
   if (!m_pflege.umbenennen(zeile, DBEditNeueBezeichnung->text())) {
     DBEditNeueBezeichnung->setFocus();
     return;
+  }
+  if (const zv::KontoZeile* k = m_model->zeile(zeile); k && ComboZuwendungskonto->isEnabled()) {
+    try {
+      zv::zuwendungen::kontoartSetzen(m_dc, m_dc.StringAktVereinsNummer, k->KONTONUMMER,
+                                      zv::zuwendungen::Zuwendungsart(ComboZuwendungskonto->currentIndex()));
+    } catch (const std::exception& e) {
+      fehlerZeigen(e);
+    }
   }
   anzeigen(zeile);
   CornerButtonBezeichnungAendernAbbrechenClick();

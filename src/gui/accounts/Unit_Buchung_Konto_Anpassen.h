@@ -4,6 +4,7 @@
 #include "accounts/Kontenpflege.h"
 #include "gui/common/BelvoroDialog.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -39,6 +40,7 @@ class TForm_Buchung_Konto_Anpassen : public BelvoroDialog {
   QWidget* PanelBezeichnungAendern = nullptr;
   QLabel* TextBezeichnungAendern = nullptr;
   QLineEdit* DBEditNeueBezeichnung = nullptr;
+  QComboBox* ComboZuwendungskonto = nullptr;  // nominal accounts only
   QPushButton* CornerButtonBezeichnungAendernOK = nullptr;
   QPushButton* CornerButtonBezeichnungAendernAbbrechen = nullptr;
 

@@ -154,6 +154,13 @@ ErklaerungsPanel* ErklaerungsPanel::datensicherungUndSystem(QWidget* parent) {
           "auffordert. Das Fernwartungsprogramm zeigt eine Kennung und ein Kennwort an; erst wenn "
           "Sie beides am Telefon nennen, kann die Hotline Ihren Bildschirm sehen und Ihnen helfen. "
           "Die Verbindung endet, sobald Sie das Fernwartungsprogramm schließen."));
+  html += abschnitt(
+      QStringLiteral("Zuwendungsbestätigungen"),
+      QStringLiteral(
+          "<b>Zuwendungs- bestätigungen</b> stellt Spendenbescheinigungen auf dem amtlichen Muster aus den Einnahmen "
+          "der Zuwendungskonten aus, führt das Verzeichnis der ausgestellten Bestätigungen und die Spender. Unter "
+          "<b>Steuerdaten für Zuwendungen</b> tragen Sie vorher Finanzamt, Steuernummer, Freistellungsbescheid und "
+          "begünstigte Zwecke ein."));
   return new ErklaerungsPanel(QStringLiteral("   Datensicherung und Systemfunktionen"), html,
                               parent);
 }

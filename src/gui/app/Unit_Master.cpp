@@ -26,6 +26,7 @@
 #include "gui/clubs/Unit_System_Wirtschaftsjahr.h"
 #include "gui/clubs/Unit_System_loeschen_Verein_Jahr.h"
 #include "gui/clubs/Vereinsbefehle.h"
+#include "gui/zuwendungen/Zuwendungsbefehle.h"
 #include "gui/common/Befehlsanschluss.h"
 #include "gui/common/MenueButton.h"
 #include "gui/common/Unit_System_Geduld.h"
@@ -130,6 +131,7 @@ void TForm_Master::befehleErzeugen() {
   vereinsbefehle->finanzkontoWaehlen = [this] { kontenbefehle->SpeedButtonFinanzkontoClick(); };
   sicherungsbefehle =
       new Sicherungsbefehle(*this, SpeedButtonDatenSichern, SpeedButtonWiederherstellen, SpeedButtonExport, this);
+  zuwendungsbefehle = new Zuwendungsbefehle(*this, SpeedButtonZuwendungen, SpeedButtonSteuerdaten, this);
   befehleAnschliessen<TForm_Master>(this, {{SpeedButtonHelp, &TForm_Master::SpeedButtonHelpClick},
                                            {SpeedButtonUpdate, &TForm_Master::SpeedButtonUpdateClick},
                                            {SpeedButtonFernwartung, &TForm_Master::SpeedButtonFernwartungClick}});

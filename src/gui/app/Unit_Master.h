@@ -23,6 +23,7 @@ class Buchungsbefehle;
 class Kontenbefehle;
 class Vereinsbefehle;
 class Sicherungsbefehle;
+class Zuwendungsbefehle;
 class TForm_System_Registrier;
 class TForm_System_Verein_wechseln;
 class TForm_System_Pass_aendern;
@@ -108,6 +109,7 @@ class TForm_Master : public QMainWindow, public Hauptfenster {
   Kontenbefehle* kontenbefehle = nullptr;
   Vereinsbefehle* vereinsbefehle = nullptr;
   Sicherungsbefehle* sicherungsbefehle = nullptr;
+  Zuwendungsbefehle* zuwendungsbefehle = nullptr;
 
   // Bookings tab.
   MenueButton* SpeedButtonBuchen = nullptr;
@@ -151,6 +153,8 @@ class TForm_Master : public QMainWindow, public Hauptfenster {
   MenueButton* SpeedButtonExport = nullptr;
   MenueButton* SpeedButtonUpdate = nullptr;
   MenueButton* SpeedButtonFernwartung = nullptr;
+  MenueButton* SpeedButtonZuwendungen = nullptr;
+  MenueButton* SpeedButtonSteuerdaten = nullptr;
   // "Programm beenden" sits on every tab.
   std::array<MenueButton*, 4> SpeedButtonBuchungenBeenden{};
 

@@ -6,6 +6,7 @@
 #include "data/Unit_DataCon.h"
 #include "gui/reports/Jahresabschlussmappe.h"
 #include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
+#include "gui/zuwendungen/Zuwendungskommando.h"
 #include "jahresabschluss/Mappe.h"
 #include "report/Export.h"
 #include "reports/Berichtsauftrag.h"
@@ -37,6 +38,7 @@ QString hilfeText() {
       "Aufruf: qel_zv --bericht <Bericht> --verein <Nummer> --jahr <Jahr> [--von TT.MM.JJJJ --bis TT.MM.JJJJ]\n"
       "              [--konto <Nummer>] [--passwort-datei <Datei>] --format <Format> --ausgabe <Datei>\n"
       "              [--ueberschreiben]\n"
+      "        qel_zv --bericht Zuwendungsbestaetigung --spender <Nummer> --verein <Nummer> --jahr <Jahr> ...\n"
       "        qel_zv --help\n\n"
       "Formate: pdf, csv, txt, html, rtf, xml, xlsx, jpg, bmp\n"
       "Eine vorhandene Datei wird nur mit --ueberschreiben ersetzt; die Dateien des Programms (Datenbank, "
@@ -48,6 +50,7 @@ QString hilfeText() {
   for (const QString& n : kommandozeilenBerichte()) h += QStringLiteral("  ") + n + QLatin1Char('\n');
   h += QStringLiteral("  ") + jahresabschluss::MappeName +
        QStringLiteral(" (nur pdf: alle Unterlagen des Jahresabschlusses in einer Datei)\n");
+  h += zuwendungen::kommandoHilfe();
   return h;
 }
 
@@ -65,12 +68,13 @@ struct Aufruf {
   bericht::Exportformat format = bericht::Exportformat::Pdf;
   QString datei;
   bool ueberschreiben = false;
+  int spender = 0;  // the receipt preview's donor
 };
 
 const QStringList& optionen() {
   static const QStringList o{QStringLiteral("verein"), QStringLiteral("jahr"),   QStringLiteral("von"),
                              QStringLiteral("bis"),    QStringLiteral("konto"),  QStringLiteral("format"),
-                             QStringLiteral("ausgabe"), QStringLiteral("passwort-datei")};
+                             QStringLiteral("ausgabe"), QStringLiteral("passwort-datei"), QStringLiteral("spender")};
   return o;
 }
 
@@ -139,8 +143,16 @@ std::optional<Aufruf> aufrufLesen(const QStringList& argumente, QString& ausgabe
     if (!w.passwort) return std::nullopt;
   }
 
+  const bool spender = p->gesetzt(QStringLiteral("spender"));
+  if (const QString f = zuwendungen::aufrufPruefen(w.bericht, spender, p->wert(QStringLiteral("spender")), w.von || w.bis || w.konto);
+      !f.isEmpty()) {
+    ausgabe = f;
+    return std::nullopt;
+  }
+
   Aufruf a;
   a.w = w;
+  a.spender = p->wert(QStringLiteral("spender")).toInt();
   a.format = *format;
   a.datei = p->wert(QStringLiteral("ausgabe"));
   a.ueberschreiben = p->gesetzt(QStringLiteral("ueberschreiben"));
@@ -173,6 +185,9 @@ int mappeAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) {
 
 int aufrufAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) {
   if (istMappe(aufruf.w.bericht)) return mappeAusfuehren(dc, aufruf, ausgabe);
+  if (zuwendungen::istZuwendungsbericht(aufruf.w.bericht))
+    return zuwendungen::zuwendungsberichtAusfuehren(dc, aufruf.w, aufruf.spender, aufruf.format, aufruf.datei, aufruf.ueberschreiben,
+                                          ausgabe);
   const Berichtswunsch& w = aufruf.w;
   Berichtsauftrag a;
   try {

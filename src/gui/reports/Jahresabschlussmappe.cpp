@@ -13,6 +13,8 @@
 #include "reports/Berichtsspalten.h"
 #include "reports/Journalzeitraum.h"
 #include "reports/Vorlagenablage.h"
+#include "zuwendungen/Formulardaten.h"
+#include "zuwendungen/Pflichttexte.h"
 
 #include <QFileInfo>
 
@@ -109,6 +111,11 @@ std::vector<Abschnitt> abschnitte(const TForm_DataCon& dc) {
                  return eine(jahresabschluss::AenderungenDatensatz,
                              jahresabschluss::aenderungsspurQuelle(d.db(), d.StringAktVereinsNummer, d.IntegerAktJahr));
                }});
+  // Only a club that issues receipts (it has a donation account) gets their reconciliation.
+  if (zuwendungen::stelltAus(const_cast<TForm_DataCon&>(dc), dc.StringAktVereinsNummer))
+    a.push_back({QStringLiteral("Zuwendungen abstimmen"), zuwendungen::VorlageAbstimmung, {}, [](TForm_DataCon& d) {
+                   return zuwendungen::abstimmungsQuellen(d, d.StringAktVereinsNummer, d.IntegerAktJahr);
+                 }});
   a.push_back({QStringLiteral("Kontenplan"), berichte::VorlageKontenplan, {}, {}});
   a.push_back({QStringLiteral("Prüfvermerk und Unterschriften"), {}, jahresabschluss::unterschriftVorlage(), deckblattDaten});
   return a;

@@ -1,4 +1,6 @@
 #include "gui/reports/designer/Berichtsdesigner.h"
+#include "reports/Vorlagenablage.h"
+#include "zuwendungen/Formulardaten.h"
 
 #include "common/Services.h"
 #include "data/Ausgabeschutz.h"
@@ -190,12 +192,23 @@ QString artName(ObjektArt a) {
   return {};
 }
 
+// The datasets a template may name: the program's three, and the donation receipts' own for
+// their forms and reports.
+Feldkatalog katalogFuer(const QString& datei) {
+  Feldkatalog k = berichte::datensatzFelder();
+  if (berichte::zuwendungsvorlagen().contains(QFileInfo(datei).fileName())) {
+    const auto eigene = zuwendungen::formularFelder();
+    for (auto it = eigene.begin(); it != eigene.end(); ++it) k.insert(it.key(), it.value());
+  }
+  return k;
+}
+
 }  // namespace
 
 Berichtsdesigner::Berichtsdesigner(TForm_DataCon& dc, std::function<FileChooser&()> dateiwahl, const QString& datei,
                                    const Vorlage& vorlage, QWidget* parent)
     : QDialog(parent), m_dc(dc), m_dateiwahl(std::move(dateiwahl)), m_datei(datei),
-      m_entwurf(std::make_unique<Entwurf>(vorlage, berichte::datensatzFelder())) {
+      m_entwurf(std::make_unique<Entwurf>(vorlage, katalogFuer(datei))) {
   setObjectName(QStringLiteral("Berichtsdesigner"));
   setModal(true);
   // as large as the screen allows, so that the page shows at its real size beside the panels
@@ -342,7 +355,7 @@ Berichtsdesigner::~Berichtsdesigner() = default;
 
 std::unique_ptr<Berichtsdesigner> Berichtsdesigner::oeffnen(TForm_DataCon& dc, std::function<FileChooser&()> dateiwahl,
                                                             const QString& datei, QWidget* parent) {
-  const LadeErgebnis l = vorlageLaden(datei, berichte::datensatzFelder());
+  const LadeErgebnis l = vorlageLaden(datei, katalogFuer(datei));
   if (!l.vorlage) {
     dc.meldungen().info(l.fehler);
     return nullptr;
@@ -499,6 +512,7 @@ void Berichtsdesigner::vorschauAktualisieren() {
     QHash<QString, berichte::Datenquelle*> quellen;
     const auto verein =
         berichte::vereinsquellenErgaenzen(m_dc.db(), m_dc.StringAktVereinsNummer, m_dc.IntegerAktJahr, v.datensaetze, quellen);
+    const auto muster = zuwendungen::musterQuellen(m_dc, v.datensaetze, quellen);  // the donation receipts' forms
     if (v.datensaetze.contains(QStringLiteral("Buchungen"))) {
       // without the bookings of the report shown, those of the whole year as the report reads them
       buchungsQuelle = buchungen ? buchungen() : berichte::oeffnen(m_dc.db(), vorschauAbfrage(m_dc, m_datei));

@@ -1,0 +1,528 @@
+#include "backup/Zusatzdatei.h"
+
+#include "backup/Datensicherung.h"
+#include "common/Dateischreiben.h"
+#include "data/Ausgabeschutz.h"
+#include "data/Schema.h"
+#include "data/Unit_DataCon.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QSet>
+
+namespace zv::zusatzdatei {
+
+namespace {
+
+const QString BuchungFeld = QStringLiteral("_buchung");  // fingerprint of the booking a row points at
+
+std::string s(const QString& t) { return t.toStdString(); }
+
+QString hashVon(const QByteArray& b) {
+  return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+}
+
+// A booking as the restore finds it again: new keys, same account, voucher, date and amount.
+QString fingerabdruck(qint64 konto, qint64 beleg, const QString& datum, qint64 betrag) {
+  return QStringLiteral("%1|%2|%3|%4").arg(konto).arg(beleg).arg(datum).arg(betrag);
+}
+
+QJsonValue wertAus(const SQLite::Column& c) {
+  if (c.isNull()) return QJsonValue::Null;
+  if (c.isInteger()) return QJsonValue(double(c.getInt64()));
+  if (c.isFloat()) return QJsonValue(c.getDouble());
+  if (c.isBlob())
+    return QJsonObject{{QStringLiteral("b64"), QString::fromLatin1(QByteArray(static_cast<const char*>(c.getBlob()), c.getBytes()).toBase64())}};
+  return QJsonValue(QString::fromStdString(c.getString()));
+}
+
+// Every column of the rows, by name; `buchungSpalte` (when given) adds the booking's fingerprint.
+QJsonArray zeilen(SQLite::Database& db, const QString& sql, const QVariantList& werte) {
+  SQLite::Statement q(db, s(sql));
+  for (int i = 0; i < werte.size(); ++i) {
+    if (werte[i].typeId() == QMetaType::QString) q.bind(i + 1, s(werte[i].toString()));
+    else q.bind(i + 1, static_cast<int64_t>(werte[i].toLongLong()));
+  }
+  QJsonArray a;
+  while (q.executeStep()) {
+    QJsonObject o;
+    for (int i = 0; i < q.getColumnCount(); ++i) o.insert(QString::fromUtf8(q.getColumnName(i)), wertAus(q.getColumn(i)));
+    a.append(o);
+  }
+  return a;
+}
+
+// The club-year's bookings: fingerprint by key, and key by fingerprint. Where rows share a
+// fingerprint the live row with the lowest key stands for it, so that a changed booking's
+// archived original does not take its place.
+struct Abdruecke {
+  QHash<qint64, QString> nachSchluessel;
+  QHash<QString, qint64> schluessel;
+};
+Abdruecke abdruecke(SQLite::Database& db, const QString& verein, int jahr) {
+  SQLite::Statement q(db, "SELECT SCHLUESSEL, FINANZKONTONUMMER, BELEGNUMMER, DATUM, BETRAG FROM QELZV_BUCHUNGEN "
+                          "WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY STORNOSCHLUESSEL IS NULL, SCHLUESSEL DESC");
+  q.bind(1, s(verein));
+  q.bind(2, jahr);
+  Abdruecke a;
+  while (q.executeStep()) {
+    const qint64 k = q.getColumn(0).getInt64();
+    const QString f = fingerabdruck(q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
+                                    QString::fromStdString(q.getColumn(3).getString()), q.getColumn(4).getInt64());
+    a.nachSchluessel.insert(k, f);
+    a.schluessel.insert(f, k);  // the last insert wins
+  }
+  return a;
+}
+
+QJsonArray mitAbdruck(QJsonArray a, const QString& spalte, const QHash<qint64, QString>& abdruecke) {
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    QJsonObject o = a[i].toObject();
+    const QJsonValue k = o.value(spalte);
+    if (k.isDouble()) o.insert(BuchungFeld, abdruecke.value(qint64(k.toDouble())));
+    a[i] = o;
+  }
+  return a;
+}
+
+void binden(SQLite::Statement& q, int i, const QJsonValue& v) {
+  if (v.isNull() || v.isUndefined()) q.bind(i);
+  else if (v.isDouble()) {
+    const double d = v.toDouble();
+    if (d == double(qint64(d))) q.bind(i, static_cast<int64_t>(d));
+    else q.bind(i, d);
+  } else if (v.isBool()) q.bind(i, v.toBool() ? 1 : 0);
+  else if (v.isObject()) {
+    const QByteArray b = QByteArray::fromBase64(v.toObject().value(QStringLiteral("b64")).toString().toLatin1());
+    q.bind(i, b.constData(), int(b.size()));
+  } else q.bind(i, s(v.toString()));
+}
+
+// Inserts a row with the columns both the file and the table know; `setzen` overrides values.
+bool einfuegen(SQLite::Database& db, const QString& tabelle, QJsonObject o, const QJsonObject& setzen, bool oderIgnorieren = false) {
+  for (auto it = setzen.begin(); it != setzen.end(); ++it) o.insert(it.key(), it.value());
+  QStringList spalten;
+  for (const QString& sp : schema::spalten(db, tabelle))
+    if (o.contains(sp)) spalten << sp;
+  if (spalten.isEmpty()) return false;
+  QStringList fragen;
+  for (qsizetype i = 0; i < spalten.size(); ++i) fragen << QStringLiteral("?");
+  SQLite::Statement q(db, s(QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
+                                .arg(oderIgnorieren ? QStringLiteral("OR IGNORE ") : QString(), tabelle,
+                                     spalten.join(QStringLiteral(", ")), fragen.join(QStringLiteral(", ")))));
+  for (qsizetype i = 0; i < spalten.size(); ++i) binden(q, int(i + 1), o.value(spalten[i]));
+  return q.exec() > 0;
+}
+
+qint64 naechster(SQLite::Database& db, const char* tabelle) {
+  return db.execAndGet(std::string("SELECT COALESCE(MAX(SCHLUESSEL), 0) + 1 FROM ") + tabelle).getInt64();
+}
+
+QString arbeitspfad(const TForm_DataCon& dc) { return pfadZu(arbeitsdateiPfad(dc)); }
+
+// Whether the club has anything the backup file cannot carry.
+bool hatZusaetze(TForm_DataCon& dc) {
+  SQLite::Statement q(dc.db(),
+                      "SELECT EXISTS (SELECT 1 FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_ZW_BESTAETIGUNGEN WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_ZW_STEUERDATEN WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_ZW_KONTEN WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_IMPORT_REGELN WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_IMPORT_KONTEN WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_IMPORT_CSV WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ?1)");
+  q.bind(1, s(dc.StringAktVereinsNummer));
+  q.executeStep();
+  return q.getColumn(0).getInt() != 0;
+}
+
+}  // namespace
+
+QString pfadZu(const QString& sicherung) {
+  const QFileInfo f(sicherung);
+  if (f.suffix().isEmpty() || f.suffix().compare(Endung, Qt::CaseInsensitive) == 0)
+    return sicherung + QLatin1Char('.') + Endung;
+  return f.dir().filePath(f.completeBaseName() + QLatin1Char('.') + Endung);
+}
+
+QByteArray erstellen(TForm_DataCon& dc, const QList<int>& jahre, const QByteArray& sicherungsInhalt) {
+  SQLite::Database& db = dc.db();
+  const QString& v = dc.StringAktVereinsNummer;
+  const QVariantList club{v};
+  QJsonObject verein{
+      {QStringLiteral("steuerdaten"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_ZW_STEUERDATEN WHERE VEREINSNUMMER = ?"), club)},
+      {QStringLiteral("spender"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ? ORDER BY NUMMER"), club)},
+      {QStringLiteral("konten"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_ZW_KONTEN WHERE VEREINSNUMMER = ?"), club)},
+      {QStringLiteral("importregeln"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_REGELN WHERE VEREINSNUMMER = ? ORDER BY SCHLUESSEL"), club)},
+      {QStringLiteral("importkonten"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_KONTEN WHERE VEREINSNUMMER = ?"), club)},
+      {QStringLiteral("importcsv"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_CSV WHERE VEREINSNUMMER = ?"), club)}};
+  QJsonObject proJahr;
+  for (int j : jahre) {
+    const QHash<qint64, QString> abdruecke = zusatzdatei::abdruecke(db, v, j).nachSchluessel;
+    const QVariantList vj{v, j};
+    proJahr.insert(QString::number(j),
+                   QJsonObject{
+                       {QStringLiteral("zuordnungen"),
+                        mitAbdruck(zeilen(db, QStringLiteral("SELECT * FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?"), vj),
+                                   QStringLiteral("BUCHUNGSSCHLUESSEL"), abdruecke)},
+                       {QStringLiteral("bestaetigungen"),
+                        zeilen(db, QStringLiteral("SELECT * FROM QELZV_ZW_BESTAETIGUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY LAUFNUMMER"), vj)},
+                       {QStringLiteral("posten"),
+                        mitAbdruck(zeilen(db, QStringLiteral("SELECT p.* FROM QELZV_ZW_POSTEN p JOIN QELZV_ZW_BESTAETIGUNGEN r ON "
+                                                             "r.SCHLUESSEL = p.BESTAETIGUNG WHERE r.VEREINSNUMMER = ? AND r.JAHR = ?"),
+                                          vj),
+                                   QStringLiteral("BUCHUNGSSCHLUESSEL"), abdruecke)},
+                       {QStringLiteral("importzeilen"),
+                        mitAbdruck(zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL"), vj),
+                                   QStringLiteral("BUCHUNGSSCHLUESSEL"), abdruecke)}});
+  }
+  const QJsonObject o{{QStringLiteral("format"), Formatname},
+                      {QStringLiteral("version"), Version},
+                      {QStringLiteral("verein"), v},
+                      {QStringLiteral("sicherung"), hashVon(sicherungsInhalt)},
+                      {QStringLiteral("vereinsdaten"), verein},
+                      {QStringLiteral("jahre"), proJahr}};
+  return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+void arbeitsdateiSchreiben(TForm_DataCon& dc) {
+  arbeitsdateiEntfernen(dc);
+  if (!hatZusaetze(dc)) return;  // a club without any travels in the backup alone
+  QList<int> jahre;
+  SQLite::Statement q(dc.db(), "SELECT DISTINCT JAHR FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? ORDER BY JAHR DESC");
+  q.bind(1, s(dc.StringAktVereinsNummer));
+  while (q.executeStep()) jahre << q.getColumn(0).getInt();
+  QFile f(arbeitsdateiPfad(dc));
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("Die Sicherungsdatei konnte nicht gelesen werden.");
+  const QByteArray inhalt = erstellen(dc, jahre, f.readAll());
+  QString fehler;
+  if (!dateiErsetzen(arbeitspfad(dc), inhalt, &fehler)) throw std::runtime_error(fehler.toStdString());
+}
+
+void arbeitsdateiEntfernen(TForm_DataCon& dc) { QFile::remove(arbeitspfad(dc)); }
+
+bool kopieren(TForm_DataCon& dc, const QString& ziel) {
+  const QString quelle = arbeitspfad(dc);
+  if (ziel.isEmpty()) {  // the backup itself failed
+    QFile::remove(quelle);
+    return false;
+  }
+  const QString nach = pfadZu(ziel);
+  QFile f(quelle);
+  if (!f.exists()) {
+    // Nothing to carry: a companion of an earlier backup under this name would no longer fit it.
+    const QFileInfo alt(nach);
+    if (alt.isFile() && !alt.isSymLink() && schreibschutz(dc).abgelehnt(nach).isEmpty()) QFile::remove(nach);
+    return true;
+  }
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray inhalt = f.readAll();
+  f.close();
+  QFile::remove(quelle);
+  if (!schreibschutz(dc).abgelehnt(nach).isEmpty()) return false;
+  QSaveFile aus(nach);
+  return aus.open(QIODevice::WriteOnly) && schreibenUndUebernehmen(aus, inhalt);
+}
+
+Gelesen lesen(TForm_DataCon& dc, const QString& sicherung) {
+  Gelesen g;
+  const QString pfad = pfadZu(sicherung);
+  const QFileInfo info(pfad);
+  if (!info.exists() && !info.isSymLink()) return g;
+  g.vorhanden = true;
+  const QString name = QDir::toNativeSeparators(pfad);
+  auto abgelehnt = [&](const QString& warum) {
+    g.fehler = QStringLiteral("Die Zusatzdatei „%1“ zur Sicherung kann nicht verwendet werden: %2\r\rEs wurden keine Daten "
+                              "verändert. Wenn Sie nur die Buchungen des Jahres zurückladen wollen, verschieben Sie die "
+                              "Zusatzdatei in einen anderen Ordner und laden Sie das Jahr erneut.")
+                   .arg(name, warum);
+    return g;
+  };
+  if (info.isSymLink()) return abgelehnt(QStringLiteral("Sie ist eine Verknüpfung, keine Datei."));
+  if (!info.isFile()) return abgelehnt(QStringLiteral("Sie ist keine Datei."));
+  if (info.size() > HoechsteGroesse)
+    return abgelehnt(QStringLiteral("Sie ist mit %1 MB zu groß (höchstens %2 MB).").arg(info.size() / (1024 * 1024)).arg(HoechsteGroesse / (1024 * 1024)));
+  QFile f(pfad);
+  if (!f.open(QIODevice::ReadOnly)) return abgelehnt(QStringLiteral("Sie kann nicht gelesen werden."));
+  const QByteArray daten = f.readAll();
+  QJsonParseError pe;
+  const QJsonDocument d = QJsonDocument::fromJson(daten, &pe);
+  if (pe.error != QJsonParseError::NoError || !d.isObject()) return abgelehnt(QStringLiteral("Sie ist beschädigt."));
+  const QJsonObject o = d.object();
+  if (o.value(QStringLiteral("format")).toString() != Formatname) return abgelehnt(QStringLiteral("Sie ist keine Zusatzdatei des QEL Belvoro."));
+  if (o.value(QStringLiteral("version")).toInt() != Version)
+    return abgelehnt(QStringLiteral("Sie stammt aus einer neueren Version des Programms."));
+  if (o.value(QStringLiteral("verein")).toString() != dc.StringAktVereinsNummer)
+    return abgelehnt(QStringLiteral("Sie gehört zu einem anderen Verein."));
+  QFile b(sicherung);
+  if (!b.open(QIODevice::ReadOnly) || hashVon(b.readAll()) != o.value(QStringLiteral("sicherung")).toString())
+    return abgelehnt(QStringLiteral("Sie gehört nicht zu dieser Sicherungsdatei (die Sicherung wurde verändert oder die "
+                                    "Zusatzdatei stammt von einer anderen Sicherung)."));
+  if (!o.value(QStringLiteral("vereinsdaten")).isObject() || !o.value(QStringLiteral("jahre")).isObject())
+    return abgelehnt(QStringLiteral("Sie ist unvollständig."));
+  g.inhalt = o;
+  return g;
+}
+
+Vorher merken(TForm_DataCon& dc, int jahr) {
+  SQLite::Database& db = dc.db();
+  const QString& v = dc.StringAktVereinsNummer;
+  const QHash<qint64, QString> abdruecke = zusatzdatei::abdruecke(db, v, jahr).nachSchluessel;
+  Vorher r;
+  SQLite::Statement q(db, "SELECT BUCHUNGSSCHLUESSEL, SPENDER, AUSSCHLUSSGRUND FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
+  q.bind(1, s(v));
+  q.bind(2, jahr);
+  while (q.executeStep()) {
+    Vorher::Zuordnung z;
+    z.buchung = abdruecke.value(q.getColumn(0).getInt64());
+    if (!q.getColumn(1).isNull()) z.spender = q.getColumn(1).getInt64();
+    z.grund = q.getColumn(2).isNull() ? QString() : QString::fromStdString(q.getColumn(2).getString());
+    if (!z.buchung.isEmpty()) r.zuordnungen << z;
+  }
+  SQLite::Statement i(db, "SELECT SCHLUESSEL, BUCHUNGSSCHLUESSEL FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ? "
+                          "AND BUCHUNGSSCHLUESSEL IS NOT NULL");
+  i.bind(1, s(v));
+  i.bind(2, jahr);
+  while (i.executeStep()) r.importzeilen.insert(i.getColumn(0).getInt64(), abdruecke.value(i.getColumn(1).getInt64()));
+  return r;
+}
+
+void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::optional<QJsonObject>& companion) {
+  SQLite::Database& db = dc.db();
+  const QString& v = dc.StringAktVereinsNummer;
+  const QHash<QString, qint64> neu = abdruecke(db, v, jahr).schluessel;
+  const QJsonObject vd = companion ? companion->value(QStringLiteral("vereinsdaten")).toObject() : QJsonObject();
+  const QJsonObject jd =
+      companion ? companion->value(QStringLiteral("jahre")).toObject().value(QString::number(jahr)).toObject() : QJsonObject();
+  const QJsonObject club{{QStringLiteral("VEREINSNUMMER"), v}};
+  auto liste = [](const QJsonObject& o, const char* name) { return o.value(QString::fromLatin1(name)).toArray(); };
+
+  // Donors: one of the same number and name is the same person; others are added.
+  QHash<qint64, qint64> spender;  // key in the file -> key here
+  for (const QJsonValue& w : liste(vd, "spender")) {
+    const QJsonObject o = w.toObject();
+    const qint64 alt = qint64(o.value(QStringLiteral("SCHLUESSEL")).toDouble());
+    SQLite::Statement q(db, "SELECT SCHLUESSEL FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ? AND NUMMER = ? AND NAME = ?");
+    q.bind(1, s(v));
+    q.bind(2, o.value(QStringLiteral("NUMMER")).toInt());
+    q.bind(3, s(o.value(QStringLiteral("NAME")).toString()));
+    if (q.executeStep()) {
+      spender.insert(alt, q.getColumn(0).getInt64());
+      continue;
+    }
+    const qint64 k = naechster(db, "QELZV_ZW_SPENDER");
+    SQLite::Statement n(db, "SELECT count(*) FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ? AND NUMMER = ?");
+    n.bind(1, s(v));
+    n.bind(2, o.value(QStringLiteral("NUMMER")).toInt());
+    n.executeStep();
+    QJsonObject setzen = club;
+    setzen.insert(QStringLiteral("SCHLUESSEL"), double(k));
+    if (n.getColumn(0).getInt() > 0) {
+      SQLite::Statement m(db, "SELECT COALESCE(MAX(NUMMER), 0) + 1 FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ?");
+      m.bind(1, s(v));
+      m.executeStep();
+      setzen.insert(QStringLiteral("NUMMER"), m.getColumn(0).getInt());
+    }
+    einfuegen(db, QStringLiteral("QELZV_ZW_SPENDER"), o, setzen);
+    spender.insert(alt, k);
+  }
+  // Tax data only where the club has none; settings that exist stay as they are.
+  for (const QJsonValue& w : liste(vd, "steuerdaten")) einfuegen(db, QStringLiteral("QELZV_ZW_STEUERDATEN"), w.toObject(), club, true);
+  for (const QJsonValue& w : liste(vd, "konten")) einfuegen(db, QStringLiteral("QELZV_ZW_KONTEN"), w.toObject(), club, true);
+  for (const QJsonValue& w : liste(vd, "importkonten")) einfuegen(db, QStringLiteral("QELZV_IMPORT_KONTEN"), w.toObject(), club, true);
+  for (const QJsonValue& w : liste(vd, "importcsv")) einfuegen(db, QStringLiteral("QELZV_IMPORT_CSV"), w.toObject(), club, true);
+  for (const QJsonValue& w : liste(vd, "importregeln")) {
+    const QJsonObject o = w.toObject();
+    SQLite::Statement q(db, "SELECT count(*) FROM QELZV_IMPORT_REGELN WHERE VEREINSNUMMER = ? AND upper(STICHWORT) = upper(?)");
+    q.bind(1, s(v));
+    q.bind(2, s(o.value(QStringLiteral("STICHWORT")).toString()));
+    q.executeStep();
+    if (q.getColumn(0).getInt() > 0) continue;
+    QJsonObject setzen = club;
+    setzen.insert(QStringLiteral("SCHLUESSEL"), double(naechster(db, "QELZV_IMPORT_REGELN")));
+    einfuegen(db, QStringLiteral("QELZV_IMPORT_REGELN"), o, setzen);
+  }
+
+  auto buchung = [&](const QString& abdruck) -> QJsonValue {
+    const auto it = neu.constFind(abdruck);
+    return it == neu.constEnd() ? QJsonValue(QJsonValue::Null) : QJsonValue(double(*it));
+  };
+  auto spenderNeu = [&](const QJsonValue& alt) -> QJsonValue {
+    if (!alt.isDouble()) return QJsonValue::Null;
+    const auto it = spender.constFind(qint64(alt.toDouble()));
+    return it == spender.constEnd() ? QJsonValue(QJsonValue::Null) : QJsonValue(double(*it));
+  };
+  const QJsonObject clubJahr{{QStringLiteral("VEREINSNUMMER"), v}, {QStringLiteral("JAHR"), jahr}};
+
+  // Donor assignments belong to the year's bookings: they are replaced with the bookings.
+  {
+    SQLite::Statement d(db, "DELETE FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
+    d.bind(1, s(v));
+    d.bind(2, jahr);
+    d.exec();
+  }
+  if (companion) {
+    for (const QJsonValue& w : liste(jd, "zuordnungen")) {
+      const QJsonObject o = w.toObject();
+      const QJsonValue b = buchung(o.value(BuchungFeld).toString());
+      if (b.isNull()) continue;
+      QJsonObject setzen = clubJahr;
+      setzen.insert(QStringLiteral("BUCHUNGSSCHLUESSEL"), b);
+      setzen.insert(QStringLiteral("SPENDER"), spenderNeu(o.value(QStringLiteral("SPENDER"))));
+      einfuegen(db, QStringLiteral("QELZV_ZW_ZUORDNUNG"), o, setzen, true);
+    }
+  } else {
+    for (const Vorher::Zuordnung& z : vorher.zuordnungen) {
+      const QJsonValue b = buchung(z.buchung);
+      if (b.isNull()) continue;
+      QJsonObject o = clubJahr;
+      o.insert(QStringLiteral("BUCHUNGSSCHLUESSEL"), b);
+      o.insert(QStringLiteral("SPENDER"), z.spender ? QJsonValue(double(*z.spender)) : QJsonValue(QJsonValue::Null));
+      o.insert(QStringLiteral("AUSSCHLUSSGRUND"), z.grund.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(z.grund));
+      einfuegen(db, QStringLiteral("QELZV_ZW_ZUORDNUNG"), o, {}, true);
+    }
+  }
+
+  // The register: receipts of the file that the program does not know (by number) are added;
+  // those it knows keep their present state. No receipt is ever removed.
+  if (companion) {
+    QHash<qint64, qint64> bestaetigung;  // key in the file -> key here
+    QHash<qint64, QJsonValue> ersetzt;
+    for (const QJsonValue& w : liste(jd, "bestaetigungen")) {
+      const QJsonObject o = w.toObject();
+      const qint64 alt = qint64(o.value(QStringLiteral("SCHLUESSEL")).toDouble());
+      SQLite::Statement q(db, "SELECT SCHLUESSEL FROM QELZV_ZW_BESTAETIGUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND LAUFNUMMER = ?");
+      q.bind(1, s(v));
+      q.bind(2, jahr);
+      q.bind(3, o.value(QStringLiteral("LAUFNUMMER")).toInt());
+      if (q.executeStep()) {
+        bestaetigung.insert(alt, -q.getColumn(0).getInt64());  // known: its rows stay
+        continue;
+      }
+      const qint64 k = naechster(db, "QELZV_ZW_BESTAETIGUNGEN");
+      QJsonObject setzen = clubJahr;
+      setzen.insert(QStringLiteral("SCHLUESSEL"), double(k));
+      setzen.insert(QStringLiteral("SPENDER"), spenderNeu(o.value(QStringLiteral("SPENDER"))));
+      setzen.insert(QStringLiteral("ERSETZT"), QJsonValue::Null);
+      einfuegen(db, QStringLiteral("QELZV_ZW_BESTAETIGUNGEN"), o, setzen);
+      bestaetigung.insert(alt, k);
+      ersetzt.insert(k, o.value(QStringLiteral("ERSETZT")));
+    }
+    for (auto it = ersetzt.begin(); it != ersetzt.end(); ++it) {
+      if (!it.value().isDouble()) continue;
+      const qint64 alt = bestaetigung.value(qint64(it.value().toDouble()));
+      if (!alt) continue;
+      SQLite::Statement u(db, "UPDATE QELZV_ZW_BESTAETIGUNGEN SET ERSETZT = ? WHERE SCHLUESSEL = ?");
+      u.bind(1, static_cast<int64_t>(alt < 0 ? -alt : alt));
+      u.bind(2, static_cast<int64_t>(it.key()));
+      u.exec();
+    }
+    for (const QJsonValue& w : liste(jd, "posten")) {
+      const QJsonObject o = w.toObject();
+      const qint64 k = bestaetigung.value(qint64(o.value(QStringLiteral("BESTAETIGUNG")).toDouble()));
+      if (k <= 0) continue;  // of a receipt the program knows, or of none
+      einfuegen(db, QStringLiteral("QELZV_ZW_POSTEN"), o, {{QStringLiteral("BESTAETIGUNG"), double(k)}});
+    }
+  }
+  // Every amount of the year's receipts points at the restored booking with its voucher, date
+  // and amount; one whose booking is gone keeps the old key negated, so it shows as such.
+  {
+    SQLite::Statement q(db, "SELECT p.BESTAETIGUNG, p.POS, p.BUCHUNGSSCHLUESSEL, p.FINANZKONTONUMMER, p.BELEGNUMMER, p.DATUM, "
+                            "p.BETRAG, p.GUELTIG FROM QELZV_ZW_POSTEN p JOIN QELZV_ZW_BESTAETIGUNGEN r ON r.SCHLUESSEL = "
+                            "p.BESTAETIGUNG WHERE r.VEREINSNUMMER = ? AND r.JAHR = ? AND p.BUCHUNGSSCHLUESSEL IS NOT NULL "
+                            "ORDER BY p.GUELTIG IS NULL, r.SCHLUESSEL");
+    q.bind(1, s(v));
+    q.bind(2, jahr);
+    struct P {
+      qint64 b, pos, alt;
+      QString abdruck;
+      bool gueltig;
+    };
+    QList<P> posten;
+    while (q.executeStep())
+      posten << P{q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
+                  fingerabdruck(q.getColumn(3).getInt64(), q.getColumn(4).getInt64(),
+                                q.getColumn(5).isNull() ? QString() : QString::fromStdString(q.getColumn(5).getString()),
+                                q.getColumn(6).getInt64()),
+                  !q.getColumn(7).isNull()};
+    // First all links are taken off, so that the unique index never sees two at once.
+    SQLite::Statement los(db, "UPDATE QELZV_ZW_POSTEN SET BUCHUNGSSCHLUESSEL = -abs(BUCHUNGSSCHLUESSEL) - 1 WHERE BESTAETIGUNG = ? AND POS = ?");
+    for (const P& p : posten) {
+      los.reset();
+      los.bind(1, static_cast<int64_t>(p.b));
+      los.bind(2, static_cast<int64_t>(p.pos));
+      los.exec();
+    }
+    QSet<qint64> vergeben;
+    SQLite::Statement setzen(db, "UPDATE QELZV_ZW_POSTEN SET BUCHUNGSSCHLUESSEL = ? WHERE BESTAETIGUNG = ? AND POS = ?");
+    for (const P& p : posten) {
+      const qint64 k = neu.value(p.abdruck, 0);
+      qint64 wert = -std::abs(p.alt) - 1;
+      if (k && !(p.gueltig && vergeben.contains(k))) {
+        wert = k;
+        if (p.gueltig) vergeben.insert(k);
+      }
+      setzen.reset();
+      setzen.bind(1, static_cast<int64_t>(wert));
+      setzen.bind(2, static_cast<int64_t>(p.b));
+      setzen.bind(3, static_cast<int64_t>(p.pos));
+      setzen.exec();
+    }
+  }
+
+  // The import's lines of the year follow their bookings as well.
+  if (companion) {
+    SQLite::Statement d(db, "DELETE FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ?");
+    d.bind(1, s(v));
+    d.bind(2, jahr);
+    d.exec();
+    for (const QJsonValue& w : liste(jd, "importzeilen")) {
+      const QJsonObject o = w.toObject();
+      QJsonObject setzen = clubJahr;
+      setzen.insert(QStringLiteral("SCHLUESSEL"), double(naechster(db, "QELZV_IMPORT_ZEILEN")));
+      setzen.insert(QStringLiteral("BUCHUNGSSCHLUESSEL"), buchung(o.value(BuchungFeld).toString()));
+      einfuegen(db, QStringLiteral("QELZV_IMPORT_ZEILEN"), o, setzen);
+    }
+  } else {
+    SQLite::Statement u(db, "UPDATE QELZV_IMPORT_ZEILEN SET BUCHUNGSSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
+    for (auto it = vorher.importzeilen.begin(); it != vorher.importzeilen.end(); ++it) {
+      u.reset();
+      binden(u, 1, buchung(it.value()));
+      u.bind(2, static_cast<int64_t>(it.key()));
+      u.exec();
+    }
+  }
+}
+
+QString ohneZusatzdateiMeldung(TForm_DataCon& dc, int jahr) {
+  SQLite::Statement q(dc.db(),
+                      "SELECT (SELECT count(*) FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ?1) + "
+                      "(SELECT count(*) FROM QELZV_ZW_BESTAETIGUNGEN WHERE VEREINSNUMMER = ?1) + "
+                      "(SELECT count(*) FROM QELZV_ZW_STEUERDATEN WHERE VEREINSNUMMER = ?1) + "
+                      "(SELECT count(*) FROM QELZV_IMPORT_REGELN WHERE VEREINSNUMMER = ?1) + "
+                      "(SELECT count(*) FROM QELZV_IMPORT_KONTEN WHERE VEREINSNUMMER = ?1 AND IBAN IS NOT NULL)");
+  q.bind(1, s(dc.StringAktVereinsNummer));
+  q.executeStep();
+  if (q.getColumn(0).getInt64() == 0) return {};
+  return QStringLiteral("Neben der Sicherungsdatei liegt keine Zusatzdatei („.%1“). Aus der Sicherung wurden deshalb nur "
+                        "Kontenplan, Buchungen und Änderungsprotokoll des Jahres %2 zurückgeladen.\r\rNicht zurückgeladen "
+                        "wurden: die Spender und Steuerdaten für Zuwendungsbestätigungen, das Verzeichnis der ausgestellten "
+                        "Bestätigungen mit ihren Kopien, die Spenderzuordnungen aus der Sicherung sowie die Regeln und "
+                        "IBAN-Verknüpfungen des Kontoauszugsimports. Der bisherige Stand im Programm bleibt erhalten; es "
+                        "wurde nichts davon gelöscht. Bestätigungen und Zuordnungen wurden den zurückgeladenen Buchungen "
+                        "wieder zugeordnet, wo Konto, Beleg, Datum und Betrag übereinstimmen; die übrigen zeigt das Fenster "
+                        "„Zuwendungen“ als auffällig.")
+      .arg(Endung)
+      .arg(jahr);
+}
+
+}  // namespace zv::zusatzdatei

@@ -1,0 +1,243 @@
+#include "Zuwendungsfixture.h"
+#include "gui/accounts/KontenModel.h"
+#include "gui/accounts/Unit_Buchung_Konto_Anpassen.h"
+#include "gui/zuwendungen/Unit_Zuwendungen.h"
+#include "gui/zuwendungen/Unit_Zuwendungen_Steuerdaten.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+using namespace zv;
+using namespace zv::test;
+using namespace zv::zuwendungen;
+
+namespace {
+const QString V = QStringLiteral("4711");
+
+int zeileMitBeleg(TForm_Zuwendungen& f, int beleg) {
+  for (int r = 0; r < f.ModelZuwendungen->rowCount(); ++r)
+    if (f.ModelZuwendungen->item(r, 1)->text() == QString::number(beleg)) return r;
+  return -1;
+}
+QString status(TForm_Zuwendungen& f, int beleg) { return f.ModelZuwendungen->item(zeileMitBeleg(f, beleg), 7)->text(); }
+
+// The window on the club with donations, its year loaded.
+struct Fenster {
+  Umgebung u;
+  TForm_DataCon& dc;
+  FakeFileChooser dateien;
+  TForm_Zuwendungen f;
+  Fenster() : dc(u.gestartet()), f(dc, [this]() -> FileChooser& { return dateien; }) {
+    spendenverein(dc);
+    vereinsjahr(dc, V, 2024);
+  }
+  std::tuple<Umgebung&, TForm_DataCon&, FakeFileChooser&, TForm_Zuwendungen&> teile() { return {u, dc, dateien, f}; }
+};
+}  // namespace
+
+class TestZuwendungenGui : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ausstellenStornierenNeuAusstellen() {
+    Fenster w;
+    auto [u, dc, dateien, f] = w.teile();
+    QAbstractItemModelTester tester(f.ModelZuwendungen);
+    f.FormShow();
+    QCOMPARE(f.ModelZuwendungen->rowCount(), 5);
+    QVERIFY(!f.LabelStand->text().contains(QStringLiteral("Steuerdaten prüfen")));
+
+    // A single receipt; the PDF is saved where the treasurer says.
+    f.TabelleZuwendungen->selectRow(zeileMitBeleg(f, 2));
+    u.meldungen.antworten.enqueue(true);
+    const QString pdf = u.tmp.filePath(QStringLiteral("Nr1.pdf"));
+    dateien.antworten.enqueue(pdf);
+    f.EinzelbestaetigungClick();
+    QVERIFY2(u.meldungen.fragen.last().startsWith(QStringLiteral("Die Zuwendungsbestätigung Nr. 2024-001 wurde ausgestellt")),
+             qPrintable(u.meldungen.texte.join('|')));
+    QCOMPARE(dateien.vorschlaege.last(), QStringLiteral("Zuwendungsbestaetigung_2024-001.pdf"));
+    QVERIFY(dateiinhalt(pdf).startsWith("%PDF"));
+    QCOMPARE(status(f, 2), QStringLiteral("bestätigt mit Nr. 2024-001"));
+
+    // Wrong: the same booking again.
+    u.meldungen.texte.clear();
+    f.TabelleZuwendungen->selectRow(zeileMitBeleg(f, 2));
+    f.EinzelbestaetigungClick();
+    QCOMPARE(u.meldungen.texte.size(), 1);
+    QVERIFY(u.meldungen.texte[0].contains(QStringLiteral("bereits mit der Zuwendungsbestätigung Nr. 2024-001 bestätigt")));
+    QCOMPARE(f.ModelRegister->rowCount(), 1);
+
+    // Cancel without a reason does nothing; with one it cancels.
+    f.TabelleRegister->selectRow(0);
+    f.textFrage = [](const QString&, const QString&) { return QString(); };
+    f.StornierenClick();
+    QCOMPARE(f.ModelRegister->item(0, 5)->text(), QStringLiteral("gültig"));
+    f.textFrage = [](const QString&, const QString&) { return QStringLiteral("Betrag falsch"); };
+    f.StornierenClick();
+    QCOMPARE(f.ModelRegister->item(0, 5)->text(), QStringLiteral("storniert am 15.06.2024: Betrag falsch"));
+    QCOMPARE(status(f, 2), QStringLiteral("keine Bestätigung"));
+    f.TabelleRegister->selectRow(0);
+    u.meldungen.antworten.enqueue(false);
+    f.NeuAusstellenClick();
+    QCOMPARE(f.ModelRegister->rowCount(), 2);
+    QCOMPARE(f.ModelRegister->item(0, 5)->text(), QStringLiteral("storniert am 15.06.2024: Betrag falsch (neu: Nr. 2024-002)"));
+    QCOMPARE(status(f, 2), QStringLiteral("bestätigt mit Nr. 2024-002"));
+  }
+
+  void sammelUndSach() {
+    Fenster w;
+    auto [u, dc, dateien, f] = w.teile();
+    f.FormShow();
+    // Wrong period first.
+    f.TabelleZuwendungen->selectRow(zeileMitBeleg(f, 1));
+    f.zeitraumDialog = [](QDate& von, QDate& bis) {
+      von = QDate(2024, 12, 31);
+      bis = QDate(2024, 1, 1);
+      return true;
+    };
+    f.SammelbestaetigungClick();
+    QVERIFY(u.meldungen.texte.last().contains(QStringLiteral("gültigen Zeitraum")));
+    f.zeitraumDialog = [](QDate&, QDate&) { return true; };
+    u.meldungen.antworten.enqueue(true);   // issue
+    u.meldungen.antworten.enqueue(false);  // no PDF now
+    f.SammelbestaetigungClick();
+    QVERIFY2(u.meldungen.fragen.value(u.meldungen.fragen.size() - 2).startsWith(
+                 QStringLiteral("Sammelbestätigung Nr. 2024-001 für Hans Müller über 3 Zuwendungen, zusammen 1.502,50 €")),
+             qPrintable(u.meldungen.texte.join('|')));
+    QCOMPARE(status(f, 5), QStringLiteral("bestätigt mit Nr. 2024-001"));
+    QCOMPARE(status(f, 4), QStringLiteral("keine Bestätigung"));  // the fee the club may not confirm
+
+    f.spenderWahl = [](const QString&) -> qint64 { return 2; };
+    f.sachDialog = [](Sachangaben& s) {
+      s.bezeichnung = QStringLiteral("Beamer, 1 Jahr alt");
+      s.wert = Geld::ausDouble(300);
+      return true;
+    };
+    u.meldungen.antworten.enqueue(false);
+    f.TabelleZuwendungen->selectRow(zeileMitBeleg(f, 1));
+    f.SachzuwendungClick();
+    QCOMPARE(f.ModelRegister->rowCount(), 2);
+    QCOMPARE(f.ModelRegister->item(1, 2)->text(), QStringLiteral("Sachzuwendung"));
+  }
+
+  void spenderUndKonten() {
+    Fenster w;
+    auto [u, dc, dateien, f] = w.teile();
+    f.FormShow();
+    // An empty name is refused and the dialog comes again; cancelled then.
+    int runde = 0;
+    f.spenderDialog = [&runde](Spender& s) {
+      s.name = runde == 0 ? QString() : QStringLiteral("Müller, Hans");
+      return runde++ < 2;
+    };
+    f.SpenderNeuClick();
+    QCOMPARE(u.meldungen.texte.first(), QStringLiteral("Bitte geben Sie den Namen des Spenders an."));
+    QCOMPARE(f.ModelSpender->rowCount(), 3);
+    f.EditSuche->setText(QStringLiteral("müller"));
+    QCOMPARE(f.ModelSpender->rowCount(), 2);
+    f.EditSuche->clear();
+    u.meldungen.antworten.enqueue(true);
+    f.DublettenClick();
+    QVERIFY(u.meldungen.fragen.last().contains(QStringLiteral("dieselbe Person")));
+    QCOMPARE(f.ModelSpender->rowCount(), 2);
+
+    // A donor from the booking's remark, assigned at once.
+    const int zeile = zeileMitBeleg(f, 3);
+    f.TabelleZuwendungen->selectRow(zeile);
+    f.spenderDialog = [](Spender& s) {
+      s.strasse = QStringLiteral("Weg 1");
+      return !s.name.isEmpty();
+    };
+    f.SpenderAusBuchungClick();
+    QCOMPARE(f.ModelZuwendungen->item(zeileMitBeleg(f, 3), 6)->text(), QStringLiteral("Spende Schmidt"));
+
+    // Account 210 no longer a donation account: its bookings leave the list.
+    int k210 = -1;
+    for (int r = 0; r < f.ModelKonten->rowCount(); ++r)
+      if (f.ModelKonten->item(r, 0)->text() == QLatin1String("210")) k210 = r;
+    QVERIFY(k210 >= 0);
+    auto* combo = qobject_cast<QComboBox*>(f.TabelleKonten->indexWidget(f.ModelKonten->index(k210, 2)));
+    QVERIFY(combo);
+    QCOMPARE(combo->currentText(), QStringLiteral("Geldspende"));
+    combo->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.ModelZuwendungen->rowCount(), 2);
+  }
+
+  // The chart dialog sets an account's kind of donation; financial accounts have none.
+  void zuwendungskontoImKontenplan() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    spendenverein(dc);
+    vereinsjahr(dc, V, 2024);
+    TForm_Buchung_Konto_Anpassen k(dc);
+    k.FormShow();
+    auto zeileVon = [&](int konto) {
+      for (int r = 0; r < k.kontenModel()->rowCount(); ++r)
+        if (k.kontenModel()->zeile(r)->KONTONUMMER == konto) return r;
+      return -1;
+    };
+    k.StringGrid_Konten->selectRow(zeileVon(213));
+    k.CornerButtonKontoAendernClick();
+    QCOMPARE(k.ComboZuwendungskonto->currentText(), QStringLiteral("Aufwandsspende"));
+    k.ComboZuwendungskonto->setCurrentIndex(int(Zuwendungsart::Sachspende));
+    k.CornerButtonBezeichnungAendernOKClick();
+    QCOMPARE(kontoart(dc, V, 213), Zuwendungsart::Sachspende);
+    k.StringGrid_Konten->selectRow(zeileVon(110));
+    k.CornerButtonKontoAendernClick();
+    QVERIFY(!k.ComboZuwendungskonto->isEnabled());
+    k.CornerButtonBezeichnungAendernOKClick();
+    QCOMPARE(kontoart(dc, V, 110), Zuwendungsart::Keine);
+  }
+
+  void steuerdatenDialog() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    spendenverein(dc);
+    vereinsjahr(dc, V, 2024);
+    TForm_Zuwendungen_Steuerdaten d(dc);
+    d.FormShow();
+    QCOMPARE(d.EditFinanzamt->text(), QStringLiteral("Musterstadt"));
+    QVERIFY(d.LabelGueltig->text().contains(QStringLiteral("bis zum 01.03.2027")));
+    d.EditBescheidDatum->setText(QStringLiteral("01.03.2019"));
+    QVERIFY(d.LabelGueltig->text().contains(QStringLiteral("zu alt")));
+    d.EditBescheidDatum->setText(QStringLiteral("31.02.2024"));
+    d.SpeichernClick();
+    QCOMPARE(u.meldungen.texte.last(), QStringLiteral("„31.02.2024“ ist kein gültiges Datum (TT.MM.JJJJ)."));
+    d.EditBescheidDatum->setText(QStringLiteral("01.03.2019"));
+    d.SpeichernClick();
+    QCOMPARE(steuerdatenLesen(dc, V).bescheidDatum, QDate(2019, 3, 1));
+    TForm_Zuwendungen f(dc, []() -> FileChooser& { static FakeFileChooser d; return d; });
+    f.FormShow();
+    QVERIFY(f.LabelStand->text().contains(QStringLiteral("Steuerdaten prüfen")));
+    f.TabelleZuwendungen->selectRow(0);
+    f.EinzelbestaetigungClick();
+    QVERIFY(u.meldungen.texte.last().contains(QStringLiteral("länger als 5 Jahre")));
+  }
+
+  // With ZV_DATEN set: leaves the fixture's data folder there, for walking the program by hand.
+  void fixturAblegen() {
+    const QString ziel = qEnvironmentVariable("ZV_DATEN");
+    if (ziel.isEmpty()) QSKIP("ZV_DATEN nicht gesetzt");
+    Umgebung u;
+    {
+      TForm_DataCon& dc = u.gestartet();
+      const Spendenverein v = spendenverein(dc);
+      dc.db().exec("UPDATE QELZV_VEREIN_STAMM SET AKT_JAHR = 2024");
+      QVERIFY(ausstellen(dc, einzelEntwurf(dc, v.spende2), "%PDF-1.4").fehler.isEmpty());
+      u.dc.reset();
+    }
+    QDir().mkpath(ziel);
+    for (const QString& d : QDir(u.daten()).entryList(QDir::Files))
+      QVERIFY(QFile::copy(u.daten() + QLatin1Char('/') + d, ziel + QLatin1Char('/') + d));
+  }
+};
+
+QTEST_MAIN(TestZuwendungenGui)
+#include "tst_zuwendungen_gui.moc"
