@@ -97,6 +97,13 @@ TForm_Zuwendungen::TForm_Zuwendungen(TForm_DataCon& dc, std::function<FileChoose
   LabelStand->setObjectName(QStringLiteral("LabelStand"));
   LabelStand->setProperty("rolle", QStringLiteral("ueberschrift"));
   l->addWidget(LabelStand);
+  // Why nothing can be issued yet, in full: the title line would cut it off.
+  LabelSperre = new QLabel(this);
+  LabelSperre->setObjectName(QStringLiteral("LabelSperre"));
+  LabelSperre->setProperty("rolle", QStringLiteral("hinweiszeile"));
+  LabelSperre->setWordWrap(true);
+  LabelSperre->hide();
+  l->addWidget(LabelSperre);
   Reiter = new QTabWidget(this);
   l->addWidget(Reiter, 1);
 
@@ -285,10 +292,9 @@ void TForm_Zuwendungen::aktualisieren() {
   }
   const Steuerdaten st = steuerdatenLesen(m_dc, v);
   const QString sperre = ausstellbar(st, m_dc.uhr().heute());
-  LabelStand->setText(QStringLiteral("  Zuwendungen %1 – Buchungsjahr %2%3")
-                          .arg(m_dc.StringAktVereinsname)
-                          .arg(jahr)
-                          .arg(sperre.isEmpty() ? QString() : QStringLiteral("   (noch keine Bestätigungen möglich: Steuerdaten prüfen)")));
+  LabelStand->setText(QStringLiteral("  Zuwendungen %1 – Buchungsjahr %2").arg(m_dc.StringAktVereinsname).arg(jahr));
+  LabelSperre->setText(QString(sperre).replace(QStringLiteral("\r\r"), QStringLiteral(" ")).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+  LabelSperre->setVisible(!sperre.isEmpty());
 
   const int zz = zeileVon(TabelleZuwendungen), rz = zeileVon(TabelleRegister), sz = zeileVon(TabelleSpender);
   ModelZuwendungen->removeRows(0, ModelZuwendungen->rowCount());
@@ -330,7 +336,11 @@ void TForm_Zuwendungen::aktualisieren() {
   }
   for (auto [t, z] : {std::pair{TabelleZuwendungen, zz}, std::pair{TabelleRegister, rz}, std::pair{TabelleSpender, sz}})
     if (t->model()->rowCount() > 0) t->selectRow(std::clamp(z, 0, t->model()->rowCount() - 1));
-  for (QTableView* t : {TabelleZuwendungen, TabelleRegister, TabelleSpender, TabelleKonten}) t->resizeColumnsToContents();
+  for (QTableView* t : {TabelleZuwendungen, TabelleRegister, TabelleSpender, TabelleKonten}) {
+    t->resizeColumnsToContents();
+    t->horizontalHeader()->setStretchLastSection(false);  // set again: the header stretches its last column anew
+    t->horizontalHeader()->setStretchLastSection(true);
+  }
 }
 
 // The key of the marked row of `t` over `liste`; 0 with the message when none is marked.

@@ -23,6 +23,7 @@ class TForm_Zuwendungen : public BelvoroDialog {
 
   QTabWidget* Reiter = nullptr;
   QLabel* LabelStand = nullptr;
+  QLabel* LabelSperre = nullptr;
   QTableView *TabelleZuwendungen = nullptr, *TabelleRegister = nullptr, *TabelleSpender = nullptr, *TabelleKonten = nullptr;
   QStandardItemModel *ModelZuwendungen = nullptr, *ModelRegister = nullptr, *ModelSpender = nullptr, *ModelKonten = nullptr;
   QLineEdit* EditSuche = nullptr;
