@@ -215,7 +215,8 @@ class TestZuwendungenGui : public QObject {
     QCOMPARE(steuerdatenLesen(dc, V).bescheidDatum, QDate(2019, 3, 1));
     TForm_Zuwendungen f(dc, []() -> FileChooser& { static FakeFileChooser d; return d; });
     f.FormShow();
-    QVERIFY(f.LabelStand->text().contains(QStringLiteral("Steuerdaten prüfen")));
+    QVERIFY(f.LabelSperre->isVisibleTo(&f));
+    QVERIFY(f.LabelSperre->text().contains(QStringLiteral("länger als 5 Jahre")));
     f.TabelleZuwendungen->selectRow(0);
     f.EinzelbestaetigungClick();
     QVERIFY(u.meldungen.texte.last().contains(QStringLiteral("länger als 5 Jahre")));
