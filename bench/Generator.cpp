@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <random>
 
 namespace zv::bench {
@@ -107,6 +108,14 @@ std::unique_ptr<Installation> installationMit(const Vereinsjahr& p) {
     QFile::copy(cache, inst->daten() + QStringLiteral("/QEL_ZV_X.IB"));
   }
   return inst;
+}
+
+void zielMelden(benchmark::State& state, const char* was, double sekunden, double zielSekunden) {
+  state.counters["Sekunden"] = sekunden;
+  state.counters["Ziel_s"] = zielSekunden;
+  state.counters["Verhaeltnis"] = sekunden / zielSekunden;
+  std::printf("%s: %.3f s je Lauf, Ziel höchstens %.3f s: %.2f des Ziels (%s)\n", was, sekunden,
+              zielSekunden, sekunden / zielSekunden, sekunden <= zielSekunden ? "erreicht" : "nicht erreicht");
 }
 
 }  // namespace zv::bench

@@ -4,6 +4,7 @@
 #include "data/Unit_DataCon.h"
 
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 namespace zv::bench {
@@ -38,5 +39,9 @@ struct Installation {
 // An installation whose database holds the club-year; the database is built once per
 // parameter set and cached in the system's temporary folder.
 std::unique_ptr<Installation> installationMit(const Vereinsjahr& p);
+
+// Puts the measured seconds per run beside the goal: counters "Sekunden", "Ziel_s" and
+// "Verhaeltnis" (measured / goal, at most 1 when the goal is met), and one printed line.
+void zielMelden(benchmark::State& state, const char* was, double sekunden, double zielSekunden);
 
 }  // namespace zv::bench

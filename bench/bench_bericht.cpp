@@ -9,6 +9,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -167,11 +169,16 @@ static void BM_Pdf(benchmark::State& state) {
   QTemporaryDir d;
   // ZV_BENCH_AUSGABE=<folder> keeps the PDF there, to look at it
   const QString ordner = qEnvironmentVariableIsSet("ZV_BENCH_AUSGABE") ? qEnvironmentVariable("ZV_BENCH_AUSGABE") : d.path();
+  double sekunden = 0;
   for (auto _ : state) {
+    const auto anfang = std::chrono::steady_clock::now();
     const auto e = exportieren(*l, Exportformat::Pdf, ordner + QStringLiteral("/Journal_%1.pdf").arg(state.range(0)), {QStringLiteral("Journal"), QStringLiteral("Kassenwart")}, {});
+    sekunden += std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
     if (!e.ok) state.SkipWithError(qPrintable(e.fehler));
   }
   state.counters["Seiten"] = double(l->seiten.size());
+  // Goal at 100,000 bookings: at most 3 s.
+  if (state.range(0) == 100000) zielMelden(state, "PDF des Finanzjournals 100.000", sekunden / double(state.iterations()), 3.0);
 }
 BENCHMARK(BM_Pdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

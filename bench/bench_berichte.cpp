@@ -292,25 +292,39 @@ static void BM_KommandozeileSaldenCsv(benchmark::State& state) {
   // ZV_BENCH_KOPIE=<file> keeps a copy of the year's database, e.g. to profile the command.
   if (qEnvironmentVariableIsSet("ZV_BENCH_KOPIE")) QFile::copy(daten + QStringLiteral("/QEL_ZV_X.IB"), qEnvironmentVariable("ZV_BENCH_KOPIE"));
   const QString datei = ledgerDatei();
+  // The command runs on this folder alone: its own data folder (and so its own folder lock),
+  // settings and runtime folder, whatever other copy of the program runs on the machine.
   QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+  umgebung.insert(QStringLiteral("HOME"), ordner.path());
   umgebung.insert(QStringLiteral("XDG_DATA_HOME"), ordner.path() + QStringLiteral("/xdg"));
+  umgebung.insert(QStringLiteral("XDG_CONFIG_HOME"), ordner.path() + QStringLiteral("/config"));
+  umgebung.insert(QStringLiteral("XDG_CACHE_HOME"), ordner.path() + QStringLiteral("/cache"));
+  QDir().mkpath(ordner.path() + QStringLiteral("/laufzeit"));
+  QFile::setPermissions(ordner.path() + QStringLiteral("/laufzeit"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  umgebung.insert(QStringLiteral("XDG_RUNTIME_DIR"), ordner.path() + QStringLiteral("/laufzeit"));
   umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  const QString ausgabe = ordner.path() + QStringLiteral("/salden.csv");
   const QStringList argumente{QStringLiteral("--bericht"), QStringLiteral("Salden_Sach_X_Gesamt"),
                               QStringLiteral("--verein"), QStringLiteral("4711"),
                               QStringLiteral("--jahr"), QStringLiteral("2024"),
                               QStringLiteral("--format"), QStringLiteral("csv"),
-                              QStringLiteral("--ausgabe"), ordner.path() + QStringLiteral("/salden.csv")};
+                              QStringLiteral("--ausgabe"), ausgabe};
   // Seconds of one run of the command; negative when it failed (the benchmark is skipped).
+  // Only the exit code and the written list count: a note on the error output is no failure.
   auto lauf = [&]() -> double {
+    QFile::remove(ausgabe);  // the command keeps an existing file
     QProcess p;
     p.setProcessEnvironment(umgebung);
     QElapsedTimer t;
     t.start();
-    if (!ausfuehren(p, programm, argumente)) {
-      state.SkipWithError(qPrintable(QStringLiteral("qel_zv: ") + QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())));
+    const bool ok = ausfuehren(p, programm, argumente);
+    const double sekunden = t.nsecsElapsed() / 1e9;
+    if (!ok || QFileInfo(ausgabe).size() == 0) {
+      state.SkipWithError(qPrintable(QStringLiteral("qel_zv (Exit-Code %1): ").arg(p.exitCode()) +
+                                     QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())));
       return -1;
     }
-    return t.nsecsElapsed() / 1e9;
+    return sekunden;
   };
   // The first report after a change of the books computes their fingerprint; the ones after
   // it find it kept. The first is reported apart, the loop times the usual case.
@@ -337,10 +351,11 @@ static void BM_KommandozeileSaldenCsv(benchmark::State& state) {
   state.counters["Ledger_ms"] = ledgerSekunden * 1000;
   state.counters["Erster_Lauf_ms"] = erster * 1000;
   state.counters["Verhaeltnis"] = ledgerSekunden / kommando;
-  state.counters["Ziel_Verhaeltnis"] = 3;
-  std::printf("ledger bal %.3f s, qel_zv --bericht %.3f s: Verhältnis %.1f (Ziel mindestens 3); erster Lauf nach einer "
-              "Änderung der Buchungen %.3f s\n",
-              ledgerSekunden, kommando, ledgerSekunden / kommando, erster);
+  state.counters["Ziel_Verhaeltnis"] = 5;
+  state.counters["Anteil_am_Ziel"] = (ledgerSekunden / kommando) / 5;
+  std::printf("ledger bal %.3f s, qel_zv --bericht %.3f s: Verhältnis %.1f (Ziel mindestens 5, erreicht zu %.0f %%); "
+              "erster Lauf nach einer Änderung der Buchungen %.3f s\n",
+              ledgerSekunden, kommando, ledgerSekunden / kommando, 100 * ledgerSekunden / kommando / 5, erster);
 }
 BENCHMARK(BM_KommandozeileSaldenCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 

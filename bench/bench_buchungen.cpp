@@ -2,10 +2,13 @@
 #include "Generator.h"
 #include "bookings/Buchungen.h"
 #include "clubs/Wirtschaftsjahr.h"
+#include "common/Formate.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 using namespace zv;
 using namespace zv::bench;
@@ -79,6 +82,33 @@ static void BM_BuchungSpeichern(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BuchungSchreiben(*dc, e));
 }
 BENCHMARK(BM_BuchungSpeichern)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Saving a booking as the booking window does: the booking, then the account's list built
+// again with its running balances, then the last rows for the next entry. Second argument
+// 0: on the date the window proposes (the last one of the list), the usual case; 1: early
+// in the year, so that the balance of nearly every row behind it changes.
+static void BM_BuchungSpeichernMitListe(benchmark::State& state) {
+  TForm_DataCon* dc = nullptr;
+  auto inst = einKonto(static_cast<int>(state.range(0)), dc);
+  dc->StringVerarbeitungsStatus = QStringLiteral("neu");
+  Buchungsliste liste = FinanzkontoWechseln(*dc);
+  VerbuchungVorbereiten(*dc, liste.zeilen);
+  const QString datum = state.range(1) ? QStringLiteral("15.01.2024") : formatDatum(dc->DateLetztesBuchungsdatum);
+  const Buchungseingabe e{QStringLiteral("4711"), datum, QStringLiteral("12,34"), QStringLiteral("600"),
+                          QStringLiteral("Porto"), QStringLiteral("Briefmarken"),
+                          {QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}};
+  double sekunden = 0;
+  for (auto _ : state) {
+    const auto anfang = std::chrono::steady_clock::now();
+    BuchungSchreiben(*dc, e);
+    liste = FinanzkontoWechseln(*dc);
+    benchmark::DoNotOptimize(VerbuchungVorbereiten(*dc, liste.zeilen).size());
+    sekunden += std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
+  }
+  zielMelden(state, state.range(1) ? "Buchung früh im Jahr speichern, Liste neu" : "Buchung speichern, Liste neu",
+             sekunden / double(state.iterations()), 0.050);
+}
+BENCHMARK(BM_BuchungSpeichernMitListe)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 static void BM_Daten_Festschreiben(benchmark::State& state) {
   TForm_DataCon* dc = nullptr;

@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+
 using namespace zv;
 using namespace zv::bench;
 
@@ -28,23 +31,47 @@ std::unique_ptr<Installation> verein(int buchungen, TForm_DataCon*& dc) {
 }
 }  // namespace
 
+// Goal at 100,000 bookings: at most 0.5 s.
 static void BM_Datensichern(benchmark::State& state) {
   TForm_DataCon* dc = nullptr;
   auto inst = verein(static_cast<int>(state.range(0)), dc);
-  for (auto _ : state) Datensichern(*dc);
+  double sekunden = 0;
+  for (auto _ : state) {
+    const auto anfang = std::chrono::steady_clock::now();
+    Datensichern(*dc);
+    sekunden += std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
+  }
   state.SetComplexityN(state.range(0));
+  if (state.range(0) == 100000) zielMelden(state, "Datensichern 100.000", sekunden / double(state.iterations()), 0.5);
 }
 BENCHMARK(BM_Datensichern)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-// One transaction: the year is deleted and rebuilt, the transfer links repaired.
+// One transaction: the year is deleted and rebuilt, the transfer links repaired. Goals at
+// 100,000 bookings: at most 1.0 s, and at most 11 times the time of 10,000.
 static void BM_Datenherstellen(benchmark::State& state) {
+  static double zehntausend = 0;
   TForm_DataCon* dc = nullptr;
   auto inst = verein(static_cast<int>(state.range(0)), dc);
   Datensichern(*dc);
   const QString datei = inst->tmp.filePath(QStringLiteral("sicherung.ZVS"));
   Dateikopieren(*dc, datei, false);
-  for (auto _ : state) benchmark::DoNotOptimize(Datenherstellen(*dc, datei, 2024));
+  double sekunden = 0;
+  for (auto _ : state) {
+    const auto anfang = std::chrono::steady_clock::now();
+    if (!Datenherstellen(*dc, datei, 2024)) state.SkipWithError("Die Sicherung wurde nicht zurückgeladen.");
+    sekunden += std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
+  }
   state.SetComplexityN(state.range(0));
+  const double jeLauf = sekunden / double(state.iterations());
+  if (state.range(0) == 10000) zehntausend = jeLauf;
+  if (state.range(0) != 100000) return;
+  zielMelden(state, "Datenherstellen 100.000", jeLauf, 1.0);
+  if (zehntausend > 0) {
+    state.counters["Wachstum_10k_100k"] = jeLauf / zehntausend;
+    state.counters["Ziel_Wachstum"] = 11;
+    std::printf("Datenherstellen 10.000 -> 100.000: %.1f-mal so lang, Ziel höchstens 11 (%s)\n", jeLauf / zehntausend,
+                jeLauf / zehntausend <= 11 ? "erreicht" : "nicht erreicht");
+  }
 }
 BENCHMARK(BM_Datenherstellen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 

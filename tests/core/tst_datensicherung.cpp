@@ -5,8 +5,11 @@
 #include "clubs/Vereine.h"
 #include "clubs/Jahre.h"
 #include "common/Codec1252.h"
+#include "data/Jahresstand.h"
 
 #include <QProcess>
+#include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <QtTest>
 
@@ -100,9 +103,33 @@ Zufall fest() {
 }
 }  // namespace
 
+// The child of the kill test: restores the two backups in turn into the year and writes a
+// backup after each, until it is killed.
+[[noreturn]] void wiederherstellenBisZumAbbruch(const QStringList& a) {
+  FakeMessages meldungen;
+  FakeShell shell;
+  FakeProcessScan prozesse;
+  FixedClock uhr;
+  TForm_DataCon dc(TForm_DataCon::Dienste{meldungen, shell, prozesse, uhr}, a[0], a[1]);
+  dc.warten = [](int) {};
+  dc.FormCreate();
+  vereinsjahr(dc, "4711", 2024);
+  std::fprintf(stdout, "bereit\n");
+  std::fflush(stdout);
+  for (int i = 0;; ++i) {
+    if (!Datenherstellen(dc, a[2 + i % 2], 2024)) std::_Exit(2);
+    Datensichern(dc);
+    if (!Dateikopieren(dc, a[4], false)) std::_Exit(3);
+  }
+}
+
 class TestDatensicherung : public QObject {
   Q_OBJECT
  private slots:
+  void initTestCase() {
+    const QStringList a = qEnvironmentVariable("ZV_TEST_KIND").split(QLatin1Char('\n'));
+    if (a.size() == 5) wiederherstellenBisZumAbbruch(a);
+  }
   void werte_data() {
     QTest::addColumn<double>("betrag");
     QTest::addColumn<QString>("text");
@@ -455,6 +482,132 @@ class TestDatensicherung : public QObject {
     QVERIFY(writeLines1252(datei, z));
     QVERIFY(Datenherstellen(dc, datei, 2024));
     QCOMPARE(stornorollen(buchungenDesJahres(dc, 2024)), vorher);
+  }
+
+  // The restore sets the triggers aside and, when the year is most of the bookings, their
+  // indexes too. Afterwards both are there as before, the restored year's kept state is
+  // gone and the other year's stays; a restore that fails midway leaves all as it was.
+  void sammelaenderung_data() {
+    QTest::addColumn<int>("weitere2025");  // more rows in 2025: 2024 is then a small share
+    QTest::addColumn<bool>("scheitern");
+    QTest::newRow("jahr ist der grossteil") << 0 << false;
+    QTest::newRow("jahr ist ein kleiner teil") << 60 << false;
+    QTest::newRow("jahr ist der grossteil, abbruch") << 0 << true;
+    QTest::newRow("jahr ist ein kleiner teil, abbruch") << 60 << true;
+  }
+  void sammelaenderung() {
+    QFETCH(int, weitere2025);
+    QFETCH(bool, scheitern);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinMitJahren(dc);
+    dc.IntegerAktJahr = 2025;
+    QList<BuchungZeile> mehr;
+    for (int i = 0; i < weitere2025; ++i) {
+      mehr << buchung(dc, 100, 200, i + 1.0, QDate(2025, 3, 1));
+      mehr.last().FINGEGENKTO = 0;  // as the transfer repair leaves it: the restore changes no row of 2025
+    }
+    tabellen::einfuegen(dc.db(), mehr);
+    const qint64 zeilen2025 = u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE JAHR = 2025");
+    dc.IntegerAktJahr = 2024;
+    Datensichern(dc);
+    const QString datei = u.tmp.filePath("sicherung.ZVS");
+    QVERIFY(Dateikopieren(dc, datei, false));
+
+    auto schema = [&] {
+      QStringList l;
+      SQLite::Statement q(dc.db(), "SELECT type || ' ' || name || ': ' || sql FROM sqlite_schema WHERE tbl_name = "
+                                   "'QELZV_BUCHUNGEN' AND sql IS NOT NULL ORDER BY name");
+      while (q.executeStep()) l << QString::fromStdString(q.getColumn(0).getString());
+      return l;
+    };
+    auto stand = [&](int jahr) { return jahresstand::fingerabdruck(dc.db(), "4711", jahr).has_value(); };
+    const QStringList vorher = schema();
+    QCOMPARE(vorher.filter("TRIGGER", Qt::CaseInsensitive).size(), 3);
+    QVERIFY(vorher.filter("INDEX", Qt::CaseInsensitive).size() >= 3);
+    for (int jahr : {2024, 2025}) jahresstand::fingerabdruckMerken(dc.db(), "4711", jahr, {1, 2, "x"});
+    const QStringList buchungenVorher = vergleichbar(buchungenDesJahres(dc, 2024));
+    const qint64 schluessel = u.zahl("SELECT sum(SCHLUESSEL) FROM QELZV_BUCHUNGEN");
+    if (scheitern)
+      dc.db().exec("CREATE TEMP TRIGGER abbruch BEFORE INSERT ON main.QELZV_BUCHUNGEN WHEN NEW.BELEGNUMMER = 3 "
+                   "BEGIN SELECT RAISE(ABORT, 'Abbruch im Test'); END");
+    QCOMPARE(Datenherstellen(dc, datei, 2024), !scheitern);
+    if (scheitern) dc.db().exec("DROP TRIGGER temp.abbruch");
+
+    QCOMPARE(schema(), vorher);
+    QCOMPARE(stand(2024), scheitern);
+    QVERIFY(stand(2025));
+    QCOMPARE(vergleichbar(buchungenDesJahres(dc, 2024)), buchungenVorher);
+    QCOMPARE(u.zahl("SELECT sum(SCHLUESSEL) FROM QELZV_BUCHUNGEN") == schluessel, scheitern);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE JAHR = 2025"), zeilen2025);
+    QCOMPARE(QString::fromStdString(dc.db().execAndGet("PRAGMA integrity_check").getString()), QStringLiteral("ok"));
+    // The triggers work again: a new booking of 2025 drops that year's state.
+    BuchungZeile neu = buchung(dc, 100, 200, 5.0, QDate(2025, 4, 1));
+    neu.JAHR = 2025;
+    tabellen::einfuegen(dc.db(), QList<BuchungZeile>{neu});
+    QVERIFY(!stand(2025));
+  }
+
+  // A restore or backup killed at any moment leaves the year as before or fully restored,
+  // the database sound with its triggers and indexes, and the backup file complete or absent.
+  void abbruchJederzeit() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinMitJahren(dc);
+    dc.IntegerAktJahr = 2024;
+    QList<BuchungZeile> viele;
+    for (int i = 0; i < 3000; ++i) viele << buchung(dc, 100, 200, i % 97 - 40.0, QDate(2024, 1 + i % 12, 1 + i % 28));
+    tabellen::einfuegen(dc.db(), viele);
+    dc.Finanzkontenumbuchungenkorregieren();
+    Datensichern(dc);
+    const QString a = u.tmp.filePath("a.ZVS"), b = u.tmp.filePath("b.ZVS"), ziel = u.tmp.filePath("ziel.ZVS");
+    QVERIFY(Dateikopieren(dc, a, false));
+    dc.StringVerarbeitungsStatus = "neu";
+    BuchungSchreiben(dc, eingabe("77", "07.07.2024", "77,00", "200", "Mitgliedsbeiträge"));
+    Datensichern(dc);
+    QVERIFY(Dateikopieren(dc, b, false));
+    QVERIFY(Datenherstellen(dc, b, 2024));
+    const QStringList mitB = vergleichbar(buchungenDesJahres(dc, 2024));
+    QVERIFY(Datenherstellen(dc, a, 2024));
+    const QStringList mitA = vergleichbar(buchungenDesJahres(dc, 2024));
+    QVERIFY(mitA != mitB);
+    auto schema = [&] {
+      QStringList l;
+      SQLite::Statement q(u.dc->db(), "SELECT name || ': ' || sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY name");
+      while (q.executeStep()) l << QString::fromStdString(q.getColumn(0).getString());
+      return l;
+    };
+    const QStringList schemaVorher = schema();
+    u.dc.reset();  // the child takes the data folder
+
+    for (int lauf = 0; lauf < 6; ++lauf) {
+      QProcess kind;
+      QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+      umgebung.insert("ZV_TEST_KIND", QStringList{u.programm(), u.daten(), a, b, ziel}.join('\n'));
+      kind.setProcessEnvironment(umgebung);
+      kind.setProcessChannelMode(QProcess::MergedChannels);
+      kind.start(QCoreApplication::applicationFilePath(), {"namensvorschlaege"});
+      QVERIFY(kind.waitForReadyRead(20000));
+      QTest::qWait(40 + 97 * lauf);
+      QVERIFY2(kind.state() == QProcess::Running,
+               qPrintable(QString("Exit-Code %1: %2").arg(kind.exitCode()).arg(QString::fromLocal8Bit(kind.readAll()))));
+      kind.kill();
+      QVERIFY(kind.waitForFinished(20000));
+
+      TForm_DataCon& d = u.neu();
+      d.FormCreate();
+      vereinsjahr(d, "4711", 2024);
+      QCOMPARE(QString::fromStdString(d.db().execAndGet("PRAGMA integrity_check").getString()), QStringLiteral("ok"));
+      const QStringList jetzt = vergleichbar(buchungenDesJahres(d, 2024));
+      QVERIFY2(jetzt == mitA || jetzt == mitB, qPrintable(QString("Lauf %1: %2 Zeilen").arg(lauf).arg(jetzt.size())));
+      QCOMPARE(schema(), schemaVorher);
+      if (QFile::exists(ziel)) {
+        const QStringList z = zeilenDerDatei(ziel);
+        QCOMPARE(z.value(0), Kopfzeile);
+        QCOMPARE(z.value(z.size() - 1), AuditLog + Ende);
+      }
+      u.dc.reset();
+    }
   }
 
   void jahresliste() {

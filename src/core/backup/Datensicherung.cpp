@@ -5,6 +5,8 @@
 #include "common/Dateischreiben.h"
 #include "common/Formate.h"
 #include "data/Ausgabeschutz.h"
+#include "data/Jahresstand.h"
+#include "data/Schema.h"
 #include "data/Tabellen.h"
 #include "backup/Zusatzdatei.h"
 #include "data/Transaktion.h"
@@ -19,6 +21,9 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -55,16 +60,82 @@ QString arbeitsdateiPfad(const TForm_DataCon& dc) { return dc.datenbankOrdner() 
 
 namespace {
 
-struct Zeile {
-  const QString& nummer;
+// The file as it is written: one buffer, every value scrambled straight into it.
+struct Ausgabe {
+  const Vereinsschluessel nummer;
   const Zufall& zufall;
-  QString aus;
-  Zeile& operator<<(const QString& wert) {
-    aus += Verschluessel(wert, nummer, zufall);
-    aus += Trenner;
+  QByteArray aus = QByteArray(1 << 20, Qt::Uninitialized);
+  qsizetype n = 0;  // bytes written; the rest of `aus` is room
+
+  char* platz(qsizetype bytes) {
+    if (aus.size() - n < bytes) aus.resize(std::max(2 * aus.size(), n + bytes));
+    return aus.data() + n;
+  }
+  void zeile(const QString& text) {
+    const QByteArray b = toCp1252(text) + "\r\n";
+    std::copy(b.begin(), b.end(), platz(b.size()));
+    n += b.size();
+  }
+  Ausgabe& operator<<(QStringView wert) {
+    char* ende = verschluesselnNach(platz(4 * wert.size() + 1), wert, nummer, zufall);
+    *ende++ = Trenner.toLatin1();
+    n = ende - aus.constData();
     return *this;
   }
-  Zeile& operator<<(qint64 wert) { return *this << QString::number(wert); }
+  Ausgabe& operator<<(const QString& wert) { return *this << QStringView(wert); }
+  Ausgabe& operator<<(qint64 wert) {
+    char16_t puffer[24];
+    char16_t* ende = puffer + 24;
+    char16_t* p = ende;
+    quint64 betrag = wert < 0 ? 0 - quint64(wert) : quint64(wert);
+    do {
+      *--p = char16_t(u'0' + betrag % 10);
+      betrag /= 10;
+    } while (betrag != 0);
+    if (wert < 0) *--p = u'-';
+    return *this << QStringView(p, ende - p);
+  }
+  void zeilenende() {
+    char* p = platz(2);
+    p[0] = '\r';
+    p[1] = '\n';
+    n += 2;
+  }
+  const QByteArray& inhalt() {
+    aus.truncate(n);
+    return aus;
+  }
+};
+
+// The columns of a row in order, each read as the table's row types read it.
+struct Spalten {
+  SQLite::Statement& q;
+  int i = 0;
+  QString text() {
+    const SQLite::Column c = q.getColumn(i++);
+    return c.isNull() ? QString() : QString::fromUtf8(c.getText(), c.getBytes());
+  }
+  qint64 zahl() {
+    const SQLite::Column c = q.getColumn(i++);
+    return c.isNull() ? 0 : c.getInt();
+  }
+  qint64 zahl64() {
+    const SQLite::Column c = q.getColumn(i++);
+    return c.isNull() ? 0 : c.getInt64();
+  }
+  Geld geld() { return Geld::ausRoh(zahl64()); }
+  float anteil() {
+    const SQLite::Column c = q.getColumn(i++);
+    return c.isNull() ? 0.0f : static_cast<float>(c.getDouble());
+  }
+  QDate datum() {
+    const SQLite::Column c = q.getColumn(i++);
+    return c.isNull() ? QDate() : datumAusDb(std::string_view(c.getText(), size_t(c.getBytes())));
+  }
+  QTime zeit() {
+    const SQLite::Column c = q.getColumn(i++);
+    return c.isNull() ? QTime() : zeitAusDb(std::string_view(c.getText(), size_t(c.getBytes())));
+  }
 };
 
 QList<int> buchungsjahre(TForm_DataCon& dc) {
@@ -75,17 +146,16 @@ QList<int> buchungsjahre(TForm_DataCon& dc) {
   return jahre;
 }
 
+// Every row of one section of a year, in key order, handed to `zeile` as it is read.
 template <class Z>
-QList<Z> zeilenDesJahres(TForm_DataCon& dc, const QString& tabelle, const QString& spalten, const QString& vereinSpalte,
-                         int jahr, Z (*aus)(SQLite::Statement&, int)) {
+void zeilenDesJahres(TForm_DataCon& dc, const QString& tabelle, const QString& spalten, const QString& vereinSpalte,
+                     int jahr, Z (*aus)(SQLite::Statement&, int), const std::function<void(const Z&)>& zeile) {
   SQLite::Statement q(dc.db(), QStringLiteral("SELECT %1 FROM %2 WHERE JAHR = ? AND %3 = ? ORDER BY SCHLUESSEL")
                                    .arg(spalten, tabelle, vereinSpalte)
                                    .toStdString());
   q.bind(1, jahr);
   q.bind(2, dc.StringAktVereinsNummer.toStdString());
-  QList<Z> l;
-  while (q.executeStep()) l << aus(q, 0);
-  return l;
+  while (q.executeStep()) zeile(aus(q, 0));
 }
 
 }  // namespace
@@ -93,14 +163,16 @@ QList<Z> zeilenDesJahres(TForm_DataCon& dc, const QString& tabelle, const QStrin
 void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
   SQLite::Database& db = dc.db();
   const QString& nr = dc.StringAktVereinsNummer;
-  QStringList zeilen;
+  Ausgabe z{Vereinsschluessel(nr), zufall};
   {
     Transaktion schnappschuss(db);  // every row of the backup from one state of the database
     const QList<int> jahre = buchungsjahre(dc);
     const QDate heute = dc.uhr().heute();
-    zeilen << Kopfzeile << dc.StringAktVersion << nr
-           << formatDatum(heute) + QStringLiteral(" - ") + formatZeit(dc.uhr().jetzt());
-    for (int j : jahre) zeilen << QStringLiteral("%1").arg(j, 4, 10, QLatin1Char('0'));
+    z.zeile(Kopfzeile);
+    z.zeile(dc.StringAktVersion);
+    z.zeile(nr);
+    z.zeile(formatDatum(heute) + QStringLiteral(" - ") + formatZeit(dc.uhr().jetzt()));
+    for (int j : jahre) z.zeile(QStringLiteral("%1").arg(j, 4, 10, QLatin1Char('0')));
 
     VereinZeile v;
     {
@@ -110,8 +182,7 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
       if (!q.executeStep()) throw std::runtime_error("Der geladene Verein wurde in der Datenbank nicht gefunden.");
       v = tabellen::vereinAus(q);
     }
-    zeilen << Stammdaten;
-    Zeile z{nr, zufall, {}};
+    z.zeile(Stammdaten);
     z << v.VEREINSNUMMER << v.VEREINSNAME << v.VERSION << v.VERSION_RES << v.GELADEN << v.AKT_JAHR << v.AKT_VEVOV
       << v.AKT_SORT << v.AN_VORNAME << v.AN_NACHNAME << v.AN_STRASSE << v.AN_PLZ << v.AN_ORT << v.AN_TEL << v.AN_MOBIL
       << v.AN_EMAIL << v.STEUERNUMMER << v.ANGELEGT_VON << datumBedingt(v.ANGELEGT_DATUM)
@@ -120,56 +191,66 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
       << v.DEFCHAR5 << gleitzahlText(v.DEFFLOAT1) << gleitzahlText(v.DEFFLOAT2) << gleitzahlText(v.DEFFLOAT3)
       << gleitzahlText(v.DEFFLOAT4) << gleitzahlText(v.DEFFLOAT5) << datumImmer(v.DEFFDATE1) << datumImmer(v.DEFFDATE2)
       << datumImmer(v.DEFFDATE3) << v.DEFINTEGER1 << v.DEFINTEGER2 << v.DEFINTEGER3;
-    zeilen << z.aus;
+    z.zeilenende();
 
     for (int j : jahre) {
-      zeilen << Kontenplan + QLatin1Char(' ') + QString::number(j);
-      for (const KontoZeile& k : zeilenDesJahres<KontoZeile>(dc, QStringLiteral("QELZV_KONTENPLAN_LIVE"),
-                                                             tabellen::kontoSpalten(), QStringLiteral("VEREINSNUMMER"),
-                                                             j, &tabellen::kontoAus)) {
-        Zeile l{nr, zufall, {}};
-        l << k.KONTONUMMER << k.KONTENBEZEICHNUNG << k.VEREINSBEREICH_LANG << k.VEREINSBEREICH_KURZ << k.ANZAHL_BEREICHE
-          << k.STATUS << k.ANGELEGT_VON << datumBedingt(k.ANGELEGT_DATUM) << zeitBedingt(k.ANGELEGT_DATUM, k.ANGELEGT_ZEIT)
-          << k.GEAENDERT_VON << datumBedingt(k.GEAENDERT_DATUM) << zeitBedingt(k.GEAENDERT_DATUM, k.GEAENDERT_ZEIT);
-        zeilen << l.aus;
-      }
+      z.zeile(Kontenplan + QLatin1Char(' ') + QString::number(j));
+      zeilenDesJahres<KontoZeile>(
+          dc, QStringLiteral("QELZV_KONTENPLAN_LIVE"), tabellen::kontoSpalten(), QStringLiteral("VEREINSNUMMER"), j,
+          &tabellen::kontoAus, [&](const KontoZeile& k) {
+            z << k.KONTONUMMER << k.KONTENBEZEICHNUNG << k.VEREINSBEREICH_LANG << k.VEREINSBEREICH_KURZ
+              << k.ANZAHL_BEREICHE << k.STATUS << k.ANGELEGT_VON << datumBedingt(k.ANGELEGT_DATUM)
+              << zeitBedingt(k.ANGELEGT_DATUM, k.ANGELEGT_ZEIT) << k.GEAENDERT_VON << datumBedingt(k.GEAENDERT_DATUM)
+              << zeitBedingt(k.GEAENDERT_DATUM, k.GEAENDERT_ZEIT);
+            z.zeilenende();
+          });
     }
-    zeilen << Kontenplan + Ende;
+    z.zeile(Kontenplan + Ende);
+    // The bookings are most of the file: read only the columns it holds.
+    SQLite::Statement buchungen(
+        db,
+        "SELECT BELEGNUMMER, DATUM, BETRAG, BEMERKUNG, FINANZKONTONUMMER, FINANZKONTO_BEZEICHNUNG, GEGENKONTONUMMER, "
+        "GEGENKONTOBEZEICHNUNG, I_ANTEIL, I_BETRAG, W_ANTEIL, W_BETRAG, Z_ANTEIL, Z_BETRAG, V_ANTEIL, V_BETRAG, "
+        "FINGEGENKTO, ANGELEGT_VON, ANGELEGT_DATUM, ANGELEGT_ZEIT, GEAENDERT_VON, GEAENDERT_DATUM, GEAENDERT_ZEIT, "
+        "FESTGESCHRIEBEN_VON, FESTGESCHRIEBEN_DATUM, FESTGESCHRIEBEN_ZEIT, STORNOSCHLUESSEL FROM QELZV_BUCHUNGEN "
+        "WHERE JAHR = ? AND VEREINSNUMMER = ? ORDER BY SCHLUESSEL");
     for (int j : jahre) {
-      zeilen << Buchungen + QLatin1Char(' ') + QString::number(j);
-      for (const BuchungZeile& b : zeilenDesJahres<BuchungZeile>(dc, QStringLiteral("QELZV_BUCHUNGEN"),
-                                                                 tabellen::buchungSpalten(),
-                                                                 QStringLiteral("VEREINSNUMMER"), j, &tabellen::buchungAus)) {
-        Zeile l{nr, zufall, {}};
-        l << b.BELEGNUMMER << datumImmer(b.DATUM) << betragText(b.BETRAG) << b.BEMERKUNG << b.FINANZKONTONUMMER
-          << b.FINANZKONTO_BEZEICHNUNG << b.GEGENKONTONUMMER << b.GEGENKONTOBEZEICHNUNG << anteilText(b.I_ANTEIL)
-          << betragText(b.I_BETRAG) << anteilText(b.W_ANTEIL) << betragText(b.W_BETRAG) << anteilText(b.Z_ANTEIL)
-          << betragText(b.Z_BETRAG) << anteilText(b.V_ANTEIL) << betragText(b.V_BETRAG) << b.FINGEGENKTO.value_or(0)
-          << b.ANGELEGT_VON << datumBedingt(b.ANGELEGT_DATUM) << zeitBedingt(b.ANGELEGT_DATUM, b.ANGELEGT_ZEIT)
-          << b.GEAENDERT_VON << datumBedingt(b.GEAENDERT_DATUM) << zeitBedingt(b.GEAENDERT_DATUM, b.GEAENDERT_ZEIT)
-          << b.FESTGESCHRIEBEN_VON << datumBedingt(b.FESTGESCHRIEBEN_DATUM)
-          << zeitBedingt(b.FESTGESCHRIEBEN_DATUM, b.FESTGESCHRIEBEN_ZEIT) << b.STORNOSCHLUESSEL.value_or(0);
-        zeilen << l.aus;
+      z.zeile(Buchungen + QLatin1Char(' ') + QString::number(j));
+      buchungen.reset();
+      buchungen.bind(1, j);
+      buchungen.bind(2, nr.toStdString());
+      while (buchungen.executeStep()) {
+        Spalten b{buchungen};
+        z << b.zahl() << datumImmer(b.datum()) << betragText(b.geld()) << b.text() << b.zahl() << b.text() << b.zahl()
+          << b.text() << anteilText(b.anteil()) << betragText(b.geld()) << anteilText(b.anteil())
+          << betragText(b.geld()) << anteilText(b.anteil()) << betragText(b.geld()) << anteilText(b.anteil())
+          << betragText(b.geld()) << b.zahl64() << b.text();
+        const QDate angelegt = b.datum();
+        z << datumBedingt(angelegt) << zeitBedingt(angelegt, b.zeit()) << b.text();
+        const QDate geaendert = b.datum();
+        z << datumBedingt(geaendert) << zeitBedingt(geaendert, b.zeit()) << b.text();
+        const QDate festgeschrieben = b.datum();
+        z << datumBedingt(festgeschrieben) << zeitBedingt(festgeschrieben, b.zeit()) << b.zahl64();
+        z.zeilenende();
       }
     }
-    zeilen << Buchungen + Ende;
+    z.zeile(Buchungen + Ende);
     for (int j : jahre) {
-      zeilen << AuditLog + QLatin1Char(' ') + QString::number(j);
-      for (const AuditZeile& a : zeilenDesJahres<AuditZeile>(dc, QStringLiteral("QELZV_AUDITLOG"),
-                                                             tabellen::auditSpalten(), QStringLiteral("VEREINNUMMER"), j,
-                                                             &tabellen::auditAus)) {
-        Zeile l{nr, zufall, {}};
-        l << a.TABELLENNAME << a.STATUS << a.FELDNAME1 << a.FELDINHALT1 << a.FELDNAME2 << a.FELDINHALT2 << a.FELDNAME3
-          << a.FELDINHALT3 << a.FELDNAME4 << a.FELDINHALT4 << a.FELDNAME5 << a.FELDINHALT5 << a.ANGELEGT_VON
-          << datumBedingt(a.ANGELEGT_DATUM) << zeitBedingt(a.ANGELEGT_DATUM, a.ANGELEGT_UM);
-        zeilen << l.aus;
-      }
+      z.zeile(AuditLog + QLatin1Char(' ') + QString::number(j));
+      zeilenDesJahres<AuditZeile>(
+          dc, QStringLiteral("QELZV_AUDITLOG"), tabellen::auditSpalten(), QStringLiteral("VEREINNUMMER"), j,
+          &tabellen::auditAus, [&](const AuditZeile& a) {
+            z << a.TABELLENNAME << a.STATUS << a.FELDNAME1 << a.FELDINHALT1 << a.FELDNAME2 << a.FELDINHALT2
+              << a.FELDNAME3 << a.FELDINHALT3 << a.FELDNAME4 << a.FELDINHALT4 << a.FELDNAME5 << a.FELDINHALT5
+              << a.ANGELEGT_VON << datumBedingt(a.ANGELEGT_DATUM) << zeitBedingt(a.ANGELEGT_DATUM, a.ANGELEGT_UM);
+            z.zeilenende();
+          });
     }
-    zeilen << AuditLog + Ende;
+    z.zeile(AuditLog + Ende);
     schnappschuss.commit();
   }
   QString fehler;
-  if (!writeLines1252(arbeitsdateiPfad(dc), zeilen, &fehler)) throw std::runtime_error(fehler.toStdString());
+  if (!dateiErsetzen(arbeitsdateiPfad(dc), z.inhalt(), &fehler)) throw std::runtime_error(fehler.toStdString());
   zusatzdatei::arbeitsdateiSchreiben(dc);
 }
 
@@ -406,71 +487,119 @@ QString anzahlFelder(qsizetype n) {
 // Anything else (two lines run together, a cut line, a damaged unit) refuses the file.
 class Leser {
  public:
-  Leser(const QStringList& zeilen, int nr, int anzahl, const QString& art, const QString& verein) : m_nr(nr) {
-    QStringList f = zeilen[nr].split(Trenner);
-    const QString rest = f.takeLast();
+  Leser(const QStringList& zeilen, int nr, int anzahl, const QString& art, const Vereinsschluessel& verein)
+      : m_nr(nr) {
+    const QStringView zeile(zeilen[nr]);
+    QVarLengthArray<QStringView, 40> f;
+    qsizetype anfang = 0;
+    for (qsizetype i = 0; i < zeile.size(); ++i)
+      if (zeile[i] == Trenner) {
+        f.append(zeile.sliced(anfang, i - anfang));
+        anfang = i + 1;
+      }
     if (f.size() != anzahl)
       throw Lesefehler(QStringLiteral("Zeile %1 hat %2, eine %3 hat %4.")
                            .arg(nr + 1)
                            .arg(anzahlFelder(f.size()), art)
                            .arg(anzahl)
                            .toStdString());
-    if (!rest.isEmpty())
+    if (anfang < zeile.size())
       throw Lesefehler(
           QStringLiteral("Zeile %1 hat Text nach dem letzten Trennzeichen \"|\".").arg(nr + 1).toStdString());
+    // All values decoded into one text, each a slice of it.
+    m_text.reserve(zeile.size() / 4);
     for (int i = 0; i < anzahl; ++i) {
-      const Entschluesselt e = Entschluessel(f[i], verein);
-      if (!e.exakt) fehler(i + 1, QStringLiteral("unlesbar"));
-      m_werte << e.text;
+      const qsizetype anfang = m_text.size();
+      if (!exaktEntschluesselnNach(m_text, f[i], verein)) fehler(i + 1, QStringLiteral("unlesbar"));
+      m_grenzen.append({anfang, m_text.size() - anfang});
     }
   }
-  QString text() { return m_werte.value(m_pos++); }
+  QString text() { return naechster().toString(); }
   qint64 zahl(qint64 kleinste = std::numeric_limits<int>::min(), qint64 groesste = std::numeric_limits<int>::max()) {
-    static const QRegularExpression muster(QStringLiteral("^-?[0-9]{1,18}$"));
-    const QString t = m_werte.value(m_pos++);
-    bool ok = muster.match(t).hasMatch();
-    const qint64 z = ok ? t.toLongLong(&ok) : 0;
+    const QStringView t = naechster();
+    // -?[0-9]{1,18}
+    const qsizetype vorzeichen = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype stellen = t.size() - vorzeichen;
+    bool ok = stellen >= 1 && stellen <= 18 && nurZiffern(t.sliced(vorzeichen));
+    qint64 z = 0;
+    if (ok)
+      for (qsizetype i = vorzeichen; i < t.size(); ++i) z = z * 10 + (t[i].unicode() - u'0');
+    if (vorzeichen) z = -z;
     if (!ok || z < kleinste || z > groesste) fehler(m_pos, QStringLiteral("keine gültige Zahl"));
     return z;
   }
   qint64 schluessel() { return zahl(0, std::numeric_limits<qint64>::max()); }
   Geld betrag() {
-    // At most what a DECIMAL(14,4) column holds.
-    static const QRegularExpression muster(QStringLiteral("^-?[0-9]{1,10}(,[0-9]{1,4})?$"));
-    const QString t = m_werte.value(m_pos++);
-    const auto z = muster.match(t).hasMatch() ? parseZahl(t) : std::nullopt;
+    // At most what a DECIMAL(14,4) column holds: -?[0-9]{1,10}(,[0-9]{1,4})?
+    const QStringView t = naechster();
+    const bool minus = t.startsWith(QLatin1Char('-'));
+    const auto z = festkomma(t.sliced(minus ? 1 : 0), 10);
     if (!z) fehler(m_pos, QStringLiteral("kein gültiger Betrag"));
-    return Geld::ausDouble(*z);
+    return Geld::ausRoh(minus ? -*z : *z);
   }
   float anteil() {
-    static const QRegularExpression muster(QStringLiteral("^[0-9]{1,3}(,[0-9]{1,4})?$"));
-    const QString t = m_werte.value(m_pos++);
-    const auto z = muster.match(t).hasMatch() ? parseZahl(t) : std::nullopt;
-    if (!z || *z > 100.0) fehler(m_pos, QStringLiteral("kein gültiger Anteil"));
-    return static_cast<float>(*z);
+    // [0-9]{1,3}(,[0-9]{1,4})?, at most 100
+    const auto z = festkomma(naechster(), 3);
+    if (!z || *z > 100 * 10000) fehler(m_pos, QStringLiteral("kein gültiger Anteil"));
+    return static_cast<float>(double(*z) / 10000.0);
   }
   QDate datum() {
-    const QString t = m_werte.value(m_pos++);
+    const QStringView t = naechster();
     if (t.isEmpty()) return {};
-    const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
-    if (!d.isValid() || formatDatum(d) != t) fehler(m_pos, QStringLiteral("kein gültiges Datum"));
+    // dd.MM.yyyy, exactly as written
+    QDate d;
+    if (t.size() == 10 && t[2] == QLatin1Char('.') && t[5] == QLatin1Char('.') && nurZiffern(t.first(2)) &&
+        nurZiffern(t.sliced(3, 2)) && nurZiffern(t.sliced(6)))
+      d = QDate(wert(t, 6, 4), wert(t, 3, 2), wert(t, 0, 2));
+    if (!d.isValid()) fehler(m_pos, QStringLiteral("kein gültiges Datum"));
     return d;
   }
   QTime zeit() {
-    const QString t = m_werte.value(m_pos++);
+    const QStringView t = naechster();
     if (t.isEmpty()) return {};
-    const QTime z = QTime::fromString(t, QStringLiteral("hh:mm"));
-    if (!z.isValid() || formatZeit(z) != t) fehler(m_pos, QStringLiteral("keine gültige Uhrzeit"));
+    // hh:mm
+    QTime z;
+    if (t.size() == 5 && t[2] == QLatin1Char(':') && nurZiffern(t.first(2)) && nurZiffern(t.sliced(3)))
+      z = QTime(wert(t, 0, 2), wert(t, 3, 2));
+    if (!z.isValid()) fehler(m_pos, QStringLiteral("keine gültige Uhrzeit"));
     return z;
   }
 
  private:
+  QStringView naechster() {
+    const int i = m_pos++;
+    return i < m_grenzen.size() ? QStringView(m_text).sliced(m_grenzen[i].first, m_grenzen[i].second) : QStringView();
+  }
+  static bool nurZiffern(QStringView t) {
+    for (QChar c : t)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return !t.isEmpty();
+  }
+  static int wert(QStringView t, int ab, int stellen) {
+    int n = 0;
+    for (int i = ab; i < ab + stellen; ++i) n = n * 10 + (t[i].unicode() - u'0');
+    return n;
+  }
+  // "<1..ganz digits>[,<1..4 digits>]" in ten-thousandths.
+  static std::optional<qint64> festkomma(QStringView t, int ganz) {
+    const qsizetype komma = t.indexOf(QLatin1Char(','));
+    const QStringView vorne = komma < 0 ? t : t.first(komma);
+    const QStringView hinten = komma < 0 ? QStringView() : t.sliced(komma + 1);
+    if (vorne.size() > ganz || !nurZiffern(vorne)) return std::nullopt;
+    if (komma >= 0 && (hinten.size() > 4 || !nurZiffern(hinten))) return std::nullopt;
+    qint64 z = 0;
+    for (QChar c : vorne) z = z * 10 + (c.unicode() - u'0');
+    int bruch = 0;
+    for (qsizetype i = 0; i < 4; ++i) bruch = bruch * 10 + (i < hinten.size() ? hinten[i].unicode() - u'0' : 0);
+    return z * 10000 + bruch;
+  }
   [[noreturn]] void fehler(int feld, const QString& was) const {
     throw Lesefehler(QStringLiteral("In Zeile %1 ist Feld %2 %3.").arg(m_nr + 1).arg(feld).arg(was).toStdString());
   }
   int m_nr;
   int m_pos = 0;
-  QStringList m_werte;
+  QString m_text;
+  QVarLengthArray<std::pair<qsizetype, qsizetype>, 40> m_grenzen;
 };
 
 // Which row of a reversal pair is the archived one follows from its content, not from its
@@ -521,9 +650,11 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
   QList<AuditZeile> protokoll;
   try {
     // The club's master data are not restored, but a damaged club line is a damaged file.
-    [[maybe_unused]] const Leser vereinszeile(zeilen, stamm + 1, FelderVerein, QStringLiteral("Vereinszeile"), verein);
+    const Vereinsschluessel schluessel(verein);
+    [[maybe_unused]] const Leser vereinszeile(zeilen, stamm + 1, FelderVerein, QStringLiteral("Vereinszeile"),
+                                              schluessel);
     for (int nr : abschnitt(zeilen, stamm + 2, Kontenplan, jahr)) {
-      Leser l(zeilen, nr, FelderKonto, QStringLiteral("Kontenplanzeile"), verein);
+      Leser l(zeilen, nr, FelderKonto, QStringLiteral("Kontenplanzeile"), schluessel);
       KontoZeile k;
       k.VEREINSNUMMER = verein;
       k.JAHR = jahr;
@@ -542,7 +673,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       konten << k;
     }
     for (int nr : abschnitt(zeilen, stamm + 2, Buchungen, jahr)) {
-      Leser l(zeilen, nr, FelderBuchung, QStringLiteral("Buchungszeile"), verein);
+      Leser l(zeilen, nr, FelderBuchung, QStringLiteral("Buchungszeile"), schluessel);
       BuchungZeile b;
       b.VEREINSNUMMER = verein;
       b.JAHR = jahr;
@@ -577,7 +708,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       buchungen << b;
     }
     for (int nr : abschnitt(zeilen, stamm + 2, AuditLog, jahr)) {
-      Leser l(zeilen, nr, FelderAudit, QStringLiteral("Protokollzeile"), verein);
+      Leser l(zeilen, nr, FelderAudit, QStringLiteral("Protokollzeile"), schluessel);
       AuditZeile a;
       a.VEREINNUMMER = verein;
       a.JAHR = jahr;
@@ -614,6 +745,21 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     SQLite::Database& db = dc.db();
     Transaktion t(db);
     const zusatzdatei::Vorher vorher = zusatzdatei::merken(dc, jahr);
+    jahresstand::Sammelaenderung sammel(db, verein, jahr);
+    // When the year is most of the bookings, their indexes are built again after the rows
+    // are written: one sorted pass each instead of a look-up per row.
+    qint64 alle = 0, alt = 0;
+    {
+      SQLite::Statement q(db, "SELECT count(*), total(JAHR = ? AND VEREINSNUMMER = ?) FROM QELZV_BUCHUNGEN");
+      q.bind(1, jahr);
+      q.bind(2, verein.toStdString());
+      q.executeStep();
+      alle = q.getColumn(0).getInt64();
+      alt = static_cast<qint64>(q.getColumn(1).getDouble());
+    }
+    const QStringList indizes = (alt + buchungen.size()) * 3 >= (alle - alt + buchungen.size()) * 2
+                                    ? schema::buchungsindizesBeiseite(db)
+                                    : QStringList();
     for (const char* sql : {"DELETE FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ? AND VEREINSNUMMER = ?",
                             "DELETE FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?",
                             "DELETE FROM QELZV_AUDITLOG WHERE JAHR = ? AND VEREINNUMMER = ?"}) {
@@ -642,6 +788,8 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     for (BuchungZeile& b : buchungen)
       if (b.STORNOSCHLUESSEL) b.STORNOSCHLUESSEL = buchungen[archiviert.value(*b.STORNOSCHLUESSEL)].SCHLUESSEL;
     tabellen::einfuegen(db, buchungen);
+    schema::indizesWiederherstellen(db, indizes);
+    sammel.abschliessen();
     dc.Finanzkontenumbuchungenkorregieren();
     for (AuditZeile& a : protokoll) {
       a.SCHLUESSEL = dc.IntegerSchluesselAUDITLOG++;

@@ -1,18 +1,45 @@
 #include "backup/Sicherungsformat.h"
 
 #include "accounts/Eroeffnung.h"
+#include "common/Codec1252.h"
 #include "common/Formate.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <array>
 #include <vector>
 #include <cmath>
 #include <random>
 
 namespace zv::sicherung {
 
-QString betragText(Geld betrag) { return kurzeZahl(rundeCent(betrag.toDouble())); }
+namespace {
+// Whole cents as the file writes them: shortest, "," before the cents, no trailing zero.
+QString centText(double gerundet) {
+  const qint64 cent = static_cast<qint64>(gerundet);
+  const quint64 betrag = cent < 0 ? quint64(-cent) : quint64(cent);
+  char16_t puffer[32];
+  char16_t* ende = puffer + 32;
+  char16_t* p = ende;
+  const int rest = int(betrag % 100);
+  if (rest != 0) {
+    if (rest % 10 != 0) *--p = char16_t(u'0' + rest % 10);
+    *--p = char16_t(u'0' + rest / 10);
+    *--p = u',';
+  }
+  quint64 ganz = betrag / 100;
+  do {
+    *--p = char16_t(u'0' + ganz % 10);
+    ganz /= 10;
+  } while (ganz != 0);
+  if (cent < 0) *--p = u'-';
+  return QString(reinterpret_cast<const QChar*>(p), ende - p);
+}
+}  // namespace
 
-QString anteilText(float anteil) { return kurzeZahl(std::nearbyint(double(anteil) * 100.0) / 100.0); }
+QString betragText(Geld betrag) { return centText(std::nearbyint(betrag.toDouble() * 100.0)); }
+
+QString anteilText(float anteil) { return centText(std::nearbyint(double(anteil) * 100.0)); }
 
 QString gleitzahlText(float wert) {
   QString t = QString::number(static_cast<double>(wert), 'g', 15);
@@ -20,13 +47,42 @@ QString gleitzahlText(float wert) {
   return t;
 }
 
-QString datumImmer(const QDate& d) { return formatDatum(d.isValid() ? d : Nulldatum); }
+namespace {
+void zweiStellen(char16_t* p, int n) {
+  p[0] = char16_t(u'0' + n / 10);
+  p[1] = char16_t(u'0' + n % 10);
+}
 
-QString datumBedingt(const QDate& d) { return d.isValid() && d > Nulldatum ? formatDatum(d) : QString(); }
+QString datumText(const QDate& d) {
+  int j = 0, m = 0, t = 0;
+  d.getDate(&j, &m, &t);
+  if (j < 1000 || j > 9999) return formatDatum(d);
+  char16_t p[10];
+  zweiStellen(p, t);
+  p[2] = u'.';
+  zweiStellen(p + 3, m);
+  p[5] = u'.';
+  zweiStellen(p + 6, j / 100);
+  zweiStellen(p + 8, j % 100);
+  return QString(reinterpret_cast<const QChar*>(p), 10);
+}
+
+QString zeitText(const QTime& z) {
+  char16_t p[5];
+  zweiStellen(p, z.hour());
+  p[2] = u':';
+  zweiStellen(p + 3, z.minute());
+  return QString(reinterpret_cast<const QChar*>(p), 5);
+}
+}  // namespace
+
+QString datumImmer(const QDate& d) { return datumText(d.isValid() ? d : Nulldatum); }
+
+QString datumBedingt(const QDate& d) { return d.isValid() && d > Nulldatum ? datumText(d) : QString(); }
 
 QString zeitBedingt(const QDate& d, const QTime& t) {
   if (!d.isValid() || d <= Nulldatum) return {};
-  return formatZeit(t.isValid() ? t : QTime(0, 0));
+  return zeitText(t.isValid() ? t : QTime(0, 0));
 }
 
 namespace {
@@ -97,58 +153,135 @@ Zufall zufallAusUhr() {
   };
 }
 
-QString Verschluessel(const QString& wert, const QString& vereinsnummer, const Zufall& zufall) {
-  QString aus(wert.size() * 4, Qt::Uninitialized);
-  QChar* p = aus.data();
-  int r = wert.isEmpty() ? 0 : zufall();
-  for (int i = 0; i < wert.size(); ++i) {
+namespace {
+}  // namespace
+
+Vereinsschluessel::Vereinsschluessel(const QString& nummer) {
+  for (int j = 0; j < 7; ++j) m_versatz[j] = versatz(nummer, j + 1);
+}
+
+namespace {
+// The digits of 100..999.
+const char* dreiStellen(int n) {
+  static const auto tabelle = [] {
+    std::array<char, 3000> t{};
+    for (int i = 0; i < 1000; ++i) {
+      t[3 * i] = char('0' + i / 100);
+      t[3 * i + 1] = char('0' + i / 10 % 10);
+      t[3 * i + 2] = char('0' + i % 10);
+    }
+    return t;
+  }();
+  return tabelle.data() + 3 * n;
+}
+
+// The four units of one character; `X` marks a character outside the table.
+template <class Aus>
+void verschluesseln(Aus& aus, QStringView wert, const Vereinsschluessel& versaetze, const Zufall& zufall) {
+  if (wert.isEmpty()) return;
+  const std::vector<int>& tabelle = codes();
+  int r = zufall();
+  for (qsizetype i = 0; i < wert.size(); ++i) {
     if (++r > 9) r = 1;
-    const int code = codeVon(wert[i]);
+    const char16_t u = wert[i].unicode();
+    const int code = u < tabelle.size() ? tabelle[u] : -1;
     if (code < 0) {
-      *p++ = QLatin1Char('X');
-      *p++ = wert[i];
-      *p++ = QLatin1Char('X');
-      *p++ = QLatin1Char('X');
+      aus.unbekannt(wert[i]);
     } else {
-      const int n = code + versatz(vereinsnummer, i + 1) + 3 * r;
-      *p++ = QLatin1Char(char('0' + r));
-      *p++ = QLatin1Char(char('0' + n / 100));
-      *p++ = QLatin1Char(char('0' + n / 10 % 10));
-      *p++ = QLatin1Char(char('0' + n % 10));
+      const char* n = dreiStellen(code + versaetze(int(i) + 1) + 3 * r);
+      aus.ziffern(char('0' + r), n[0], n[1], n[2]);
     }
   }
+}
+
+struct TextAus {
+  QChar* p;
+  void unbekannt(QChar c) {
+    *p++ = QLatin1Char('X');
+    *p++ = c;
+    *p++ = QLatin1Char('X');
+    *p++ = QLatin1Char('X');
+  }
+  void ziffern(char a, char b, char c, char d) {
+    *p++ = QLatin1Char(a);
+    *p++ = QLatin1Char(b);
+    *p++ = QLatin1Char(c);
+    *p++ = QLatin1Char(d);
+  }
+};
+
+// Four bytes per character, written into room made beforehand.
+struct BytesAus {
+  char* p;
+  void unbekannt(QChar c) {
+    *p++ = 'X';
+    *p++ = toCp1252(QString(c)).at(0);
+    *p++ = 'X';
+    *p++ = 'X';
+  }
+  void ziffern(char w, char x, char y, char z) {
+    *p++ = w;
+    *p++ = x;
+    *p++ = y;
+    *p++ = z;
+  }
+};
+}  // namespace
+
+QString Verschluessel(const QString& wert, const QString& vereinsnummer, const Zufall& zufall) {
+  QString aus(wert.size() * 4, Qt::Uninitialized);
+  TextAus t{aus.data()};
+  verschluesseln(t, wert, Vereinsschluessel(vereinsnummer), zufall);
   return aus;
 }
 
-Entschluesselt Entschluessel(const QString& feld, const QString& vereinsnummer) {
-  Entschluesselt e;
-  e.exakt = feld.size() % 4 == 0;
+char* verschluesselnNach(char* ziel, QStringView wert, const Vereinsschluessel& verein, const Zufall& zufall) {
+  BytesAus b{ziel};
+  verschluesseln(b, wert, verein, zufall);
+  return b.p;
+}
+
+namespace {
+// Decodes into `ziel`; false when a unit was no valid code (decoding stops there).
+bool entschluesseln(QString& ziel, QStringView feld, const Vereinsschluessel& versaetze, bool& exakt) {
+  const qsizetype n = feld.size();
+  exakt = n % 4 == 0;
+  const char16_t* f = feld.utf16();
+  const std::vector<QChar>& tabelle = zeichen();
+  auto ziffer = [&](qsizetype i) { return i < n && f[i] >= u'0' && f[i] <= u'9' ? int(f[i] - u'0') : -1; };
   int j = 0;
-  for (int p = 0; p < feld.size() - 1; p += 4) {
+  for (qsizetype p = 0; p < n - 1; p += 4) {
     ++j;
-    if (feld[p] == QLatin1Char('X')) {
-      if (p + 1 < feld.size()) e.text += feld[p + 1];
-      if (p + 3 >= feld.size() || feld[p + 2] != QLatin1Char('X') || feld[p + 3] != QLatin1Char('X'))
-        e.exakt = false;
+    if (f[p] == u'X') {
+      ziel += QChar(f[p + 1]);
+      if (p + 3 >= n || f[p + 2] != u'X' || f[p + 3] != u'X') exakt = false;
       continue;
     }
-    auto ziffer = [&](int i) {
-      return i < feld.size() && feld[i] >= QLatin1Char('0') && feld[i] <= QLatin1Char('9') ? feld[i].unicode() - '0'
-                                                                                            : -1;
-    };
     const int r = ziffer(p), a = ziffer(p + 1), b = ziffer(p + 2), c = ziffer(p + 3);
     if (r < 1 || a < 0 || b < 0 || c < 0) {
-      e.ok = false;
-      e.exakt = false;
-      return e;
+      exakt = false;
+      return false;
     }
-    const int code = a * 100 + b * 10 + c - versatz(vereinsnummer, j) - 3 * r;
-    if (code >= 0 && code < int(zeichen().size()) && !zeichen()[code].isNull())
-      e.text += zeichen()[code];
+    const int code = a * 100 + b * 10 + c - versaetze(j) - 3 * r;
+    if (code >= 0 && code < int(tabelle.size()) && !tabelle[code].isNull())
+      ziel += tabelle[code];
     else
-      e.exakt = false;
+      exakt = false;
   }
+  return true;
+}
+}  // namespace
+
+Entschluesselt Entschluessel(QStringView feld, const QString& vereinsnummer) {
+  Entschluesselt e;
+  e.text.reserve(feld.size() / 4);
+  e.ok = entschluesseln(e.text, feld, Vereinsschluessel(vereinsnummer), e.exakt);
   return e;
+}
+
+bool exaktEntschluesselnNach(QString& ziel, QStringView feld, const Vereinsschluessel& verein) {
+  bool exakt = true;
+  return entschluesseln(ziel, feld, verein, exakt) && exakt;
 }
 
 }  // namespace zv::sicherung

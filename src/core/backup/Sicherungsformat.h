@@ -4,6 +4,7 @@
 // written today must stay readable by every later version.
 #include "common/Geld.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -38,6 +39,18 @@ QString zeitBedingt(const QDate& d, const QTime& t);  // "hh:nn" when the pair's
 using Zufall = std::function<int()>;  // 0..8
 Zufall zufallAusUhr();
 QString Verschluessel(const QString& wert, const QString& vereinsnummer, const Zufall& zufall);
+// The offsets the club number gives each character position, worked out once per file.
+class Vereinsschluessel {
+ public:
+  explicit Vereinsschluessel(const QString& nummer);
+  int operator()(int j) const { return m_versatz[j >= 1 && j <= 6 ? j - 1 : 6]; }  // j from 1
+
+ private:
+  int m_versatz[7];
+};
+// Writes what the file holds for the scrambled value, toCp1252(Verschluessel(...)), into
+// room for four bytes per character at `ziel`; returns the end of what was written.
+char* verschluesselnNach(char* ziel, QStringView wert, const Vereinsschluessel& verein, const Zufall& zufall);
 struct Entschluesselt {
   QString text;
   bool ok = true;  // false: a unit was no valid code; text holds what was decoded before it
@@ -45,6 +58,8 @@ struct Entschluesselt {
   // field can still be ok (a cut unit is ignored, an unknown code decodes to nothing).
   bool exakt = true;
 };
-Entschluesselt Entschluessel(const QString& feld, const QString& vereinsnummer);
+Entschluesselt Entschluessel(QStringView feld, const QString& vereinsnummer);
+// Appends the decoded field to `ziel`; true when it is exactly what the writer produces.
+bool exaktEntschluesselnNach(QString& ziel, QStringView feld, const Vereinsschluessel& verein);
 
 }  // namespace zv::sicherung

@@ -276,14 +276,18 @@ Gelesen lesen(TForm_DataCon& dc, const QString& sicherung) {
 Vorher merken(TForm_DataCon& dc, int jahr) {
   SQLite::Database& db = dc.db();
   const QString& v = dc.StringAktVereinsNummer;
-  const QHash<qint64, QString> abdruecke = zusatzdatei::abdruecke(db, v, jahr).nachSchluessel;
+  std::optional<QHash<qint64, QString>> abdruecke;  // read only when a row points at a booking
+  auto abdruck = [&](qint64 k) {
+    if (!abdruecke) abdruecke = zusatzdatei::abdruecke(db, v, jahr).nachSchluessel;
+    return abdruecke->value(k);
+  };
   Vorher r;
   SQLite::Statement q(db, "SELECT BUCHUNGSSCHLUESSEL, SPENDER, AUSSCHLUSSGRUND FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
   q.bind(1, s(v));
   q.bind(2, jahr);
   while (q.executeStep()) {
     Vorher::Zuordnung z;
-    z.buchung = abdruecke.value(q.getColumn(0).getInt64());
+    z.buchung = abdruck(q.getColumn(0).getInt64());
     if (!q.getColumn(1).isNull()) z.spender = q.getColumn(1).getInt64();
     z.grund = q.getColumn(2).isNull() ? QString() : QString::fromStdString(q.getColumn(2).getString());
     if (!z.buchung.isEmpty()) r.zuordnungen << z;
@@ -292,14 +296,14 @@ Vorher merken(TForm_DataCon& dc, int jahr) {
                           "AND BUCHUNGSSCHLUESSEL IS NOT NULL");
   i.bind(1, s(v));
   i.bind(2, jahr);
-  while (i.executeStep()) r.importzeilen.insert(i.getColumn(0).getInt64(), abdruecke.value(i.getColumn(1).getInt64()));
+  while (i.executeStep()) r.importzeilen.insert(i.getColumn(0).getInt64(), abdruck(i.getColumn(1).getInt64()));
   return r;
 }
 
 void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::optional<QJsonObject>& companion) {
   SQLite::Database& db = dc.db();
   const QString& v = dc.StringAktVereinsNummer;
-  const QHash<QString, qint64> neu = abdruecke(db, v, jahr).schluessel;
+  std::optional<QHash<QString, qint64>> neu;  // read only when a row is linked again
   const QJsonObject vd = companion ? companion->value(QStringLiteral("vereinsdaten")).toObject() : QJsonObject();
   const QJsonObject jd =
       companion ? companion->value(QStringLiteral("jahre")).toObject().value(QString::number(jahr)).toObject() : QJsonObject();
@@ -353,8 +357,9 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
   }
 
   auto buchung = [&](const QString& abdruck) -> QJsonValue {
-    const auto it = neu.constFind(abdruck);
-    return it == neu.constEnd() ? QJsonValue(QJsonValue::Null) : QJsonValue(double(*it));
+    if (!neu) neu = abdruecke(db, v, jahr).schluessel;
+    const auto it = neu->constFind(abdruck);
+    return it == neu->constEnd() ? QJsonValue(QJsonValue::Null) : QJsonValue(double(*it));
   };
   auto spenderNeu = [&](const QJsonValue& alt) -> QJsonValue {
     if (!alt.isDouble()) return QJsonValue::Null;
@@ -465,7 +470,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
     QSet<qint64> vergeben;
     SQLite::Statement setzen(db, "UPDATE QELZV_ZW_POSTEN SET BUCHUNGSSCHLUESSEL = ? WHERE BESTAETIGUNG = ? AND POS = ?");
     for (const P& p : posten) {
-      const qint64 k = neu.value(p.abdruck, 0);
+      if (!neu) neu = abdruecke(db, v, jahr).schluessel;
+      const qint64 k = neu->value(p.abdruck, 0);
       qint64 wert = -std::abs(p.alt) - 1;
       if (k && !(p.gueltig && vergeben.contains(k))) {
         wert = k;

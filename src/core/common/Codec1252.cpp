@@ -36,16 +36,12 @@ QByteArray toCp1252(const QString& text) {
 }
 
 QString fromCp1252(const QByteArray& bytes) {
-  QString out;
-  out.reserve(bytes.size());
+  QString out(bytes.size(), Qt::Uninitialized);
+  QChar* p = out.data();
   for (char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x80 && b < 0xA0) {
-      const char16_t u = kHigh[b - 0x80];
-      out.append(QChar(u != 0 ? u : char16_t(b)));
-    } else {
-      out.append(QChar(char16_t(b)));
-    }
+    const char16_t u = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : 0;
+    *p++ = QChar(u != 0 ? u : char16_t(b));
   }
   return out;
 }

@@ -65,7 +65,16 @@ std::optional<QDate> parseDatum(const QString& text) {
   return d;
 }
 
-QString datumDb(const QDate& d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
+QString datumDb(const QDate& d) {
+  int j = 0, m = 0, t = 0;
+  d.getDate(&j, &m, &t);
+  if (j < 1000 || j > 9999) return d.isValid() ? d.toString(Qt::ISODate) : QString();
+  const char16_t z[10] = {char16_t(u'0' + j / 1000),     char16_t(u'0' + j / 100 % 10), char16_t(u'0' + j / 10 % 10),
+                          char16_t(u'0' + j % 10),       u'-',                          char16_t(u'0' + m / 10),
+                          char16_t(u'0' + m % 10),       u'-',                          char16_t(u'0' + t / 10),
+                          char16_t(u'0' + t % 10)};
+  return QString(reinterpret_cast<const QChar*>(z), 10);
+}
 QDate datumAusDb(const QString& s) { return s.isEmpty() ? QDate() : QDate::fromString(s, Qt::ISODate); }
 
 namespace {
@@ -87,7 +96,13 @@ QDate datumAusDb(std::string_view s) {
   }
   return datumAusDb(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
 }
-QString zeitDb(const QTime& t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString(); }
+QString zeitDb(const QTime& t) {
+  if (!t.isValid()) return {};
+  const int h = t.hour(), m = t.minute(), s = t.second();
+  const char16_t z[8] = {char16_t(u'0' + h / 10), char16_t(u'0' + h % 10), u':', char16_t(u'0' + m / 10),
+                         char16_t(u'0' + m % 10), u':', char16_t(u'0' + s / 10), char16_t(u'0' + s % 10)};
+  return QString(reinterpret_cast<const QChar*>(z), 8);
+}
 QTime zeitAusDb(std::string_view s) {
   if (s.size() == 8 && s[2] == ':' && s[5] == ':') {
     const int h = ziffern(s, 0, 2), m = ziffern(s, 3, 5), sek = ziffern(s, 6, 8);

@@ -97,4 +97,27 @@ void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr
   q.exec();
 }
 
+Sammelaenderung::Sammelaenderung(SQLite::Database& db, const QString& verein, int jahr)
+    : m_db(db), m_verein(verein), m_jahr(jahr) {
+  for (const auto& a : ausloeser(db)) db.exec(("DROP TRIGGER IF EXISTS " + a.first).toStdString());
+}
+
+Sammelaenderung::~Sammelaenderung() {
+  try {
+    abschliessen();
+  } catch (...) {
+    // The caller's transaction fails with it and brings the triggers back on its rollback.
+  }
+}
+
+void Sammelaenderung::abschliessen() {
+  if (!m_offen) return;
+  m_offen = false;
+  SQLite::Statement q(m_db, "DELETE FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ?");
+  q.bind(1, m_verein.toStdString());
+  q.bind(2, m_jahr);
+  q.exec();
+  for (const auto& a : ausloeser(m_db)) m_db.exec(a.second.toStdString());
+}
+
 }  // namespace zv::jahresstand

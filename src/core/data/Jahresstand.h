@@ -29,4 +29,23 @@ void fingerabdruckMerken(SQLite::Database& db, const QString& verein, int jahr, 
 bool spaltenGefuellt(SQLite::Database& db, const QString& verein, int jahr);
 void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr);
 
+// A bulk change of one club-year's bookings inside the caller's transaction: the triggers
+// are set aside while the rows are written, and the year's kept row is dropped once when
+// the change ends (at the latest when this object goes). Rows of other years must not be
+// written meanwhile.
+class Sammelaenderung {
+ public:
+  Sammelaenderung(SQLite::Database& db, const QString& verein, int jahr);
+  ~Sammelaenderung();
+  void abschliessen();
+  Sammelaenderung(const Sammelaenderung&) = delete;
+  Sammelaenderung& operator=(const Sammelaenderung&) = delete;
+
+ private:
+  SQLite::Database& m_db;
+  QString m_verein;
+  int m_jahr;
+  bool m_offen = true;
+};
+
 }  // namespace zv::jahresstand

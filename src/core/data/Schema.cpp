@@ -114,11 +114,11 @@ QString tabelleDdl(const QString& tabelle) {
 }
 
 void indizesAnlegen(SQLite::Database& db) {
-  db.exec("CREATE INDEX IF NOT EXISTS IX_BUCHUNGEN_VEREIN_JAHR_FINKTO "
-          "ON QELZV_BUCHUNGEN (VEREINSNUMMER, JAHR, FINANZKONTONUMMER)");
-  // Covers the opening-booking lookups (counter account 999 per financial account).
-  db.exec("CREATE INDEX IF NOT EXISTS IX_BUCHUNGEN_VEREIN_JAHR_GEGENKTO "
-          "ON QELZV_BUCHUNGEN (VEREINSNUMMER, JAHR, GEGENKONTONUMMER, FINANZKONTONUMMER)");
+  // Two earlier indexes only repeated the start of the balance index (by financial account)
+  // and of the nominal order (by counter account, which also finds the few opening rows):
+  // every booking written and every restore paid for them without a query gaining.
+  db.exec("DROP INDEX IF EXISTS IX_BUCHUNGEN_VEREIN_JAHR_FINKTO");
+  db.exec("DROP INDEX IF EXISTS IX_BUCHUNGEN_VEREIN_JAHR_GEGENKTO");
   // Rows of a year in key order (the fingerprint) without sorting them.
   db.exec("CREATE INDEX IF NOT EXISTS IX_BUCHUNGEN_VEREIN_JAHR ON QELZV_BUCHUNGEN (VEREINSNUMMER, JAHR)");
   // The nominal journals and balance lists in their default order (counter account, date,
@@ -302,6 +302,24 @@ QStringList fehlendeTabellen(SQLite::Database& db) {
     if (q.getColumn(0).getInt() == 0) fehlend << QString::fromLatin1(t);
   }
   return fehlend;
+}
+
+QStringList buchungsindizesBeiseite(SQLite::Database& db) {
+  QStringList namen, anweisungen;
+  {
+    SQLite::Statement q(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'QELZV_BUCHUNGEN' "
+                            "AND sql IS NOT NULL AND name <> 'IX_BUCHUNGEN_VEREIN_JAHR' ORDER BY name");
+    while (q.executeStep()) {
+      namen << QString::fromStdString(q.getColumn(0).getString());
+      anweisungen << QString::fromStdString(q.getColumn(1).getString());
+    }
+  }
+  for (const QString& n : namen) db.exec(("DROP INDEX \"" + n + "\"").toStdString());
+  return anweisungen;
+}
+
+void indizesWiederherstellen(SQLite::Database& db, const QStringList& anweisungen) {
+  for (const QString& a : anweisungen) db.exec(a.toStdString());
 }
 
 }  // namespace zv::schema

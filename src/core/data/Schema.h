@@ -27,4 +27,10 @@ QStringList fehlendeTabellen(SQLite::Database& db);
 QString deklarierterTyp(SQLite::Database& db, const QString& tabelle, const QString& spalte);
 QStringList spalten(SQLite::Database& db, const QString& tabelle);
 
+// For a bulk change that rewrites most of the bookings: drops their secondary indexes (the
+// one by club and year stays, it finds the rows) and returns their statements, to build
+// them again in one sorted pass each instead of row by row. Inside the caller's transaction.
+QStringList buchungsindizesBeiseite(SQLite::Database& db);
+void indizesWiederherstellen(SQLite::Database& db, const QStringList& anweisungen);
+
 }  // namespace zv::schema

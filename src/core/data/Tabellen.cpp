@@ -140,9 +140,9 @@ void lies(SQLite::Statement& q, int idx, Z& z, const Feld<Z>& f) {
         } else if constexpr (std::is_same_v<T, float>) {
           v = c.isNull() ? 0.0f : static_cast<float>(c.getDouble());
         } else if constexpr (std::is_same_v<T, QDate>) {
-          v = c.isNull() ? QDate() : datumAusDb(QString::fromStdString(c.getString()));
+          v = c.isNull() ? QDate() : datumAusDb(std::string_view(c.getText(), size_t(c.getBytes())));
         } else if constexpr (std::is_same_v<T, QTime>) {
-          v = c.isNull() ? QTime() : zeitAusDb(QString::fromStdString(c.getString()));
+          v = c.isNull() ? QTime() : zeitAusDb(std::string_view(c.getText(), size_t(c.getBytes())));
         } else if constexpr (std::is_same_v<T, Geld>) {
           v = c.isNull() ? Geld() : Geld::ausRoh(c.getInt64());
         } else {
