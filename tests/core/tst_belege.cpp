@@ -1,5 +1,6 @@
 #include "TestUmgebung.h"
 #include "accounts/Eroeffnung.h"
+#include "backup/Datensicherung.h"
 #include "belege/Belege.h"
 #include "bookings/Buchungen.h"
 #include "clubs/Jahre.h"
@@ -482,6 +483,29 @@ class TestBelege : public QObject {
     const QByteArray vorher = dateiinhalt(dc.StringDatenbank);
     QVERIFY(!belege::kopieSpeichern(dc, b, dc.StringDatenbank).isEmpty());
     QCOMPARE(dateiinhalt(dc.StringDatenbank), vorher);
+  }
+
+  // Backups do not carry receipts yet: a restore of the year removes none of them, and a booking
+  // written afterwards never gets the key a receipt still names.
+  void wiederherstellenLaesstBelegeStehen() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const qint64 k = BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"));
+    Datensichern(dc);
+    const QString datei = u.tmp.filePath("sicherung.ZVS");
+    QVERIFY(Dateikopieren(dc, datei, false));
+    QCOMPARE(anhaengen(dc, k, {{"scan.pdf", pdf()}}), QString());
+    const Sicherungsinhalt s = Inhaltladen(dc, datei);
+    QVERIFY(s.ok);
+    QVERIFY(Datenherstellen(dc, s.datei, 2024));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 1);
+    QCOMPARE(inhalt(dc, sha256(pdf())), pdf());
+    dc.StringVerarbeitungsStatus = "neu";
+    dc.IntegerAktFinKto = 100;
+    const qint64 neu = BuchungSchreiben(dc, eingabe("2", "1,00", "200", "Mitgliedsbeiträge"));
+    QVERIFY(neu != k);
+    QCOMPARE(belegeDerBuchung(dc, neu).size(), 0);
   }
 
   // A database from before receipts gets the tables on start.
