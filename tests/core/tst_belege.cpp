@@ -485,8 +485,8 @@ class TestBelege : public QObject {
     QCOMPARE(dateiinhalt(dc.StringDatenbank), vorher);
   }
 
-  // Backups do not carry receipts yet: a restore of the year removes none of them, and a booking
-  // written afterwards never gets the key a receipt still names.
+  // Backups do not carry receipts yet: a restore of the year removes none of them, gives them to
+  // the restored bookings, and a booking written afterwards never gets a receipt of another.
   void wiederherstellenLaesstBelegeStehen() {
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
@@ -501,6 +501,11 @@ class TestBelege : public QObject {
     QVERIFY(Datenherstellen(dc, s.datei, 2024));
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 1);
     QCOMPARE(inhalt(dc, sha256(pdf())), pdf());
+    const qint64 wieder = u.zahl("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE BELEGNUMMER = 1 AND STORNOSCHLUESSEL IS NULL "
+                                 "AND GEGENKONTONUMMER = 200");
+    QVERIFY(wieder != k);
+    QCOMPARE(belegeDerBuchung(dc, wieder).size(), 1);
+    QCOMPARE(belegeDerBuchung(dc, wieder)[0].DATEINAME, QStringLiteral("scan.pdf"));
     dc.StringVerarbeitungsStatus = "neu";
     dc.IntegerAktFinKto = 100;
     const qint64 neu = BuchungSchreiben(dc, eingabe("2", "1,00", "200", "Mitgliedsbeiträge"));

@@ -83,6 +83,22 @@ Abdruecke abdruecke(SQLite::Database& db, const QString& verein, int jahr) {
   return a;
 }
 
+// The year's bookings in key order, grouped by fingerprint and by live or archived: a backup
+// keeps their order, so the n-th booking of a group before the restore is the n-th after it.
+QHash<QString, QList<qint64>> gruppen(SQLite::Database& db, const QString& verein, int jahr) {
+  SQLite::Statement q(db, "SELECT SCHLUESSEL, FINANZKONTONUMMER, BELEGNUMMER, DATUM, BETRAG, STORNOSCHLUESSEL IS NULL "
+                          "FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL");
+  q.bind(1, s(verein));
+  q.bind(2, jahr);
+  QHash<QString, QList<qint64>> g;
+  while (q.executeStep())
+    g[fingerabdruck(q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
+                    QString::fromStdString(q.getColumn(3).getString()), q.getColumn(4).getInt64()) +
+      (q.getColumn(5).getInt() ? QStringLiteral("|l") : QStringLiteral("|a"))]
+        .append(q.getColumn(0).getInt64());
+  return g;
+}
+
 QJsonArray mitAbdruck(QJsonArray a, const QString& spalte, const QHash<qint64, QString>& abdruecke) {
   for (qsizetype i = 0; i < a.size(); ++i) {
     QJsonObject o = a[i].toObject();
@@ -297,6 +313,20 @@ Vorher merken(TForm_DataCon& dc, int jahr) {
   i.bind(1, s(v));
   i.bind(2, jahr);
   while (i.executeStep()) r.importzeilen.insert(i.getColumn(0).getInt64(), abdruck(i.getColumn(1).getInt64()));
+  SQLite::Statement b(db, "SELECT SCHLUESSEL, BUCHUNGSSCHLUESSEL FROM QELZV_BELEGE WHERE VEREINSNUMMER = ? AND JAHR = ?");
+  b.bind(1, s(v));
+  b.bind(2, jahr);
+  std::optional<QHash<qint64, std::pair<QString, int>>> platz;  // booking key -> group and place
+  while (b.executeStep()) {
+    if (!platz) {
+      platz.emplace();
+      const QHash<QString, QList<qint64>> g = gruppen(db, v, jahr);
+      for (auto it = g.begin(); it != g.end(); ++it)
+        for (int n = 0; n < it.value().size(); ++n) platz->insert(it.value()[n], {it.key(), n});
+    }
+    const auto it = platz->find(b.getColumn(1).getInt64());
+    if (it != platz->end()) r.belege.insert(b.getColumn(0).getInt64(), it.value());
+  }
   return r;
 }
 
@@ -482,6 +512,21 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
       setzen.bind(2, static_cast<int64_t>(p.b));
       setzen.bind(3, static_cast<int64_t>(p.pos));
       setzen.exec();
+    }
+  }
+
+  // Attached receipts follow their bookings to the new keys. A receipt whose booking the backup
+  // does not hold keeps its row and content; it just belongs to no booking any more.
+  if (!vorher.belege.isEmpty()) {
+    const QHash<QString, QList<qint64>> g = gruppen(db, v, jahr);
+    SQLite::Statement u(db, "UPDATE QELZV_BELEGE SET BUCHUNGSSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
+    for (auto it = vorher.belege.begin(); it != vorher.belege.end(); ++it) {
+      const QList<qint64> keys = g.value(it.value().first);
+      if (it.value().second >= keys.size()) continue;
+      u.reset();
+      u.bind(1, static_cast<int64_t>(keys[it.value().second]));
+      u.bind(2, static_cast<int64_t>(it.key()));
+      u.exec();
     }
   }
 

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace zv {
 class TForm_DataCon;
@@ -56,6 +57,9 @@ struct Vorher {
   };
   QList<Zuordnung> zuordnungen;
   QHash<qint64, QString> importzeilen;  // key of the imported line -> fingerprint of its booking
+  // Attached receipts: key of the receipt row -> its booking as fingerprint, archived or live,
+  // and its place among the year's bookings of that same fingerprint.
+  QHash<qint64, std::pair<QString, int>> belege;
 };
 // Called inside the restore's transaction before the year's bookings are deleted.
 Vorher merken(TForm_DataCon& dc, int jahr);
