@@ -2,13 +2,16 @@
 // driven through the main window with scripted messages and file choices.
 #include "SkriptMaster.h"
 #include "backup/Datensicherung.h"
+#include "belege/Belege.h"
 #include "gui/app/Unit_System_ProgrammEnde.h"
 #include "gui/backup/Unit_System_Datensicherung.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/common/HilfePanel.h"
 #include "gui/common/MenueButton.h"
 
+#include <QBuffer>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -125,6 +128,27 @@ class TestSicherungGui : public QObject {
     p.wahl.antworten << datei;
     befehl->click();
     QVERIFY(QFileInfo(datei).size() > 3);
+  }
+
+  // Receipts are not in the backup file: a backup of a club with receipts says so after its
+  // success message; the export says nothing of them.
+  void sicherungNenntFehlendeBelege() {
+    SportUndSpiel p;
+    QImage bild(4, 4, QImage::Format_RGB32);
+    bild.fill(Qt::white);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    QVERIFY(bild.save(&png, "PNG"));
+    const qint64 buchung = p.u.zahl(QStringLiteral("SELECT MIN(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = '") +
+                                    Nummer + QStringLiteral("' AND STORNOSCHLUESSEL IS NULL"));
+    QCOMPARE(belege::anhaengen(p.dc(), buchung, {{QStringLiteral("quittung.png"), png.data()}}), QString());
+    p.wahl.antworten << p.ziel(QStringLiteral("mit_belegen.ZVS"));
+    p.master.SpeedButtonDatenSichern->click();
+    QCOMPARE(p.meldungen().texte, (QStringList{SicherungHinweis, Erfolg, belege::sicherungOhneBelegeHinweis(1)}));
+    p.meldungen().texte.clear();
+    p.wahl.antworten << p.ziel(QStringLiteral("export.txt"));
+    p.master.SpeedButtonExport->click();
+    QCOMPARE(p.meldungen().texte, (QStringList{ExportHinweis, Erfolg}));
   }
 
   void abbrechenSchreibtNichts_data() {

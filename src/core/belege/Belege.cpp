@@ -357,4 +357,18 @@ void vereinsjahrEntfernen(SQLite::Database& db, const QString& verein, std::opti
   db.exec("DELETE FROM QELZV_BELEG_INHALTE WHERE HASH NOT IN (SELECT HASH FROM QELZV_BELEGE)");
 }
 
+int anzahlImVerein(SQLite::Database& db, const QString& verein) {
+  SQLite::Statement q(db, "SELECT count(*) FROM QELZV_BELEGE WHERE VEREINSNUMMER = ?");
+  q.bind(1, verein.toStdString());
+  q.executeStep();
+  return q.getColumn(0).getInt();
+}
+
+QString sicherungOhneBelegeHinweis(int anzahl) {
+  return QStringLiteral("Hinweis: Die %1 an Buchungen angehängten Belege sind in dieser Datensicherung nicht enthalten. "
+                        "Sie bleiben in der Datenbank des Programms; bewahren Sie die Originale der Belege bis auf "
+                        "Weiteres zusätzlich auf.")
+      .arg(anzahl);
+}
+
 }  // namespace zv::belege
