@@ -60,31 +60,9 @@ QJsonArray zeilen(SQLite::Database& db, const QString& sql, const QVariantList& 
   return a;
 }
 
-// The club-year's bookings: fingerprint by key, and key by fingerprint. Where rows share a
-// fingerprint the live row with the lowest key stands for it, so that a changed booking's
-// archived original does not take its place.
-struct Abdruecke {
-  QHash<qint64, QString> nachSchluessel;
-  QHash<QString, qint64> schluessel;
-};
-Abdruecke abdruecke(SQLite::Database& db, const QString& verein, int jahr) {
-  SQLite::Statement q(db, "SELECT SCHLUESSEL, FINANZKONTONUMMER, BELEGNUMMER, DATUM, BETRAG FROM QELZV_BUCHUNGEN "
-                          "WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY STORNOSCHLUESSEL IS NULL, SCHLUESSEL DESC");
-  q.bind(1, s(verein));
-  q.bind(2, jahr);
-  Abdruecke a;
-  while (q.executeStep()) {
-    const qint64 k = q.getColumn(0).getInt64();
-    const QString f = fingerabdruck(q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
-                                    QString::fromStdString(q.getColumn(3).getString()), q.getColumn(4).getInt64());
-    a.nachSchluessel.insert(k, f);
-    a.schluessel.insert(f, k);  // the last insert wins
-  }
-  return a;
-}
-
-// The year's bookings in key order, grouped by fingerprint and by live or archived: a backup
-// keeps their order, so the n-th booking of a group before the restore is the n-th after it.
+// The year's bookings in key order, grouped by fingerprint and by live ("|l") or archived
+// ("|a"): a backup keeps their order, so the n-th booking of a group before the restore is the
+// n-th after it.
 QHash<QString, QList<qint64>> gruppen(SQLite::Database& db, const QString& verein, int jahr) {
   SQLite::Statement q(db, "SELECT SCHLUESSEL, FINANZKONTONUMMER, BELEGNUMMER, DATUM, BETRAG, STORNOSCHLUESSEL IS NULL "
                           "FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL");
@@ -97,6 +75,24 @@ QHash<QString, QList<qint64>> gruppen(SQLite::Database& db, const QString& verei
       (q.getColumn(5).getInt() ? QStringLiteral("|l") : QStringLiteral("|a"))]
         .append(q.getColumn(0).getInt64());
   return g;
+}
+
+// The club-year's bookings: fingerprint by key, and key by fingerprint. Where rows share a
+// fingerprint the live row with the lowest key stands for it (else the archived one with the
+// lowest), so that a changed booking's archived original does not take its place.
+struct Abdruecke {
+  QHash<qint64, QString> nachSchluessel;
+  QHash<QString, qint64> schluessel;
+};
+Abdruecke abdruecke(SQLite::Database& db, const QString& verein, int jahr) {
+  const QHash<QString, QList<qint64>> g = gruppen(db, verein, jahr);
+  Abdruecke a;
+  for (auto it = g.begin(); it != g.end(); ++it) {
+    const QString f = it.key().chopped(2);
+    for (const qint64 k : it.value()) a.nachSchluessel.insert(k, f);
+    if (it.key().endsWith(QLatin1String("|l")) || !a.schluessel.contains(f)) a.schluessel.insert(f, it.value().first());
+  }
+  return a;
 }
 
 QJsonArray mitAbdruck(QJsonArray a, const QString& spalte, const QHash<qint64, QString>& abdruecke) {
