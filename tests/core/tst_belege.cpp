@@ -344,6 +344,53 @@ class TestBelege : public QObject {
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 1);
   }
 
+  // Files chosen during entry are saved with the booking in one step: a refused one leaves
+  // neither the booking nor any file; a transfer's rows share them; a change adds to those carried.
+  void mitDerBuchungGespeichert() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const int buchungenVorher = u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN");
+    const int belegnummerVorher = dc.IntegerLetzteBelegnummer;
+    try {
+      BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"),
+                       {{"scan.pdf", pdf()}, {"foto.png", QByteArray("\x89PNG kaputt")}});
+      QFAIL("saved with a broken file");
+    } catch (const BelegAbgelehnt& e) {
+      QVERIFY(QString::fromStdString(e.what()).endsWith("\r\rDie Buchung wurde nicht gespeichert."));
+      QVERIFY(QString::fromStdString(e.what()).contains("foto.png"));
+    }
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN"), buchungenVorher);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 0);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEG_INHALTE"), 0);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_AUDITLOG WHERE TABELLENNAME = 'BELEGE'"), 0);
+    QCOMPARE(dc.IntegerLetzteBelegnummer, belegnummerVorher);
+
+    const qint64 k = BuchungSchreiben(dc, eingabe("8", "-50,00", "110", "Girokonto", {"0", "0", "0", "0"}),
+                                      {{"quittung.jpg", jpeg()}, {"scan.pdf", pdf()}});
+    const qint64 partner = dc.db()
+                               .execAndGet("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110 AND "
+                                           "BELEGNUMMER = 8")
+                               .getInt64();
+    QCOMPARE(namen(belegeDerBuchung(dc, partner)), QStringList({"quittung.jpg", "scan.pdf"}));
+    QCOMPARE(anzahlJeBuchung(dc.db(), "4711", 2024).value(partner), 2);
+
+    // Locked and changed: the carried receipts and the new one; the one already there twice is refused whole.
+    Daten_Festschreiben(dc);
+    dc.StringVerarbeitungsStatus = "ändern";
+    dc.IntegerAenderungsschluesselMerker = k;
+    QVERIFY_THROWS_EXCEPTION(BelegAbgelehnt, BuchungSchreiben(dc, eingabe("8", "-60,00", "110", "Girokonto",
+                                                                          {"0", "0", "0", "0"}),
+                                                              {{"nochmal.pdf", pdf()}}));
+    QCOMPARE(namen(belegeDerBuchung(dc, k)), QStringList({"quittung.jpg", "scan.pdf"}));
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE BELEGNUMMER = 8"), 2);
+    const qint64 neu = BuchungSchreiben(dc, eingabe("8", "-60,00", "110", "Girokonto", {"0", "0", "0", "0"}),
+                                        {{"foto.png", png()}});
+    dc.StringVerarbeitungsStatus = "neu";
+    QCOMPARE(namen(belegeDerBuchung(dc, neu)), QStringList({"quittung.jpg", "scan.pdf", "foto.png"}));
+    QCOMPARE(namen(belegeDerBuchung(dc, k)), QStringList({"quittung.jpg", "scan.pdf"}));
+  }
+
   // Everything written to the change log, with who and which file.
   void aenderungsprotokoll() {
     Umgebung u;

@@ -35,6 +35,8 @@ Belegauswahl belegdateienLesen(const QStringList& pfade) {
   return a;
 }
 
+QString belegdateiFilter() { return QStringLiteral("Belege (*.pdf *.jpg *.jpeg *.png *.tif *.tiff)"); }
+
 QStringList lokaleDateien(const QMimeData* daten) {
   QStringList pfade;
   if (!daten) return pfade;

@@ -17,6 +17,8 @@ struct Belegauswahl {
 };
 // All or none of the files, checked as the store checks them and an image decoded once.
 Belegauswahl belegdateienLesen(const QStringList& pfade);
+// The file chooser's filter for receipts.
+QString belegdateiFilter();
 // The local files of a drag (links to the web are none).
 QStringList lokaleDateien(const QMimeData* daten);
 

@@ -251,8 +251,7 @@ void Belegfenster::dateienAnhaengen(const QStringList& pfade) {
 }
 
 void Belegfenster::ButtonAnhaengenClick() {
-  const QString datei = m_dateiwahl().oeffnen(QStringLiteral("Beleg anhängen"), {},
-                                              QStringLiteral("Belege (*.pdf *.jpg *.jpeg *.png *.tif *.tiff)"));
+  const QString datei = m_dateiwahl().oeffnen(QStringLiteral("Beleg anhängen"), {}, belegdateiFilter());
   if (!datei.isEmpty()) dateienAnhaengen({datei});
 }
 

@@ -6,6 +6,7 @@
 #include "data/Unit_DataCon.h"
 #include "gui/accounts/Kontenbefehle.h"
 #include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
+#include "gui/belege/Belegablage.h"
 #include "gui/belege/Belegfenster.h"
 #include "gui/bookings/Buchungsrahmen.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
@@ -80,6 +81,9 @@ void Buchungsbefehle::DialogeSetzen(const Dialoge& d, Kontenbefehle& konten) {
   };
   a.wirtschaftlichTaste = [this](int key) { return Frame_Buchung_Frame_HauptEditWirtschaftlichAnteilKeyDown(key); };
   a.vermoegenTaste = [this](int key) { return Frame_Buchung_Frame_HauptEditVermoegenAnteilKeyDown(key); };
+  a.belegWaehlen = [this] {
+    return m_fenster.dateiwahl().oeffnen(QStringLiteral("Beleg anhängen"), {}, belegdateiFilter());
+  };
   m_frame->AnbindungSetzen(std::move(a));
 }
 

@@ -8,6 +8,7 @@
 #include "data/Unit_DataCon.h"
 #include "gui/accounts/KontenModel.h"
 #include "gui/belege/Belegablage.h"
+#include "gui/belege/Belegvormerkung.h"
 #include "gui/bookings/BuchungslisteModel.h"
 #include "gui/bookings/Buchungsrahmen.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
@@ -229,6 +230,9 @@ QWidget* TForm_Buchung_Frame_Haupt::baueEingabe() {
   QWidget::setTabOrder(EditIdeellAnteil, EditWirtschaftlichAnteil);
   QWidget::setTabOrder(EditWirtschaftlichAnteil, EditZweckAnteil);
   QWidget::setTabOrder(EditZweckAnteil, EditVermoegenAnteil);
+  BelegVormerkung = new Belegvormerkung(panel, panel);
+  l->addWidget(BelegVormerkung, 3, 0, 1, 6);
+  belegvormerkungAnbinden();
   return panel;
 }
 
@@ -350,6 +354,7 @@ void TForm_Buchung_Frame_Haupt::ConnectFields() {
                        EditIdeellAnteil, EditWirtschaftlichAnteil, EditZweckAnteil, EditVermoegenAnteil})
     f->setReadOnly(true);
   m_inEingabe = false;
+  BelegVormerkung->eingabeBeenden();
   Button1Gegenkonto->setEnabled(false);
   TextVerteilung->hide();
   hinweis(HinweisErfassen);  // no entry hint may outlast the entry

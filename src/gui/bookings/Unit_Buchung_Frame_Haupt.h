@@ -20,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QToolButton;
+class Belegvormerkung;
 class BuchungslisteModel;
 class TForm_Buchung_Buchungsbestaetigung;
 
@@ -42,6 +43,8 @@ class TForm_Buchung_Frame_Haupt : public QFrame {
     std::function<void()> gegenkontoSchleife;
     // Key handlers of the commercial and Vermögensverwaltung shares; true = handled.
     std::function<bool(int key)> wirtschaftlichTaste, vermoegenTaste;
+    // The file chooser of "Beleg anhängen …": a path, or empty.
+    std::function<QString()> belegWaehlen;
   };
   void AnbindungSetzen(Anbindung a) { m_an = std::move(a); }
 
@@ -116,6 +119,7 @@ class TForm_Buchung_Frame_Haupt : public QFrame {
   QFrame* RectZweck = nullptr;
   QFrame* RectVermoegen = nullptr;
   QLabel* TextVerteilung = nullptr;
+  Belegvormerkung* BelegVormerkung = nullptr;  // receipts saved with the booking being entered
   QLineEdit* EditFestgeschrieben = nullptr;  // hidden; FESTGESCHRIEBEN_VON of the row
   // List.
   QLabel* TextStatus1 = nullptr;
@@ -160,6 +164,7 @@ class TForm_Buchung_Frame_Haupt : public QFrame {
   void hinweis(const QString& text);
   void enterWeiter(QLineEdit* feld);
   void gegenkontoSchleifeStarten();
+  void belegvormerkungAnbinden();
   void lockZustandMelden();
   void geduld(bool an);
 

@@ -2,9 +2,11 @@
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 
 #include "accounts/Kontenwahl.h"
+#include "belege/Belege.h"
 #include "common/Formate.h"
 #include "data/Unit_DataCon.h"
 #include "gui/accounts/KontenModel.h"
+#include "gui/belege/Belegvormerkung.h"
 #include "gui/bookings/BuchungslisteModel.h"
 #include "gui/bookings/Buchungsrahmen.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
@@ -75,6 +77,7 @@ void TForm_Buchung_Frame_Haupt::NeueBuchung() {
   EditGegenkonto->setText(QStringLiteral("0"));
   AnteilAktualisieren();
   m_inEingabe = true;
+  BelegVormerkung->eingabeBeginnen(0);
   Button1Gegenkonto->setEnabled(true);
   EditBeleg->setFocus(Qt::TabFocusReason);
   EditBeleg->selectAll();
@@ -93,7 +96,7 @@ bool TForm_Buchung_Frame_Haupt::buchungBegonnen() const {
   const auto betrag = [](const QString& t) { return zv::rundeCent(zv::betragLesen(t).value_or(0.0)); };
   return e.beleg != f.beleg || e.datum != f.datum || betrag(e.betrag) != betrag(f.betrag) ||
          e.gegenkonto.toInt() != f.gegenkonto.toInt() || e.bemerkung != f.bemerkung ||
-         e.kontenbezeichnung != f.kontenbezeichnung || e.anteile != f.anteile;
+         e.kontenbezeichnung != f.kontenbezeichnung || e.anteile != f.anteile || !BelegVormerkung->dateien().isEmpty();
 }
 
 // The accounts the counter-account check and the picker offer.
@@ -146,6 +149,7 @@ void TForm_Buchung_Frame_Haupt::Buchung_Aendern() {
   m_bereich = QStringLiteral("A");
   TextStatus1->setText(QStringLiteral("Buchung ändern"));
   m_dc->IntegerAenderungsschluesselMerker = b.SCHLUESSEL;
+  BelegVormerkung->eingabeBeginnen(m_model->belege(StringGridBuch->currentIndex().row()));
   feldSetzen(EditBeleg, QString::number(b.BELEGNUMMER));
   feldSetzen(EditDatum, zv::formatDatum(b.DATUM));
   feldSetzen(EditBetrag, zv::formatZahl(b.BETRAG.toDouble(), 2, false));
@@ -220,14 +224,20 @@ void TForm_Buchung_Frame_Haupt::BuchungSpeichern() {
   gitterBindung(false);
   const bool aendern = dc.StringVerarbeitungsStatus == StatusAendern;
   qint64 schluessel = 0;
+  const bool mitBelegen = !BelegVormerkung->dateien().isEmpty();
   try {
-    schluessel = zv::BuchungSchreiben(dc, e);
+    schluessel = zv::BuchungSchreiben(dc, e, BelegVormerkung->dateien());
+  } catch (const zv::BelegAbgelehnt& ex) {
+    gitterBindung(true);
+    dc.meldungen().info(QString::fromStdString(ex.what()));
+    return;
   } catch (const std::exception& ex) {
     gitterBindung(true);
     dc.meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(ex.what()));
     return;
   }
   TextSaldoGesamt->setText(QStringLiteral("Gesamtsaldo über alle Buchungen: ") + zv::saldoText(dc.FloatVevOvTot));
+  BelegVormerkung->eingabeBeginnen(0);
   if (aendern) {
     FinanzkontoWechseln();
   } else if (e.gegenkonto.toInt() < 200) {
@@ -239,6 +249,7 @@ void TForm_Buchung_Frame_Haupt::BuchungSpeichern() {
     } catch (const std::exception& ex) {
       dc.meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(ex.what()));
     }
+    if (mitBelegen) BelegmarkenAktualisieren();
     const int letzte = m_model->rowCount() - 1;
     StringGridBuch->selectRow(letzte);
     StringGridBuch->scrollTo(m_model->index(letzte, 0));
@@ -345,6 +356,20 @@ void TForm_Buchung_Frame_Haupt::EditGegenkontoExit() {
 void TForm_Buchung_Frame_Haupt::Button1GegenkontoClick() {
   if (!eingabemodus()) return;
   gegenkontoSchleifeStarten();
+}
+
+void TForm_Buchung_Frame_Haupt::belegvormerkungAnbinden() {
+  Belegvormerkung::Anbindung a;
+  a.dateiWaehlen = [this] { return m_an.belegWaehlen ? m_an.belegWaehlen() : QString(); };
+  a.inEingabe = [this] { return eingabemodus() && m_inEingabe; };
+  a.sofortAnhaengen = [this](const QStringList& pfade) {
+    if (const QModelIndex i = StringGridBuch->currentIndex(); i.isValid()) BelegeAblegen(i.row(), pfade);
+    else if (m_dc) m_dc->meldungen().info(QStringLiteral("Bitte wählen Sie zuerst eine Buchung in der Liste aus."));
+  };
+  a.melden = [this](const QString& t) {
+    if (m_dc) m_dc->meldungen().info(t);
+  };
+  BelegVormerkung->anbindungSetzen(std::move(a));
 }
 
 void TForm_Buchung_Frame_Haupt::gegenkontoSchleifeStarten() {
