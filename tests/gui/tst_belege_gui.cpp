@@ -4,10 +4,13 @@
 #include "belege/Belege.h"
 #include "bookings/Buchungen.h"
 #include "gui/belege/Belegfenster.h"
+#include "gui/belege/Belegvormerkung.h"
 #include "gui/bookings/BuchungslisteModel.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/common/MenueButton.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QTableView>
@@ -31,6 +34,28 @@ QString pdfSchreiben(const QString& datei, int seiten) {
     p.drawText(200, 400, QStringLiteral("Rechnung Seite %1").arg(i + 1));
   }
   p.end();
+  return datei;
+}
+
+// Files dragged from a file manager onto `ziel`, entering first as a drag does.
+bool ablegenAuf(QWidget* ziel, QPoint punkt, const QStringList& dateien) {
+  QMimeData daten;
+  QList<QUrl> urls;
+  for (const QString& d : dateien) urls << QUrl::fromLocalFile(d);
+  daten.setUrls(urls);
+  daten.setText(dateien.join(QLatin1Char('\n')));
+  QDragEnterEvent rein(punkt, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(ziel, &rein);
+  if (!rein.isAccepted()) return false;
+  QDropEvent e(punkt, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(ziel, &e);
+  return e.isAccepted();
+}
+
+QString bildSchreiben(const QString& datei) {
+  QImage bild(40, 30, QImage::Format_RGB32);
+  bild.fill(Qt::darkGreen);
+  bild.save(datei);
   return datei;
 }
 
@@ -113,6 +138,67 @@ class TestBelegeGui : public QObject {
       QVERIFY(!f.findChild<QPushButton*>("ButtonEntfernen")->isEnabled());
     });
     QCOMPARE(p.liste()->belege(0), 2);
+  }
+
+  // During entry, files chosen or dropped onto the entry area wait and are saved with the booking;
+  // outside entry a drop there goes to the booking shown.
+  void beiDerErfassung() {
+    Belegprogramm p;
+    TForm_Buchung_Frame_Haupt* f = p.master.buchungFrame;
+    auto* panel = f->findChild<QWidget*>("RectEingabe");
+    auto* zeile = f->BelegVormerkung->findChild<QLabel*>("TextBelegvormerkung");
+    auto* anhaengen = f->BelegVormerkung->findChild<QPushButton*>("ButtonBelegAnhaengen");
+    p.master.SpeedButtonBuchen->click();
+    QVERIFY(f->eingabemodus());
+    QVERIFY(zeile->text().startsWith("Belege (PDF, JPEG, PNG, TIFF) können auch"));
+    p.dateien.antworten << pdfSchreiben(p.ordner.filePath("Rechnung.pdf"), 1);
+    anhaengen->click();
+    // Onto a field: kept as a receipt, not typed into the field as a path.
+    QVERIFY(ablegenAuf(f->EditBemerkung, {5, 5}, {bildSchreiben(p.ordner.filePath("Foto.png"))}));
+    QCOMPARE(f->EditBemerkung->text(), QString());
+    QFile kaputt(p.ordner.filePath("Kaputt.jpg"));
+    QVERIFY(kaputt.open(QIODevice::WriteOnly));
+    kaputt.write("kein Bild");
+    kaputt.close();
+    QVERIFY(ablegenAuf(panel, {5, 5}, {kaputt.fileName()}));
+    QCOMPARE(p.meldungen().texte.size(), 1);
+    QVERIFY(p.meldungen().texte[0].startsWith("Die Datei \"Kaputt.jpg\""));
+    p.dateien.antworten << p.ordner.filePath("Rechnung.pdf");
+    anhaengen->click();
+    QCOMPARE(p.meldungen().texte.value(1),
+             QString("Die Datei \"Rechnung.pdf\" ist für diese Buchung bereits als Beleg vorgemerkt."));
+    QCOMPARE(f->BelegVormerkung->dateien().size(), 2);
+    QCOMPARE(zeile->toolTip(), QString("Rechnung.pdf\nFoto.png"));
+    QCOMPARE(p.u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 0);
+
+    f->EditBetrag->setText("-19,99");
+    f->EditGegenkonto->setText("600");
+    f->EditKontenbezeichnung->setText("Bürobedarf");
+    f->EditIdeellAnteil->setText("100");
+    p.master.antworten << knopf("CornerButtonBuchen");
+    p.master.SpeedButtonBuchen->click();
+    QVERIFY(p.master.antworten.isEmpty());
+    QCOMPARE(p.u.zahl("SELECT count(*) FROM QELZV_BELEGE l JOIN QELZV_BUCHUNGEN b ON b.SCHLUESSEL = "
+                      "l.BUCHUNGSSCHLUESSEL WHERE b.BETRAG = -199900"),
+             2);
+    QCOMPARE(p.liste()->belege(p.liste()->rowCount() - 1), 2);
+    QVERIFY(f->BelegVormerkung->dateien().isEmpty());
+    QVERIFY(f->eingabemodus());  // the next booking is prepared, with nothing kept
+
+    // Ended without saving, what was kept goes.
+    p.dateien.antworten << p.ordner.filePath("Rechnung.pdf");
+    anhaengen->click();
+    p.meldungen().antworten << true;
+    p.master.SpeedButtonBuchungAbbrechen->click();
+    QVERIFY(!f->eingabemodus());
+    QVERIFY(f->BelegVormerkung->dateien().isEmpty());
+    QCOMPARE(p.u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 2);
+
+    // Shown, not entered: the drop goes to the selected booking at once.
+    f->StringGridBuch->selectRow(0);
+    QVERIFY(ablegenAuf(panel, {5, 5}, {p.ordner.filePath("Rechnung.pdf")}));
+    QCOMPARE(p.liste()->belege(0), 1);
+    QCOMPARE(p.u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 3);
   }
 
   // Files dropped onto a row of the list go to that row's booking; a refused one changes nothing.
