@@ -15,7 +15,9 @@
 #include <QMimeData>
 #include <QTableView>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QPushButton>
 
 using namespace zv;
@@ -199,6 +201,60 @@ class TestBelegeGui : public QObject {
     QVERIFY(ablegenAuf(panel, {5, 5}, {p.ordner.filePath("Rechnung.pdf")}));
     QCOMPARE(p.liste()->belege(0), 1);
     QCOMPARE(p.u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 3);
+  }
+
+  // Printed into a file, the receipt's pages (or the chosen range) land there through the output
+  // guard: never onto the database.
+  void druckenInDatei_data() {
+    QTest::addColumn<int>("von");
+    QTest::addColumn<int>("bis");
+    QTest::addColumn<int>("seiten");
+    QTest::newRow("alle") << 0 << 0 << 3;
+    QTest::newRow("Seiten 2 bis 3") << 2 << 3 << 2;
+  }
+  void druckenInDatei() {
+    QFETCH(int, von);
+    QFETCH(int, bis);
+    QFETCH(int, seiten);
+    Belegprogramm p;
+    QString ziel;
+    const auto seitenIn = [](const QString& datei) {
+      QPdfDocument d;
+      d.load(datei);
+      return d.pageCount();
+    };
+    p.fenster([&](Belegfenster& f) {
+      f.druckdialogSetzen([&](QPrinter& d) {
+        d.setOutputFormat(QPrinter::PdfFormat);
+        d.setOutputFileName(ziel);
+        if (von > 0) {
+          d.setPrintRange(QPrinter::PageRange);
+          d.setFromTo(von, bis);
+        }
+        return true;
+      });
+      auto* drucken = f.findChild<QPushButton*>("ButtonDrucken");
+      QVERIFY(!drucken->isEnabled());
+      p.dateien.antworten << pdfSchreiben(p.ordner.filePath("Rechnung.pdf"), 3);
+      f.findChild<QPushButton*>("ButtonAnhaengen")->click();
+      ziel = p.ordner.filePath("Ausdruck.pdf");
+      drucken->click();
+      QCOMPARE(seitenIn(ziel), seiten);
+      von = 0;
+
+      const QByteArray vorher = dateiinhalt(p.dc().StringDatenbank);
+      ziel = p.dc().StringDatenbank;
+      drucken->click();
+      QCOMPARE(p.meldungen().texte.size(), 1);
+      QCOMPARE(dateiinhalt(p.dc().StringDatenbank), vorher);
+
+      // A photo fills one page.
+      p.dateien.antworten << bildSchreiben(p.ordner.filePath("Foto.png"));
+      f.findChild<QPushButton*>("ButtonAnhaengen")->click();
+      ziel = p.ordner.filePath("Foto.pdf");
+      drucken->click();
+      QCOMPARE(seitenIn(ziel), 1);
+    });
   }
 
   // Files dropped onto a row of the list go to that row's booking; a refused one changes nothing.

@@ -6,6 +6,7 @@
 #include "data/Unit_DataCon.h"
 #include "gui/belege/Belegablage.h"
 #include "gui/belege/Belegmarke.h"
+#include "gui/common/Druckdatei.h"
 
 #include <QBuffer>
 #include <QDragEnterEvent>
@@ -19,6 +20,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -65,7 +68,8 @@ Belegfenster::Belegfenster(zv::TForm_DataCon& dc, std::function<zv::FileChooser&
   m_anhaengen = dialogKnopf(QStringLiteral("Beleg anhängen …"), "ButtonAnhaengen", this);
   m_entfernen = dialogKnopf(QStringLiteral("Beleg entfernen"), "ButtonEntfernen", this);
   m_speichern = dialogKnopf(QStringLiteral("Kopie speichern …"), "ButtonSpeichern", this);
-  for (QPushButton* b : {m_anhaengen, m_entfernen, m_speichern}) links->addWidget(b);
+  m_drucken = dialogKnopf(QStringLiteral("Drucken …"), "ButtonDrucken", this);
+  for (QPushButton* b : {m_anhaengen, m_entfernen, m_speichern, m_drucken}) links->addWidget(b);
   mitte->addWidget(linkeSpalte);
 
   auto* rechts = new QVBoxLayout;
@@ -109,6 +113,12 @@ Belegfenster::Belegfenster(zv::TForm_DataCon& dc, std::function<zv::FileChooser&
   connect(m_anhaengen, &QPushButton::clicked, this, &Belegfenster::ButtonAnhaengenClick);
   connect(m_entfernen, &QPushButton::clicked, this, &Belegfenster::ButtonEntfernenClick);
   connect(m_speichern, &QPushButton::clicked, this, &Belegfenster::ButtonSpeichernClick);
+  connect(m_drucken, &QPushButton::clicked, this, &Belegfenster::ButtonDruckenClick);
+  m_druckdialog = [this](QPrinter& drucker) {
+    QPrintDialog dialog(&drucker, this);
+    dialog.setWindowTitle(QStringLiteral("Beleg drucken"));
+    return dialog.exec() == QDialog::Accepted;
+  };
   connect(m_vor, &QPushButton::clicked, this, &Belegfenster::ButtonVorClick);
   connect(m_zurueck, &QPushButton::clicked, this, &Belegfenster::ButtonZurueckClick);
   connect(m_groesser, &QPushButton::clicked, this, &Belegfenster::ButtonGroesserClick);
@@ -228,6 +238,7 @@ void Belegfenster::knoepfeSetzen() {
                               ? QStringLiteral("Belege festgeschriebener Buchungen können nicht entfernt werden.")
                               : QString());
   m_speichern->setEnabled(b);
+  m_drucken->setEnabled(m_seitenzahl > 0);
   m_zurueck->setEnabled(m_seite > 0);
   m_vor->setEnabled(m_seite + 1 < m_seitenzahl);
   m_kleiner->setEnabled(m_seitenzahl > 0 && m_zoom > ZoomMin);
@@ -277,6 +288,69 @@ void Belegfenster::ButtonSpeichernClick() {
   if (ziel.isEmpty()) return;
   if (const QString fehler = zv::belege::kopieSpeichern(m_dc, *b, ziel); !fehler.isEmpty())
     m_dc.meldungen().info(fehler);
+}
+
+void Belegfenster::ButtonDruckenClick() {
+  const zv::belege::Beleg* b = gewaehlt();
+  if (!b || m_seitenzahl == 0) return;
+  QPrinter drucker(QPrinter::HighResolution);
+  drucker.setPageSize(QPageSize(QPageSize::A4));
+  const QSizeF erste = m_pdf ? m_pdf->pagePointSize(0) : QSizeF(m_bild.size());
+  drucker.setPageOrientation(erste.width() > erste.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+  drucker.setDocName(b->DATEINAME);
+  drucker.setFromTo(1, m_seitenzahl);
+  if (!m_druckdialog || !m_druckdialog(drucker)) return;
+  Druckdatei datei;
+  if (const QString nein = datei.vorbereiten(m_dc, drucker); !nein.isEmpty()) {
+    m_dc.meldungen().info(nein);
+    return;
+  }
+  int von = 0, bis = m_seitenzahl - 1;
+  if (drucker.printRange() == QPrinter::PageRange) {
+    von = std::max(0, drucker.fromPage() - 1);
+    bis = std::min(bis, drucker.toPage() - 1);
+  }
+  if (!seitenDrucken(drucker, von, bis)) return;
+  if (const QString fehler = datei.uebernehmen(); !fehler.isEmpty()) m_dc.meldungen().info(fehler);
+}
+
+bool Belegfenster::seitenDrucken(QPrinter& drucker, int von, int bis) {
+  QPainter p;
+  if (!p.begin(&drucker)) {
+    m_dc.meldungen().info(Druckdatei::druckerNichtBereit());
+    return false;
+  }
+  const QRectF flaeche(QPointF(0, 0), drucker.pageRect(QPrinter::DevicePixel).size());
+  const double dpi = drucker.resolution();
+  for (int s = von; s <= bis; ++s) {
+    if (s > von && !drucker.newPage()) {
+      p.end();
+      m_dc.meldungen().info(Druckdatei::ausdruckUnvollstaendig());
+      return false;
+    }
+    QImage bild;
+    QSizeF ziel;
+    if (m_pdf) {
+      // A PDF page prints at its own size (shrunk to fit), rendered at no more than 200 dpi.
+      const QSizeF punkte = m_pdf->pagePointSize(s);
+      ziel = punkte * (dpi / 72.0);
+      bild = m_pdf->render(s, (punkte * (std::min(dpi, 200.0) / 72.0)).toSize());
+    } else {
+      // A photo has no trustworthy size: it fills the page.
+      bild = m_bild;
+      ziel = QSizeF(bild.size()).scaled(flaeche.size(), Qt::KeepAspectRatio);
+    }
+    if (ziel.width() > flaeche.width() || ziel.height() > flaeche.height())
+      ziel = ziel.scaled(flaeche.size(), Qt::KeepAspectRatio);
+    const QRectF rechteck(QPointF((flaeche.width() - ziel.width()) / 2, 0), ziel);
+    p.fillRect(rechteck, Qt::white);
+    p.drawImage(rechteck, bild);
+  }
+  if (!p.end() || drucker.printerState() == QPrinter::Error) {
+    m_dc.meldungen().info(Druckdatei::ausdruckUnvollstaendig());
+    return false;
+  }
+  return true;
 }
 
 void Belegfenster::ButtonVorClick() {

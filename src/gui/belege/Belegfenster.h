@@ -13,6 +13,7 @@ class QBuffer;
 class QLabel;
 class QListWidget;
 class QPdfDocument;
+class QPrinter;
 class QPushButton;
 class QScrollArea;
 
@@ -33,6 +34,9 @@ class Belegfenster : public BelvoroDialog {
   // Attaches the files (as chosen or dropped) to the booking; messages go through the data module.
   void dateienAnhaengen(const QStringList& pfade);
 
+  // The print dialog; true when the user chose to print (tests set the printer up themselves).
+  void druckdialogSetzen(std::function<bool(QPrinter&)> dialog) { m_druckdialog = std::move(dialog); }
+
   int seite() const { return m_seite; }
   int seitenzahl() const { return m_seitenzahl; }
   double zoom() const { return m_zoom; }
@@ -42,6 +46,7 @@ class Belegfenster : public BelvoroDialog {
   void ButtonAnhaengenClick();
   void ButtonEntfernenClick();
   void ButtonSpeichernClick();
+  void ButtonDruckenClick();
   void ButtonVorClick();
   void ButtonZurueckClick();
   void ButtonGroesserClick();
@@ -57,8 +62,11 @@ class Belegfenster : public BelvoroDialog {
   void seiteZeigen();
   void knoepfeSetzen();
   const zv::belege::Beleg* gewaehlt() const;
+  // Paints the pages [von, bis] of the receipt shown; false when the printer failed.
+  bool seitenDrucken(QPrinter& drucker, int von, int bis);
 
   std::function<zv::FileChooser&()> m_dateiwahl;
+  std::function<bool(QPrinter&)> m_druckdialog;
   qint64 m_buchung = 0;
   QList<zv::belege::Beleg> m_belege;
   bool m_geaendert = false;
@@ -78,6 +86,7 @@ class Belegfenster : public BelvoroDialog {
   QPushButton* m_anhaengen = nullptr;
   QPushButton* m_entfernen = nullptr;
   QPushButton* m_speichern = nullptr;
+  QPushButton* m_drucken = nullptr;
   QPushButton* m_zurueck = nullptr;
   QPushButton* m_vor = nullptr;
   QPushButton* m_kleiner = nullptr;

@@ -4,6 +4,7 @@
 #include "common/Services.h"
 #include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
+#include "gui/common/Druckdatei.h"
 #include "gui/reports/Unit_System_Bericht_Export.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTemporaryFile>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -335,22 +335,10 @@ void Berichtsvorschau::SpeedButtonDruckenClick() {
   QPrintDialog dialog(&drucker, this);
   dialog.setWindowTitle(QStringLiteral("Drucken"));
   if (dialog.exec() != QDialog::Accepted) return;
-  // Printing into a file: never onto the program's own files, and the old file stays
-  // until the new one is complete.
-  const QString zielDatei = drucker.outputFileName();
-  std::unique_ptr<QTemporaryFile> zwischen;
-  if (!zielDatei.isEmpty()) {
-    if (const QString nein = schreibschutz(m_dc).abgelehnt(zielDatei); !nein.isEmpty()) {
-      m_dc.meldungen().info(nein);
-      return;
-    }
-    zwischen = std::make_unique<QTemporaryFile>(QFileInfo(zielAufgeloest(zielDatei)).absolutePath() + QStringLiteral("/.druck.XXXXXX"));
-    if (!zwischen->open()) {
-      m_dc.meldungen().info(schreibfehlerMeldung(zielDatei, QStringLiteral("Der Ordner fehlt oder ist nicht beschreibbar")));
-      return;
-    }
-    zwischen->close();
-    drucker.setOutputFileName(zwischen->fileName());
+  Druckdatei datei;
+  if (const QString nein = datei.vorbereiten(m_dc, drucker); !nein.isEmpty()) {
+    m_dc.meldungen().info(nein);
+    return;
   }
   int von = 0, bis = int(m_liste->seiten.size()) - 1;
   if (drucker.printRange() == QPrinter::PageRange) {
@@ -359,7 +347,7 @@ void Berichtsvorschau::SpeedButtonDruckenClick() {
   }
   QPainter p;
   if (!p.begin(&drucker)) {
-    m_dc.meldungen().info(QStringLiteral("Der Drucker konnte nicht angesprochen werden. Bitte prüfen Sie, ob er eingeschaltet und bereit ist."));
+    m_dc.meldungen().info(Druckdatei::druckerNichtBereit());
     return;
   }
   // the page's top left corner, whatever margins the printer cannot print
@@ -369,21 +357,16 @@ void Berichtsvorschau::SpeedButtonDruckenClick() {
   for (int s = von; s <= bis; ++s) {
     if (s > von && !drucker.newPage()) {
       p.end();
-      m_dc.meldungen().info(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten; der Ausdruck ist unvollständig."));
+      m_dc.meldungen().info(Druckdatei::ausdruckUnvollstaendig());
       return;
     }
     seiteMalen(p, *m_liste, s, drucker.resolution());
   }
   if (!p.end() || drucker.printerState() == QPrinter::Error) {
-    m_dc.meldungen().info(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten; der Ausdruck ist unvollständig."));
+    m_dc.meldungen().info(Druckdatei::ausdruckUnvollstaendig());
     return;
   }
-  if (zwischen) {
-    QFile gedruckt(zwischen->fileName());
-    QString fehler;
-    if (!gedruckt.open(QIODevice::ReadOnly) || !dateiErsetzen(zielDatei, gedruckt.readAll(), &fehler))
-      m_dc.meldungen().info(fehler.isEmpty() ? schreibfehlerMeldung(zielDatei, QStringLiteral("Die Druckdatei fehlt")) : fehler);
-  }
+  if (const QString fehler = datei.uebernehmen(); !fehler.isEmpty()) m_dc.meldungen().info(fehler);
 }
 
 QString Berichtsvorschau::dateiVorschlag(const QString& endung) const {
