@@ -232,6 +232,8 @@ class TestBelege : public QObject {
     QCOMPARE(anhaengen(dc, b, {{"kopie.pdf", pdf()}}), QString());
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEG_INHALTE"), 2);
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEGE"), 3);
+    QCOMPARE(belegspeicher(dc.db()).dateien, 2);
+    QCOMPARE(belegspeicher(dc.db()).bytes, pdf().size() + png().size());
     const QList<Beleg> l = belegeDerBuchung(dc, a);
     QCOMPARE(namen(l), QStringList({"scan.pdf", "foto.png"}));
     QCOMPARE(l[0].HASH, sha256(pdf()));
@@ -253,6 +255,24 @@ class TestBelege : public QObject {
     QCOMPARE(entfernen(dc, belegeDerBuchung(dc, b)[0].SCHLUESSEL), QString());
     QCOMPARE(inhalt(dc, l[0].HASH), QByteArray());
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BELEG_INHALTE"), 1);
+  }
+
+  // The growth of the database as the backup status shows it.
+  void speicherText_data() {
+    QTest::addColumn<int>("dateien");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("keine") << 0 << qint64(0) << "Belege: keine";
+    QTest::newRow("eine kleine") << 1 << qint64(500) << "Belege: 1 Datei, 1 KB";
+    QTest::newRow("knapp 0,1 MB") << 2 << qint64(104000) << "Belege: 2 Dateien, 102 KB";
+    QTest::newRow("MB") << 123 << qint64(47814656) << "Belege: 123 Dateien, 45,6 MB";
+    QTest::newRow("Tausender") << 1234 << qint64(1610612736) << "Belege: 1.234 Dateien, 1.536,0 MB";
+  }
+  void speicherText() {
+    QFETCH(int, dateien);
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE((Belegspeicher{dateien, bytes}.text()), text);
   }
 
   // Locked: adding is marked "nachträglich", removing refused; reversal and change keep them.

@@ -5,6 +5,7 @@
 #include "bookings/Buchungen.h"
 #include "gui/belege/Belegfenster.h"
 #include "gui/belege/Belegvormerkung.h"
+#include "gui/app/ErklaerungsPanel.h"
 #include "gui/bookings/BuchungslisteModel.h"
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/common/MenueButton.h"
@@ -255,6 +256,19 @@ class TestBelegeGui : public QObject {
       drucken->click();
       QCOMPARE(seitenIn(ziel), 1);
     });
+  }
+
+  // The system tab, where the backup commands are, says what the receipts add to the database.
+  void sicherungsstatus() {
+    Belegprogramm p;
+    p.master.MenuControl(4);
+    QVERIFY(p.master.systemPanel->status().startsWith("Datenbank: "));
+    QVERIFY(p.master.systemPanel->status().endsWith(" MB – Belege: keine"));
+    const QByteArray pdf = dateiinhalt(pdfSchreiben(p.ordner.filePath("a.pdf"), 2));
+    QVERIFY(zv::belege::anhaengen(p.dc(), p.liste()->zeile(0)->SCHLUESSEL, {{"a.pdf", pdf}}).isEmpty());
+    p.master.MenuControl(4);
+    QVERIFY2(p.master.systemPanel->status().endsWith(" MB – " + zv::belege::Belegspeicher{1, pdf.size()}.text()),
+             qPrintable(p.master.systemPanel->status()));
   }
 
   // Files dropped onto a row of the list go to that row's booking; a refused one changes nothing.

@@ -14,7 +14,10 @@
 #include <QAbstractItemModelTester>
 #include <QShortcut>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace zv;
@@ -162,6 +165,44 @@ class TestImportGui : public QObject {
     d.ButtonBuchenClick();
     QVERIFY(b.meldungen().texte.last().contains(QStringLiteral("Es wurde nichts gebucht.")));
     QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), vorher);
+  }
+
+  // The statement's PDF chosen in the review goes to every booked row, stored once; a broken
+  // file is refused when chosen.
+  void auszugAlsBeleg() {
+    Bank b;
+    QTemporaryDir ordner;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
+    d.zielkontoWaehlen(b.bank);
+    alleAufBeitraege(b, d);
+    auto* text = d.findChild<QLabel*>(QStringLiteral("TextAuszugsbeleg"));
+    QFile kaputt(ordner.filePath(QStringLiteral("Kaputt.pdf")));
+    QVERIFY(kaputt.open(QIODevice::WriteOnly));
+    kaputt.write("%PDF-1.4\nabgeschnitten");
+    kaputt.close();
+    b.dateien.antworten << kaputt.fileName();
+    d.findChild<QPushButton*>(QStringLiteral("ButtonAuszugsbeleg"))->click();
+    QVERIFY(b.meldungen().texte.last().startsWith(QStringLiteral("Die Datei \"Kaputt.pdf\"")));
+    QCOMPARE(text->text(), QStringLiteral("Kein Beleg gewählt"));
+    const QString pdf = ordner.filePath(QStringLiteral("Auszug.pdf"));
+    {
+      QPdfWriter w(pdf);
+      QPainter p(&w);
+      p.drawText(200, 400, QStringLiteral("Kontoauszug 3/2024"));
+    }
+    b.dateien.antworten << pdf;
+    d.findChild<QPushButton*>(QStringLiteral("ButtonAuszugsbeleg"))->click();
+    QCOMPARE(text->text(), QStringLiteral("Beleg zu jeder gebuchten Zeile: Auszug.pdf"));
+    b.meldungen().antworten << true;  // link the bank account
+    d.ButtonBuchenClick();
+    QVERIFY2(b.meldungen().texte.contains(QStringLiteral("Es wurden 5 Zeilen des Kontoauszugs gebucht. Jede hat den "
+                                                         "Beleg \"Auszug.pdf\".")),
+             qPrintable(b.meldungen().texte.join(QLatin1Char('|'))));
+    QCOMPARE(b.zahl(QStringLiteral("SELECT COUNT(DISTINCT l.BUCHUNGSSCHLUESSEL) FROM QELZV_BELEGE l JOIN "
+                                   "QELZV_IMPORT_ZEILEN i ON i.BUCHUNGSSCHLUESSEL = l.BUCHUNGSSCHLUESSEL")),
+             5);
+    QCOMPARE(b.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_BELEG_INHALTE")), 1);
   }
 
   // With the cash box current, a giro statement answered "Nein" to the link is not booked

@@ -12,6 +12,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QCryptographicHash>
+#include <QLocale>
 #include <QSet>
 
 namespace zv::belege {
@@ -362,6 +363,23 @@ int anzahlImVerein(SQLite::Database& db, const QString& verein) {
   q.bind(1, verein.toStdString());
   q.executeStep();
   return q.getColumn(0).getInt();
+}
+
+QString Belegspeicher::text() const {
+  if (dateien == 0) return QStringLiteral("Belege: keine");
+  const QLocale de(QLocale::German);
+  const double mb = double(bytes) / (1024.0 * 1024.0);
+  // Below a tenth of a megabyte "0,0 MB" would read as nothing.
+  const QString umfang = mb < 0.1 ? de.toString(std::max<qint64>(1, (bytes + 1023) / 1024)) + QStringLiteral(" KB")
+                                  : de.toString(mb, 'f', 1) + QStringLiteral(" MB");
+  return QStringLiteral("Belege: %1 %2, %3")
+      .arg(de.toString(dateien), dateien == 1 ? QStringLiteral("Datei") : QStringLiteral("Dateien"), umfang);
+}
+
+Belegspeicher belegspeicher(SQLite::Database& db) {
+  SQLite::Statement q(db, "SELECT count(*), COALESCE(SUM(GROESSE), 0) FROM QELZV_BELEG_INHALTE");
+  q.executeStep();
+  return {q.getColumn(0).getInt(), q.getColumn(1).getInt64()};
 }
 
 QString sicherungOhneBelegeHinweis(int anzahl) {

@@ -59,6 +59,14 @@ struct Belegstand {
 Belegstand belegstand(SQLite::Database& db, const QString& verein, int jahr);
 // Receipts attached anywhere in the club, over all years.
 int anzahlImVerein(SQLite::Database& db, const QString& verein);
+// What the receipts add to the database (every club): the stored contents, each once.
+struct Belegspeicher {
+  int dateien = 0;
+  qint64 bytes = 0;
+  // "Belege: 123 Dateien, 45,6 MB" or "Belege: keine"
+  QString text() const;
+};
+Belegspeicher belegspeicher(SQLite::Database& db);
 // Said after a backup of a club with receipts: the backup file does not carry them.
 QString sicherungOhneBelegeHinweis(int anzahl);
 

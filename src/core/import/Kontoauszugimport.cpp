@@ -656,7 +656,8 @@ QString saldoVergleich(TForm_DataCon& dc, const std::optional<Saldo>& endsaldo, 
 }
 
 Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QString& datei,
-                                       const QList<Importposten>& posten, const std::optional<Saldo>& endsaldo) {
+                                       const QList<Importposten>& posten, const std::optional<Saldo>& endsaldo,
+                                       const QList<belege::Belegdatei>& beleg) {
   Buchungsergebnis r;
   const AufKonto auf(dc, konto);
   konto = dc.IntegerAktFinKto;
@@ -718,7 +719,7 @@ Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QStri
     const std::string heute = s(datumDb(dc.uhr().heute())), jetzt = s(zeitDb(dc.uhr().jetzt()));
     QList<int> zeilen;
     for (const auto& [i, p, e] : eingaben) {
-      const qint64 buchung = BuchungSchreiben(dc, e);
+      const qint64 buchung = BuchungSchreiben(dc, e, beleg);
       ins.reset();
       ins.bind(1, static_cast<int64_t>(schluessel++));
       ins.bind(2, s(dc.StringAktVereinsNummer));

@@ -21,6 +21,15 @@ ErklaerungsPanel::ErklaerungsPanel(const QString& ueberschrift, const QString& h
   m_ueberschrift->setProperty("rolle", QStringLiteral("ueberschrift"));
   m_ueberschrift->setMaximumWidth(1180);
   layout->addWidget(m_ueberschrift);
+  m_status = new QLabel(inhalt);
+  m_status->setObjectName(QStringLiteral("ErklaerungsStatus"));
+  m_status->setTextFormat(Qt::PlainText);
+  m_status->setProperty("rolle", QStringLiteral("feldtitel"));
+  m_status->setContentsMargins(12, 0, 12, 0);
+  m_status->setWordWrap(true);
+  m_status->setMaximumWidth(1180);
+  m_status->hide();
+  layout->addWidget(m_status);
 
   m_text = new QLabel(inhalt);
   m_text->setObjectName(QStringLiteral("ErklaerungsText"));
@@ -38,6 +47,12 @@ ErklaerungsPanel::ErklaerungsPanel(const QString& ueberschrift, const QString& h
 
 QString ErklaerungsPanel::ueberschrift() const { return m_ueberschrift->text(); }
 QString ErklaerungsPanel::text() const { return m_text->text(); }
+QString ErklaerungsPanel::status() const { return m_status->text(); }
+
+void ErklaerungsPanel::statusSetzen(const QString& text) {
+  m_status->setText(text);
+  m_status->setVisible(!text.isEmpty());
+}
 
 namespace {
 

@@ -12,6 +12,9 @@ class ErklaerungsPanel : public QScrollArea {
 
   QString ueberschrift() const;
   QString text() const;
+  // A line of the current state under the heading; hidden while empty.
+  void statusSetzen(const QString& text);
+  QString status() const;
 
   // The two panels of the main window.
   static ErklaerungsPanel* jahreUndVereine(QWidget* parent);
@@ -20,4 +23,5 @@ class ErklaerungsPanel : public QScrollArea {
  private:
   QLabel* m_ueberschrift;
   QLabel* m_text;
+  QLabel* m_status;
 };

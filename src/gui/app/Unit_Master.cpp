@@ -504,6 +504,9 @@ void TForm_Master::MenuControl(int tab) {
       JahresAnfang_JahresEnde_Setzen();
       if (m_geduld) m_geduld->schliessen();
       break;
+    case 4:
+      if (m_dc) systemPanel->statusSetzen(sicherungsstatus(*m_dc));
+      break;
     default:
       break;
   }

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileInfo>
+#include <QLocale>
 #include <exception>
 
 zv::FileChooser& desktopDateiwahl() {
@@ -56,4 +58,16 @@ void InDateiSichern(zv::TForm_DataCon& dc, zv::FileChooser& dateiwahl, Dateiart 
   if (geschrieben && sicherung)
     if (const int n = zv::belege::anzahlImVerein(dc.db(), dc.StringAktVereinsNummer); n > 0)
       dc.meldungen().info(zv::belege::sicherungOhneBelegeHinweis(n));
+}
+
+QString sicherungsstatus(zv::TForm_DataCon& dc) {
+  const QLocale de(QLocale::German);
+  QString text = QStringLiteral("Datenbank: %1 MB")
+                     .arg(de.toString(double(QFileInfo(dc.StringDatenbank).size()) / (1024.0 * 1024.0), 'f', 1));
+  try {
+    text += QStringLiteral(" – ") + zv::belege::belegspeicher(dc.db()).text();
+  } catch (const std::exception&) {
+    // Without its receipts table the database's size alone is said.
+  }
+  return text;
 }

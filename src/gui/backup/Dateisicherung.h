@@ -17,3 +17,6 @@ enum class Dateiart { Sicherung, Export };
 void InDateiSichern(zv::TForm_DataCon& dc, zv::FileChooser& dateiwahl, Dateiart art,
                     TForm_System_Geduld* geduld = nullptr);
 
+
+// The status line of the backup commands: the database's size and what the receipts add to it.
+QString sicherungsstatus(zv::TForm_DataCon& dc);

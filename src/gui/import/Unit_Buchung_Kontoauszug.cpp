@@ -4,6 +4,7 @@
 #include "common/Services.h"
 #include "hilfe/Hilfe.h"
 #include "data/Unit_DataCon.h"
+#include "gui/belege/Belegablage.h"
 #include "gui/common/GemalterKopf.h"
 #include "gui/import/ImportpostenModel.h"
 
@@ -260,6 +261,15 @@ TForm_Buchung_Kontoauszug::TForm_Buchung_Kontoauszug(TForm_DataCon& dc, std::fun
   // Enter outside an open cell editor books, after the questions of the booking.
   buchen->setDefault(true);
   QPushButton* ab = dialogKnopf(QStringLiteral("Abbrechen"), "ButtonAbbrechen", this);
+  QPushButton* beleg = dialogKnopf(QStringLiteral("Auszug als Beleg …"), "ButtonAuszugsbeleg", this);
+  beleg->setToolTip(QStringLiteral("Den Kontoauszug als PDF oder Bild an jede gebuchte Zeile hängen"));
+  m_ohneBeleg = dialogKnopf(QStringLiteral("Ohne Beleg"), "ButtonOhneBeleg", this);
+  m_ohneBeleg->hide();
+  m_belegText = feldNotiz(QStringLiteral("Kein Beleg gewählt"), this);
+  m_belegText->setObjectName(QStringLiteral("TextAuszugsbeleg"));
+  knoepfe->insertWidget(0, m_ohneBeleg);
+  knoepfe->insertWidget(0, m_belegText);
+  knoepfe->insertWidget(0, beleg);
   knoepfe->insertWidget(0, hilfe);
   knoepfe->addWidget(buchen);
   knoepfe->addWidget(ab);
@@ -267,6 +277,28 @@ TForm_Buchung_Kontoauszug::TForm_Buchung_Kontoauszug(TForm_DataCon& dc, std::fun
   connect(hilfe, &QPushButton::clicked, this, [this] { hilfe::kapitelOeffnen(m_dc, hilfe::kapitelFuer(objectName())); });
   connect(buchen, &QPushButton::clicked, this, &TForm_Buchung_Kontoauszug::ButtonBuchenClick);
   connect(ab, &QPushButton::clicked, this, &TForm_Buchung_Kontoauszug::reject);
+  connect(beleg, &QPushButton::clicked, this, &TForm_Buchung_Kontoauszug::ButtonAuszugsbelegClick);
+  connect(m_ohneBeleg, &QPushButton::clicked, this, &TForm_Buchung_Kontoauszug::ButtonOhneBelegClick);
+}
+
+void TForm_Buchung_Kontoauszug::ButtonAuszugsbelegClick() {
+  const QString datei = m_dateiwahl().oeffnen(QStringLiteral("Kontoauszug als Beleg anhängen"),
+                                              QFileInfo(m_datei).absolutePath(), belegdateiFilter());
+  if (datei.isEmpty()) return;
+  const Belegauswahl a = belegdateienLesen({datei});
+  if (!a.fehler.isEmpty()) {
+    m_dc.meldungen().info(a.fehler);
+    return;
+  }
+  m_auszugsbeleg = a.dateien;
+  m_belegText->setText(QStringLiteral("Beleg zu jeder gebuchten Zeile: %1").arg(m_auszugsbeleg[0].name));
+  m_ohneBeleg->show();
+}
+
+void TForm_Buchung_Kontoauszug::ButtonOhneBelegClick() {
+  m_auszugsbeleg.clear();
+  m_belegText->setText(QStringLiteral("Kein Beleg gewählt"));
+  m_ohneBeleg->hide();
 }
 
 QString TForm_Buchung_Kontoauszug::hinweis() const { return m_kopf->text(); }
@@ -496,7 +528,7 @@ void TForm_Buchung_Kontoauszug::ButtonBuchenClick() {
 
 void TForm_Buchung_Kontoauszug::buchen() {
   const Buchungsergebnis r =
-      markierteZeilenBuchen(m_dc, m_konto, QFileInfo(m_datei).fileName(), m_model->posten(), m_endsaldo);
+      markierteZeilenBuchen(m_dc, m_konto, QFileInfo(m_datei).fileName(), m_model->posten(), m_endsaldo, m_auszugsbeleg);
   // What was committed is shown as booked before anything else can fail.
   if (!r.zeilen.isEmpty()) {
     m_model->alsGebucht(r.zeilen);
@@ -508,6 +540,8 @@ void TForm_Buchung_Kontoauszug::buchen() {
     return;
   }
   QString gebucht = QStringLiteral("Es wurden %1 Zeilen des Kontoauszugs gebucht.").arg(r.gebucht);
+  if (!m_auszugsbeleg.isEmpty())
+    gebucht += QStringLiteral(" Jede hat den Beleg \"%1\".").arg(m_auszugsbeleg[0].name);
   if (m_konto != m_dc.IntegerAktFinKto)
     gebucht += QStringLiteral("\r\rSie stehen im Finanzkonto %1.").arg(m_kontowahl->currentText());
   m_dc.meldungen().info(gebucht);

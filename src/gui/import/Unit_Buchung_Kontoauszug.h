@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 class QTableView;
 class QTableWidget;
@@ -58,6 +59,9 @@ class TForm_Buchung_Kontoauszug : public BelvoroDialog {
 
  public slots:
   void ButtonBuchenClick();
+  // The statement as PDF or picture, attached to every row booked from here (optional).
+  void ButtonAuszugsbelegClick();
+  void ButtonOhneBelegClick();
   void RegelAusZeile(int zeile, const QString& stichwort);
   // Escape and "Abbrechen": the assignments made here are discarded only after a question.
   void reject() override;
@@ -88,4 +92,7 @@ class TForm_Buchung_Kontoauszug : public BelvoroDialog {
   int m_konto = 0;
   std::optional<zv::import::Saldo> m_endsaldo;
   bool m_gebucht = false;
+  QList<zv::belege::Belegdatei> m_auszugsbeleg;
+  QLabel* m_belegText;
+  QPushButton* m_ohneBeleg;
 };
