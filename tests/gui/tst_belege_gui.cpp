@@ -131,14 +131,21 @@ class TestBelegeGui : public QObject {
     Daten_Festschreiben(p.dc());
     p.master.buchungFrame->FinanzkontoWechseln();
     p.master.buchungFrame->StringGridBuch->selectRow(0);
+    p.meldungen().texte.clear();
     p.fenster([&](Belegfenster& f) {
-      QVERIFY(!f.findChild<QPushButton*>("ButtonEntfernen")->isEnabled());
+      // Removing is refused with the reason, without asking first.
+      f.findChild<QPushButton*>("ButtonEntfernen")->click();
+      QCOMPARE(p.meldungen().fragen, QStringList());
+      QCOMPARE(p.meldungen().texte.size(), 1);
+      QVERIFY(p.meldungen().texte[0].startsWith("Der Beleg \"Rechnung.pdf\" kann nicht entfernt werden, da die "
+                                                "Buchung festgeschrieben ist."));
+      QCOMPARE(f.findChild<QListWidget*>("ListeBelege")->count(), 1);
       p.dateien.antworten << pdfSchreiben(p.ordner.filePath("Nachtrag.pdf"), 1);
       f.findChild<QPushButton*>("ButtonAnhaengen")->click();
       auto* liste = f.findChild<QListWidget*>("ListeBelege");
       QCOMPARE(liste->count(), 2);
       QVERIFY(liste->item(1)->text().contains("nachträglich am"));
-      QVERIFY(!f.findChild<QPushButton*>("ButtonEntfernen")->isEnabled());
+      QVERIFY(!f.findChild<QPushButton*>("ButtonEntfernen")->toolTip().isEmpty());
     });
     QCOMPARE(p.liste()->belege(0), 2);
   }

@@ -233,8 +233,9 @@ void Belegfenster::seiteZeigen() {
 
 void Belegfenster::knoepfeSetzen() {
   const zv::belege::Beleg* b = gewaehlt();
-  m_entfernen->setEnabled(b && zv::belege::entfernbar(m_dc, *b));
-  m_entfernen->setToolTip(b && !m_entfernen->isEnabled()
+  // Enabled for a locked booking's receipt too: the click says why it stays.
+  m_entfernen->setEnabled(b);
+  m_entfernen->setToolTip(b && !zv::belege::entfernbar(m_dc, *b)
                               ? QStringLiteral("Belege festgeschriebener Buchungen können nicht entfernt werden.")
                               : QString());
   m_speichern->setEnabled(b);
@@ -269,7 +270,8 @@ void Belegfenster::ButtonAnhaengenClick() {
 void Belegfenster::ButtonEntfernenClick() {
   const zv::belege::Beleg* b = gewaehlt();
   if (!b) return;
-  if (!m_dc.meldungen().frage(QStringLiteral("Soll der Beleg \"%1\" von dieser Buchung entfernt werden?").arg(b->DATEINAME)))
+  if (zv::belege::entfernbar(m_dc, *b) &&
+      !m_dc.meldungen().frage(QStringLiteral("Soll der Beleg \"%1\" von dieser Buchung entfernt werden?").arg(b->DATEINAME)))
     return;
   if (const QString fehler = zv::belege::entfernen(m_dc, b->SCHLUESSEL); !fehler.isEmpty()) {
     m_dc.meldungen().info(fehler);
