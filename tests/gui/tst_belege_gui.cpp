@@ -185,7 +185,13 @@ class TestBelegeGui : public QObject {
     f->EditGegenkonto->setText("600");
     f->EditKontenbezeichnung->setText("Bürobedarf");
     f->EditIdeellAnteil->setText("100");
-    p.master.antworten << knopf("CornerButtonBuchen");
+    // The confirmation names what is saved with the booking.
+    p.master.antworten << [](QDialog& d) {
+      auto* belege = d.findChild<QLineEdit*>("EditBelege");
+      QVERIFY(belege->isVisibleTo(&d));
+      QCOMPARE(belege->text(), QString("Rechnung.pdf, Foto.png"));
+      d.findChild<QPushButton*>("CornerButtonBuchen")->click();
+    };
     p.master.SpeedButtonBuchen->click();
     QVERIFY(p.master.antworten.isEmpty());
     QCOMPARE(p.u.zahl("SELECT count(*) FROM QELZV_BELEGE l JOIN QELZV_BUCHUNGEN b ON b.SCHLUESSEL = "

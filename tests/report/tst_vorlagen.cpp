@@ -1,6 +1,7 @@
 #include "Papierpruefung.h"
 #include "TestUmgebung.h"
 
+#include "belege/Belege.h"
 #include "bookings/Buchungen.h"
 #include "clubs/Passwort.h"
 #include "common/Codec1252.h"
@@ -18,6 +19,8 @@
 #include "reports/Vorlagenablage.h"
 
 #include <QRegularExpression>
+#include <QBuffer>
+#include <QImage>
 #include <QtTest>
 
 using namespace zv;
@@ -433,10 +436,21 @@ class TestVorlagen : public QObject {
                                    : QStringLiteral("Journal_Finanz_4_Einzel_mit_Salden.fr3");
     // the quiet account 130: 1.234,56 since the opening, nothing in the period
     w.konto = 130;
+    // One booking of account 100 in the period carries a receipt: its row alone shows the paper clip.
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    QImage(4, 4, QImage::Format_RGB32).save(&png, "PNG");
+    const qint64 mitBeleg =
+        dc.db().execAndGet("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE BELEGNUMMER = 999020").getInt64();
+    QCOMPARE(belege::anhaengen(dc, mitBeleg, {{QStringLiteral("r.png"), png.data()}}), QString());
     berichte::Abfrage a = journalVorbereiten(dc, w);
     QString fehler;
     auto l = aufbereitet(dc, vorlage, w.zeitraum, &fehler, &a);
     QVERIFY2(l, qPrintable(fehler));
+    int klammern = 0;
+    for (const auto& seite : l->seiten)
+      for (const auto& p : seite.prims) klammern += p.art == bericht::PrimArt::Bild ? 1 : 0;
+    QCOMPARE(klammern, gesamt ? 1 : 0);
     QString csv = fromCp1252(bericht::alsCsv(*l));
     const qsizetype ab = csv.indexOf(QStringLiteral("Finanzkonto 130"));
     QVERIFY2(ab >= 0, qPrintable(csv));

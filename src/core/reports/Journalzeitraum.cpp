@@ -1,10 +1,12 @@
 #include "reports/Journalzeitraum.h"
 
+#include "belege/Belege.h"
 #include "bookings/Buchungen.h"
 #include "clubs/Wirtschaftsjahr.h"
 #include "common/Formate.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
+#include "reports/SqlQuelle.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -215,7 +217,8 @@ void stilleKontenAnfuegen(TForm_DataCon& dc, const Journalwahl& w, berichte::Abf
       }
       felder << f + QStringLiteral(" AS ") + s;
     }
-    zusatz += QStringLiteral(" UNION ALL SELECT ") + felder.join(QStringLiteral(", ")) + QStringLiteral(", 1 AS ZV_ORDNUNG");
+    zusatz += QStringLiteral(" UNION ALL SELECT ") + felder.join(QStringLiteral(", ")) + QStringLiteral(", 0 AS ") +
+              berichte::BelegAnzahlFeld + QStringLiteral(", 1 AS ZV_ORDNUNG");
   }
   if (zusatz.isEmpty() || ordnung < 0) return;
   // The ORDER BY of a compound query names result columns only: the opening-booking rank
@@ -225,7 +228,10 @@ void stilleKontenAnfuegen(TForm_DataCon& dc, const Journalwahl& w, berichte::Abf
   QString kopf = a.sql.left(ordnung);
   QString ordnungText = a.sql.mid(ordnung);
   if (!kopf.startsWith(QLatin1String("SELECT * FROM "))) return;
-  kopf.replace(0, int(qstrlen("SELECT * ")), QStringLiteral("SELECT *, %1 AS ZV_ORDNUNG ").arg(rang));
+  // The source adds the receipts' count to plain reads only; a compound one names it itself.
+  kopf.replace(0, int(qstrlen("SELECT * ")),
+               QStringLiteral("SELECT *, %1 AS %2, %3 AS ZV_ORDNUNG ")
+                   .arg(belege::anzahlAusdruck(QStringLiteral("QELZV_BUCHUNGEN")), berichte::BelegAnzahlFeld, rang));
   ordnungText.replace(rang, QStringLiteral("ZV_ORDNUNG"));
   a.sql = kopf + zusatz + ordnungText;
   a.werte += werte;

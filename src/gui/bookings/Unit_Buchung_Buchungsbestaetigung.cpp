@@ -76,6 +76,10 @@ TForm_Buchung_Buchungsbestaetigung::TForm_Buchung_Buchungsbestaetigung(zv::TForm
   EditDatum->setFixedWidth(120);
   EditBetrag->setFixedWidth(160);
   EditGegenkonto->setFixedWidth(120);
+  TextBelege = feldTitel(QStringLiteral("Belege"), this);
+  EditBelege = anzeigefeld(this, "EditBelege");
+  felder->addWidget(TextBelege, int(zeilen.size()), 0);
+  felder->addWidget(EditBelege, int(zeilen.size()), 1);
   felder->setColumnStretch(1, 1);
   haupt->addLayout(felder);
 
@@ -137,7 +141,7 @@ TForm_Buchung_Buchungsbestaetigung::TForm_Buchung_Buchungsbestaetigung(zv::TForm
 }
 
 void TForm_Buchung_Buchungsbestaetigung::setzen(const zv::Buchungseingabe& e, const std::array<QString, 4>& betraege,
-                                                bool vierBereiche) {
+                                                bool vierBereiche, const QStringList& belege) {
   EditBeleg->setText(e.beleg);
   EditDatum->setText(e.datum);
   EditBetrag->setText(e.betrag + QStringLiteral(" €"));
@@ -153,7 +157,12 @@ void TForm_Buchung_Buchungsbestaetigung::setzen(const zv::Buchungseingabe& e, co
     EditBetragBereich[i]->setText(betraege[i] + QStringLiteral(" €"));
     ZeileBereich[i]->setVisible(vierBereiche || i < 2);
   }
-  setFixedSize(549, vierBereiche ? 480 : 405);
+  EditBelege->setText(belege.join(QStringLiteral(", ")));
+  EditBelege->setCursorPosition(0);
+  EditBelege->setToolTip(belege.join(QLatin1Char('\n')));
+  TextBelege->setVisible(!belege.isEmpty());
+  EditBelege->setVisible(!belege.isEmpty());
+  setFixedSize(549, (vierBereiche ? 480 : 405) + (belege.isEmpty() ? 0 : 33));
 }
 
 void TForm_Buchung_Buchungsbestaetigung::FormShow() {

@@ -15,8 +15,10 @@ class TForm_Buchung_Buchungsbestaetigung : public BelvoroDialog {
  public:
   TForm_Buchung_Buchungsbestaetigung(zv::TForm_DataCon& dc, QWidget* parent = nullptr);
 
-  // The entry and the sphere amounts as the entry form shows them (I, W, Z, V).
-  void setzen(const zv::Buchungseingabe& e, const std::array<QString, 4>& betraege, bool vierBereiche);
+  // The entry and the sphere amounts as the entry form shows them (I, W, Z, V), and the names
+  // of the receipt files saved with it (the line shows only when there are some).
+  void setzen(const zv::Buchungseingabe& e, const std::array<QString, 4>& betraege, bool vierBereiche,
+              const QStringList& belege = {});
 
   QLabel* TextTitel = nullptr;
   QLabel* TextUntertitel = nullptr;
@@ -27,6 +29,8 @@ class TForm_Buchung_Buchungsbestaetigung : public BelvoroDialog {
   QLineEdit* EditGegenkonto = nullptr;
   QLineEdit* EditKontenbezeichnung = nullptr;
   QLineEdit* EditBemerkung = nullptr;
+  QLabel* TextBelege = nullptr;
+  QLineEdit* EditBelege = nullptr;
   std::array<QLineEdit*, 4> EditAnteil{};  // I, W, Z, V
   std::array<QLineEdit*, 4> EditBetragBereich{};
   std::array<QWidget*, 4> ZeileBereich{};

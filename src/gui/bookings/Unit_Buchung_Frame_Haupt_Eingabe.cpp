@@ -213,10 +213,12 @@ void TForm_Buchung_Frame_Haupt::BuchungSpeichern() {
     return;
   }
   if (!m_an.bestaetigung || !m_an.dialogZeigen) return;
+  QStringList belegnamen;
+  for (const zv::belege::Belegdatei& d : BelegVormerkung->dateien()) belegnamen << d.name;
   m_an.bestaetigung->setzen(e,
                             {TextIdeellBetrag2->text(), TextWirtschaftlichBetrag2->text(), TextZweckBetrag2->text(),
                              TextVermogenBetrag2->text()},
-                            dc.BooelanVierBereiche);
+                            dc.BooelanVierBereiche, belegnamen);
   m_an.dialogZeigen(*m_an.bestaetigung);
   if (dc.StringAbbruchSteuerung != TokenBuchen) return;
   dc.StringAbbruchSteuerung = TokenBuchenAbbrechen;
