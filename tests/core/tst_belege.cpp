@@ -373,7 +373,7 @@ class TestBelege : public QObject {
     const int buchungenVorher = u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN");
     const int belegnummerVorher = dc.IntegerLetzteBelegnummer;
     try {
-      BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"),
+      buchenMitBelegen(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"),
                        {{"scan.pdf", pdf()}, {"foto.png", QByteArray("\x89PNG kaputt")}});
       QFAIL("saved with a broken file");
     } catch (const BelegAbgelehnt& e) {
@@ -386,7 +386,7 @@ class TestBelege : public QObject {
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_AUDITLOG WHERE TABELLENNAME = 'BELEGE'"), 0);
     QCOMPARE(dc.IntegerLetzteBelegnummer, belegnummerVorher);
 
-    const qint64 k = BuchungSchreiben(dc, eingabe("8", "-50,00", "110", "Girokonto", {"0", "0", "0", "0"}),
+    const qint64 k = buchenMitBelegen(dc, eingabe("8", "-50,00", "110", "Girokonto", {"0", "0", "0", "0"}),
                                       {{"quittung.jpg", jpeg()}, {"scan.pdf", pdf()}});
     const qint64 partner = dc.db()
                                .execAndGet("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110 AND "
@@ -399,12 +399,12 @@ class TestBelege : public QObject {
     Daten_Festschreiben(dc);
     dc.StringVerarbeitungsStatus = "ändern";
     dc.IntegerAenderungsschluesselMerker = k;
-    QVERIFY_THROWS_EXCEPTION(BelegAbgelehnt, BuchungSchreiben(dc, eingabe("8", "-60,00", "110", "Girokonto",
+    QVERIFY_THROWS_EXCEPTION(BelegAbgelehnt, buchenMitBelegen(dc, eingabe("8", "-60,00", "110", "Girokonto",
                                                                           {"0", "0", "0", "0"}),
                                                               {{"nochmal.pdf", pdf()}}));
     QCOMPARE(namen(belegeDerBuchung(dc, k)), QStringList({"quittung.jpg", "scan.pdf"}));
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE BELEGNUMMER = 8"), 2);
-    const qint64 neu = BuchungSchreiben(dc, eingabe("8", "-60,00", "110", "Girokonto", {"0", "0", "0", "0"}),
+    const qint64 neu = buchenMitBelegen(dc, eingabe("8", "-60,00", "110", "Girokonto", {"0", "0", "0", "0"}),
                                         {{"foto.png", png()}});
     dc.StringVerarbeitungsStatus = "neu";
     QCOMPARE(namen(belegeDerBuchung(dc, neu)), QStringList({"quittung.jpg", "scan.pdf", "foto.png"}));

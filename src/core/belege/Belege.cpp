@@ -276,6 +276,30 @@ QString anhaengen(TForm_DataCon& dc, qint64 buchung, const QList<Belegdatei>& da
   }
 }
 
+BelegAbgelehnt::BelegAbgelehnt(const QString& meldung)
+    : std::runtime_error((QString(meldung).remove(keineDatenVeraendert) +
+                          QStringLiteral("\r\rDie Buchung wurde nicht gespeichert."))
+                             .toStdString()) {}
+
+qint64 buchenMitBelegen(TForm_DataCon& dc, const Buchungseingabe& e, const QList<Belegdatei>& dateien) {
+  if (dateien.isEmpty()) return BuchungSchreiben(dc, e);
+  const double saldo = dc.FloatVevOvTot;
+  const int beleg = dc.IntegerLetzteBelegnummer;
+  const QDate datum = dc.DateLetztesBuchungsdatum;
+  try {
+    Transaktion t(dc.db());
+    const qint64 schluessel = BuchungSchreiben(dc, e);
+    if (const QString fehler = anhaengen(dc, schluessel, dateien); !fehler.isEmpty()) throw BelegAbgelehnt(fehler);
+    t.commit();
+    return schluessel;
+  } catch (...) {
+    dc.FloatVevOvTot = saldo;
+    dc.IntegerLetzteBelegnummer = beleg;
+    dc.DateLetztesBuchungsdatum = datum;
+    throw;
+  }
+}
+
 bool entfernbar(TForm_DataCon& dc, const Beleg& b) {
   try {
     return !buchungLesen(dc, b.BUCHUNGSSCHLUESSEL).istFestgeschrieben();

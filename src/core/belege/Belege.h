@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QTime>
+#include <stdexcept>
 
 namespace SQLite {
 class Database;
@@ -17,6 +18,7 @@ class Database;
 
 namespace zv {
 class TForm_DataCon;
+struct Buchungseingabe;
 }
 
 namespace zv::belege {
@@ -73,6 +75,15 @@ QString sicherungOhneBelegeHinweis(int anzahl);
 // Attaches the files to the live booking, all or none. Empty on success, else the German
 // message (nothing changed then).
 QString anhaengen(TForm_DataCon& dc, qint64 buchung, const QList<Belegdatei>& dateien);
+// A receipt to be saved with a booking was refused; the booking was not saved either.
+class BelegAbgelehnt : public std::runtime_error {
+ public:
+  explicit BelegAbgelehnt(const QString& meldung);
+};
+// Writes the booking as BuchungSchreiben does and attaches `dateien` to it in the same
+// transaction (a transfer's rows share them): a refused file leaves the booking unsaved
+// (BelegAbgelehnt) and the data module's entry state as it was. Returns the new key.
+qint64 buchenMitBelegen(TForm_DataCon& dc, const Buchungseingabe& e, const QList<Belegdatei>& dateien);
 // Removes one receipt of an unlocked booking. Empty on success, else the German message.
 QString entfernen(TForm_DataCon& dc, qint64 beleg);
 // Whether the receipt may be removed (its booking is not locked).

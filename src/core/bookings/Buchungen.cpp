@@ -275,11 +275,6 @@ void kontosaldoPruefen(TForm_DataCon& dc, int konto, Geld aenderung, qint64 ohne
   (void)(kontosumme(dc, konto, ohneSchluessel) + aenderung);
 }
 
-BelegAbgelehnt::BelegAbgelehnt(const QString& meldung)
-    : std::runtime_error((QString(meldung).remove(QStringLiteral("\r\rEs wurden keine Daten verändert.")) +
-                          QStringLiteral("\r\rDie Buchung wurde nicht gespeichert."))
-                             .toStdString()) {}
-
 SaldoUeberlauf::SaldoUeberlauf(int konto)
     : std::range_error(QStringLiteral("Mit dieser Änderung würde der laufende Saldo des Finanzkontos %1 in der "
                                       "Buchungsliste die Grenze von 9.999.999.999,99 € überschreiten. Die Änderung "
@@ -370,7 +365,7 @@ void ohneSpurEntfernen(TForm_DataCon& dc, const BuchungZeile& b) {
 
 }  // namespace
 
-qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e, const QList<belege::Belegdatei>& neueBelege) {
+qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
   SQLite::Database& db = dc.db();
   const std::optional<double> gelesen = betragLesen(e.betrag);
   const auto datum = parseDatum(e.datum);
@@ -447,9 +442,6 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e, const QList
     laufendeSaldenPruefen(dc, dc.IntegerAktFinKto);
     if (umbuchung) laufendeSaldenPruefen(dc, gegenkonto);
     if (geaendert) belege::aenderungUebernehmen(dc, *geaendert, belegeAlt, b.SCHLUESSEL);
-    if (!neueBelege.isEmpty())
-      if (const QString fehler = belege::anhaengen(dc, b.SCHLUESSEL, neueBelege); !fehler.isEmpty())
-        throw BelegAbgelehnt(fehler);
     t.commit();
     return b.SCHLUESSEL;
   } catch (...) {

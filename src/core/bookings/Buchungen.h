@@ -2,7 +2,6 @@
 // Bookings of a financial account: the split over the spheres, saving (a transfer as a
 // pair of rows), reversal, deletion and locking, and the account's list with its
 // running balance.
-#include "belege/Belegpruefung.h"
 #include "data/Zeilen.h"
 
 #include <QList>
@@ -110,17 +109,10 @@ class SaldoUeberlauf : public std::range_error {
  public:
   explicit SaldoUeberlauf(int konto);
 };
-// A receipt to be saved with a booking was refused; the booking was not saved either.
-class BelegAbgelehnt : public std::runtime_error {
- public:
-  explicit BelegAbgelehnt(const QString& meldung);
-};
 // Writes the booking (a transfer with its mirror row). In change mode
 // (StringVerarbeitungsStatus "ändern") the old booking IntegerAenderungsschluesselMerker is
-// reversed (locked) or removed first, in the same transaction. `belege` are attached to the
-// new booking in that transaction too (a transfer's rows share them): a refused file leaves the
-// booking unsaved. Returns the new key.
-qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e, const QList<belege::Belegdatei>& belege = {});
+// reversed (locked) or removed first, in the same transaction. Returns the new key.
+qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e);
 
 // --- change, reversal, deletion, locking
 

@@ -1,6 +1,7 @@
 #include "import/Kontoauszugimport.h"
 
 #include "accounts/Kontenwahl.h"
+#include "belege/Belege.h"
 #include "clubs/Vereine.h"
 #include "common/Codec1252.h"
 #include "common/Formate.h"
@@ -657,7 +658,7 @@ QString saldoVergleich(TForm_DataCon& dc, const std::optional<Saldo>& endsaldo, 
 
 Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QString& datei,
                                        const QList<Importposten>& posten, const std::optional<Saldo>& endsaldo,
-                                       const QList<belege::Belegdatei>& beleg) {
+                                       const std::optional<Auszugsbeleg>& beleg) {
   Buchungsergebnis r;
   const AufKonto auf(dc, konto);
   konto = dc.IntegerAktFinKto;
@@ -706,6 +707,8 @@ Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QStri
   const QString statusVorher = dc.StringVerarbeitungsStatus;
   dc.StringVerarbeitungsStatus = QStringLiteral("neu");  // never replaces a booking being changed
   SQLite::Database& db = dc.db();
+  QList<belege::Belegdatei> belegdateien;
+  if (beleg) belegdateien << belege::Belegdatei{beleg->name, beleg->inhalt};
   try {
     Transaktion t(db);
     // Each booking checks the running balance it makes; it starts from the account as stored.
@@ -719,7 +722,7 @@ Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QStri
     const std::string heute = s(datumDb(dc.uhr().heute())), jetzt = s(zeitDb(dc.uhr().jetzt()));
     QList<int> zeilen;
     for (const auto& [i, p, e] : eingaben) {
-      const qint64 buchung = BuchungSchreiben(dc, e, beleg);
+      const qint64 buchung = belege::buchenMitBelegen(dc, e, belegdateien);
       ins.reset();
       ins.bind(1, static_cast<int64_t>(schluessel++));
       ins.bind(2, s(dc.StringAktVereinsNummer));

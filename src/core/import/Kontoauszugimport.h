@@ -160,9 +160,13 @@ struct Buchungsergebnis {
 // imported lines. A duplicate is booked only when confirmed. Whatever fails after the
 // commit still reports the rows as booked. `beleg` (the statement as PDF or picture, when the
 // treasurer chose one) is attached to every booked row in the same transaction.
+struct Auszugsbeleg {
+  QString name;
+  QByteArray inhalt;
+};
 Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QString& datei,
                                        const QList<Importposten>& posten, const std::optional<Saldo>& endsaldo,
-                                       const QList<belege::Belegdatei>& beleg = {});
+                                       const std::optional<Auszugsbeleg>& beleg = std::nullopt);
 inline Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, const QString& datei, const QList<Importposten>& posten,
                                               const std::optional<Saldo>& endsaldo) {
   return markierteZeilenBuchen(dc, 0, datei, posten, endsaldo);

@@ -228,8 +228,8 @@ void TForm_Buchung_Frame_Haupt::BuchungSpeichern() {
   qint64 schluessel = 0;
   const bool mitBelegen = !BelegVormerkung->dateien().isEmpty();
   try {
-    schluessel = zv::BuchungSchreiben(dc, e, BelegVormerkung->dateien());
-  } catch (const zv::BelegAbgelehnt& ex) {
+    schluessel = zv::belege::buchenMitBelegen(dc, e, BelegVormerkung->dateien());
+  } catch (const zv::belege::BelegAbgelehnt& ex) {
     gitterBindung(true);
     dc.meldungen().info(QString::fromStdString(ex.what()));
     return;

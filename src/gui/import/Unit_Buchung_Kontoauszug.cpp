@@ -290,13 +290,13 @@ void TForm_Buchung_Kontoauszug::ButtonAuszugsbelegClick() {
     m_dc.meldungen().info(a.fehler);
     return;
   }
-  m_auszugsbeleg = a.dateien;
-  m_belegText->setText(QStringLiteral("Beleg zu jeder gebuchten Zeile: %1").arg(m_auszugsbeleg[0].name));
+  m_auszugsbeleg = zv::import::Auszugsbeleg{a.dateien[0].name, a.dateien[0].inhalt};
+  m_belegText->setText(QStringLiteral("Beleg zu jeder gebuchten Zeile: %1").arg(m_auszugsbeleg->name));
   m_ohneBeleg->show();
 }
 
 void TForm_Buchung_Kontoauszug::ButtonOhneBelegClick() {
-  m_auszugsbeleg.clear();
+  m_auszugsbeleg.reset();
   m_belegText->setText(QStringLiteral("Kein Beleg gewählt"));
   m_ohneBeleg->hide();
 }
@@ -540,8 +540,7 @@ void TForm_Buchung_Kontoauszug::buchen() {
     return;
   }
   QString gebucht = QStringLiteral("Es wurden %1 Zeilen des Kontoauszugs gebucht.").arg(r.gebucht);
-  if (!m_auszugsbeleg.isEmpty())
-    gebucht += QStringLiteral(" Jede hat den Beleg \"%1\".").arg(m_auszugsbeleg[0].name);
+  if (m_auszugsbeleg) gebucht += QStringLiteral(" Jede hat den Beleg \"%1\".").arg(m_auszugsbeleg->name);
   if (m_konto != m_dc.IntegerAktFinKto)
     gebucht += QStringLiteral("\r\rSie stehen im Finanzkonto %1.").arg(m_kontowahl->currentText());
   m_dc.meldungen().info(gebucht);

@@ -92,7 +92,7 @@ class TForm_Buchung_Kontoauszug : public BelvoroDialog {
   int m_konto = 0;
   std::optional<zv::import::Saldo> m_endsaldo;
   bool m_gebucht = false;
-  QList<zv::belege::Belegdatei> m_auszugsbeleg;
+  std::optional<zv::import::Auszugsbeleg> m_auszugsbeleg;
   QLabel* m_belegText;
   QPushButton* m_ohneBeleg;
 };
