@@ -216,6 +216,13 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
     z.zeile(nr);
     z.zeile(formatDatum(heute) + QStringLiteral(" - ") + formatZeit(dc.uhr().jetzt()));
     for (int j : jahre) z.zeile(QStringLiteral("%1").arg(j, 4, 10, QLatin1Char('0')));
+    {
+      // Room for the bookings up front (a line is some 250 bytes), so the buffer is not copied while it grows.
+      SQLite::Statement q(db, "SELECT count(*) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?");
+      q.bind(1, nr.toStdString());
+      q.executeStep();
+      z.platz(q.getColumn(0).getInt64() * 320);
+    }
 
     VereinZeile v;
     {

@@ -198,6 +198,7 @@ template <class Aus>
 void verschluesseln(Aus& aus, QStringView wert, const Vereinsschluessel& versaetze, const Zufall& zufall) {
   if (wert.isEmpty()) return;
   const std::vector<int>& tabelle = codes();
+  const char* const stellen = dreiStellen(0);
   int r = zufall();
   for (qsizetype i = 0; i < wert.size(); ++i) {
     if (++r > 9) r = 1;
@@ -206,7 +207,7 @@ void verschluesseln(Aus& aus, QStringView wert, const Vereinsschluessel& versaet
     if (code < 0) {
       aus.unbekannt(wert[i]);
     } else {
-      const char* n = dreiStellen(code + versaetze(int(i) + 1) + 3 * r);
+      const char* n = stellen + 3 * (code + versaetze(int(i) + 1) + 3 * r);
       aus.ziffern(char('0' + r), n[0], n[1], n[2]);
     }
   }
