@@ -545,6 +545,60 @@ class TestBuchungen : public QObject {
     pruefen(FinanzkontoWechseln(dc));
   }
 
+  // A long mixed run against the list from scratch: every step, in every order.
+  void gemerkteListeGemischt() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinsjahrMitKonten(dc);
+    QRandomGenerator zufall(4711);
+    QList<qint64> eigene;
+    for (int schritt = 0; schritt < 80; ++schritt) {
+      dc.StringAktSort = sortierungen()[zufall.bounded(3) == 0 ? zufall.bounded(3) : 1].sql;
+      const Buchungsliste l = FinanzkontoWechseln(dc);
+      SQLite::Statement q(dc.db(), ("SELECT SCHLUESSEL, SUM(BETRAG) OVER (ORDER BY " + kontoSortierung(dc.StringAktSort) +
+                                    " ROWS UNBOUNDED PRECEDING) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND "
+                                    "STORNOSCHLUESSEL IS NULL ORDER BY " + kontoSortierung(dc.StringAktSort))
+                                       .toStdString());
+      int i = 0;
+      while (q.executeStep()) {
+        QVERIFY(i < l.zeilen.size());
+        QCOMPARE(l.zeilen[i].SCHLUESSEL, q.getColumn(0).getInt64());
+        QCOMPARE(l.zeilen[i].TOT_LINE.roh(), q.getColumn(1).getInt64());
+        QCOMPARE(buchungLesen(dc, l.zeilen[i].SCHLUESSEL), l.zeilen[i]);
+        ++i;
+      }
+      QCOMPARE(i, l.zeilen.size());
+      VerbuchungVorbereiten(dc, l.zeilen);
+
+      const int art = zufall.bounded(10);
+      const QString datum = formatDatum(QDate(2024, 1, 1).addDays(zufall.bounded(366)));
+      const QString betrag = QString::number(zufall.bounded(-5000, 5000)) + "," + QString::number(zufall.bounded(10, 99));
+      const QString beleg = QString::number(zufall.bounded(1, 40));
+      if (art <= 4 || eigene.isEmpty()) {
+        dc.StringVerarbeitungsStatus = "neu";
+        const bool umbuchung = art == 4;
+        eigene << BuchungSchreiben(dc, eingabe(beleg, datum, betrag, umbuchung ? "110" : "600",
+                                               umbuchung ? "Girokonto" : "Porto", {"100", "0", "0", "0"}));
+        continue;
+      }
+      const qint64 k = eigene.takeAt(zufall.bounded(int(eigene.size())));
+      if (buchungLesen(dc, k).STORNOSCHLUESSEL) continue;
+      if (art == 5 || art == 6) {
+        if (art == 6) Daten_Festschreiben(dc);
+        dc.StringVerarbeitungsStatus = "ändern";
+        dc.IntegerAenderungsschluesselMerker = k;
+        eigene << BuchungSchreiben(dc, eingabe(beleg, datum, betrag, "600", "Porto", {"100", "0", "0", "0"}));
+      } else if (art == 7) {
+        Buchung_Stornieren(dc, k);
+      } else if (art == 8) {
+        Buchung_Loeschen(dc, k);
+      } else {
+        dc.db().exec(QString("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE SCHLUESSEL = %1").arg(k).toStdString());
+        eigene << k;
+      }
+    }
+  }
+
   void listeWechseltKonto() {
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
