@@ -449,7 +449,8 @@ class TestBuchungen : public QObject {
     QTest::addColumn<QString>("schritt");
     const QStringList schritte{"neu am Ende", "neu früh", "Umbuchung", "ändern", "ändern festgeschrieben",
                                "stornieren", "löschen", "fremdes UPDATE", "Salden überschrieben",
-                               "zurückgerollt", "in fremder Transaktion", "Sortierung gewechselt"};
+                               "zurückgerollt", "in fremder Transaktion", "Sortierung gewechselt",
+                               "Tabelle neu aufgebaut"};
     for (const Sortierung& o : sortierungen())
       for (const QString& s : schritte)
         QTest::newRow(qPrintable(o.sql + " / " + s)) << o.sql << s;
@@ -531,6 +532,11 @@ class TestBuchungen : public QObject {
       neu("12", "03.01.2024", "8,00");
       pruefen(FinanzkontoWechseln(dc));
       t.commit();
+    } else if (schritt == "Tabelle neu aufgebaut") {
+      // Rows gone without a counted change: only the schema says so.
+      dc.db().exec("ALTER TABLE QELZV_BUCHUNGEN RENAME TO ALT");
+      dc.db().exec(QString("CREATE TABLE QELZV_BUCHUNGEN AS SELECT * FROM ALT WHERE SCHLUESSEL <> %1").arg(k[0]).toStdString());
+      dc.db().exec("DROP TABLE ALT");
     } else if (schritt == "Sortierung gewechselt") {
       dc.StringAktSort = sortierung == sortierungen()[2].sql ? sortierungen()[0].sql : sortierungen()[2].sql;
       pruefen(FinanzkontoWechseln(dc));

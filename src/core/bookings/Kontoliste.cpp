@@ -20,11 +20,13 @@ namespace {
 // Which database state a kept list belongs to. The mark tells connections apart (a new one,
 // even at the same address, has none); the change counter counts every row any statement
 // of the connection wrote, triggers included; the data version moves with every commit of
-// another connection.
+// another connection; the schema version with every table dropped or built again, which
+// the counter does not see.
 struct Stand {
   qint64 marke = 0;
   qint64 aenderungen = 0;
   qint64 datenversion = 0;
+  qint64 schema = 0;
   bool operator==(const Stand&) const = default;
 };
 
@@ -42,9 +44,10 @@ Stand standLesen(SQLite::Database& db) {
     q.exec();
   }
   {
-    SQLite::Statement q(db, "PRAGMA data_version");
+    SQLite::Statement q(db, "SELECT data_version, schema_version FROM pragma_data_version, main.pragma_schema_version");
     q.executeStep();
     s.datenversion = q.getColumn(0).getInt64();
+    s.schema = q.getColumn(1).getInt64();
   }
   s.aenderungen = sqlite3_total_changes64(db.getHandle());
   return s;
