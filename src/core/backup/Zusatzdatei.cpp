@@ -159,6 +159,10 @@ bool hatZusaetze(TForm_DataCon& dc) {
 
 }  // namespace
 
+QHash<QString, QList<qint64>> buchungsgruppen(TForm_DataCon& dc, int jahr) {
+  return gruppen(dc.db(), dc.StringAktVereinsNummer, jahr);
+}
+
 QString pfadZu(const QString& sicherung) {
   const QFileInfo f(sicherung);
   if (f.suffix().isEmpty() || f.suffix().compare(Endung, Qt::CaseInsensitive) == 0)
