@@ -35,6 +35,19 @@ QByteArray echtesPdf(const QString& text, int seiten) {
   return b.data();
 }
 
+// The PDF turned by /Rotate, as a scanner stores a page put in across.
+QByteArray gedreht(const QByteArray& pdf, int grad) {
+  QTemporaryDir tmp;
+  QFile f(tmp.filePath("a.pdf"));
+  f.open(QIODevice::WriteOnly);
+  f.write(pdf);
+  f.close();
+  QProcess::execute("qpdf", {QStringLiteral("--rotate=+%1").arg(grad), tmp.filePath("a.pdf"), tmp.filePath("b.pdf")});
+  QFile g(tmp.filePath("b.pdf"));
+  g.open(QIODevice::ReadOnly);
+  return g.readAll();
+}
+
 QByteArray bild(const char* format, QSize groesse) {
   QImage i(groesse, QImage::Format_RGB32);
   i.fill(QColor(200, 30, 30));
@@ -67,6 +80,7 @@ struct Buecher {
     const qint64 zwei = BuchungSchreiben(dc, eingabe("2", "-1234,50", "600", "Kontoführung"));
     BuchungSchreiben(dc, eingabe("4", "1,00", "200", "Mitgliedsbeiträge"));  // no receipt: not in the binder
     const qint64 fuenf = BuchungSchreiben(dc, eingabe("5", "2,00", "200", "Mitgliedsbeiträge"));
+    const qint64 sechs = BuchungSchreiben(dc, eingabe("6", "3,00", "200", "Mitgliedsbeiträge"));
     [&] {
       QCOMPARE(belege::anhaengen(dc, eins, {{"rechnung.pdf", echtesPdf("Rechnung", 2)}}), QString());
       QCOMPARE(belege::anhaengen(dc, zwei, {{"quittung.png", bild("PNG", {300, 400})}, {"foto.jpg", bild("JPG", {800, 600})}}),
@@ -74,6 +88,9 @@ struct Buecher {
       // Sound as far as the check on attaching goes, but no page to show.
       QCOMPARE(belege::anhaengen(dc, drei, {{"leer.pdf", pdf()}}), QString());
       QCOMPARE(belege::anhaengen(dc, fuenf, {{"verloren.pdf", echtesPdf("Verloren", 1)}}), QString());
+      QCOMPARE(belege::anhaengen(dc, sechs, {{"quer.pdf", gedreht(echtesPdf("Quer", 1), 90)}, {"kopf.pdf", gedreht(echtesPdf("Kopf", 1), 180)},
+                                            {"links.pdf", gedreht(echtesPdf("Links", 1), 270)}}),
+               QString());
     }();
     // The stored content of the last one went bad.
     dc.db().exec("UPDATE QELZV_BELEG_INHALTE SET INHALT = X'00' WHERE HASH = (SELECT HASH FROM QELZV_BELEGE WHERE "
@@ -95,12 +112,12 @@ class TestBelegmappe : public QObject {
     const QString datei = tmp.filePath(QStringLiteral("mappe.pdf"));
     const belegmappe::Ergebnis e = belegmappe::schreiben(b.dc, QStringLiteral("4711"), 2024, datei);
     QCOMPARE(e.fehler, QString());
-    QCOMPARE(e.belege, 5);
-    QCOMPARE(e.seiten, 6);
+    QCOMPARE(e.belege, 8);
+    QCOMPARE(e.seiten, 9);
     QCOMPARE(e.unlesbar, 2);
     QVERIFY(QFileInfo(datei).size() > 0);
     QCOMPARE(programm({"qpdf", "--check", datei}).contains("No syntax or stream encoding errors"), true);
-    QVERIFY(programm({"pdfinfo", datei}).contains(QRegularExpression("Pages:\\s+6\\n")));
+    QVERIFY(programm({"pdfinfo", datei}).contains(QRegularExpression("Pages:\\s+9\\n")));
 
     struct Seite {
       QString stempel, inhalt;
@@ -112,7 +129,11 @@ class TestBelegmappe : public QObject {
         {"Beleg 2 · 03.02.2024 · -1.234,50 € Konto 100 Kasse · Gegenkonto 600 Kontoführung · quittung.png", ""},
         {"Beleg 2 · 03.02.2024 · -1.234,50 €", "foto.jpg"},
         {"Beleg 3 · 03.02.2024 · 7,00 €", "Dieser Beleg kann nicht dargestellt werden. Datei: leer.pdf Grund: Die PDF-Datei ist beschädigt"},
-        {"Beleg 5 · 03.02.2024 · 2,00 €", "Datei: verloren.pdf Grund: Der Inhalt fehlt in der Datenbank oder ist beschädigt."}};
+        {"Beleg 5 · 03.02.2024 · 2,00 €", "Datei: verloren.pdf Grund: Der Inhalt fehlt in der Datenbank oder ist beschädigt."},
+        // Turned pages: the band stays above what the reader sees.
+        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge · quer.pdf", ""},
+        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge · kopf.pdf", ""},
+        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge · links.pdf", ""}};
     for (int i = 0; i < erwartet.size(); ++i) {
       const QString t = seitentext(datei, i + 1);
       QVERIFY2(t.startsWith(erwartet[i].stempel), qPrintable(QStringLiteral("Seite %1: %2").arg(i + 1).arg(t)));
@@ -127,7 +148,8 @@ class TestBelegmappe : public QObject {
     QCOMPARE(titel, (QStringList{"Beleg 1 · 03.02.2024 · 12,34 € · Konto 100 / 200 @1",
                                  "Beleg 2 · 03.02.2024 · -1.234,50 € · Konto 100 / 600 @3",
                                  "Beleg 3 · 03.02.2024 · 7,00 € · Konto 100 / 200 @5",
-                                 "Beleg 5 · 03.02.2024 · 2,00 € · Konto 100 / 200 @6"}));
+                                 "Beleg 5 · 03.02.2024 · 2,00 € · Konto 100 / 200 @6",
+                                 "Beleg 6 · 03.02.2024 · 3,00 € · Konto 100 / 200 @7"}));
   }
 
   // The binder never lands on a file of the program; a year without receipts writes nothing.
