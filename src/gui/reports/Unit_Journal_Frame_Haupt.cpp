@@ -264,12 +264,15 @@ void TForm_Journal_Frame_Haupt::SpeedButtonBelegmappeClick() {
     m_dc->meldungen().info(e.fehler);
     return;
   }
-  QString text = QStringLiteral("Die Belegmappe wurde gespeichert (%1 Belege auf %2 Seiten):\r%3")
-                     .arg(e.belege)
-                     .arg(e.seiten)
-                     .arg(QDir::toNativeSeparators(datei));
+  QString text = QStringLiteral("Die Belegmappe wurde gespeichert (%1 auf %2):\r%3")
+                     .arg(e.belege == 1 ? QStringLiteral("1 Beleg") : QStringLiteral("%1 Belege").arg(e.belege),
+                          e.seiten == 1 ? QStringLiteral("1 Seite") : QStringLiteral("%1 Seiten").arg(e.seiten),
+                          QDir::toNativeSeparators(datei));
   if (e.unlesbar > 0)
-    text += QStringLiteral("\r\r%1 Belege konnten nicht dargestellt werden; an ihrer Stelle steht eine Seite, die das sagt.")
-                .arg(e.unlesbar);
+    text += e.unlesbar == 1 ? QStringLiteral("\r\r1 Beleg konnte nicht dargestellt werden; an seiner Stelle steht eine Seite, "
+                                             "die das sagt.")
+                            : QStringLiteral("\r\r%1 Belege konnten nicht dargestellt werden; an ihrer Stelle steht je "
+                                             "eine Seite, die das sagt.")
+                                  .arg(e.unlesbar);
   m_dc->meldungen().info(text);
 }
