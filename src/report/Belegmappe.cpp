@@ -121,13 +121,15 @@ QByteArray stempelInhalt(const Eintrag& e, int seite, int seiten, double b, doub
                  ' ' + zahl(h) + " l S 0 g\n";
   const double y1 = h + band - rand - groesse * 0.8;
   const double y2 = y1 - groesse * 1.3;
+  const double y3 = y2 - groesse * 1.15;
   s += textBefehl(SchriftFett, groesse, rand, y1, gekuerzt(kopf, platz, groesse, true));
-  s += textBefehl(Schrift, groesse * 0.9, rand, y2, gekuerzt(zeile + QStringLiteral(" · ") + datei, platz, groesse * 0.9, false));
+  s += textBefehl(Schrift, groesse * 0.9, rand, y2, gekuerzt(zeile, platz, groesse * 0.9, false));
+  s += "0.3 g\n" + textBefehl(Schrift, groesse * 0.8, rand, y3, gekuerzt(datei, platz, groesse * 0.8, false));
   return s + "Q\n";
 }
 
 double schriftgroesse(double b) { return std::clamp(b / 62.0, 5.0, 9.0); }
-double bandhoehe(double groesse) { return groesse * 3.7; }
+double bandhoehe(double groesse) { return groesse * 4.8; }
 
 // Adds the stamp band above the page as it is shown (its /Rotate taken into account): the box
 // grows by the band, the page's own drawing is clipped to where it was.
@@ -242,9 +244,11 @@ QList<QPDFObjectHandle> bildSeiten(QPDF& pdf, const QByteArray& daten, QString& 
   puffer.open(QIODevice::ReadOnly);
   QImageReader leser(&puffer);
   leser.setAutoTransform(true);
+  const int bilder = std::max(1, leser.imageCount());  // asked first: the TIFF reader forgets the count otherwise
   const bool jpeg = leser.format() == "jpeg";
   const bool gedreht = leser.transformation() != QImageIOHandler::TransformationNone;
-  do {
+  for (int nr = 0; nr < bilder; ++nr) {
+    if (nr > 0 && !leser.jumpToImage(nr)) break;
     QPDFObjectHandle bild = QPDFObjectHandle::newStream(&pdf);
     QPDFObjectHandle dict = QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Image /BitsPerComponent 8 >>");
     int bw = 0, bh = 0;
@@ -304,7 +308,7 @@ QList<QPDFObjectHandle> bildSeiten(QPDF& pdf, const QByteArray& daten, QString& 
     const QByteArray inhalt = "q " + zahl(w) + " 0 0 " + zahl(h) + ' ' + zahl((sb - w) / 2) + ' ' + zahl((sh - h) / 2) + " cm /Bild Do Q\n";
     seiten << neueSeite(pdf, sb, sh, inhalt, bild);
     if (kopf) break;
-  } while (leser.jumpToNextImage());
+  }
   return seiten;
 }
 

@@ -123,17 +123,17 @@ class TestBelegmappe : public QObject {
       QString stempel, inhalt;
     };
     const QList<Seite> erwartet{
-        {"Beleg 1 · 03.02.2024 · 12,34 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge · rechnung.pdf, Seite 1 von 2",
+        {"Beleg 1 · 03.02.2024 · 12,34 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge rechnung.pdf, Seite 1 von 2",
          "Rechnung Seite 1"},
         {"Beleg 1 · 03.02.2024 · 12,34 €", "Rechnung Seite 2"},
-        {"Beleg 2 · 03.02.2024 · -1.234,50 € Konto 100 Kasse · Gegenkonto 600 Kontoführung · quittung.png", ""},
+        {"Beleg 2 · 03.02.2024 · -1.234,50 € Konto 100 Kasse · Gegenkonto 600 Kontoführung quittung.png", ""},
         {"Beleg 2 · 03.02.2024 · -1.234,50 €", "foto.jpg"},
         {"Beleg 3 · 03.02.2024 · 7,00 €", "Dieser Beleg kann nicht dargestellt werden. Datei: leer.pdf Grund: Die PDF-Datei ist beschädigt"},
         {"Beleg 5 · 03.02.2024 · 2,00 €", "Datei: verloren.pdf Grund: Der Inhalt fehlt in der Datenbank oder ist beschädigt."},
         // Turned pages: the band stays above what the reader sees.
-        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge · quer.pdf", ""},
-        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge · kopf.pdf", ""},
-        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge · links.pdf", ""}};
+        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge quer.pdf", ""},
+        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge kopf.pdf", ""},
+        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge links.pdf", ""}};
     for (int i = 0; i < erwartet.size(); ++i) {
       const QString t = seitentext(datei, i + 1);
       QVERIFY2(t.startsWith(erwartet[i].stempel), qPrintable(QStringLiteral("Seite %1: %2").arg(i + 1).arg(t)));
