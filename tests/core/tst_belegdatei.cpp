@@ -167,6 +167,7 @@ class TestBelegdatei : public QObject {
     QTest::newRow("Ordner") << "ordner" << datei + "Sie ist keine Datei.";
     QTest::newRow("andere Sicherung") << "fremd" << datei + "Sie gehört nicht zu dieser Sicherungsdatei";
     QTest::newRow("anderer Verein") << "verein" << datei + "Sie gehört zu einem anderen Verein.";
+    QTest::newRow("Name mit Ordner") << "name" << datei + "Sie ist beschädigt.";
     QTest::newRow("falscher Inhalt")
         << "inhalt" << "Das Buchungsjahr 2024 konnte nicht zurückgeladen werden: Der Beleg „spaet.tif“ in der Belegdatei ist beschädigt";
   }
@@ -192,6 +193,7 @@ class TestBelegdatei : public QObject {
     else if (art == "gross") neu = mitIndex(echt, index(echt).replace(QByteArray("\"groesse\":") + QByteArray::number(tiff().size()), "\"groesse\":30000000"));
     else if (art == "hash") neu = mitIndex(echt, index(echt).replace(sha256(tiff()).toLatin1(), QByteArray(64, 'a')));
     else if (art == "verein") neu = mitIndex(echt, index(echt).replace("\"verein\":\"4711\"", "\"verein\":\"4712\""));
+    else if (art == "name") neu = mitIndex(echt, index(echt).replace("\"spaet.tif\"", "\"../../spaet.tif\""));
     else if (art == "inhalt") neu[neu.size() - 2] = char(neu[neu.size() - 2] ^ 1);  // the last content is the TIFF
     QVERIFY(neu != echt || art == "link" || art == "ordner" || art == "fremd");
     if (art == "link") {

@@ -58,6 +58,12 @@ bool istHash(const QString& h) {
   return true;
 }
 
+// A receipt keeps its original name without any folder; a name from outside must not carry one.
+bool dateinameOhneOrdner(const QString& n) {
+  return !n.isEmpty() && n.size() <= 260 && !n.contains(QLatin1Char('/')) && !n.contains(QLatin1Char('\\')) &&
+         n != QLatin1String(".") && n != QLatin1String("..");
+}
+
 bool ganzzahl(const QJsonValue& v, qint64 min, qint64 max) {
   if (!v.isDouble()) return false;
   const double d = v.toDouble();
@@ -227,7 +233,7 @@ Gelesen lesen(TForm_DataCon& dc, const QString& sicherung) {
     const QJsonObject z = w.toObject();
     if (!ganzzahl(z.value(QStringLiteral("JAHR")), 1, 9999) || !g.inhalte.contains(z.value(QStringLiteral("HASH")).toString()) ||
         !z.value(BuchungFeld).isString() || !ganzzahl(z.value(PlatzFeld), 0, std::numeric_limits<int>::max()) ||
-        z.value(QStringLiteral("DATEINAME")).toString().isEmpty() ||
+        !dateinameOhneOrdner(z.value(QStringLiteral("DATEINAME")).toString()) ||
         !belege::artNachMimeTyp(z.value(QStringLiteral("DATEITYP")).toString()))
       return abgelehnt(beschaedigt);
     g.zeilen << z;
