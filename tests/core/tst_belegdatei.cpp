@@ -148,6 +148,24 @@ class TestBelegdatei : public QObject {
     QVERIFY(!QFileInfo::exists(belegdatei::pfadZu(datei)));
   }
 
+  // Where the receipts file cannot be written, the backup says so; the backup file itself is there.
+  void nichtSchreibbar() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    gebucht(dc);
+    const QString datei = u.tmp.filePath(QStringLiteral("S.ZVS"));
+    QVERIFY(QDir().mkpath(belegdatei::pfadZu(datei)));
+    Datensichern(dc);
+    u.meldungen.texte.clear();
+    QVERIFY(!Dateikopieren(dc, datei, true, true));
+    QCOMPARE(u.meldungen.texte.size(), 2);
+    QVERIFY2(u.meldungen.texte[0].startsWith(QStringLiteral("Die Buchungen wurden gesichert, die Belege aber nicht:")),
+             qPrintable(u.meldungen.texte[0]));
+    QVERIFY(u.meldungen.texte[0].contains(QStringLiteral("An dieser Stelle liegt ein Ordner")));
+    QVERIFY(QFileInfo(datei).size() > 0);
+    QVERIFY(QFileInfo(belegdatei::pfadZu(datei)).isDir());
+  }
+
   // A receipts file that is damaged, cut, foreign, too large, a link or a folder, or holds a
   // content that does not match its hash, is refused in German; nothing changes.
   void feindlicheBelegdatei_data() {
