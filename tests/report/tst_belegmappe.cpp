@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,6 +58,18 @@ QByteArray bild(const char* format, QSize groesse) {
   return b.data();
 }
 
+// A photo taken with the phone held sideways: stored across, turned upright by its EXIF mark.
+QByteArray hochkantFoto() {
+  QImage i(QSize(400, 200), QImage::Format_RGB32);
+  i.fill(QColor(30, 30, 200));
+  QBuffer b;
+  b.open(QIODevice::WriteOnly);
+  QImageWriter w(&b, "jpeg");
+  w.setTransformation(QImageIOHandler::TransformationRotate90);
+  w.write(i);
+  return b.data();
+}
+
 QString programm(const QStringList& argumente) {
   QProcess p;
   p.start(argumente.first(), argumente.mid(1));
@@ -81,6 +94,7 @@ struct Buecher {
     BuchungSchreiben(dc, eingabe("4", "1,00", "200", "Mitgliedsbeiträge"));  // no receipt: not in the binder
     const qint64 fuenf = BuchungSchreiben(dc, eingabe("5", "2,00", "200", "Mitgliedsbeiträge"));
     const qint64 sechs = BuchungSchreiben(dc, eingabe("6", "3,00", "200", "Mitgliedsbeiträge"));
+    const qint64 sieben = BuchungSchreiben(dc, eingabe("7", "4,00", "200", "Mitgliedsbeiträge"));
     [&] {
       QCOMPARE(belege::anhaengen(dc, eins, {{"rechnung.pdf", echtesPdf("Rechnung", 2)}}), QString());
       QCOMPARE(belege::anhaengen(dc, zwei, {{"quittung.png", bild("PNG", {300, 400})}, {"foto.jpg", bild("JPG", {800, 600})}}),
@@ -88,6 +102,7 @@ struct Buecher {
       // Sound as far as the check on attaching goes, but no page to show.
       QCOMPARE(belege::anhaengen(dc, drei, {{"leer.pdf", pdf()}}), QString());
       QCOMPARE(belege::anhaengen(dc, fuenf, {{"verloren.pdf", echtesPdf("Verloren", 1)}}), QString());
+      QCOMPARE(belege::anhaengen(dc, sieben, {{"handy.jpg", hochkantFoto()}}), QString());
       QCOMPARE(belege::anhaengen(dc, sechs, {{"quer.pdf", gedreht(echtesPdf("Quer", 1), 90)}, {"kopf.pdf", gedreht(echtesPdf("Kopf", 1), 180)},
                                             {"links.pdf", gedreht(echtesPdf("Links", 1), 270)}}),
                QString());
@@ -112,12 +127,12 @@ class TestBelegmappe : public QObject {
     const QString datei = tmp.filePath(QStringLiteral("mappe.pdf"));
     const belegmappe::Ergebnis e = belegmappe::schreiben(b.dc, QStringLiteral("4711"), 2024, datei);
     QCOMPARE(e.fehler, QString());
-    QCOMPARE(e.belege, 8);
-    QCOMPARE(e.seiten, 9);
+    QCOMPARE(e.belege, 9);
+    QCOMPARE(e.seiten, 10);
     QCOMPARE(e.unlesbar, 2);
     QVERIFY(QFileInfo(datei).size() > 0);
     QCOMPARE(programm({"qpdf", "--check", datei}).contains("No syntax or stream encoding errors"), true);
-    QVERIFY(programm({"pdfinfo", datei}).contains(QRegularExpression("Pages:\\s+9\\n")));
+    QVERIFY(programm({"pdfinfo", datei}).contains(QRegularExpression("Pages:\\s+10\\n")));
 
     struct Seite {
       QString stempel, inhalt;
@@ -133,7 +148,8 @@ class TestBelegmappe : public QObject {
         // Turned pages: the band stays above what the reader sees.
         {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge quer.pdf", ""},
         {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge kopf.pdf", ""},
-        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge links.pdf", ""}};
+        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge links.pdf", ""},
+        {"Beleg 7 · 03.02.2024 · 4,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge handy.jpg", ""}};
     for (int i = 0; i < erwartet.size(); ++i) {
       const QString t = seitentext(datei, i + 1);
       QVERIFY2(t.startsWith(erwartet[i].stempel), qPrintable(QStringLiteral("Seite %1: %2").arg(i + 1).arg(t)));
@@ -149,7 +165,11 @@ class TestBelegmappe : public QObject {
                                  "Beleg 2 · 03.02.2024 · -1.234,50 € · Konto 100 / 600 @3",
                                  "Beleg 3 · 03.02.2024 · 7,00 € · Konto 100 / 200 @5",
                                  "Beleg 5 · 03.02.2024 · 2,00 € · Konto 100 / 200 @6",
-                                 "Beleg 6 · 03.02.2024 · 3,00 € · Konto 100 / 200 @7"}));
+                                 "Beleg 6 · 03.02.2024 · 3,00 € · Konto 100 / 200 @7",
+                                 "Beleg 7 · 03.02.2024 · 4,00 € · Konto 100 / 200 @10"}));
+    // The photo turned upright by its mark gets an upright page.
+    QVERIFY2(programm({"pdfinfo", "-f", "10", "-l", "10", datei}).contains(QRegularExpression("Page +10 size: +595 x 8[0-9][0-9]")),
+             qPrintable(programm({"pdfinfo", "-f", "10", "-l", "10", datei})));
   }
 
   // The binder never lands on a file of the program; a year without receipts writes nothing.

@@ -77,12 +77,7 @@ void bindeText(SQLite::Statement& q, int i, const QJsonValue& v) {
 
 }  // namespace
 
-QString pfadZu(const QString& sicherung) {
-  const QFileInfo f(sicherung);
-  if (f.suffix().isEmpty() || f.suffix().compare(Endung, Qt::CaseInsensitive) == 0)
-    return sicherung + QLatin1Char('.') + Endung;
-  return f.dir().filePath(f.completeBaseName() + QLatin1Char('.') + Endung);
-}
+QString pfadZu(const QString& sicherung) { return zusatzdatei::pfadMitEndung(sicherung, Endung); }
 
 QString schreiben(TForm_DataCon& dc, const QString& sicherung) {
   SQLite::Database& db = dc.db();

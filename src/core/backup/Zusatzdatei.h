@@ -25,6 +25,8 @@ inline constexpr qint64 HoechsteGroesse = qint64(256) * 1024 * 1024;
 
 // The companion of a backup file: "Sicherung.ZVS" → "Sicherung.ZVZ", "4711_3" → "4711_3.ZVZ".
 QString pfadZu(const QString& sicherung);
+// The same rule for any companion's extension.
+QString pfadMitEndung(const QString& sicherung, const QString& endung);
 
 // The club's additions as of now, bound to the backup file's bytes by their hash; called in the
 // backup's snapshot. `jahre`: the years the backup holds.
