@@ -12,6 +12,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -434,6 +435,9 @@ Ergebnis erstellen(TForm_DataCon& dc, const QString& verein, int jahr, const For
     pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(QPDFObjectHandle::newDictionary()));
     pdf.getTrailer().getKey("/Info").replaceKey(
         "/Title", QPDFObjectHandle::newUnicodeString(QStringLiteral("Belegmappe %1 %2").arg(verein).arg(jahr).toStdString()));
+    // Scans written as pixels are compressed quickly rather than tightly: the receipts' own
+    // compressed data is copied as it is anyway.
+    Pl_Flate::setCompressionLevel(1);
     QPDFWriter w(pdf);
     w.setOutputMemory();
     w.setObjectStreamMode(qpdf_o_generate);
