@@ -406,11 +406,4 @@ Belegspeicher belegspeicher(SQLite::Database& db) {
   return {q.getColumn(0).getInt(), q.getColumn(1).getInt64()};
 }
 
-QString sicherungOhneBelegeHinweis(int anzahl) {
-  return QStringLiteral("Hinweis: Die %1 an Buchungen angehängten Belege sind in dieser Datensicherung nicht enthalten. "
-                        "Sie bleiben in der Datenbank des Programms; bewahren Sie die Originale der Belege bis auf "
-                        "Weiteres zusätzlich auf.")
-      .arg(anzahl);
-}
-
 }  // namespace zv::belege

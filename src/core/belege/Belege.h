@@ -69,8 +69,6 @@ struct Belegspeicher {
   QString text() const;
 };
 Belegspeicher belegspeicher(SQLite::Database& db);
-// Said after a backup of a club with receipts: the backup file does not carry them.
-QString sicherungOhneBelegeHinweis(int anzahl);
 
 // Attaches the files to the live booking, all or none. Empty on success, else the German
 // message (nothing changed then).

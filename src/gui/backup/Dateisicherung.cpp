@@ -49,15 +49,10 @@ void InDateiSichern(zv::TForm_DataCon& dc, zv::FileChooser& dateiwahl, Dateiart 
                         QString::fromUtf8(e.what()));
     return;
   }
-  bool geschrieben = false;
   {
     Wartezeit warten(geduld);
-    geschrieben = zv::Dateikopieren(dc, ziel, true);
+    zv::Dateikopieren(dc, ziel, true, sicherung);
   }
-  // Receipts do not travel in the backup file yet: say so instead of letting it pass unnoticed.
-  if (geschrieben && sicherung)
-    if (const int n = zv::belege::anzahlImVerein(dc.db(), dc.StringAktVereinsNummer); n > 0)
-      dc.meldungen().info(zv::belege::sicherungOhneBelegeHinweis(n));
 }
 
 QString sicherungsstatus(zv::TForm_DataCon& dc) {
