@@ -10,6 +10,7 @@ pkgs=(
   libsodium-dev zlib1g-dev
   libbenchmark-dev
   libxlsxwriter-dev
+  libqpdf-dev
   poppler-utils qpdf
   qt6-pdf-dev qt6-image-formats-plugins
   desktop-file-utils

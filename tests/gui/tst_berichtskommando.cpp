@@ -1,5 +1,7 @@
+#include "Belegmuster.h"
 #include "TestUmgebung.h"
 
+#include "belege/Belege.h"
 #include "clubs/Passwort.h"
 #include "data/Datenordnersperre.h"
 #include "gui/reports/Berichtskommando.h"
@@ -206,6 +208,8 @@ class TestBerichtskommando : public QObject {
         QTest::addRow("%s auf %s", f, z) << "Kontenplan" << QString::fromLatin1(f) << QString::fromLatin1(z);
     for (const char* z : {"QEL_ZV_X.IB", "@link"})
       QTest::addRow("Mappe auf %s", z) << "Jahresabschluss-Mappe" << "pdf" << QString::fromLatin1(z);
+    for (const char* z : {"QEL_ZV_X.IB", "@link"})
+      QTest::addRow("Belegmappe auf %s", z) << "Belegmappe" << "pdf" << QString::fromLatin1(z);
     QTest::addRow("Seiten in den Vorlagen") << "Kontenplan" << "jpg" << "Berichte/Seite.jpg";
   }
   void ausgabeGeschuetzt() {
@@ -233,6 +237,26 @@ class TestBerichtskommando : public QObject {
   }
 
   // An existing file is replaced only with --ueberschreiben; page images count each.
+  // The binder of the year's receipts: only as PDF, only when there are receipts.
+  void belegmappe() {
+    Umgebung u;
+    verein(u);
+    QTemporaryDir ziel;
+    const QString datei = ziel.filePath("belege.pdf");
+    const QStringList basis{"--bericht", "belegmappe", "--verein", Verein, "--jahr", "2024", "--ausgabe", datei};
+    QString ausgabe;
+    QCOMPARE(berichtAusfuehren(*u.dc, aufruf(basis + QStringList{"--format", "csv"}), ausgabe), 2);
+    QCOMPARE(ausgabe, QStringLiteral("Die Belegmappe gibt es nur als PDF (--format pdf)."));
+    QCOMPARE(berichtAusfuehren(*u.dc, aufruf(basis + QStringList{"--format", "pdf"}), ausgabe), 2);
+    QVERIFY2(ausgabe.contains("keine Belegmappe"), qPrintable(ausgabe));
+    QVERIFY(!QFileInfo::exists(datei));
+    const qint64 buchung = u.zahl("SELECT MIN(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE GEGENKONTONUMMER = 200");
+    QCOMPARE(belege::anhaengen(*u.dc, buchung, {{"beleg.pdf", pdf()}}), QString());
+    QCOMPARE(berichtAusfuehren(*u.dc, aufruf(basis + QStringList{"--format", "pdf"}), ausgabe), 0);
+    QCOMPARE(ausgabe, datei);
+    QVERIFY(dateiinhalt(datei).startsWith("%PDF"));
+  }
+
   void vorhandeneDatei_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("vorhanden");  // the file that exists already
@@ -275,6 +299,7 @@ class TestBerichtskommando : public QObject {
     QTest::newRow("GuV") << QStringList{"--bericht", "Abschluss_GuV_X"};
     QTest::newRow("Kassenbericht") << QStringList{"--bericht", "Kassenbericht"};
     QTest::newRow("Mappe") << QStringList{"--bericht", "Jahresabschluss-Mappe", "--format", "pdf"};
+    QTest::newRow("Belegmappe") << QStringList{"--bericht", "Belegmappe", "--format", "pdf"};
     QTest::newRow("fehlendes Konto") << QStringList{"--bericht", "Journal_Finanz_0_Einzel"};
   }
   void vereinstabelleUnveraendert() {

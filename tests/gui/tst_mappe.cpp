@@ -1,4 +1,6 @@
+#include "Belegmuster.h"
 #include "Papierpruefung.h"
+#include "belege/Belege.h"
 #include "SkriptMaster.h"
 
 #include "clubs/Passwort.h"
@@ -338,6 +340,33 @@ class TestMappe : public QObject {
     QVERIFY2(p.meldungen().texte.last().contains(QStringLiteral("konnte nicht geschrieben werden")),
              qPrintable(p.meldungen().texte.last()));
     QVERIFY(QFileInfo(ordner).isDir());
+  }
+
+  // "Belegmappe" in the journal tab: file choice with the proposed name, what was bound, where.
+  void belegmappeImJournalReiter() {
+    Programm<> p;
+    fixtur(p.dc(), true);
+    FakeFileChooser wahl;
+    p.master.DateiwahlSetzen(wahl);
+    p.master.MenuControl(2);
+    QTemporaryDir ziel;
+    const QString datei = ziel.filePath(QStringLiteral("Belege.pdf"));
+    wahl.antworten << datei;
+    p.master.SpeedButtonBelegmappe->click();
+    QCOMPARE(wahl.vorschlaege, QStringList{QStringLiteral("Belegmappe_4711_2024.pdf")});
+    QCOMPARE(p.meldungen().texte.size(), 1);
+    QVERIFY2(p.meldungen().texte[0].contains(QStringLiteral("keine Belegmappe")), qPrintable(p.meldungen().texte[0]));
+    QVERIFY(!QFileInfo::exists(datei));
+
+    const qint64 buchung = p.dc().db().execAndGet("SELECT MIN(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE GEGENKONTONUMMER >= 200").getInt64();
+    QCOMPARE(belege::anhaengen(p.dc(), buchung, {{QStringLiteral("scan.png"), zv::test::png(40, 60)}, {QStringLiteral("alt.pdf"), zv::test::pdf()}}),
+             QString());
+    wahl.antworten << datei;
+    p.master.SpeedButtonBelegmappe->click();
+    QCOMPARE(p.meldungen().texte.last(),
+             QStringLiteral("Die Belegmappe wurde gespeichert (2 Belege auf 2 Seiten):\r") + QDir::toNativeSeparators(datei) +
+                 QStringLiteral("\r\r1 Beleg konnte nicht dargestellt werden; an seiner Stelle steht eine Seite, die das sagt."));
+    QVERIFY(QFileInfo(datei).size() > 0);
   }
 
   void kommandozeile() {

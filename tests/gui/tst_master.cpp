@@ -152,13 +152,13 @@ class TestMaster : public QObject {
     QTest::newRow("Journale")
         << 2 << "JOURNALE UND BERICHTE"
         << QStringList{"SpeedButtonVermoegen",     "SpeedButtonGuV", "SpeedButtonKassenbericht",
-                       "SpeedButtonFingerabdruck", "SpeedButtonMappe",
+                       "SpeedButtonFingerabdruck", "SpeedButtonMappe", "SpeedButtonBelegmappe",
                        "SpeedButtonFinJournale",   "SpeedButtonFinSalden",
                        "SpeedButtonJSachJournale", "SpeedButtonSaldenSalden",
                        "SpeedButtonHauptbuch",     "SpeedButtonKontenplanDrucken",
                        "SpeedButtonBuchungenBeenden_2"}
         << QStringList{"Vermögens- aufstellung", "Gewinn- und Verlustrechnung", "Kassenbericht", "Fingerabdruck prüfen",
-                       "Jahresabschluss-Mappe",
+                       "Jahresabschluss-Mappe", "Belegmappe",
                        "Finanzkonten Journale", "Finanzkonten Salden", "Sachkonten Journale",
                        "Sachkonten Salden (EÜR)", "Hauptbuch / GOBD", "Kontenplan drucken",
                        "Programm beenden"}

@@ -130,9 +130,8 @@ class TestSicherungGui : public QObject {
     QVERIFY(QFileInfo(datei).size() > 3);
   }
 
-  // Receipts are not in the backup file: a backup of a club with receipts says so after its
-  // success message; the export says nothing of them.
-  void sicherungNenntFehlendeBelege() {
+  // "Daten sichern" of a club with receipts writes them beside the backup; the export does not.
+  void sicherungNimmtBelegeMit() {
     SportUndSpiel p;
     QImage bild(4, 4, QImage::Format_RGB32);
     bild.fill(Qt::white);
@@ -144,11 +143,13 @@ class TestSicherungGui : public QObject {
     QCOMPARE(belege::anhaengen(p.dc(), buchung, {{QStringLiteral("quittung.png"), png.data()}}), QString());
     p.wahl.antworten << p.ziel(QStringLiteral("mit_belegen.ZVS"));
     p.master.SpeedButtonDatenSichern->click();
-    QCOMPARE(p.meldungen().texte, (QStringList{SicherungHinweis, Erfolg, belege::sicherungOhneBelegeHinweis(1)}));
+    QCOMPARE(p.meldungen().texte, (QStringList{SicherungHinweis, Erfolg}));
+    QVERIFY(QFileInfo(p.ziel(QStringLiteral("mit_belegen.ZVB"))).size() > png.size());
     p.meldungen().texte.clear();
     p.wahl.antworten << p.ziel(QStringLiteral("export.txt"));
     p.master.SpeedButtonExport->click();
     QCOMPARE(p.meldungen().texte, (QStringList{ExportHinweis, Erfolg}));
+    QVERIFY(!QFileInfo::exists(p.ziel(QStringLiteral("export.ZVB"))));
   }
 
   void abbrechenSchreibtNichts_data() {

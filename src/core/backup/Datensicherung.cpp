@@ -8,6 +8,7 @@
 #include "data/Jahresstand.h"
 #include "data/Schema.h"
 #include "data/Tabellen.h"
+#include "backup/Belegdatei.h"
 #include "backup/Zusatzdatei.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
@@ -312,7 +313,7 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
 
 QString zielAbgelehnt(const TForm_DataCon& dc, const QString& ziel) { return schreibschutz(dc).abgelehnt(ziel); }
 
-bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen) {
+bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen, bool belege) {
   const QString arbeit = arbeitsdateiPfad(dc);
   const QString abgelehnt = zielAbgelehnt(dc, ziel);
   if (!abgelehnt.isEmpty()) {
@@ -339,6 +340,11 @@ bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen) {
     ok = geschrieben.exists() && geschrieben.isFile() && geschrieben.size() == groesse;
   }
   ok = zusatzdatei::kopieren(dc, ok ? ziel : QString()) && ok;  // the companion beside it
+  QString belegfehler;
+  if (ok && belege) belegfehler = belegdatei::schreiben(dc, ziel);
+  if (meldungen && !belegfehler.isEmpty())
+    dc.meldungen().info(QStringLiteral("Die Buchungen wurden gesichert, die Belege aber nicht:\r\r") + belegfehler);
+  ok = ok && belegfehler.isEmpty();
   if (meldungen)
     dc.meldungen().info(ok ? QStringLiteral("Sicherung wurde erfolgreich durchgeführt.")
                            : QStringLiteral("Bei der Datensicherung ist ein Problem aufgetreten. Eventuell steht nicht "
@@ -795,8 +801,9 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
   }
 
   const zusatzdatei::Gelesen zusatz = zusatzdatei::lesen(dc, StringLadeFileUebergabe);
-  if (!zusatz.fehler.isEmpty()) {
-    dc.meldungen().info(zusatz.fehler);
+  const belegdatei::Gelesen belege = belegdatei::lesen(dc, StringLadeFileUebergabe);
+  if (!zusatz.fehler.isEmpty() || !belege.fehler.isEmpty()) {
+    dc.meldungen().info(zusatz.fehler.isEmpty() ? belege.fehler : zusatz.fehler);
     return false;
   }
   try {
@@ -854,6 +861,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       tabellen::einfuegen(db, a);
     }
     zusatzdatei::einspielen(dc, jahr, vorher, zusatz.vorhanden ? std::optional(zusatz.inhalt) : std::nullopt);
+    belegdatei::einspielen(dc, jahr, belege);
     t.commit();
   } catch (const std::exception& e) {
     dc.meldungen().info(QStringLiteral("Das Buchungsjahr %1 konnte nicht zurückgeladen werden: %2\r\rEs wurden keine "
@@ -864,6 +872,8 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
   }
   dc.meldungen().info(QStringLiteral("Das Buchungsjahr %1 wurde erfolgreich zurückgeladen.").arg(jahr));
   if (const QString m = zusatz.vorhanden ? QString() : zusatzdatei::ohneZusatzdateiMeldung(dc, jahr); !m.isEmpty())
+    dc.meldungen().info(m);
+  if (const QString m = belege.vorhanden ? QString() : belegdatei::ohneBelegdateiMeldung(dc, jahr); !m.isEmpty())
     dc.meldungen().info(m);
   return true;
 }

@@ -26,8 +26,9 @@ QString arbeitsdateiPfad(const TForm_DataCon& dc);
 // snapshot. Throws on failure.
 void Datensichern(TForm_DataCon& dc, const sicherung::Zufall& zufall = sicherung::zufallAusUhr());
 // Copies the working file to `ziel` (complete before it replaces an existing file) and
-// removes the working file. With `meldungen` the outcome is shown.
-bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen);
+// removes the working file. With `meldungen` the outcome is shown. With `belege` the club's
+// receipts are written beside it (the user's backups; not the automatic copies or exports).
+bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen, bool belege = false);
 // The message refusing `ziel` as the target of a backup or export when it is the database or
 // one of the files the program writes itself; empty when the target may be written.
 QString zielAbgelehnt(const TForm_DataCon& dc, const QString& ziel);

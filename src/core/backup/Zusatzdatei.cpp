@@ -159,12 +159,18 @@ bool hatZusaetze(TForm_DataCon& dc) {
 
 }  // namespace
 
-QString pfadZu(const QString& sicherung) {
-  const QFileInfo f(sicherung);
-  if (f.suffix().isEmpty() || f.suffix().compare(Endung, Qt::CaseInsensitive) == 0)
-    return sicherung + QLatin1Char('.') + Endung;
-  return f.dir().filePath(f.completeBaseName() + QLatin1Char('.') + Endung);
+QHash<QString, QList<qint64>> buchungsgruppen(TForm_DataCon& dc, int jahr) {
+  return gruppen(dc.db(), dc.StringAktVereinsNummer, jahr);
 }
+
+QString pfadMitEndung(const QString& sicherung, const QString& endung) {
+  const QFileInfo f(sicherung);
+  if (f.suffix().isEmpty() || f.suffix().compare(endung, Qt::CaseInsensitive) == 0)
+    return sicherung + QLatin1Char('.') + endung;
+  return f.dir().filePath(f.completeBaseName() + QLatin1Char('.') + endung);
+}
+
+QString pfadZu(const QString& sicherung) { return pfadMitEndung(sicherung, Endung); }
 
 QByteArray erstellen(TForm_DataCon& dc, const QList<int>& jahre, const QByteArray& sicherungsInhalt) {
   SQLite::Database& db = dc.db();

@@ -25,6 +25,8 @@ inline constexpr qint64 HoechsteGroesse = qint64(256) * 1024 * 1024;
 
 // The companion of a backup file: "Sicherung.ZVS" → "Sicherung.ZVZ", "4711_3" → "4711_3.ZVZ".
 QString pfadZu(const QString& sicherung);
+// The same rule for any companion's extension.
+QString pfadMitEndung(const QString& sicherung, const QString& endung);
 
 // The club's additions as of now, bound to the backup file's bytes by their hash; called in the
 // backup's snapshot. `jahre`: the years the backup holds.
@@ -67,6 +69,10 @@ Vorher merken(TForm_DataCon& dc, int jahr);
 // year's rows to the new bookings and takes over the companion's data (when `companion` is
 // given). Never removes a receipt of the register. Throws on failure (the restore rolls back).
 void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::optional<QJsonObject>& companion);
+// The club-year's bookings in key order, grouped by fingerprint and live or archived: the n-th
+// booking of a group before a backup is the n-th after its restore.
+QHash<QString, QList<qint64>> buchungsgruppen(TForm_DataCon& dc, int jahr);
+
 // The message after a restore without companion, naming what could not be restored; empty
 // when the club has nothing of it.
 QString ohneZusatzdateiMeldung(TForm_DataCon& dc, int jahr);

@@ -364,11 +364,4 @@ int anzahlImVerein(SQLite::Database& db, const QString& verein) {
   return q.getColumn(0).getInt();
 }
 
-QString sicherungOhneBelegeHinweis(int anzahl) {
-  return QStringLiteral("Hinweis: Die %1 an Buchungen angehängten Belege sind in dieser Datensicherung nicht enthalten. "
-                        "Sie bleiben in der Datenbank des Programms; bewahren Sie die Originale der Belege bis auf "
-                        "Weiteres zusätzlich auf.")
-      .arg(anzahl);
-}
-
 }  // namespace zv::belege

@@ -59,8 +59,6 @@ struct Belegstand {
 Belegstand belegstand(SQLite::Database& db, const QString& verein, int jahr);
 // Receipts attached anywhere in the club, over all years.
 int anzahlImVerein(SQLite::Database& db, const QString& verein);
-// Said after a backup of a club with receipts: the backup file does not carry them.
-QString sicherungOhneBelegeHinweis(int anzahl);
 
 // Attaches the files to the live booking, all or none. Empty on success, else the German
 // message (nothing changed then).

@@ -120,7 +120,8 @@ ErklaerungsPanel* ErklaerungsPanel::datensicherungUndSystem(QWidget* parent) {
       QStringLiteral("Daten sichern"),
       QStringLiteral(
           "<b>Daten sichern</b> schreibt alle Buchungsjahre des geladenen Vereins in eine "
-          "Sicherungsdatei. Wählen Sie als Speicherort einen USB-Stick, eine externe Festplatte "
+          "Sicherungsdatei, angehängte Belege in eine zweite Datei gleichen Namens mit der Endung "
+          "„.ZVB“ daneben. Wählen Sie als Speicherort einen USB-Stick, eine externe Festplatte "
           "oder ein Cloudlaufwerk und sichern Sie regelmäßig, spätestens nach jeder größeren "
           "Erfassung und vor jedem Jahresabschluss. Bewahren Sie mehrere Sicherungen mit "
           "unterschiedlichem Datum auf."));

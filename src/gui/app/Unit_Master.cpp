@@ -182,7 +182,7 @@ void TForm_Master::DataConSetzen(zv::TForm_DataCon& dataCon) {
     journalFrame->Anbinden(*m_dc, [this](QDialog& d) { DialogZeigen(d); }, [this]() -> zv::FileChooser& { return dateiwahl(); });
     journalFrame->BefehleAnschliessen(SpeedButtonVermoegen, SpeedButtonGuV, SpeedButtonFinJournale, SpeedButtonFinSalden,
                                       SpeedButtonJSachJournale, SpeedButtonSaldenSalden, SpeedButtonHauptbuch,
-                                      SpeedButtonMappe, SpeedButtonKassenbericht);
+                                      SpeedButtonMappe, SpeedButtonKassenbericht, SpeedButtonBelegmappe);
     journalFrame->PruefwertabfrageSetzen([this](const QString& text) {
       return pruefwertAbfrage ? pruefwertAbfrage(text) : std::optional<QString>(QString());
     });

@@ -139,6 +139,7 @@ class TForm_Master : public QMainWindow, public Hauptfenster {
   // empty: the current value is shown once more, cancelled: nothing. Replaceable for tests.
   std::function<std::optional<QString>(const QString& text)> pruefwertAbfrage;
   MenueButton* SpeedButtonMappe = nullptr;
+  MenueButton* SpeedButtonBelegmappe = nullptr;
   MenueButton* SpeedButtonKassenbericht = nullptr;
   // Years and clubs tab.
   MenueButton* SpeedButtonVereinWechseln = nullptr;

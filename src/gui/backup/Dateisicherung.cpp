@@ -1,7 +1,6 @@
 #include "gui/backup/Dateisicherung.h"
 
 #include "backup/Datensicherung.h"
-#include "belege/Belege.h"
 #include "common/Services.h"
 #include "data/Unit_DataCon.h"
 #include "gui/common/Unit_System_Geduld.h"
@@ -47,13 +46,8 @@ void InDateiSichern(zv::TForm_DataCon& dc, zv::FileChooser& dateiwahl, Dateiart 
                         QString::fromUtf8(e.what()));
     return;
   }
-  bool geschrieben = false;
   {
     Wartezeit warten(geduld);
-    geschrieben = zv::Dateikopieren(dc, ziel, true);
+    zv::Dateikopieren(dc, ziel, true, sicherung);
   }
-  // Receipts do not travel in the backup file yet: say so instead of letting it pass unnoticed.
-  if (geschrieben && sicherung)
-    if (const int n = zv::belege::anzahlImVerein(dc.db(), dc.StringAktVereinsNummer); n > 0)
-      dc.meldungen().info(zv::belege::sicherungOhneBelegeHinweis(n));
 }

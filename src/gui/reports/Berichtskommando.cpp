@@ -7,6 +7,7 @@
 #include "gui/reports/Jahresabschlussmappe.h"
 #include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
 #include "gui/zuwendungen/Zuwendungskommando.h"
+#include "report/Belegmappe.h"
 #include "jahresabschluss/Mappe.h"
 #include "report/Export.h"
 #include "reports/Berichtsauftrag.h"
@@ -50,6 +51,8 @@ QString hilfeText() {
   for (const QString& n : kommandozeilenBerichte()) h += QStringLiteral("  ") + n + QLatin1Char('\n');
   h += QStringLiteral("  ") + jahresabschluss::MappeName +
        QStringLiteral(" (nur pdf: alle Unterlagen des Jahresabschlusses in einer Datei)\n");
+  h += QStringLiteral("  ") + belegmappe::Name +
+       QStringLiteral(" (nur pdf: alle Belege des Jahres in Belegnummernfolge, jede Seite mit ihrer Buchung)\n");
   h += zuwendungen::kommandoHilfe();
   return h;
 }
@@ -62,6 +65,7 @@ std::optional<QDate> datum(const QString& text, bool* fehler) {
 }
 
 bool istMappe(const QString& bericht) { return bericht.compare(jahresabschluss::MappeName, Qt::CaseInsensitive) == 0; }
+bool istBelegmappe(const QString& bericht) { return bericht.compare(belegmappe::Name, Qt::CaseInsensitive) == 0; }
 
 struct Aufruf {
   Berichtswunsch w;
@@ -126,15 +130,16 @@ std::optional<Aufruf> aufrufLesen(const QStringList& argumente, QString& ausgabe
     ausgabe = QStringLiteral("Das Format „%1“ gibt es nicht.\n\n").arg(p->wert(QStringLiteral("format"))) + hilfeText();
     return std::nullopt;
   }
-  if (istMappe(w.bericht)) {
+  if (istMappe(w.bericht) || istBelegmappe(w.bericht)) {
+    const QString name = istMappe(w.bericht) ? jahresabschluss::MappeName : belegmappe::Name;
     if (*format != bericht::Exportformat::Pdf) {
-      ausgabe = QStringLiteral("Die %1 gibt es nur als PDF (--format pdf).").arg(jahresabschluss::MappeName);
+      ausgabe = QStringLiteral("Die %1 gibt es nur als PDF (--format pdf).").arg(name);
       return std::nullopt;
     }
     if (w.von || w.bis || w.konto) {
       ausgabe = QStringLiteral("Die %1 umfasst immer das ganze Buchungsjahr; --von, --bis und --konto gelten nur für "
                                "Journale und Saldenlisten.")
-                    .arg(jahresabschluss::MappeName);
+                    .arg(name);
       return std::nullopt;
     }
   }
@@ -183,8 +188,22 @@ int mappeAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) {
   return kommandozeile::Erfolg;
 }
 
+// The binder of the year's receipts, after the same checks of club, password and year.
+int belegmappeAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) {
+  if (ausgabe = vereinsjahrPruefen(dc, aufruf.w.verein, aufruf.w.jahr, aufruf.w.passwort); !ausgabe.isEmpty())
+    return kommandozeile::Fehler;
+  const belegmappe::Ergebnis e = belegmappe::schreiben(dc, aufruf.w.verein, aufruf.w.jahr, aufruf.datei);
+  if (e.pdf.isEmpty()) {
+    ausgabe = e.fehler;
+    return kommandozeile::Fehler;
+  }
+  ausgabe = aufruf.datei;
+  return kommandozeile::Erfolg;
+}
+
 int aufrufAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) {
   if (istMappe(aufruf.w.bericht)) return mappeAusfuehren(dc, aufruf, ausgabe);
+  if (istBelegmappe(aufruf.w.bericht)) return belegmappeAusfuehren(dc, aufruf, ausgabe);
   if (zuwendungen::istZuwendungsbericht(aufruf.w.bericht))
     return zuwendungen::zuwendungsberichtAusfuehren(dc, aufruf.w, aufruf.spender, aufruf.format, aufruf.datei, aufruf.ueberschreiben,
                                           ausgabe);

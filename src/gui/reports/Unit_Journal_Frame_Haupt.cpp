@@ -14,6 +14,7 @@
 #include "gui/reports/Unit_Journal_Sach_Salden.h"
 #include "jahresabschluss/Fingerabdruck.h"
 #include "jahresabschluss/Mappe.h"
+#include "report/Belegmappe.h"
 #include "report/Vorlage.h"
 #include "reports/Berichtsspalten.h"
 #include "reports/Vorlagenablage.h"
@@ -62,7 +63,7 @@ void TForm_Journal_Frame_Haupt::BefehleAnschliessen(QAbstractButton* vermoegen, 
                                                     QAbstractButton* finJournale, QAbstractButton* finSalden,
                                                     QAbstractButton* sachJournale, QAbstractButton* sachSalden,
                                                     QAbstractButton* hauptbuch, QAbstractButton* mappe,
-                                                    QAbstractButton* kassenbericht) {
+                                                    QAbstractButton* kassenbericht, QAbstractButton* belegmappe) {
   befehleAnschliessen<TForm_Journal_Frame_Haupt>(this, {
       {vermoegen, &TForm_Journal_Frame_Haupt::SpeedButtonVermoegenClick},
       {guv, &TForm_Journal_Frame_Haupt::SpeedButtonGuVClick},
@@ -72,7 +73,8 @@ void TForm_Journal_Frame_Haupt::BefehleAnschliessen(QAbstractButton* vermoegen, 
       {sachSalden, &TForm_Journal_Frame_Haupt::SpeedButtonSaldenSaldenClick},
       {hauptbuch, &TForm_Journal_Frame_Haupt::SpeedButtonHauptbuchClick},
       {mappe, &TForm_Journal_Frame_Haupt::SpeedButtonMappeClick},
-      {kassenbericht, &TForm_Journal_Frame_Haupt::SpeedButtonKassenberichtClick}});
+      {kassenbericht, &TForm_Journal_Frame_Haupt::SpeedButtonKassenberichtClick},
+      {belegmappe, &TForm_Journal_Frame_Haupt::SpeedButtonBelegmappeClick}});
 }
 
 void TForm_Journal_Frame_Haupt::SpeedButtonKontenplanDruckenClick() { Aufruf_Kontenplan(); }
@@ -233,4 +235,44 @@ void TForm_Journal_Frame_Haupt::SpeedButtonMappeClick() {
   if (abgebrochen) return;
   m_dc->meldungen().info(e.ok ? QStringLiteral("Die Jahresabschluss-Mappe wurde gespeichert:\r%1").arg(QDir::toNativeSeparators(datei))
                               : e.fehler);
+}
+
+void TForm_Journal_Frame_Haupt::SpeedButtonBelegmappeClick() {
+  if (!m_dc || !m_dateiwahl) return;
+  const QString datei = m_dateiwahl().speichern(QStringLiteral("Belegmappe speichern"),
+                                                belegmappe::dateiname(m_dc->StringAktVereinsNummer, m_dc->IntegerAktJahr),
+                                                QStringLiteral("PDF-Datei (*.pdf)"));
+  if (datei.isEmpty()) return;
+  QProgressDialog fortschritt(QStringLiteral("Die Belegmappe wird erstellt …"), QStringLiteral("Abbrechen"), 0, 0, window());
+  fortschritt.setWindowTitle(QStringLiteral("QEL Belvoro"));
+  fortschritt.setWindowModality(Qt::WindowModal);
+  fortschritt.setMinimumDuration(0);
+  fortschritt.setAutoClose(false);
+  QCoreApplication::processEvents();
+  bool abgebrochen = false;
+  const belegmappe::Ergebnis e = belegmappe::schreiben(*m_dc, m_dc->StringAktVereinsNummer, m_dc->IntegerAktJahr, datei,
+                                                       [&](int erledigt, int gesamt) {
+                                                         fortschritt.setMaximum(gesamt);
+                                                         fortschritt.setValue(erledigt);
+                                                         QCoreApplication::processEvents();
+                                                         abgebrochen = fortschritt.wasCanceled();
+                                                         return !abgebrochen;
+                                                       });
+  fortschritt.close();
+  if (abgebrochen) return;
+  if (e.pdf.isEmpty()) {
+    m_dc->meldungen().info(e.fehler);
+    return;
+  }
+  QString text = QStringLiteral("Die Belegmappe wurde gespeichert (%1 auf %2):\r%3")
+                     .arg(e.belege == 1 ? QStringLiteral("1 Beleg") : QStringLiteral("%1 Belege").arg(e.belege),
+                          e.seiten == 1 ? QStringLiteral("1 Seite") : QStringLiteral("%1 Seiten").arg(e.seiten),
+                          QDir::toNativeSeparators(datei));
+  if (e.unlesbar > 0)
+    text += e.unlesbar == 1 ? QStringLiteral("\r\r1 Beleg konnte nicht dargestellt werden; an seiner Stelle steht eine Seite, "
+                                             "die das sagt.")
+                            : QStringLiteral("\r\r%1 Belege konnten nicht dargestellt werden; an ihrer Stelle steht je "
+                                             "eine Seite, die das sagt.")
+                                  .arg(e.unlesbar);
+  m_dc->meldungen().info(text);
 }

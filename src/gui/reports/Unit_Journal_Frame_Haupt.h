@@ -39,7 +39,7 @@ class TForm_Journal_Frame_Haupt : public QFrame {
   void BefehleAnschliessen(QAbstractButton* vermoegen, QAbstractButton* guv, QAbstractButton* finJournale,
                            QAbstractButton* finSalden, QAbstractButton* sachJournale, QAbstractButton* sachSalden,
                            QAbstractButton* hauptbuch, QAbstractButton* mappe = nullptr,
-                           QAbstractButton* kassenbericht = nullptr);
+                           QAbstractButton* kassenbericht = nullptr, QAbstractButton* belegmappe = nullptr);
   // "Fingerabdruck prüfen" asks for the value read from a printout, showing the current one;
   // empty: the current value is shown once more, cancelled: nothing.
   using Pruefwertabfrage = std::function<std::optional<QString>(const QString& text)>;
@@ -82,6 +82,8 @@ class TForm_Journal_Frame_Haupt : public QFrame {
   void SpeedButtonHauptbuchClick();
   // "Jahresabschluss-Mappe": the pack of the current club-year into one PDF file.
   void SpeedButtonMappeClick();
+  // "Belegmappe": every receipt of the current club-year, stamped with its booking, into one PDF.
+  void SpeedButtonBelegmappeClick();
   // "Kassenbericht": the one-page cash report of the current club-year for the members' meeting.
   void SpeedButtonKassenberichtClick();
   // The chart report in this tab's preview, like every other report here.
