@@ -737,7 +737,7 @@ class TestVorlagen : public QObject {
     QTest::addColumn<bool>("abweichend");
     QTest::addColumn<bool>("gefaltet");
     for (const QString& n : berichte::mitgelieferteVorlagen()) {
-      const bool salden = n.startsWith(QLatin1String("Salden_Sach_"));
+      const bool salden = n.startsWith(QLatin1String("Salden_"));
       QTest::addRow("%s", qPrintable(n)) << n << false << salden;
       if (salden) QTest::addRow("%s, Bezeichnung weicht ab", qPrintable(n)) << n << true << false;
     }
@@ -749,8 +749,13 @@ class TestVorlagen : public QObject {
     Umgebung u;
     fixturAnlegen(u, true);
     TForm_DataCon& dc = *u.dc;
-    // the lease now counts to account 200 but keeps its own account name
-    if (abweichend) dc.db().exec("UPDATE QELZV_BUCHUNGEN SET GEGENKONTONUMMER = 200 WHERE GEGENKONTONUMMER = 264");
+    // the lease now counts to account 200 but keeps its own account name; one booking of
+    // the cash account carries an old name of it
+    if (abweichend) {
+      dc.db().exec("UPDATE QELZV_BUCHUNGEN SET GEGENKONTONUMMER = 200 WHERE GEGENKONTONUMMER = 264");
+      dc.db().exec("UPDATE QELZV_BUCHUNGEN SET FINANZKONTO_BEZEICHNUNG = 'Barkasse alt' WHERE SCHLUESSEL = "
+                   "(SELECT MAX(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND STORNOSCHLUESSEL IS NULL)");
+    }
     const Zeitraum jahr{QDate(2024, 1, 1), QDate(2024, 12, 31)};
     QString fehler;
     bool warGefaltet = false;
