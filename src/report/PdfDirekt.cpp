@@ -96,6 +96,37 @@ void allePacken(std::vector<QByteArray>& inhalte) {
   for (std::thread& t : helfer) t.join();
 }
 
+// A character the painter sets as its own glyph, one after the other from left to right.
+// Marks, invisible format characters, right-to-left and joining scripts are shaped by the
+// painter; a page holding one goes through it.
+bool einfach(QChar c) {
+  if (c.isSurrogate() || c.isMark()) return false;
+  switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned: return false;
+    default: break;
+  }
+  switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic: break;
+    default: return false;
+  }
+  switch (c.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON: return true;
+    default: return false;
+  }
+}
+
 // A glyph's code in the content: the glyph number, or with this bit the same glyph as the
 // last of a line. Inside a line a glyph is as wide as the painter advanced it (letter
 // spacing included); the last one as wide as its outline's advance, as QPdfEngine writes
@@ -142,7 +173,7 @@ struct Gesicht {
   int glyph(char16_t c) {
     qint32& g = glyphVon[c];
     if (g == -2) {
-      const QList<quint32> l = QChar::isSurrogate(c) ? QList<quint32>() : raw.glyphIndexesForString(QString(QChar(c)));
+      const QList<quint32> l = einfach(QChar(c)) ? raw.glyphIndexesForString(QString(QChar(c))) : QList<quint32>();
       g = l.size() == 1 && l[0] > 0 && int(l[0]) < anzahl ? qint32(l[0]) : -1;
     }
     return g;

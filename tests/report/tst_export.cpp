@@ -135,15 +135,20 @@ class TestExport : public QObject {
   }
 
   // What the direct writer cannot draw as the painter would (a picture, a character its font
-  // lacks, a colour one sees through) goes through the painter: the file is still complete.
+  // lacks or that the painter shapes, a colour one sees through) goes through the painter:
+  // the file is still complete.
   void pdfUebrigesGemalt_data() {
     QTest::addColumn<QString>("fall");
-    QTest::newRow("Bild") << "Bild";
-    QTest::newRow("Zeichen ohne Glyphe") << "Zeichen";
-    QTest::newRow("durchscheinende Farbe") << "Farbe";
+    QTest::addColumn<QString>("zeichen");
+    QTest::newRow("Bild") << "Bild" << "";
+    QTest::newRow("Zeichen ohne Glyphe") << "Zeichen" << QStringLiteral("\u4E2D\u6587");
+    QTest::newRow("Umlaut aus zwei Zeichen") << "Zeichen" << QStringLiteral("Mu\u0308ller");
+    QTest::newRow("Text von rechts nach links") << "Zeichen" << QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    QTest::newRow("durchscheinende Farbe") << "Farbe" << "";
   }
   void pdfUebrigesGemalt() {
     QFETCH(QString, fall);
+    QFETCH(QString, zeichen);
     if (programm("pdftotext").isEmpty()) QFAIL("pdftotext is needed (scripts/install-deps.sh)");
     auto l = fixtur();
     QVERIFY(l);
@@ -168,8 +173,8 @@ class TestExport : public QObject {
       for (const Primitiv& q : s.prims)
         if (q.art == PrimArt::Text && q.textLaenge > 0) p = q;
       p.textStart = int(s.texte.size());
-      s.texte += QStringLiteral("\u4E2D\u6587");
-      p.textLaenge = 2;
+      s.texte += zeichen;
+      p.textLaenge = int(zeichen.size());
       s.prims.push_back(p);
     } else {
       for (Stil& st : l->stile) st.farbe.setAlpha(128);
