@@ -72,11 +72,12 @@ QByteArray farbe(const QColor& c, const char* op) {
   return b + op + '\n';
 }
 
+// The fastest level: a journal's file grows by a tenth and is still half the painted one.
 QByteArray packen(const QByteArray& roh) {
   uLongf laenge = compressBound(uLong(roh.size()));
   QByteArray z(qsizetype(laenge), Qt::Uninitialized);
   if (compress2(reinterpret_cast<Bytef*>(z.data()), &laenge, reinterpret_cast<const Bytef*>(roh.constData()),
-                uLong(roh.size()), 6) != Z_OK)
+                uLong(roh.size()), Z_BEST_SPEED) != Z_OK)
     return {};
   z.resize(qsizetype(laenge));
   return z;
