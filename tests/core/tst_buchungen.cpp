@@ -3,6 +3,7 @@
 #include "bookings/Buchungen.h"
 #include "clubs/Wirtschaftsjahr.h"
 #include "common/Formate.h"
+#include "data/Transaktion.h"
 
 #include <QtTest>
 
@@ -439,6 +440,169 @@ class TestBuchungen : public QObject {
     // Anything but the three orders falls back to the date order.
     dc.StringAktSort = "BETRAG; DROP TABLE QELZV_BUCHUNGEN";
     QCOMPARE(FinanzkontoWechseln(dc).zeilen.size(), 4);
+  }
+
+  // The list kept between two showings reads only the rows a save names; after any change,
+  // named or not, it must show what a list built from scratch shows, and store it.
+  void gemerkteListe_data() {
+    QTest::addColumn<QString>("sortierung");
+    QTest::addColumn<QString>("schritt");
+    const QStringList schritte{"neu am Ende", "neu früh", "Umbuchung", "ändern", "ändern festgeschrieben",
+                               "stornieren", "löschen", "fremdes UPDATE", "Salden überschrieben",
+                               "zurückgerollt", "in fremder Transaktion", "Sortierung gewechselt",
+                               "Tabelle neu aufgebaut"};
+    for (const Sortierung& o : sortierungen())
+      for (const QString& s : schritte)
+        QTest::newRow(qPrintable(o.sql + " / " + s)) << o.sql << s;
+  }
+  void gemerkteListe() {
+    QFETCH(QString, sortierung);
+    QFETCH(QString, schritt);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinsjahrMitKonten(dc);
+    dc.StringAktSort = sortierung;
+    QList<qint64> k;
+    for (auto [beleg, datum, betrag] : {std::tuple{"5", "10.03.2024", "100,00"}, {"2", "05.01.2024", "-30,00"},
+                                        {"9", "07.02.2024", "5,50"}, {"3", "07.02.2024", "12,25"},
+                                        {"7", "20.06.2024", "-1,10"}})
+      k << BuchungSchreiben(dc, eingabe(beleg, datum, betrag, "600", "Porto", {"100", "0", "0", "0"}));
+    const auto neu = [&](const char* beleg, const char* datum, const char* betrag, const char* konto = "600") {
+      dc.StringVerarbeitungsStatus = "neu";
+      return BuchungSchreiben(dc, eingabe(beleg, datum, betrag, konto, konto == QLatin1String("600") ? "Porto" : "Girokonto",
+                                          {"100", "0", "0", "0"}));
+    };
+    // What a list from scratch shows: the live rows in the order, each with the sum so far.
+    const auto pruefen = [&](const Buchungsliste& l) {
+      const QString ordnung = kontoSortierung(dc.StringAktSort);
+      SQLite::Statement q(dc.db(), ("SELECT SCHLUESSEL, SUM(BETRAG) OVER (ORDER BY " + ordnung +
+                                    " ROWS UNBOUNDED PRECEDING) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND "
+                                    "STORNOSCHLUESSEL IS NULL ORDER BY " + ordnung)
+                                       .toStdString());
+      int i = 0;
+      while (q.executeStep()) {
+        QVERIFY(i < l.zeilen.size());
+        const BuchungZeile& b = l.zeilen[i++];
+        QCOMPARE(b.SCHLUESSEL, q.getColumn(0).getInt64());
+        QCOMPARE(b.TOT_LINE.roh(), q.getColumn(1).getInt64());
+        QCOMPARE(buchungLesen(dc, b.SCHLUESSEL), b);  // every column as stored, the balance too
+      }
+      QCOMPARE(i, l.zeilen.size());
+      QCOMPARE(dc.FloatVevOvTot, l.zeilen.isEmpty() ? 0.0 : l.zeilen.last().TOT_LINE.toDouble());
+      // The rows for the next entry come from the same list.
+      const QList<BuchungZeile> letzte = VerbuchungVorbereiten(dc, l.zeilen);
+      QVERIFY(!letzte.isEmpty());
+      QCOMPARE(letzte.last(), l.zeilen.last());
+    };
+    pruefen(FinanzkontoWechseln(dc));
+
+    if (schritt == "neu am Ende") {
+      neu("11", "20.06.2024", "3,00");
+    } else if (schritt == "neu früh") {
+      neu("1", "02.01.2024", "-7,00");
+    } else if (schritt == "Umbuchung") {
+      neu("4", "01.02.2024", "40,00", "110");
+    } else if (schritt == "ändern" || schritt == "ändern festgeschrieben") {
+      if (schritt == "ändern festgeschrieben") Daten_Festschreiben(dc);
+      dc.StringVerarbeitungsStatus = "ändern";
+      dc.IntegerAenderungsschluesselMerker = k[2];
+      BuchungSchreiben(dc, eingabe("8", "01.12.2024", "6,50", "600", "Porto", {"100", "0", "0", "0"}));
+    } else if (schritt == "stornieren") {
+      Buchung_Stornieren(dc, k[1]);
+    } else if (schritt == "löschen") {
+      QCOMPARE(Buchung_Loeschen(dc, k[3]), Loeschergebnis::Geloescht);
+    } else if (schritt == "fremdes UPDATE") {
+      dc.db().exec(QString("UPDATE QELZV_BUCHUNGEN SET BETRAG = 990000, DATUM = '2024-01-01' WHERE SCHLUESSEL = %1")
+                       .arg(k[4])
+                       .toStdString());
+    } else if (schritt == "Salden überschrieben") {
+      dc.db().exec("UPDATE QELZV_BUCHUNGEN SET TOT_LINE = 0");  // as a journal does with its own order
+    } else if (schritt == "zurückgerollt") {
+      {
+        Transaktion t(dc.db());
+        neu("12", "03.01.2024", "8,00");
+      }
+      {
+        Transaktion t(dc.db());
+        tabellen::einfuegen(dc.db(), buchung(dc, 100, 600, 9, QDate(2024, 1, 4)));
+        pruefen(FinanzkontoWechseln(dc));
+      }
+    } else if (schritt == "in fremder Transaktion") {
+      Transaktion t(dc.db());
+      neu("12", "03.01.2024", "8,00");
+      pruefen(FinanzkontoWechseln(dc));
+      t.commit();
+    } else if (schritt == "Tabelle neu aufgebaut") {
+      // Rows gone without a counted change: only the schema says so.
+      dc.db().exec("ALTER TABLE QELZV_BUCHUNGEN RENAME TO ALT");
+      dc.db().exec(QString("CREATE TABLE QELZV_BUCHUNGEN AS SELECT * FROM ALT WHERE SCHLUESSEL <> %1").arg(k[0]).toStdString());
+      dc.db().exec("DROP TABLE ALT");
+    } else if (schritt == "Sortierung gewechselt") {
+      dc.StringAktSort = sortierung == sortierungen()[2].sql ? sortierungen()[0].sql : sortierungen()[2].sql;
+      pruefen(FinanzkontoWechseln(dc));
+      neu("13", "04.04.2024", "1,00");
+      dc.StringAktSort = sortierung;
+    }
+    pruefen(FinanzkontoWechseln(dc));
+    // And a save right after, as the window does it.
+    neu("14", "02.01.2024", "0,25");
+    pruefen(FinanzkontoWechseln(dc));
+    neu("15", "31.12.2024", "-0,75");
+    pruefen(FinanzkontoWechseln(dc));
+  }
+
+  // A long mixed run against the list from scratch: every step, in every order.
+  void gemerkteListeGemischt() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinsjahrMitKonten(dc);
+    QRandomGenerator zufall(4711);
+    QList<qint64> eigene;
+    for (int schritt = 0; schritt < 80; ++schritt) {
+      dc.StringAktSort = sortierungen()[zufall.bounded(3) == 0 ? zufall.bounded(3) : 1].sql;
+      const Buchungsliste l = FinanzkontoWechseln(dc);
+      SQLite::Statement q(dc.db(), ("SELECT SCHLUESSEL, SUM(BETRAG) OVER (ORDER BY " + kontoSortierung(dc.StringAktSort) +
+                                    " ROWS UNBOUNDED PRECEDING) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND "
+                                    "STORNOSCHLUESSEL IS NULL ORDER BY " + kontoSortierung(dc.StringAktSort))
+                                       .toStdString());
+      int i = 0;
+      while (q.executeStep()) {
+        QVERIFY(i < l.zeilen.size());
+        QCOMPARE(l.zeilen[i].SCHLUESSEL, q.getColumn(0).getInt64());
+        QCOMPARE(l.zeilen[i].TOT_LINE.roh(), q.getColumn(1).getInt64());
+        QCOMPARE(buchungLesen(dc, l.zeilen[i].SCHLUESSEL), l.zeilen[i]);
+        ++i;
+      }
+      QCOMPARE(i, l.zeilen.size());
+      VerbuchungVorbereiten(dc, l.zeilen);
+
+      const int art = zufall.bounded(10);
+      const QString datum = formatDatum(QDate(2024, 1, 1).addDays(zufall.bounded(366)));
+      const QString betrag = QString::number(zufall.bounded(-5000, 5000)) + "," + QString::number(zufall.bounded(10, 99));
+      const QString beleg = QString::number(zufall.bounded(1, 40));
+      if (art <= 4 || eigene.isEmpty()) {
+        dc.StringVerarbeitungsStatus = "neu";
+        const bool umbuchung = art == 4;
+        eigene << BuchungSchreiben(dc, eingabe(beleg, datum, betrag, umbuchung ? "110" : "600",
+                                               umbuchung ? "Girokonto" : "Porto", {"100", "0", "0", "0"}));
+        continue;
+      }
+      const qint64 k = eigene.takeAt(zufall.bounded(int(eigene.size())));
+      if (buchungLesen(dc, k).STORNOSCHLUESSEL) continue;
+      if (art == 5 || art == 6) {
+        if (art == 6) Daten_Festschreiben(dc);
+        dc.StringVerarbeitungsStatus = "ändern";
+        dc.IntegerAenderungsschluesselMerker = k;
+        eigene << BuchungSchreiben(dc, eingabe(beleg, datum, betrag, "600", "Porto", {"100", "0", "0", "0"}));
+      } else if (art == 7) {
+        Buchung_Stornieren(dc, k);
+      } else if (art == 8) {
+        Buchung_Loeschen(dc, k);
+      } else {
+        dc.db().exec(QString("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE SCHLUESSEL = %1").arg(k).toStdString());
+        eigene << k;
+      }
+    }
   }
 
   void listeWechseltKonto() {

@@ -14,6 +14,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -107,34 +108,76 @@ struct Ausgabe {
   }
 };
 
+// A statement straight on the connection, for the one read that makes most of the file.
+struct Rohabfrage {
+  sqlite3* db;
+  sqlite3_stmt* s = nullptr;
+  Rohabfrage(SQLite::Database& d, const char* sql) : db(d.getHandle()) {
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) throw SQLite::Exception(db);
+  }
+  ~Rohabfrage() { sqlite3_finalize(s); }
+  Rohabfrage(const Rohabfrage&) = delete;
+  Rohabfrage& operator=(const Rohabfrage&) = delete;
+  void neu(int jahr, const QByteArray& verein) {
+    sqlite3_reset(s);
+    sqlite3_bind_int(s, 1, jahr);
+    sqlite3_bind_text(s, 2, verein.constData(), int(verein.size()), SQLITE_TRANSIENT);
+  }
+  bool schritt() {
+    const int r = sqlite3_step(s);
+    if (r == SQLITE_ROW) return true;
+    if (r == SQLITE_DONE) return false;
+    throw SQLite::Exception(db, r);
+  }
+};
+
 // The columns of a row in order, each read as the table's row types read it.
-struct Spalten {
-  SQLite::Statement& q;
+struct Rohspalten {
+  sqlite3_stmt* s;
   int i = 0;
-  QString text() {
-    const SQLite::Column c = q.getColumn(i++);
-    return c.isNull() ? QString() : QString::fromUtf8(c.getText(), c.getBytes());
+  bool null(int c) const { return sqlite3_column_type(s, c) == SQLITE_NULL; }
+  std::string_view roh(int c) const {
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+    return {t, size_t(sqlite3_column_bytes(s, c))};
+  }
+  // Plain ASCII goes straight into the file; anything else through its UTF-16.
+  void text(Ausgabe& aus) {
+    const int c = i++;
+    if (null(c)) {
+      aus << QStringView();
+      return;
+    }
+    const std::string_view t = roh(c);
+    QVarLengthArray<char16_t, 256> u(qsizetype(t.size()));
+    for (size_t k = 0; k < t.size(); ++k) {
+      if (static_cast<unsigned char>(t[k]) >= 0x80) {
+        aus << QString::fromUtf8(t.data(), qsizetype(t.size()));
+        return;
+      }
+      u[qsizetype(k)] = char16_t(t[k]);
+    }
+    aus << QStringView(u.data(), u.size());
   }
   qint64 zahl() {
-    const SQLite::Column c = q.getColumn(i++);
-    return c.isNull() ? 0 : c.getInt();
+    const int c = i++;
+    return null(c) ? 0 : sqlite3_column_int(s, c);
   }
   qint64 zahl64() {
-    const SQLite::Column c = q.getColumn(i++);
-    return c.isNull() ? 0 : c.getInt64();
+    const int c = i++;
+    return null(c) ? 0 : sqlite3_column_int64(s, c);
   }
   Geld geld() { return Geld::ausRoh(zahl64()); }
   float anteil() {
-    const SQLite::Column c = q.getColumn(i++);
-    return c.isNull() ? 0.0f : static_cast<float>(c.getDouble());
+    const int c = i++;
+    return null(c) ? 0.0f : static_cast<float>(sqlite3_column_double(s, c));
   }
   QDate datum() {
-    const SQLite::Column c = q.getColumn(i++);
-    return c.isNull() ? QDate() : datumAusDb(std::string_view(c.getText(), size_t(c.getBytes())));
+    const int c = i++;
+    return null(c) ? QDate() : datumAusDb(roh(c));
   }
   QTime zeit() {
-    const SQLite::Column c = q.getColumn(i++);
-    return c.isNull() ? QTime() : zeitAusDb(std::string_view(c.getText(), size_t(c.getBytes())));
+    const int c = i++;
+    return null(c) ? QTime() : zeitAusDb(roh(c));
   }
 };
 
@@ -173,6 +216,13 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
     z.zeile(nr);
     z.zeile(formatDatum(heute) + QStringLiteral(" - ") + formatZeit(dc.uhr().jetzt()));
     for (int j : jahre) z.zeile(QStringLiteral("%1").arg(j, 4, 10, QLatin1Char('0')));
+    {
+      // Room for the bookings up front (a line is some 250 bytes), so the buffer is not copied while it grows.
+      SQLite::Statement q(db, "SELECT count(*) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?");
+      q.bind(1, nr.toStdString());
+      q.executeStep();
+      z.platz(q.getColumn(0).getInt64() * 320);
+    }
 
     VereinZeile v;
     {
@@ -206,31 +256,37 @@ void Datensichern(TForm_DataCon& dc, const Zufall& zufall) {
           });
     }
     z.zeile(Kontenplan + Ende);
-    // The bookings are most of the file: read only the columns it holds.
-    SQLite::Statement buchungen(
+    // The bookings are most of the file: read only the columns it holds, value by value.
+    Rohabfrage buchungen(
         db,
         "SELECT BELEGNUMMER, DATUM, BETRAG, BEMERKUNG, FINANZKONTONUMMER, FINANZKONTO_BEZEICHNUNG, GEGENKONTONUMMER, "
         "GEGENKONTOBEZEICHNUNG, I_ANTEIL, I_BETRAG, W_ANTEIL, W_BETRAG, Z_ANTEIL, Z_BETRAG, V_ANTEIL, V_BETRAG, "
         "FINGEGENKTO, ANGELEGT_VON, ANGELEGT_DATUM, ANGELEGT_ZEIT, GEAENDERT_VON, GEAENDERT_DATUM, GEAENDERT_ZEIT, "
         "FESTGESCHRIEBEN_VON, FESTGESCHRIEBEN_DATUM, FESTGESCHRIEBEN_ZEIT, STORNOSCHLUESSEL FROM QELZV_BUCHUNGEN "
         "WHERE JAHR = ? AND VEREINSNUMMER = ? ORDER BY SCHLUESSEL");
+    const QByteArray verein = nr.toUtf8();
     for (int j : jahre) {
       z.zeile(Buchungen + QLatin1Char(' ') + QString::number(j));
-      buchungen.reset();
-      buchungen.bind(1, j);
-      buchungen.bind(2, nr.toStdString());
-      while (buchungen.executeStep()) {
-        Spalten b{buchungen};
-        z << b.zahl() << datumImmer(b.datum()) << betragText(b.geld()) << b.text() << b.zahl() << b.text() << b.zahl()
-          << b.text() << anteilText(b.anteil()) << betragText(b.geld()) << anteilText(b.anteil())
-          << betragText(b.geld()) << anteilText(b.anteil()) << betragText(b.geld()) << anteilText(b.anteil())
-          << betragText(b.geld()) << b.zahl64() << b.text();
-        const QDate angelegt = b.datum();
-        z << datumBedingt(angelegt) << zeitBedingt(angelegt, b.zeit()) << b.text();
-        const QDate geaendert = b.datum();
-        z << datumBedingt(geaendert) << zeitBedingt(geaendert, b.zeit()) << b.text();
-        const QDate festgeschrieben = b.datum();
-        z << datumBedingt(festgeschrieben) << zeitBedingt(festgeschrieben, b.zeit()) << b.zahl64();
+      buchungen.neu(j, verein);
+      while (buchungen.schritt()) {
+        Rohspalten b{buchungen.s};
+        z << b.zahl() << datumImmerKurz(b.datum()).sicht() << betragKurz(b.geld()).sicht();
+        b.text(z);
+        z << b.zahl();
+        b.text(z);
+        z << b.zahl();
+        b.text(z);
+        for (int bereich = 0; bereich < 4; ++bereich) {
+          const float anteil = b.anteil();
+          z << anteilKurz(anteil).sicht() << betragKurz(b.geld()).sicht();
+        }
+        z << b.zahl64();
+        for (int stempel = 0; stempel < 3; ++stempel) {
+          b.text(z);
+          const QDate datum = b.datum();
+          z << datumBedingtKurz(datum).sicht() << zeitBedingtKurz(datum, b.zeit()).sicht();
+        }
+        z << b.zahl64();
         z.zeilenende();
       }
     }
@@ -672,7 +728,9 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       k.GEAENDERT_ZEIT = l.zeit();
       konten << k;
     }
-    for (int nr : abschnitt(zeilen, stamm + 2, Buchungen, jahr)) {
+    const QList<int> buchungszeilen = abschnitt(zeilen, stamm + 2, Buchungen, jahr);
+    buchungen.reserve(buchungszeilen.size());
+    for (int nr : buchungszeilen) {
       Leser l(zeilen, nr, FelderBuchung, QStringLiteral("Buchungszeile"), schluessel);
       BuchungZeile b;
       b.VEREINSNUMMER = verein;
@@ -705,7 +763,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       b.FESTGESCHRIEBEN_ZEIT = l.zeit();
       const qint64 storno = l.schluessel();
       if (storno > 0) b.STORNOSCHLUESSEL = storno;
-      buchungen << b;
+      buchungen << std::move(b);
     }
     for (int nr : abschnitt(zeilen, stamm + 2, AuditLog, jahr)) {
       Leser l(zeilen, nr, FelderAudit, QStringLiteral("Protokollzeile"), schluessel);

@@ -15,7 +15,7 @@ namespace zv::sicherung {
 
 namespace {
 // Whole cents as the file writes them: shortest, "," before the cents, no trailing zero.
-QString centText(double gerundet) {
+Kurztext centText(double gerundet) {
   const qint64 cent = static_cast<qint64>(gerundet);
   const quint64 betrag = cent < 0 ? quint64(-cent) : quint64(cent);
   char16_t puffer[32];
@@ -33,13 +33,19 @@ QString centText(double gerundet) {
     ganz /= 10;
   } while (ganz != 0);
   if (cent < 0) *--p = u'-';
-  return QString(reinterpret_cast<const QChar*>(p), ende - p);
+  Kurztext k;
+  k.n = ende - p;
+  std::copy(p, ende, k.z);
+  return k;
 }
+
+QString lang(const Kurztext& k) { return k.sicht().toString(); }
 }  // namespace
 
-QString betragText(Geld betrag) { return centText(std::nearbyint(betrag.toDouble() * 100.0)); }
-
-QString anteilText(float anteil) { return centText(std::nearbyint(double(anteil) * 100.0)); }
+Kurztext betragKurz(Geld betrag) { return centText(std::nearbyint(betrag.toDouble() * 100.0)); }
+Kurztext anteilKurz(float anteil) { return centText(std::nearbyint(double(anteil) * 100.0)); }
+QString betragText(Geld betrag) { return lang(betragKurz(betrag)); }
+QString anteilText(float anteil) { return lang(anteilKurz(anteil)); }
 
 QString gleitzahlText(float wert) {
   QString t = QString::number(static_cast<double>(wert), 'g', 15);
@@ -53,37 +59,50 @@ void zweiStellen(char16_t* p, int n) {
   p[1] = char16_t(u'0' + n % 10);
 }
 
-QString datumText(const QDate& d) {
-  int j = 0, m = 0, t = 0;
-  d.getDate(&j, &m, &t);
-  if (j < 1000 || j > 9999) return formatDatum(d);
-  char16_t p[10];
-  zweiStellen(p, t);
-  p[2] = u'.';
-  zweiStellen(p + 3, m);
-  p[5] = u'.';
-  zweiStellen(p + 6, j / 100);
-  zweiStellen(p + 8, j % 100);
-  return QString(reinterpret_cast<const QChar*>(p), 10);
+Kurztext kurz(const QString& t) {
+  Kurztext k;
+  k.n = std::min<qsizetype>(t.size(), 32);
+  std::copy(t.utf16(), t.utf16() + k.n, k.z);
+  return k;
 }
 
-QString zeitText(const QTime& z) {
-  char16_t p[5];
-  zweiStellen(p, z.hour());
-  p[2] = u':';
-  zweiStellen(p + 3, z.minute());
-  return QString(reinterpret_cast<const QChar*>(p), 5);
+Kurztext datumText(const QDate& d) {
+  int j = 0, m = 0, t = 0;
+  d.getDate(&j, &m, &t);
+  if (j < 1000 || j > 9999) return kurz(formatDatum(d));
+  Kurztext k;
+  zweiStellen(k.z, t);
+  k.z[2] = u'.';
+  zweiStellen(k.z + 3, m);
+  k.z[5] = u'.';
+  zweiStellen(k.z + 6, j / 100);
+  zweiStellen(k.z + 8, j % 100);
+  k.n = 10;
+  return k;
+}
+
+Kurztext zeitText(const QTime& z) {
+  Kurztext k;
+  zweiStellen(k.z, z.hour());
+  k.z[2] = u':';
+  zweiStellen(k.z + 3, z.minute());
+  k.n = 5;
+  return k;
 }
 }  // namespace
 
-QString datumImmer(const QDate& d) { return datumText(d.isValid() ? d : Nulldatum); }
+Kurztext datumImmerKurz(const QDate& d) { return datumText(d.isValid() ? d : Nulldatum); }
 
-QString datumBedingt(const QDate& d) { return d.isValid() && d > Nulldatum ? datumText(d) : QString(); }
+Kurztext datumBedingtKurz(const QDate& d) { return d.isValid() && d > Nulldatum ? datumText(d) : Kurztext{}; }
 
-QString zeitBedingt(const QDate& d, const QTime& t) {
+Kurztext zeitBedingtKurz(const QDate& d, const QTime& t) {
   if (!d.isValid() || d <= Nulldatum) return {};
   return zeitText(t.isValid() ? t : QTime(0, 0));
 }
+
+QString datumImmer(const QDate& d) { return lang(datumImmerKurz(d)); }
+QString datumBedingt(const QDate& d) { return lang(datumBedingtKurz(d)); }
+QString zeitBedingt(const QDate& d, const QTime& t) { return lang(zeitBedingtKurz(d, t)); }
 
 namespace {
 
@@ -112,7 +131,6 @@ const std::vector<int>& codes() {
   return v;
 }
 
-int codeVon(QChar c) { return c.unicode() < codes().size() ? codes()[c.unicode()] : -1; }
 
 // Character of a code, a null QChar for codes outside the table.
 const std::vector<QChar>& zeichen() {
@@ -180,6 +198,7 @@ template <class Aus>
 void verschluesseln(Aus& aus, QStringView wert, const Vereinsschluessel& versaetze, const Zufall& zufall) {
   if (wert.isEmpty()) return;
   const std::vector<int>& tabelle = codes();
+  const char* const stellen = dreiStellen(0);
   int r = zufall();
   for (qsizetype i = 0; i < wert.size(); ++i) {
     if (++r > 9) r = 1;
@@ -188,7 +207,7 @@ void verschluesseln(Aus& aus, QStringView wert, const Vereinsschluessel& versaet
     if (code < 0) {
       aus.unbekannt(wert[i]);
     } else {
-      const char* n = dreiStellen(code + versaetze(int(i) + 1) + 3 * r);
+      const char* n = stellen + 3 * (code + versaetze(int(i) + 1) + 3 * r);
       aus.ziffern(char('0' + r), n[0], n[1], n[2]);
     }
   }

@@ -34,6 +34,18 @@ QString datumImmer(const QDate& d);  // "dd.mm.yyyy", a missing date as 30.12.18
 QString datumBedingt(const QDate& d);
 QString zeitBedingt(const QDate& d, const QTime& t);  // "hh:nn" when the pair's date is set
 
+// The same formats without a heap string, for the bulk of a file.
+struct Kurztext {
+  char16_t z[32];
+  qsizetype n = 0;
+  QStringView sicht() const { return QStringView(z, n); }
+};
+Kurztext betragKurz(Geld betrag);
+Kurztext anteilKurz(float anteil);
+Kurztext datumImmerKurz(const QDate& d);
+Kurztext datumBedingtKurz(const QDate& d);
+Kurztext zeitBedingtKurz(const QDate& d, const QTime& t);
+
 // --- scrambling
 // Start value of the running digit; tests fix it, the program draws it at random.
 using Zufall = std::function<int()>;  // 0..8

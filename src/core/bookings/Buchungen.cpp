@@ -2,6 +2,7 @@
 
 #include "accounts/Eroeffnung.h"
 #include "belege/Belege.h"
+#include "bookings/Kontoliste.h"
 #include "clubs/Vereine.h"
 #include "clubs/Wirtschaftsjahr.h"
 #include "common/Formate.h"
@@ -383,12 +384,16 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
   const QDate datumVorher = dc.DateLetztesBuchungsdatum;
 
   try {
+    kontoliste::Aenderung aenderung(dc);
     Transaktion t(db);
     std::optional<BuchungZeile> geaendert;
     QList<belege::Beleg> belegeAlt;
     if (dc.StringVerarbeitungsStatus == QStringLiteral("ändern")) {
       const BuchungZeile alt = buchungLesen(dc, dc.IntegerAenderungsschluesselMerker);
       geaendert = alt;
+      // A transfer's partner goes with it under a key not read here.
+      if (alt.FINGEGENKTO.value_or(0) > 0) aenderung.unbekannt();
+      aenderung.schluessel(alt.SCHLUESSEL);
       belegeAlt = belege::belegeDerBuchung(dc, alt.SCHLUESSEL);
       if (alt.istFestgeschrieben()) Buchung_Stornieren(dc, alt.SCHLUESSEL);
       else ohneSpurEntfernen(dc, alt);
@@ -442,7 +447,9 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
     laufendeSaldenPruefen(dc, dc.IntegerAktFinKto);
     if (umbuchung) laufendeSaldenPruefen(dc, gegenkonto);
     if (geaendert) belege::aenderungUebernehmen(dc, *geaendert, belegeAlt, b.SCHLUESSEL);
+    for (const BuchungZeile& z : zeilen) aenderung.schluessel(z.SCHLUESSEL);
     t.commit();
+    aenderung.abschliessen();
     return b.SCHLUESSEL;
   } catch (...) {
     dc.FloatVevOvTot = saldoVorher;
@@ -508,11 +515,14 @@ void archivierenUndStornieren(TForm_DataCon& dc, BuchungZeile b, bool mitAnteile
 
 void Buchung_Stornieren(TForm_DataCon& dc, qint64 schluessel) {
   SQLite::Database& db = dc.db();
+  kontoliste::Aenderung aenderung(dc);  // the reversals are never live rows
+  aenderung.schluessel(schluessel);
   Transaktion t(db);
   const BuchungZeile b = buchungLesen(dc, schluessel);
   archivierenUndStornieren(dc, b, true);
   const qint64 g = b.FINGEGENKTO.value_or(0);
   if (g > 0) {
+    aenderung.unbekannt();
     SQLite::Statement q(db, ("SELECT " + tabellen::buchungSpalten() +
                              QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
                                             "SCHLUESSEL <> ? AND FINGEGENKTO = ? AND STORNOSCHLUESSEL IS NULL "
@@ -531,11 +541,15 @@ void Buchung_Stornieren(TForm_DataCon& dc, qint64 schluessel) {
   }
   laufendeSaldenPruefen(dc, b.FINANZKONTONUMMER);
   t.commit();
+  aenderung.abschliessen();
 }
 
 Loeschergebnis Buchung_Loeschen(TForm_DataCon& dc, qint64 schluessel) {
   SQLite::Database& db = dc.db();
   const BuchungZeile b = buchungLesen(dc, schluessel);
+  kontoliste::Aenderung aenderung(dc);
+  aenderung.schluessel(b.SCHLUESSEL);
+  if (b.GEGENKONTONUMMER < 200) aenderung.unbekannt();  // the partner goes by its link
   Transaktion t(db);
   if (b.GEGENKONTONUMMER == 999) {
     SQLite::Statement q(db,
@@ -583,6 +597,7 @@ Loeschergebnis Buchung_Loeschen(TForm_DataCon& dc, qint64 schluessel) {
     }
   }
   t.commit();
+  aenderung.abschliessen();
   if (ergebnis == Loeschergebnis::KeinKontoOffen)
     dc.meldungen().info(QStringLiteral("Das Programm wird geschlossen, da kein weiteres Finanzkonto geöffnet ist. "
                                        "Bitte starten Sie das Programm erneut um weitere Finanzkonten zu öffnen."));
@@ -633,10 +648,12 @@ QList<BuchungZeile> listeLesen(TForm_DataCon& dc, const QString& zusatz = {}, co
 
 Buchungsliste FinanzkontoWechseln(TForm_DataCon& dc) {
   SQLite::Database& db = dc.db();
+  const bool obersteEbene = !kontoliste::inTransaktion(dc);
   Transaktion t(db);
   Buchungsliste l;
-  l.zeilen = listeLesen(dc);
-  if (l.zeilen.isEmpty()) {
+  const QString sortierung = gueltigeSortierung(dc.StringAktSort);
+  kontoliste::Zeilen k = kontoliste::lesen(dc, sortierung);
+  if (k.zeilen.isEmpty()) {
     int konto = 0;
     QString name;
     {
@@ -668,7 +685,7 @@ Buchungsliste FinanzkontoWechseln(TForm_DataCon& dc) {
       dc.IntegerAktFinKto = konto;
       // The account line names the account the list moved to (the chart's name below wins).
       dc.StringAktFinKtoBez = name;
-      l.zeilen = listeLesen(dc);
+      k = kontoliste::lesen(dc, sortierung);
     }
   }
 
@@ -676,19 +693,10 @@ Buchungsliste FinanzkontoWechseln(TForm_DataCon& dc) {
   // account or the club-year may have changed under the list.
   VereinsjahrKontenLesen(dc);
 
-  double saldo = 0;
-  SQLite::Statement upd(db, "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = ? WHERE SCHLUESSEL = ?");
-  for (BuchungZeile& b : l.zeilen) {
-    saldo += b.BETRAG.toDouble();
-    const Geld zeile = Geld::ausDouble(saldo);
-    if (zeile == b.TOT_LINE) continue;
-    b.TOT_LINE = zeile;
-    upd.reset();
-    upd.bind(1, static_cast<int64_t>(zeile.roh()));
-    upd.bind(2, static_cast<int64_t>(b.SCHLUESSEL));
-    upd.exec();
-  }
+  l.zeilen = std::move(k.zeilen);
+  const double saldo = k.saldo;
   t.commit();
+  kontoliste::merken(dc, obersteEbene);
   dc.FloatVevOvTot = saldo;
   l.saldoGesamt = QStringLiteral("Gesamtsaldo über alle Buchungen: ") + saldoText(saldo);
   l.buchungsjahr = QStringLiteral("Buchungsjahr: %1  (%2 - %3)")
@@ -708,6 +716,8 @@ QList<BuchungZeile> VerbuchungVorbereiten(TForm_DataCon& dc, const QList<Buchung
     const QString ohneEroeffnung = QStringLiteral(" AND GEGENKONTONUMMER <> 999");
     if (anker.GEGENKONTONUMMER == 999)
       zeilen = listeLesen(dc);
+    else if (auto gemerkt = kontoliste::abAnker(dc, sort, anker))
+      zeilen = std::move(*gemerkt);
     else if (sort == sortierungen()[0].sql)
       zeilen = listeLesen(dc, ohneEroeffnung + QStringLiteral(" AND BELEGNUMMER >= CAST(? AS INTEGER)"),
                           QString::number(anker.BELEGNUMMER));

@@ -5,6 +5,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+#include <string>
+
 #include <variant>
 #include <vector>
 
@@ -93,6 +96,43 @@ QString spaltenliste() {
   return l.join(QStringLiteral(", "));
 }
 
+// Text bound as SQLite copies it, through one buffer that keeps its room from row to row:
+// plain ASCII copied as it is, anything else as its UTF-8 (what toStdString gives).
+std::string& puffer() {
+  thread_local std::string p;
+  return p;
+}
+
+void bindeText(SQLite::Statement& q, int idx, QStringView v) {
+  std::string& p = puffer();
+  p.resize(size_t(v.size()));
+  qsizetype n = 0;
+  for (const QChar c : v) {
+    if (c.unicode() >= 0x80) break;
+    p[size_t(n++)] = char(c.unicode());
+  }
+  if (n < v.size()) {
+    const QByteArray u = v.toUtf8();
+    p.assign(u.constData(), size_t(u.size()));
+  }
+  q.bind(idx, p);
+}
+
+void bindeDatum(SQLite::Statement& q, int idx, const QDate& d) {
+  int j = 0, m = 0, t = 0;
+  d.getDate(&j, &m, &t);
+  if (j < 1000 || j > 9999) {
+    bindeText(q, idx, datumDb(d));
+    return;
+  }
+  std::string& p = puffer();
+  p.resize(10);
+  const char z[10] = {char('0' + j / 1000), char('0' + j / 100 % 10), char('0' + j / 10 % 10), char('0' + j % 10),
+                      '-', char('0' + m / 10), char('0' + m % 10), '-', char('0' + t / 10), char('0' + t % 10)};
+  std::copy(z, z + 10, p.begin());
+  q.bind(idx, p);
+}
+
 template <class Z>
 void binde(SQLite::Statement& q, int idx, const Z& z, const Feld<Z>& f) {
   std::visit(
@@ -101,7 +141,7 @@ void binde(SQLite::Statement& q, int idx, const Z& z, const Feld<Z>& f) {
         const T& v = z.*mp;
         if constexpr (std::is_same_v<T, QString>) {
           if (v.isEmpty()) q.bind(idx);
-          else q.bind(idx, v.toStdString());
+          else bindeText(q, idx, v);
         } else if constexpr (std::is_same_v<T, int>) {
           q.bind(idx, v);
         } else if constexpr (std::is_same_v<T, qint64>) {
@@ -109,10 +149,10 @@ void binde(SQLite::Statement& q, int idx, const Z& z, const Feld<Z>& f) {
         } else if constexpr (std::is_same_v<T, float>) {
           q.bind(idx, static_cast<double>(v));
         } else if constexpr (std::is_same_v<T, QDate>) {
-          if (v.isValid()) q.bind(idx, datumDb(v).toStdString());
+          if (v.isValid()) bindeDatum(q, idx, v);
           else q.bind(idx);
         } else if constexpr (std::is_same_v<T, QTime>) {
-          if (v.isValid()) q.bind(idx, zeitDb(v).toStdString());
+          if (v.isValid()) bindeText(q, idx, zeitDb(v));
           else q.bind(idx);
         } else if constexpr (std::is_same_v<T, Geld>) {
           q.bind(idx, static_cast<int64_t>(v.roh()));
@@ -132,7 +172,12 @@ void lies(SQLite::Statement& q, int idx, Z& z, const Feld<Z>& f) {
         using T = std::decay_t<decltype(z.*mp)>;
         T& v = z.*mp;
         if constexpr (std::is_same_v<T, QString>) {
-          v = c.isNull() ? QString() : QString::fromStdString(c.getString());
+          if (c.isNull()) {
+            v = QString();
+          } else {
+            const char* t = c.getText();  // before its length, as SQLite wants
+            v = QString::fromUtf8(t, c.getBytes());
+          }
         } else if constexpr (std::is_same_v<T, int>) {
           v = c.isNull() ? 0 : c.getInt();
         } else if constexpr (std::is_same_v<T, qint64>) {
@@ -225,12 +270,27 @@ void einfuegen(SQLite::Database& db, const KontoZeile& z) { einfuegenT(db, "QELZ
 void einfuegen(SQLite::Database& db, const BuchungZeile& z) { einfuegen(db, QList<BuchungZeile>{z}); }
 void einfuegen(SQLite::Database& db, const AuditZeile& z) { einfuegenT(db, "QELZV_AUDITLOG", z); }
 
+namespace {
+// The remark's parameter in the insert.
+int bemerkungsplatz() {
+  static const int platz = [] {
+    const auto& f = felderVon<BuchungZeile>();
+    for (size_t i = 0; i < f.size(); ++i)
+      if (qstrcmp(f[i].name, "BEMERKUNG") == 0) return int(i) + 1;
+    return 0;
+  }();
+  return platz;
+}
+}  // namespace
+
 void einfuegen(SQLite::Database& db, const QList<BuchungZeile>& zeilen) {
   SQLite::Statement q(db, einfuegeSql<BuchungZeile>("QELZV_BUCHUNGEN"));
-  for (BuchungZeile b : zeilen) {
-    if (!b.BEMERKUNG.isEmpty()) b.BEMERKUNG = bemerkungAufgefuellt(b.BEMERKUNG);
+  for (const BuchungZeile& b : zeilen) {
     q.reset();
     bindeAlle(q, b);
+    // The remark is stored padded to its width.
+    if (!b.BEMERKUNG.isEmpty() && b.BEMERKUNG.size() < BemerkungBreite)
+      bindeText(q, bemerkungsplatz(), bemerkungAufgefuellt(b.BEMERKUNG));
     q.exec();
   }
 }

@@ -1,0 +1,242 @@
+#include "bookings/Kontoliste.h"
+
+#include "bookings/Buchungen.h"
+#include "data/Tabellen.h"
+#include "data/Unit_DataCon.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace zv::kontoliste {
+namespace {
+
+// Which database state a kept list belongs to. The mark tells connections apart (a new one,
+// even at the same address, has none); the change counter counts every row any statement
+// of the connection wrote, triggers included; the data version moves with every commit of
+// another connection; the schema version with every table dropped or built again, which
+// the counter does not see.
+struct Stand {
+  qint64 marke = 0;
+  qint64 aenderungen = 0;
+  qint64 datenversion = 0;
+  qint64 schema = 0;
+  bool operator==(const Stand&) const = default;
+};
+
+Stand standLesen(SQLite::Database& db) {
+  Stand s;
+  db.exec("CREATE TEMP TABLE IF NOT EXISTS ZV_LISTENMARKE (MARKE INTEGER NOT NULL)");
+  {
+    SQLite::Statement q(db, "SELECT MARKE FROM temp.ZV_LISTENMARKE");
+    if (q.executeStep()) s.marke = q.getColumn(0).getInt64();
+  }
+  if (s.marke == 0) {
+    s.marke = static_cast<qint64>(QRandomGenerator::system()->generate64() | 1);
+    SQLite::Statement q(db, "INSERT INTO temp.ZV_LISTENMARKE (MARKE) VALUES (?)");
+    q.bind(1, static_cast<int64_t>(s.marke));
+    q.exec();
+  }
+  {
+    SQLite::Statement q(db, "SELECT data_version, schema_version FROM pragma_data_version, main.pragma_schema_version");
+    q.executeStep();
+    s.datenversion = q.getColumn(0).getInt64();
+    s.schema = q.getColumn(1).getInt64();
+  }
+  s.aenderungen = sqlite3_total_changes64(db.getHandle());
+  return s;
+}
+
+enum class Ordnung { Beleg, Datum, Erfassung };
+
+Ordnung ordnung(const QString& sortierung) {
+  if (sortierung == sortierungen()[0].sql) return Ordnung::Beleg;
+  if (sortierung == sortierungen()[2].sql) return Ordnung::Erfassung;
+  return Ordnung::Datum;
+}
+
+// The list's ORDER BY in C++: the opening booking first, then the chosen order, the key last.
+// Exact for the rows `regulaer` admits (an integer voucher number and a valid ISO date).
+bool vor(const BuchungZeile& a, const BuchungZeile& b, Ordnung o) {
+  const int ea = a.GEGENKONTONUMMER == 999 ? 0 : 1, eb = b.GEGENKONTONUMMER == 999 ? 0 : 1;
+  if (ea != eb) return ea < eb;
+  if (o == Ordnung::Beleg) {
+    if (a.BELEGNUMMER != b.BELEGNUMMER) return a.BELEGNUMMER < b.BELEGNUMMER;
+    if (a.DATUM != b.DATUM) return a.DATUM < b.DATUM;
+  } else if (o == Ordnung::Datum) {
+    if (a.DATUM != b.DATUM) return a.DATUM < b.DATUM;
+    if (a.BELEGNUMMER != b.BELEGNUMMER) return a.BELEGNUMMER < b.BELEGNUMMER;
+  }
+  return a.SCHLUESSEL < b.SCHLUESSEL;
+}
+
+// A row whose sort values the C++ order compares exactly as SQLite does.
+const char* const Regulaer =
+    "typeof(BELEGNUMMER) = 'integer' AND BELEGNUMMER BETWEEN -2147483648 AND 2147483647 AND typeof(DATUM) = 'text' "
+    "AND DATUM GLOB '[1-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'";
+
+struct Gemerkt {
+  const TForm_DataCon* dc = nullptr;
+  QString verein;
+  int jahr = 0;
+  int konto = 0;
+  Ordnung ordnung = Ordnung::Datum;
+  QList<BuchungZeile> zeilen;
+  std::vector<double> salden;  // the running sum after each row, as the list adds it up
+  QList<qint64> offen;         // rows a change named, to be read again
+  bool regulaer = true;        // a later change can find its place among the rows
+  std::optional<Stand> stand;  // set once the rows are committed
+};
+
+std::optional<Gemerkt>& gemerkt() {
+  static std::optional<Gemerkt> g;
+  return g;
+}
+
+bool passt(const Gemerkt& g, const TForm_DataCon& dc, Ordnung o) {
+  return g.dc == &dc && g.verein == dc.StringAktVereinsNummer && g.jahr == dc.IntegerAktJahr &&
+         g.konto == dc.IntegerAktFinKto && g.ordnung == o;
+}
+
+std::string auswahl(const char* wo) {
+  return ("SELECT " + tabellen::buchungSpalten() + QStringLiteral(", ") + QLatin1String(Regulaer) +
+          QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE ") + QLatin1String(wo))
+      .toStdString();
+}
+
+// Every row of the account; false when one of them is not regular.
+bool alleLesen(TForm_DataCon& dc, const QString& sortierung, QList<BuchungZeile>& zeilen) {
+  SQLite::Statement q(dc.db(), auswahl("VEREINSNUMMER = ? AND JAHR = ? AND FINANZKONTONUMMER = ? AND "
+                                       "STORNOSCHLUESSEL IS NULL ORDER BY ") +
+                                   kontoSortierung(sortierung).toStdString());
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
+  q.bind(2, dc.IntegerAktJahr);
+  q.bind(3, dc.IntegerAktFinKto);
+  const int regulaer = q.getColumnCount() - 1;
+  bool alle = true;
+  while (q.executeStep()) {
+    zeilen << tabellen::buchungAus(q);
+    alle = alle && q.getColumn(regulaer).getInt() == 1 && zeilen.last().DATUM.isValid();
+  }
+  return alle;
+}
+
+// The named rows read again into the kept list; the index of the first row that moved, or -1
+// when a row is not regular.
+qsizetype nachlesen(TForm_DataCon& dc, Gemerkt& g) {
+  qsizetype erste = g.zeilen.size();
+  SQLite::Statement q(dc.db(), auswahl("SCHLUESSEL = ?"));
+  const int regulaer = q.getColumnCount() - 1;
+  for (const qint64 k : std::as_const(g.offen)) {
+    for (qsizetype i = 0; i < g.zeilen.size(); ++i)
+      if (g.zeilen[i].SCHLUESSEL == k) {
+        g.zeilen.removeAt(i);
+        erste = std::min(erste, i);
+        break;
+      }
+    q.reset();
+    q.bind(1, static_cast<int64_t>(k));
+    if (!q.executeStep()) continue;
+    BuchungZeile b = tabellen::buchungAus(q);
+    if (b.VEREINSNUMMER != g.verein || b.JAHR != g.jahr || b.FINANZKONTONUMMER != g.konto || b.STORNOSCHLUESSEL)
+      continue;
+    if (q.getColumn(regulaer).getInt() != 1 || !b.DATUM.isValid()) return -1;
+    const auto platz = std::lower_bound(g.zeilen.begin(), g.zeilen.end(), b,
+                                        [&](const BuchungZeile& x, const BuchungZeile& y) { return vor(x, y, g.ordnung); });
+    const qsizetype i = platz - g.zeilen.begin();
+    g.zeilen.insert(i, std::move(b));
+    erste = std::min(erste, i);
+  }
+  g.offen.clear();
+  return erste;
+}
+
+}  // namespace
+
+bool inTransaktion(TForm_DataCon& dc) { return sqlite3_get_autocommit(dc.db().getHandle()) == 0; }
+
+Zeilen lesen(TForm_DataCon& dc, const QString& sortierung) {
+  SQLite::Database& db = dc.db();
+  const Ordnung o = ordnung(sortierung);
+  std::optional<Gemerkt>& g = gemerkt();
+  qsizetype ab = -1;
+  if (g && g->stand && passt(*g, dc, o) && *g->stand == standLesen(db)) {
+    g->stand.reset();  // current again only once the caller's transaction commits
+    ab = nachlesen(dc, *g);
+  }
+  if (ab < 0) {
+    g.emplace();
+    g->dc = &dc;
+    g->verein = dc.StringAktVereinsNummer;
+    g->jahr = dc.IntegerAktJahr;
+    g->konto = dc.IntegerAktFinKto;
+    g->ordnung = o;
+    g->regulaer = alleLesen(dc, sortierung, g->zeilen);
+    ab = 0;
+  }
+  g->salden.resize(static_cast<size_t>(g->zeilen.size()));
+  double saldo = ab > 0 ? g->salden[static_cast<size_t>(ab - 1)] : 0.0;
+  SQLite::Statement upd(db, "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = ? WHERE SCHLUESSEL = ?");
+  for (qsizetype i = ab; i < g->zeilen.size(); ++i) {
+    BuchungZeile& b = g->zeilen[i];
+    saldo += b.BETRAG.toDouble();
+    g->salden[static_cast<size_t>(i)] = saldo;
+    const Geld zeile = Geld::ausDouble(saldo);
+    if (zeile == b.TOT_LINE) continue;
+    b.TOT_LINE = zeile;
+    upd.reset();
+    upd.bind(1, static_cast<int64_t>(zeile.roh()));
+    upd.bind(2, static_cast<int64_t>(b.SCHLUESSEL));
+    upd.exec();
+  }
+  return {g->zeilen, g->zeilen.isEmpty() ? 0.0 : g->salden.back()};
+}
+
+std::optional<QList<BuchungZeile>> abAnker(TForm_DataCon& dc, const QString& sortierung, const BuchungZeile& anker) {
+  const Ordnung o = ordnung(sortierung);
+  const std::optional<Gemerkt>& g = gemerkt();
+  if (!g || !g->stand || !passt(*g, dc, o) || !g->offen.isEmpty() || *g->stand != standLesen(dc.db()))
+    return std::nullopt;
+  // The rows that pass the condition are the end of the list: it is sorted by that column
+  // after the opening rows.
+  const auto dahinter = [&](const BuchungZeile& b) {
+    if (b.GEGENKONTONUMMER == 999) return false;
+    switch (o) {
+      case Ordnung::Beleg: return b.BELEGNUMMER >= anker.BELEGNUMMER;
+      case Ordnung::Datum: return b.DATUM >= anker.DATUM;
+      case Ordnung::Erfassung: return b.SCHLUESSEL >= anker.SCHLUESSEL;
+    }
+    return false;
+  };
+  qsizetype i = g->zeilen.size();
+  while (i > 0 && dahinter(g->zeilen[i - 1])) --i;
+  return g->zeilen.sliced(i);
+}
+
+void merken(TForm_DataCon& dc, bool obersteEbene) {
+  std::optional<Gemerkt>& g = gemerkt();
+  if (!g || g->dc != &dc) return;
+  if (obersteEbene && g->regulaer) g->stand = standLesen(dc.db());
+  else g.reset();
+}
+
+Aenderung::Aenderung(TForm_DataCon& dc) : m_dc(dc) {
+  const std::optional<Gemerkt>& g = gemerkt();
+  m_aktuell = g && g->dc == &dc && g->stand && !inTransaktion(dc) && *g->stand == standLesen(dc.db());
+}
+
+void Aenderung::abschliessen() {
+  std::optional<Gemerkt>& g = gemerkt();
+  if (!m_aktuell || !g || g->dc != &m_dc || !g->stand) return;
+  m_aktuell = false;
+  g->offen << m_schluessel;
+  g->stand = standLesen(m_dc.db());
+}
+
+}  // namespace zv::kontoliste
