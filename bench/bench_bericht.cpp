@@ -169,10 +169,13 @@ static void BM_Pdf(benchmark::State& state) {
   QTemporaryDir d;
   // ZV_BENCH_AUSGABE=<folder> keeps the PDF there, to look at it
   const QString ordner = qEnvironmentVariableIsSet("ZV_BENCH_AUSGABE") ? qEnvironmentVariable("ZV_BENCH_AUSGABE") : d.path();
+  // ZV_BENCH_PDF_GEMALT=1 paints every page through QPdfWriter, for comparison
+  PdfAngaben angaben{QStringLiteral("Journal"), QStringLiteral("Kassenwart")};
+  angaben.gemalt = qEnvironmentVariableIsSet("ZV_BENCH_PDF_GEMALT");
   double sekunden = 0;
   for (auto _ : state) {
     const auto anfang = std::chrono::steady_clock::now();
-    const auto e = exportieren(*l, Exportformat::Pdf, ordner + QStringLiteral("/Journal_%1.pdf").arg(state.range(0)), {QStringLiteral("Journal"), QStringLiteral("Kassenwart")}, {});
+    const auto e = exportieren(*l, Exportformat::Pdf, ordner + QStringLiteral("/Journal_%1.pdf").arg(state.range(0)), angaben, {});
     sekunden += std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
     if (!e.ok) state.SkipWithError(qPrintable(e.fehler));
   }

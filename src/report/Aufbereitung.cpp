@@ -1,4 +1,5 @@
 #include "report/Aufbereitung.h"
+#include "report/Gruppensummen.h"
 
 #include <QImage>
 #include <QLocale>
@@ -171,6 +172,8 @@ class Motor : public Kontext {
         spalten.push_back(int(i));
       }
       if (int(ds) == m_v.master) {
+        // a balance list reads a few hundred group totals instead of every booking
+        if (const auto g = gruppensummen(m_v)) q->jeGruppeSummieren(g->schluessel, g->summen);
         m_master = q;
         m_spalten = spalten;
         m_leer.assign(spalten.size(), Wert());

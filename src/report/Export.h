@@ -20,6 +20,8 @@ struct ExportErgebnis {
 struct PdfAngaben {
   QString titel;
   QString autor;
+  // every page painted through QPdfWriter, as for what the direct writer cannot draw
+  bool gemalt = false;
 };
 
 // Paints page `seite` at `dpi` device pixels per inch (painter without transform, origin

@@ -1,4 +1,5 @@
 #include "report/Export.h"
+#include "report/PdfDirekt.h"
 #include "report/PdfGliederung.h"
 
 #include "common/Dateischreiben.h"
@@ -106,49 +107,55 @@ ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const Pd
     e.fehler = schreibfehlerMeldung(datei, QStringLiteral("An dieser Stelle liegt ein Ordner"));
     return e;
   }
+  const auto esc = [](QString s) { return s.toHtmlEscaped(); };
+  const QByteArray xmp = QStringLiteral(
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+      "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+      "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>"
+      "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
+      "<xmp:CreatorTool>QEL Belvoro</xmp:CreatorTool>"
+      "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
+                             .arg(esc(angaben.titel), esc(angaben.autor))
+                             .toUtf8();
   // Written to memory first: the outline is appended to the finished file.
-  QBuffer puffer;
-  puffer.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter w(&puffer);
-    constexpr int dpi = 1200;
-    const auto ausrichtung = [&l](size_t i) {
-      return l.seitenBreite(i) > l.seitenHoehe(i) ? QPageLayout::Landscape : QPageLayout::Portrait;
-    };
-    w.setResolution(dpi);
-    w.setPageSize(QPageSize(QPageSize::A4));
-    w.setPageOrientation(ausrichtung(0));
-    w.setPageMargins(QMarginsF(0, 0, 0, 0));
-    w.setTitle(angaben.titel);
-    w.setCreator(QStringLiteral("QEL Belvoro"));
-    const auto esc = [](QString s) { return s.toHtmlEscaped(); };
-    w.setDocumentXmpMetadata(QStringLiteral(
-        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
-        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
-        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>"
-        "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
-        "<xmp:CreatorTool>QEL Belvoro</xmp:CreatorTool>"
-        "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
-                                    .arg(esc(angaben.titel), esc(angaben.autor))
-                                    .toUtf8());
-    QPainter p;
-    if (!p.begin(&w)) {
-      e.fehler = schreibfehlerMeldung(datei, QStringLiteral("Das PDF konnte nicht angelegt werden"));
-      return e;
-    }
-    for (size_t i = 0; i < l.seiten.size(); ++i) {
-      if (i > 0) {
-        // a merged list may change orientation from page to page
-        w.setPageOrientation(ausrichtung(i));
-        w.newPage();
+  QByteArray pdf;
+  if (std::optional<QByteArray> direkt = angaben.gemalt ? std::nullopt : pdfDirekt(l, angaben, xmp)) {
+    pdf = std::move(*direkt);
+  } else {
+    QBuffer puffer;
+    puffer.open(QIODevice::WriteOnly);
+    {
+      QPdfWriter w(&puffer);
+      constexpr int dpi = 1200;
+      const auto ausrichtung = [&l](size_t i) {
+        return l.seitenBreite(i) > l.seitenHoehe(i) ? QPageLayout::Landscape : QPageLayout::Portrait;
+      };
+      w.setResolution(dpi);
+      w.setPageSize(QPageSize(QPageSize::A4));
+      w.setPageOrientation(ausrichtung(0));
+      w.setPageMargins(QMarginsF(0, 0, 0, 0));
+      w.setTitle(angaben.titel);
+      w.setCreator(QStringLiteral("QEL Belvoro"));
+      w.setDocumentXmpMetadata(xmp);
+      QPainter p;
+      if (!p.begin(&w)) {
+        e.fehler = schreibfehlerMeldung(datei, QStringLiteral("Das PDF konnte nicht angelegt werden"));
+        return e;
       }
-      seiteMalen(p, l, int(i), dpi);
+      for (size_t i = 0; i < l.seiten.size(); ++i) {
+        if (i > 0) {
+          // a merged list may change orientation from page to page
+          w.setPageOrientation(ausrichtung(i));
+          w.newPage();
+        }
+        seiteMalen(p, l, int(i), dpi);
+      }
+      p.end();
     }
-    p.end();
+    puffer.close();
+    pdf = std::move(puffer.buffer());  // no second copy of a large file
   }
-  puffer.close();
-  QByteArray pdf = std::move(puffer.buffer());  // no second copy of a large file
   gliederungAnhaengen(pdf, l);  // without an outline the file is still complete
   if (!dateiErsetzen(datei, pdf, &e.fehler)) return e;
   e.ok = true;

@@ -4,14 +4,14 @@
 #include <algorithm>
 
 namespace zv::bericht {
-namespace {
 
-// A text string in UTF-16 with byte-order mark, as hex: safe for every character.
 QByteArray pdfText(const QString& t) {
   QByteArray hex = "<FEFF";
   for (QChar c : t) hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
   return hex + '>';
 }
+
+namespace {
 
 int zahlNach(const QByteArray& text, const char* muster) {
   const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(muster)).match(QString::fromLatin1(text));

@@ -16,6 +16,9 @@ struct Lesezeichen {
   std::optional<double> oberkante;
 };
 
+// A PDF text string in UTF-16 with byte-order mark, as hex: safe for every character.
+QByteArray pdfText(const QString& t);
+
 // Appends the outline to `pdf` (the bytes of QPdfWriter) as an incremental update.
 // Entries nest by level; each points at its page. With `seitenzahl` given, the file
 // must have that many pages. False, with `pdf` unchanged, when the file is not laid

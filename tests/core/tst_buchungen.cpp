@@ -605,6 +605,72 @@ class TestBuchungen : public QObject {
     }
   }
 
+  // A booking early in a long list moves the balance of every row behind it: those balances
+  // are written as a run. Rows of other accounts and reversed rows amid the run's keys keep
+  // theirs; a stored balance that is no whole number is still replaced by the right one.
+  void langerLaufFrueh_data() {
+    QTest::addColumn<QString>("sortierung");
+    QTest::addColumn<QString>("fall");
+    for (const Sortierung& o : sortierungen())
+      for (const char* f : {"nur das Konto", "Umbuchungen dazwischen", "storniert dazwischen", "Saldo als Kommazahl"})
+        QTest::newRow(qPrintable(o.sql + " / " + f)) << o.sql << QString(f);
+  }
+  void langerLaufFrueh() {
+    QFETCH(QString, sortierung);
+    QFETCH(QString, fall);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinsjahrMitKonten(dc);
+    dc.StringAktSort = sortierung;
+    const auto neu = [&](int beleg, const QDate& datum, const QString& betrag, const char* konto = "600") {
+      dc.StringVerarbeitungsStatus = "neu";
+      return BuchungSchreiben(dc, eingabe(QString::number(beleg), formatDatum(datum), betrag, konto,
+                                          konto == QLatin1String("600") ? "Porto" : "Girokonto", {"100", "0", "0", "0"}));
+    };
+    QList<qint64> k;
+    for (int i = 0; i < 90; ++i)
+      k << neu(100 - i % 7, QDate(2024, 2, 1).addDays(i * 3 % 200), QString::number(i * 7 % 23 - 9) + ",5" + QString::number(i % 10),
+               fall == "Umbuchungen dazwischen" && i % 2 ? "110" : "600");
+    if (fall == "storniert dazwischen")
+      for (int i : {20, 41, 42, 70}) Buchung_Stornieren(dc, k[i]);
+    const auto pruefen = [&] {
+      const Buchungsliste l = FinanzkontoWechseln(dc);
+      const QString ordnung = kontoSortierung(dc.StringAktSort);
+      SQLite::Statement q(dc.db(), ("SELECT SCHLUESSEL, SUM(BETRAG) OVER (ORDER BY " + ordnung +
+                                    " ROWS UNBOUNDED PRECEDING) FROM QELZV_BUCHUNGEN WHERE "
+                                    "FINANZKONTONUMMER = 100 AND STORNOSCHLUESSEL IS NULL ORDER BY " + ordnung)
+                                       .toStdString());
+      int i = 0;
+      while (q.executeStep()) {
+        QVERIFY(i < l.zeilen.size());
+        QCOMPARE(l.zeilen[i].SCHLUESSEL, q.getColumn(0).getInt64());
+        QCOMPARE(l.zeilen[i].TOT_LINE.roh(), q.getColumn(1).getInt64());
+        QCOMPARE(buchungLesen(dc, l.zeilen[i].SCHLUESSEL), l.zeilen[i]);
+        ++i;
+      }
+      QCOMPARE(i, l.zeilen.size());
+    };
+    pruefen();
+    if (fall == "Saldo als Kommazahl")
+      dc.db().exec(QString("UPDATE QELZV_BUCHUNGEN SET TOT_LINE = TOT_LINE + 0.5 WHERE SCHLUESSEL IN (%1, %2)")
+                       .arg(k[30])
+                       .arg(k[60])
+                       .toStdString());
+    // Everything but the account's live rows, as it was.
+    const auto andere = [&] {
+      QList<BuchungZeile> l;
+      for (const BuchungZeile& b : alle(dc))
+        if (b.FINANZKONTONUMMER != 100 || b.STORNOSCHLUESSEL) l << b;
+      return l;
+    };
+    const QList<BuchungZeile> vorher = andere();
+    neu(1, QDate(2024, 1, 2), "-7,00");
+    pruefen();
+    neu(2, QDate(2024, 1, 3), "1234,56");
+    pruefen();
+    QCOMPARE(andere(), vorher);
+  }
+
   void listeWechseltKonto() {
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();

@@ -1,6 +1,7 @@
 #include "BerichtHilfe.h"
 
 #include "report/Export.h"
+#include "report/PdfDirekt.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -131,6 +132,61 @@ class TestExport : public QObject {
       QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Page size:\\s+595"))), qPrintable(out));
       QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))), qPrintable(out));
     }
+  }
+
+  // What the direct writer cannot draw as the painter would (a picture, a character its font
+  // lacks or that the painter shapes, a colour one sees through) goes through the painter:
+  // the file is still complete.
+  void pdfUebrigesGemalt_data() {
+    QTest::addColumn<QString>("fall");
+    QTest::addColumn<QString>("zeichen");
+    QTest::newRow("Bild") << "Bild" << "";
+    QTest::newRow("Zeichen ohne Glyphe") << "Zeichen" << QStringLiteral("\u4E2D\u6587");
+    QTest::newRow("Umlaut aus zwei Zeichen") << "Zeichen" << QStringLiteral("Mu\u0308ller");
+    QTest::newRow("Text von rechts nach links") << "Zeichen" << QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    QTest::newRow("durchscheinende Farbe") << "Farbe" << "";
+  }
+  void pdfUebrigesGemalt() {
+    QFETCH(QString, fall);
+    QFETCH(QString, zeichen);
+    if (programm("pdftotext").isEmpty()) QFAIL("pdftotext is needed (scripts/install-deps.sh)");
+    auto l = fixtur();
+    QVERIFY(l);
+    QVERIFY(pdfDirekt(*l, {}, {}));
+    Seite& s = l->seiten.front();
+    if (fall == QLatin1String("Bild")) {
+      QImage bild(20, 20, QImage::Format_RGB32);
+      bild.fill(Qt::red);
+      Stil st;
+      st.art = ObjektArt::Bild;
+      st.bild = int(l->bilder.size());
+      l->bilder.push_back(bild);
+      l->stile.push_back(st);
+      Primitiv p;
+      p.art = PrimArt::Bild;
+      p.x = p.y = 1000;
+      p.b = p.h = 2000;
+      p.stil = quint16(l->stile.size() - 1);
+      s.prims.push_back(p);
+    } else if (fall == QLatin1String("Zeichen")) {
+      Primitiv p = s.prims.front();
+      for (const Primitiv& q : s.prims)
+        if (q.art == PrimArt::Text && q.textLaenge > 0) p = q;
+      p.textStart = int(s.texte.size());
+      s.texte += zeichen;
+      p.textLaenge = int(zeichen.size());
+      s.prims.push_back(p);
+    } else {
+      for (Stil& st : l->stile) st.farbe.setAlpha(128);
+    }
+    QVERIFY(!pdfDirekt(*l, {}, {}));
+    QTemporaryDir d;
+    const QString datei = d.filePath(QStringLiteral("b.pdf"));
+    QVERIFY(exportieren(*l, Exportformat::Pdf, datei, {}, {}).ok);
+    QProcess p;
+    p.start(programm("pdftotext"), {QStringLiteral("-layout"), datei, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("Gesamt (4 Buchungen)")));
   }
 
   void bilderJeSeite_data() {

@@ -18,9 +18,11 @@
 #include "reports/Journalzeitraum.h"
 #include "reports/Vorlagenablage.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QBuffer>
 #include <QImage>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace zv;
@@ -181,16 +183,36 @@ berichte::Abfrage abfrageFuer(TForm_DataCon& dc, const QString& vorlage, const Z
   return journalVorbereiten(dc, w);
 }
 
+// The bookings' source as the engine sees it; `falten` false keeps it to single rows.
+class Beobachtet : public berichte::Datenquelle {
+ public:
+  Beobachtet(std::unique_ptr<berichte::SqlQuelle> q, bool falten) : m_q(std::move(q)), m_falten(falten) {}
+  QStringList felder() const override { return m_q->felder(); }
+  bool naechste() override { return m_q->naechste(); }
+  berichte::Wert wert(int feld) const override { return m_q->wert(feld); }
+  void felderWaehlen(const QStringList& gebraucht) override { m_q->felderWaehlen(gebraucht); }
+  bool jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen) override {
+    gefaltet = m_falten && m_q->jeGruppeSummieren(schluessel, summen);
+    return gefaltet;
+  }
+  bool gefaltet = false;
+
+ private:
+  std::unique_ptr<berichte::SqlQuelle> m_q;
+  bool m_falten;
+};
+
 std::shared_ptr<bericht::Seitenliste> aufbereitet(TForm_DataCon& dc, const QString& vorlage, const Zeitraum& z, QString* fehler,
-                                                 const berichte::Abfrage* abfrage = nullptr) {
+                                                 const berichte::Abfrage* abfrage = nullptr, bool falten = true,
+                                                 bool* gefaltet = nullptr) {
   const auto v = bericht::vorlageLaden(QStringLiteral(":/installation/Berichte/") + vorlage, berichte::datensatzFelder());
   if (!v.vorlage) {
     *fehler = v.fehler;
     return nullptr;
   }
-  std::unique_ptr<berichte::SqlQuelle> buchungen;
+  std::unique_ptr<Beobachtet> buchungen;
   if (vorlage != berichte::VorlageKontenplan && vorlage != berichte::VorlageLeer)
-    buchungen = berichte::oeffnen(dc.db(), abfrage ? *abfrage : abfrageFuer(dc, vorlage, z));
+    buchungen = std::make_unique<Beobachtet>(berichte::oeffnen(dc.db(), abfrage ? *abfrage : abfrageFuer(dc, vorlage, z)), falten);
   auto konten = berichte::kontenplanQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
   auto verein = berichte::vereinsdatenQuelle(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr);
   QHash<QString, berichte::Datenquelle*> q{{QStringLiteral("Kontenplan"), konten.get()},
@@ -198,7 +220,17 @@ std::shared_ptr<bericht::Seitenliste> aufbereitet(TForm_DataCon& dc, const QStri
   if (buchungen) q.insert(QStringLiteral("Buchungen"), buchungen.get());
   auto e = bericht::aufbereiten(*v.vorlage, q, QDateTime(QDate(2025, 1, 14), QTime(18, 3)));
   *fehler = e.fehler;
+  if (gefaltet) *gefaltet = buchungen && buchungen->gefaltet;
   return e.seiten;
+}
+
+QString programm(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+QByteArray ausgabe(const QString& programm, const QStringList& argumente) {
+  QProcess p;
+  p.start(programm, argumente);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return "Fehler: " + p.readAllStandardError();
+  return p.readAllStandardOutput();
 }
 
 // The amounts of the first CSV row holding `marke`, in cents.
@@ -711,6 +743,86 @@ class TestVorlagen : public QObject {
 
   // When the financial balance list does not agree, its line names the difference itself:
   // opening + result of the nominal accounts - (opening + change).
+  // A report that needs its bookings only as totals per group reads one row per group: every
+  // figure as from the single bookings, also when a shown field differs inside a group
+  // (then the rows are read one by one).
+  void gruppensummenWieEinzelzeilen_data() {
+    QTest::addColumn<QString>("vorlage");
+    QTest::addColumn<bool>("abweichend");
+    QTest::addColumn<bool>("gefaltet");
+    for (const QString& n : berichte::mitgelieferteVorlagen()) {
+      const bool salden = n.startsWith(QLatin1String("Salden_"));
+      QTest::addRow("%s", qPrintable(n)) << n << false << salden;
+      if (salden) QTest::addRow("%s, Bezeichnung weicht ab", qPrintable(n)) << n << true << false;
+    }
+  }
+  void gruppensummenWieEinzelzeilen() {
+    QFETCH(QString, vorlage);
+    QFETCH(bool, abweichend);
+    QFETCH(bool, gefaltet);
+    Umgebung u;
+    fixturAnlegen(u, true);
+    TForm_DataCon& dc = *u.dc;
+    // the lease now counts to account 200 but keeps its own account name; one booking of
+    // the cash account carries an old name of it
+    if (abweichend) {
+      dc.db().exec("UPDATE QELZV_BUCHUNGEN SET GEGENKONTONUMMER = 200 WHERE GEGENKONTONUMMER = 264");
+      dc.db().exec("UPDATE QELZV_BUCHUNGEN SET FINANZKONTO_BEZEICHNUNG = 'Barkasse alt' WHERE SCHLUESSEL = "
+                   "(SELECT MAX(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND STORNOSCHLUESSEL IS NULL)");
+    }
+    const Zeitraum jahr{QDate(2024, 1, 1), QDate(2024, 12, 31)};
+    QString fehler;
+    bool warGefaltet = false;
+    const auto l = aufbereitet(dc, vorlage, jahr, &fehler, nullptr, true, &warGefaltet);
+    QVERIFY2(l, qPrintable(fehler));
+    const auto einzeln = aufbereitet(dc, vorlage, jahr, &fehler, nullptr, false);
+    QVERIFY2(einzeln, qPrintable(fehler));
+    QCOMPARE(warGefaltet, gefaltet);
+    QCOMPARE(fromCp1252(bericht::alsCsv(*l)), fromCp1252(bericht::alsCsv(*einzeln)));
+    QCOMPARE(l->gliederung.size(), einzeln->gliederung.size());
+  }
+
+  // The pages written straight into the PDF read as the painted ones, pass qpdf's check and
+  // carry their fonts.
+  void pdfWieGemalt_data() {
+    QTest::addColumn<QString>("vorlage");
+    for (const QString& n : berichte::mitgelieferteVorlagen()) QTest::addRow("%s", qPrintable(n)) << n;
+  }
+  void pdfWieGemalt() {
+    QFETCH(QString, vorlage);
+    for (const char* p : {"pdftotext", "qpdf", "pdffonts"})
+      if (programm(p).isEmpty()) QFAIL("pdftotext, qpdf and pdffonts are needed (scripts/install-deps.sh)");
+    Umgebung u;
+    fixturAnlegen(u, true);
+    QString fehler;
+    const auto l = aufbereitet(*u.dc, vorlage, {QDate(2024, 3, 15), QDate(2024, 12, 31)}, &fehler);
+    QVERIFY2(l, qPrintable(fehler));
+    QTemporaryDir d;
+    const QString direkt = d.filePath(QStringLiteral("direkt.pdf")), gemalt = d.filePath(QStringLiteral("gemalt.pdf"));
+    bericht::PdfAngaben angaben{vorlage, QStringLiteral("Kassenwart")};
+    QVERIFY(bericht::pdfSchreiben(*l, direkt, angaben, {}).ok);
+    angaben.gemalt = true;
+    QVERIFY(bericht::pdfSchreiben(*l, gemalt, angaben, {}).ok);
+    const QByteArray text = ausgabe(programm("pdftotext"), {QStringLiteral("-layout"), direkt, QStringLiteral("-")});
+    QVERIFY(text.contains("Seite 1 von"));
+    QCOMPARE(text, ausgabe(programm("pdftotext"), {QStringLiteral("-layout"), gemalt, QStringLiteral("-")}));
+    QVERIFY(ausgabe(programm("qpdf"), {QStringLiteral("--check"), direkt}).contains("No syntax or stream encoding errors"));
+    // the painted file's fonts are the writer's own: here the direct writer's
+    const QList<QByteArray> schriften = ausgabe(programm("pdffonts"), {direkt}).split('\n').mid(2);
+    QVERIFY(!schriften.isEmpty());
+    for (const QByteArray& z : schriften)
+      if (!z.trimmed().isEmpty()) QVERIFY2(z.contains("CID TrueType") && z.contains(" yes yes yes "), z.constData());
+    // the outline as the painted file's: titles and target pages
+    const auto gliederung = [](const QString& datei) {
+      QByteArrayList z;
+      for (const QByteArray& zeile : ausgabe(programm("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), datei}).split('\n'))
+        if (zeile.contains("\"title\"") || zeile.contains("\"destpageposfrom1\"")) z << zeile.trimmed();
+      return z;
+    };
+    QCOMPARE(gliederung(direkt), gliederung(gemalt));
+    QCOMPARE(gliederung(direkt).isEmpty(), l->gliederung.empty());
+  }
+
   void saldenFinanzDifferenz_data() {
     QTest::addColumn<QString>("vorlage");
     for (const char* n : {"Salden_Finanz_0_Gesamt.fr3", "Salden_Finanz_2_Gesamt.fr3", "Salden_Finanz_4_Gesamt.fr3"})

@@ -157,6 +157,71 @@ qsizetype nachlesen(TForm_DataCon& dc, Gemerkt& g) {
   return erste;
 }
 
+// A row whose stored balance changes: its place in the list, the new value, and by how much.
+struct Neu {
+  qsizetype platz;
+  qint64 wert;
+  qint64 um;
+};
+
+// The changed balances written to the database. A booking early in the year moves the balance
+// of every row behind it by the same amount: such a run of neighbours in the list is written
+// by one statement that scans the run's key range and adds the amount to the rows between the
+// run's first and last row in the list's order (exact for a regular list, whose order is the
+// database's). Everything else, and a run whose rows are not all found as expected, row by row.
+void saldenSchreiben(TForm_DataCon& dc, const Gemerkt& g, const QString& sortierung, const std::vector<Neu>& neu) {
+  SQLite::Database& db = dc.db();
+  std::optional<SQLite::Statement> einzeln, lauf;
+  const auto einzelnSchreiben = [&](size_t von, size_t bis) {
+    if (!einzeln) einzeln.emplace(db, "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = ? WHERE SCHLUESSEL = ?");
+    for (size_t j = von; j < bis; ++j) {
+      einzeln->reset();
+      einzeln->bind(1, static_cast<int64_t>(neu[j].wert));
+      einzeln->bind(2, static_cast<int64_t>(g.zeilen[neu[j].platz].SCHLUESSEL));
+      einzeln->exec();
+    }
+  };
+  constexpr size_t MindestLauf = 32;
+  size_t j = 0;
+  while (j < neu.size()) {
+    size_t ende = j + 1;
+    while (ende < neu.size() && neu[ende].platz == neu[ende - 1].platz + 1 && neu[ende].um == neu[j].um) ++ende;
+    const size_t anzahl = ende - j;
+    qint64 kleinster = g.zeilen[neu[j].platz].SCHLUESSEL, groesster = kleinster;
+    for (size_t m = j; m < ende; ++m) {
+      kleinster = std::min(kleinster, g.zeilen[neu[m].platz].SCHLUESSEL);
+      groesster = std::max(groesster, g.zeilen[neu[m].platz].SCHLUESSEL);
+    }
+    // The scan pays for every row in the key range: only when the run fills most of it.
+    if (!g.regulaer || anzahl < MindestLauf || static_cast<quint64>(groesster - kleinster) >= 4 * anzahl) {
+      einzelnSchreiben(j, ende);
+      j = ende;
+      continue;
+    }
+    if (!lauf) {
+      const std::string reihe = "(" + kontoSortierung(sortierung).toStdString() + ")";
+      const std::string grenze = "(SELECT " + kontoSortierung(sortierung).toStdString() +
+                                 " FROM QELZV_BUCHUNGEN WHERE SCHLUESSEL = ?";
+      lauf.emplace(db, "UPDATE QELZV_BUCHUNGEN NOT INDEXED SET TOT_LINE = IFNULL(TOT_LINE, 0) + ? WHERE SCHLUESSEL "
+                       "BETWEEN ? AND ? AND VEREINSNUMMER = ? AND JAHR = ? AND FINANZKONTONUMMER = ? AND "
+                       "STORNOSCHLUESSEL IS NULL AND typeof(TOT_LINE) IN ('integer', 'null') AND " +
+                           reihe + " BETWEEN " + grenze + "7) AND " + grenze + "8)");
+    }
+    lauf->reset();
+    lauf->bind(1, static_cast<int64_t>(neu[j].um));
+    lauf->bind(2, static_cast<int64_t>(kleinster));
+    lauf->bind(3, static_cast<int64_t>(groesster));
+    lauf->bind(4, g.verein.toStdString());
+    lauf->bind(5, g.jahr);
+    lauf->bind(6, g.konto);
+    lauf->bind(7, static_cast<int64_t>(g.zeilen[neu[j].platz].SCHLUESSEL));
+    lauf->bind(8, static_cast<int64_t>(g.zeilen[neu[ende - 1].platz].SCHLUESSEL));
+    // A stored balance that is no whole number is not moved by the sum: the run row by row.
+    if (static_cast<size_t>(lauf->exec()) != anzahl) einzelnSchreiben(j, ende);
+    j = ende;
+  }
+}
+
 }  // namespace
 
 bool inTransaktion(TForm_DataCon& dc) { return sqlite3_get_autocommit(dc.db().getHandle()) == 0; }
@@ -182,19 +247,17 @@ Zeilen lesen(TForm_DataCon& dc, const QString& sortierung) {
   }
   g->salden.resize(static_cast<size_t>(g->zeilen.size()));
   double saldo = ab > 0 ? g->salden[static_cast<size_t>(ab - 1)] : 0.0;
-  SQLite::Statement upd(db, "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = ? WHERE SCHLUESSEL = ?");
+  std::vector<Neu> neu;
   for (qsizetype i = ab; i < g->zeilen.size(); ++i) {
     BuchungZeile& b = g->zeilen[i];
     saldo += b.BETRAG.toDouble();
     g->salden[static_cast<size_t>(i)] = saldo;
     const Geld zeile = Geld::ausDouble(saldo);
     if (zeile == b.TOT_LINE) continue;
+    neu.push_back({i, zeile.roh(), zeile.roh() - b.TOT_LINE.roh()});
     b.TOT_LINE = zeile;
-    upd.reset();
-    upd.bind(1, static_cast<int64_t>(zeile.roh()));
-    upd.bind(2, static_cast<int64_t>(b.SCHLUESSEL));
-    upd.exec();
   }
+  saldenSchreiben(dc, *g, sortierung, neu);
   return {g->zeilen, g->zeilen.isEmpty() ? 0.0 : g->salden.back()};
 }
 

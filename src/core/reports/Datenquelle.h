@@ -17,6 +17,15 @@ class Datenquelle {
   // Before the first row the engine names the fields it will read; a source may then
   // leave out the others, and felder() lists only what it still delivers.
   virtual void felderWaehlen(const QStringList& gebraucht) { Q_UNUSED(gebraucht); }
+  // After felderWaehlen, for a report that needs its rows only as totals per group: the
+  // source may deliver one row per group of `schluessel` (outermost first) holding the sum
+  // of each field of `summen`. It may do so only when every other chosen field is the same
+  // throughout each group and the groups come in the order of the rows. True when it does.
+  virtual bool jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen) {
+    Q_UNUSED(schluessel);
+    Q_UNUSED(summen);
+    return false;
+  }
 };
 
 // Rows held in memory: for fixed data and for tests.

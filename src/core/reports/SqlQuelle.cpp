@@ -97,7 +97,75 @@ void SqlQuelle::felderWaehlen(const QStringList& gebraucht) {
   vorbereiten(QStringLiteral("SELECT ") + spalten.join(QStringLiteral(", ")) + m_sql.mid(alle.size() - 6));
 }
 
+bool SqlQuelle::jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen) {
+  static const QString alle = QStringLiteral("SELECT * FROM ");
+  const qsizetype ordnung = m_sql.lastIndexOf(QLatin1String(" ORDER BY "));
+  if (m_gestartet || m_gruppen || schluessel.isEmpty() || !m_sql.startsWith(alle) || ordnung < 0 ||
+      m_sql.contains(QLatin1String(" UNION "), Qt::CaseInsensitive) || m_felder.contains(BelegAnzahlFeld))
+    return false;
+  // Each group must be one run of rows: the order starts with the group fields.
+  const QStringList folge = m_sql.mid(ordnung + 10).split(QLatin1Char(','));
+  if (folge.size() < schluessel.size()) return false;
+  for (qsizetype i = 0; i < schluessel.size(); ++i) {
+    QString term = folge[i].trimmed();
+    if (term.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) term.chop(4);
+    term.remove(QLatin1Char('"'));
+    if (term.compare(schluessel[i], Qt::CaseInsensitive) != 0) return false;
+  }
+  // Whole numbers only: their sums are exact and their groups compare as the engine's do.
+  const auto typ = [this](const QString& f) {
+    const qsizetype i = m_felder.indexOf(f);
+    return i < 0 ? std::optional<Typ>() : std::optional<Typ>(m_typen[size_t(i)]);
+  };
+  for (const QString& k : schluessel)
+    if (typ(k) != Typ::Ganz) return false;
+  for (const QString& f : summen)
+    if (typ(f) != Typ::Ganz && typ(f) != Typ::Geld) return false;
+  const QString gruppen = QLatin1Char('"') + schluessel.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+  QStringList spalten, pruefungen;
+  for (const QString& f : m_felder) {
+    const QString n = QLatin1Char('"') + f + QLatin1Char('"');
+    if (schluessel.contains(f)) {
+      spalten << n;
+    } else if (summen.contains(f)) {
+      spalten << QStringLiteral("SUM(%1) AS %1").arg(n);
+    } else {
+      spalten << QStringLiteral("MIN(%1) AS %1").arg(n);
+      // more than one value, or a value beside an empty one
+      pruefungen << QStringLiteral("COUNT(DISTINCT %1) + (COUNT(%1) < COUNT(*))").arg(n);
+    }
+  }
+  const QStringList felder = m_felder;
+  const std::vector<Typ> typen = m_typen;
+  auto zeilenweise = std::move(m_abfrage);
+  vorbereiten(QStringLiteral("SELECT ") + (spalten + pruefungen).join(QStringLiteral(", ")) + QLatin1Char(' ') +
+              m_sql.mid(alle.size() - 5, ordnung - alle.size() + 5) + QStringLiteral(" GROUP BY ") + gruppen +
+              QStringLiteral(" ORDER BY ") + gruppen);
+  m_felder = felder;
+  m_typen = typen;
+  std::vector<std::vector<Wert>> zeilen;
+  bool gleich = true;
+  int rc = SQLITE_ROW;
+  while (gleich && (rc = sqlite3_step(m_abfrage.get())) == SQLITE_ROW) {
+    for (qsizetype j = 0; j < pruefungen.size(); ++j)
+      gleich = gleich && sqlite3_column_int64(m_abfrage.get(), int(felder.size() + j)) <= 1;
+    auto& z = zeilen.emplace_back();
+    z.reserve(size_t(felder.size()));
+    for (int i = 0; i < felder.size(); ++i) z.push_back(wandeln(i));
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw SQLite::Exception(m_db.getHandle(), rc);
+  if (!gleich) {
+    // the rows are read one by one as before
+    m_abfrage = std::move(zeilenweise);
+    return false;
+  }
+  m_gruppen = std::move(zeilen);
+  m_gestartet = true;
+  return true;
+}
+
 bool SqlQuelle::naechste() {
+  if (m_gruppen) return ++m_gruppe < qsizetype(m_gruppen->size());
   m_gestartet = true;
   const int rc = sqlite3_step(m_abfrage.get());
   if (rc == SQLITE_ROW) return true;
@@ -106,6 +174,14 @@ bool SqlQuelle::naechste() {
 }
 
 Wert SqlQuelle::wert(int feld) const {
+  if (m_gruppen) {
+    const auto& z = (*m_gruppen)[size_t(m_gruppe)];
+    return feld >= 0 && size_t(feld) < z.size() ? z[size_t(feld)] : Wert();
+  }
+  return wandeln(feld);
+}
+
+Wert SqlQuelle::wandeln(int feld) const {
   if (feld < 0 || feld >= int(m_typen.size())) return {};
   sqlite3_stmt* q = m_abfrage.get();
   if (sqlite3_column_type(q, feld) == SQLITE_NULL) return {};

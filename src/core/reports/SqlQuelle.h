@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct sqlite3_stmt;
@@ -28,6 +29,7 @@ class SqlQuelle : public Datenquelle {
   bool naechste() override;
   Wert wert(int feld) const override;
   void felderWaehlen(const QStringList& gebraucht) override;
+  bool jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen) override;
 
  private:
   enum class Typ : quint8 { Text, Ganz, Geld, Zahl, Datum, Zeit };
@@ -35,6 +37,7 @@ class SqlQuelle : public Datenquelle {
     void operator()(sqlite3_stmt* q) const;
   };
   void vorbereiten(const QString& sql);
+  Wert wandeln(int feld) const;
 
   SQLite::Database& m_db;
   QString m_sql;
@@ -45,6 +48,9 @@ class SqlQuelle : public Datenquelle {
   std::vector<Typ> m_typen;
   // The last text of each column: rows in order repeat names, shared instead of copied.
   mutable std::vector<std::pair<std::string, QString>> m_letzterText;
+  // One row per group, read at once (a few hundred rows for a year's bookings).
+  std::optional<std::vector<std::vector<Wert>>> m_gruppen;
+  qsizetype m_gruppe = -1;
 };
 
 // "Buchungen", "Kontenplan", "Vereinsdaten" with every column of their tables;

@@ -1,0 +1,690 @@
+#include "report/PdfDirekt.h"
+
+#include "report/PdfLesezeichen.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QRawFont>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <thread>
+#include <cmath>
+
+namespace zv::bericht {
+namespace {
+
+quint16 u16(const QByteArray& d, qsizetype i) {
+  return i + 2 <= d.size() ? quint16((quint8(d[i]) << 8) | quint8(d[i + 1])) : 0;
+}
+quint32 u32(const QByteArray& d, qsizetype i) { return (quint32(u16(d, i)) << 16) | u16(d, i + 2); }
+void setze16(QByteArray& d, qsizetype i, quint16 v) {
+  d[i] = char(v >> 8);
+  d[i + 1] = char(v & 0xff);
+}
+void anhaengen32(QByteArray& d, quint32 v) {
+  for (int s = 24; s >= 0; s -= 8) d += char((v >> s) & 0xff);
+}
+void anhaengen16(QByteArray& d, quint16 v) {
+  d += char(v >> 8);
+  d += char(v & 0xff);
+}
+
+// Numbers in content streams: integers and at most two decimals, written without the
+// locale and format machinery (a journal has millions of them).
+void zahl(QByteArray& b, qint64 v) {
+  char puffer[24];
+  char* e = puffer + sizeof puffer;
+  char* p = e;
+  const bool minus = v < 0;
+  quint64 u = minus ? quint64(-v) : quint64(v);
+  do {
+    *--p = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (minus) *--p = '-';
+  b.append(p, e - p);
+}
+void hundertstel(QByteArray& b, qint64 h) {
+  if (h < 0) {
+    b += '-';
+    h = -h;
+  }
+  zahl(b, h / 100);
+  if (const int r = int(h % 100); r != 0) {
+    b += '.';
+    b += char('0' + r / 10);
+    if (r % 10) b += char('0' + r % 10);
+  }
+}
+void fest(QByteArray& b, double v) { hundertstel(b, std::llround(v * 100)); }
+
+QByteArray farbe(const QColor& c, const char* op) {
+  QByteArray b;
+  for (const float k : {c.redF(), c.greenF(), c.blueF()}) {
+    b += QByteArray::number(double(k), 'f', 3);
+    b += ' ';
+  }
+  return b + op + '\n';
+}
+
+// The fastest level: a journal's file grows by a tenth and is still half the painted one.
+QByteArray packen(const QByteArray& roh) {
+  uLongf laenge = compressBound(uLong(roh.size()));
+  QByteArray z(qsizetype(laenge), Qt::Uninitialized);
+  if (compress2(reinterpret_cast<Bytef*>(z.data()), &laenge, reinterpret_cast<const Bytef*>(roh.constData()),
+                uLong(roh.size()), Z_BEST_SPEED) != Z_OK)
+    return {};
+  z.resize(qsizetype(laenge));
+  return z;
+}
+
+// Every page's stream compressed in place (empty when it failed), on all cores: most of
+// a long report's time.
+void allePacken(std::vector<QByteArray>& inhalte) {
+  std::atomic<size_t> naechste{0};
+  auto arbeit = [&] {
+    for (size_t i; (i = naechste++) < inhalte.size();) inhalte[i] = packen(inhalte[i]);
+  };
+  const unsigned kerne = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> helfer;
+  for (unsigned k = 1; k < kerne && k < inhalte.size(); ++k) helfer.emplace_back(arbeit);
+  arbeit();
+  for (std::thread& t : helfer) t.join();
+}
+
+// A character the painter sets as its own glyph, one after the other from left to right.
+// Marks, invisible format characters, right-to-left and joining scripts are shaped by the
+// painter; a page holding one goes through it.
+bool einfach(QChar c) {
+  if (c.isSurrogate() || c.isMark()) return false;
+  switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned: return false;
+    default: break;
+  }
+  switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic: break;
+    default: return false;
+  }
+  switch (c.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON: return true;
+    default: return false;
+  }
+}
+
+// A glyph's code in the content: the glyph number, or with this bit the same glyph as the
+// last of a line. Inside a line a glyph is as wide as the painter advanced it (letter
+// spacing included); the last one as wide as its outline's advance, as QPdfEngine writes
+// it, so that text extraction measures every word as it measured the painted file.
+constexpr int Schlussglyphe = 0x8000;
+
+// One face of a font (family and style), embedded once with the glyphs the pages use.
+// The glyph numbers stay those of the font, so the subset needs no character map.
+struct Gesicht {
+  QRawFont raw;
+  QByteArray glyf, loca, head, hhea, hmtx, maxp, cvt, fpgm, prep;
+  int upem = 1000, anzahl = 0, metriken = 0;
+  bool langeLoca = false;
+  std::vector<qint32> glyphVon;     // by UTF-16 unit: -2 not looked up, -1 missing
+  std::vector<char16_t> unicode;    // by glyph: the character it shows, 0 when unused
+  QByteArray name;
+
+  bool laden(const QRawFont& r) {
+    raw = r;
+    head = raw.fontTable("head");
+    hhea = raw.fontTable("hhea");
+    maxp = raw.fontTable("maxp");
+    hmtx = raw.fontTable("hmtx");
+    loca = raw.fontTable("loca");
+    glyf = raw.fontTable("glyf");
+    cvt = raw.fontTable("cvt ");
+    fpgm = raw.fontTable("fpgm");
+    prep = raw.fontTable("prep");
+    if (head.size() < 54 || hhea.size() < 36 || maxp.size() < 6 || hmtx.isEmpty() || loca.isEmpty() || glyf.isEmpty())
+      return false;  // no TrueType outlines (e.g. CFF): the painter embeds those
+    upem = u16(head, 18);
+    langeLoca = u16(head, 50) == 1;
+    anzahl = u16(maxp, 4);
+    metriken = u16(hhea, 34);
+    if (upem == 0 || anzahl == 0 || anzahl > Schlussglyphe || metriken == 0 || hmtx.size() < metriken * 4 ||
+        loca.size() < (anzahl + 1) * (langeLoca ? 4 : 2))
+      return false;
+    glyphVon.assign(65536, -2);
+    unicode.assign(size_t(anzahl), 0);
+    for (const QChar c : raw.familyName() + raw.styleName())
+      if (c.isLetterOrNumber() && c.unicode() < 128) name += char(c.unicode());
+    return true;
+  }
+  int glyph(char16_t c) {
+    qint32& g = glyphVon[c];
+    if (g == -2) {
+      const QList<quint32> l = einfach(QChar(c)) ? raw.glyphIndexesForString(QString(QChar(c))) : QList<quint32>();
+      g = l.size() == 1 && l[0] > 0 && int(l[0]) < anzahl ? qint32(l[0]) : -1;
+    }
+    return g;
+  }
+  std::pair<quint32, quint32> glyphDaten(int g) const {
+    const quint32 a = langeLoca ? u32(loca, qsizetype(g) * 4) : quint32(u16(loca, qsizetype(g) * 2)) * 2;
+    const quint32 e = langeLoca ? u32(loca, qsizetype(g + 1) * 4) : quint32(u16(loca, qsizetype(g + 1) * 2)) * 2;
+    if (e < a || e > quint32(glyf.size())) return {0, 0};
+    return {a, e};
+  }
+
+  // A TrueType file holding the used glyphs and the parts of composite glyphs.
+  QByteArray teilmenge() const {
+    std::vector<char> nimm(size_t(anzahl), 0);
+    std::vector<int> offen{0};
+    for (int g = 0; g < anzahl; ++g)
+      if (unicode[size_t(g)]) offen.push_back(g);
+    while (!offen.empty()) {
+      const int g = offen.back();
+      offen.pop_back();
+      if (nimm[size_t(g)]) continue;
+      nimm[size_t(g)] = 1;
+      const auto [a, e] = glyphDaten(g);
+      if (e - a < 10 || qint16(u16(glyf, a)) >= 0) continue;
+      // a composite: flags, glyph, two arguments, a transformation
+      for (qsizetype p = a + 10; p + 4 <= e;) {
+        const quint16 flags = u16(glyf, p);
+        const quint16 teil = u16(glyf, p + 2);
+        if (teil < anzahl) offen.push_back(teil);
+        p += 4 + ((flags & 0x0001) ? 4 : 2);
+        p += (flags & 0x0008) ? 2 : (flags & 0x0040) ? 4 : (flags & 0x0080) ? 8 : 0;
+        if (!(flags & 0x0020)) break;
+      }
+    }
+    QByteArray neuGlyf, neuLoca;
+    for (int g = 0; g < anzahl; ++g) {
+      anhaengen32(neuLoca, quint32(neuGlyf.size()));
+      if (!nimm[size_t(g)]) continue;
+      const auto [a, e] = glyphDaten(g);
+      neuGlyf += glyf.mid(a, e - a);
+      while (neuGlyf.size() % 4) neuGlyf += '\0';
+    }
+    anhaengen32(neuLoca, quint32(neuGlyf.size()));
+    QByteArray neuHead = head;
+    setze16(neuHead, 8, 0);
+    setze16(neuHead, 10, 0);
+    setze16(neuHead, 50, 1);
+    std::vector<std::pair<QByteArray, const QByteArray*>> tabellen{
+        {"cvt ", &cvt}, {"fpgm", &fpgm}, {"glyf", &neuGlyf}, {"head", &neuHead}, {"hhea", &hhea},
+        {"hmtx", &hmtx}, {"loca", &neuLoca}, {"maxp", &maxp}, {"prep", &prep}};
+    std::erase_if(tabellen, [](const auto& t) { return t.second->isEmpty(); });
+    const auto n = quint16(tabellen.size());
+    quint16 stufe = 0;
+    while ((2u << stufe) <= n) ++stufe;
+    QByteArray f;
+    anhaengen32(f, 0x00010000);
+    anhaengen16(f, n);
+    anhaengen16(f, quint16(16u << stufe));
+    anhaengen16(f, stufe);
+    anhaengen16(f, quint16(n * 16 - (16u << stufe)));
+    quint32 versatz = 12 + 16u * n;
+    QByteArray daten;
+    for (const auto& [tag, inhalt] : tabellen) {
+      QByteArray t = *inhalt;
+      const quint32 laenge = quint32(t.size());
+      while (t.size() % 4) t += '\0';
+      quint32 summe = 0;
+      for (qsizetype i = 0; i < t.size(); i += 4) summe += u32(t, i);
+      f += tag;
+      anhaengen32(f, summe);
+      anhaengen32(f, versatz);
+      anhaengen32(f, laenge);
+      versatz += quint32(t.size());
+      daten += t;
+    }
+    return f + daten;
+  }
+};
+
+// A face at one size as the painter sets it on the PDF writer's 1200 dpi: its advances
+// (in device pixels, letter spacing included) and the whole-pixel size it writes.
+struct Groesse {
+  int gesicht = -1;
+  double punkt = 0;
+  double pixel = 0;                // the font size in the content stream, device pixels
+  std::vector<float> vorschub;     // by glyph, device pixels; negative: not measured
+  std::optional<QFontMetricsF> fm;
+};
+
+// What a text style needs on the page, in 1/100 mm.
+struct Schriftlage {
+  int groesse = -1;
+  double aufstieg = 0, zeile = 0, abstand = 0;
+};
+
+constexpr double Dpi = 1200;
+constexpr double ProPixel = 2540.0 / Dpi;  // 1/100 mm
+
+QFontMetricsF geraeteMetrik(const QFont& f, double dpi) {
+  QImage geraet(1, 1, QImage::Format_Mono);
+  const int dpm = int(std::lround(dpi / 0.0254));
+  geraet.setDotsPerMeterX(dpm);
+  geraet.setDotsPerMeterY(dpm);
+  return QFontMetricsF(f, &geraet);
+}
+
+class Schreiber {
+ public:
+  Schreiber(const Seitenliste& l) : m_l(l), m_lage(l.stile.size()) {}
+
+  std::optional<QByteArray> schreiben(const PdfAngaben& angaben, const QByteArray& xmp) {
+    const int seiten = int(m_l.seiten.size());
+    m_versatz.assign(size_t(6 + 2 * seiten), 0);
+    m_pdf.reserve(qsizetype(seiten) * 6000 + 100000);
+    m_pdf += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<QByteArray> inhalte(m_l.seiten.size());
+    for (size_t i = 0; i < inhalte.size(); ++i)
+      if (!seiteSchreiben(i, inhalte[i])) return std::nullopt;
+    allePacken(inhalte);
+    QByteArray kids;
+    for (int i = 0; i < seiten; ++i) {
+      const QByteArray& z = inhalte[size_t(i)];
+      if (z.isEmpty()) return std::nullopt;
+      const int nr = 6 + 2 * i;
+      objektAnfang(nr);
+      m_pdf += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+      zahl(m_pdf, punkte(m_l.seitenBreite(size_t(i))));
+      m_pdf += ' ';
+      zahl(m_pdf, punkte(m_l.seitenHoehe(size_t(i))));
+      m_pdf += "] /Resources 3 0 R /Contents " + QByteArray::number(nr + 1) + " 0 R >>\nendobj\n";
+      strom(nr + 1, z, "/Filter /FlateDecode");
+      kids += QByteArray::number(nr) + " 0 R ";
+    }
+    // per face its file, descriptor and character map; per size the fonts with its widths
+    std::vector<int> gesichtNr;
+    for (size_t g = 0; g < m_gesichter.size(); ++g) {
+      gesichtNr.push_back(int(m_versatz.size()));
+      m_versatz.resize(m_versatz.size() + 4, 0);
+      if (!gesichtSchreiben(m_gesichter[g], gesichtNr.back(), int(g))) return std::nullopt;
+    }
+    QByteArray schriften;
+    for (size_t i = 0; i < m_groessen.size(); ++i) {
+      const int nr = int(m_versatz.size());
+      m_versatz.resize(m_versatz.size() + 2, 0);
+      const Groesse& gr = m_groessen[i];
+      groesseSchreiben(gr, nr, gesichtNr[size_t(gr.gesicht)]);
+      schriften += "/F" + QByteArray::number(qsizetype(i)) + ' ' + QByteArray::number(nr) + " 0 R ";
+    }
+    objekt(3, "<< /ProcSet [/PDF /Text] /Font << " + schriften + ">> >>");
+    objekt(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(seiten) + " >>");
+    QByteArray info = "<< /Title " + pdfText(angaben.titel);
+    if (!angaben.autor.isEmpty()) info += " /Author " + pdfText(angaben.autor);
+    info += " /Creator (QEL Belvoro) /Producer (QEL Belvoro) /CreationDate (D:" +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + ") >>";
+    objekt(4, info);
+    QByteArray katalog = "<< /Type /Catalog /Pages 2 0 R";
+    if (!xmp.isEmpty()) {
+      strom(5, xmp, "/Type /Metadata /Subtype /XML");
+      katalog += " /Metadata 5 0 R";
+    } else {
+      objekt(5, "null");
+    }
+    objekt(1, katalog + " >>");
+    const qsizetype xref = m_pdf.size();
+    m_pdf += "xref\n0 " + QByteArray::number(qsizetype(m_versatz.size())) + "\n0000000000 65535 f \n";
+    for (size_t i = 1; i < m_versatz.size(); ++i)
+      m_pdf += QByteArray::number(m_versatz[i]).rightJustified(10, '0') + " 00000 n \n";
+    m_pdf += "trailer\n<< /Size " + QByteArray::number(qsizetype(m_versatz.size())) +
+             " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return std::move(m_pdf);
+  }
+
+ private:
+  void objektAnfang(int nr) {
+    m_versatz[size_t(nr)] = m_pdf.size();
+    m_pdf += QByteArray::number(nr) + " 0 obj\n";
+  }
+  void objekt(int nr, const QByteArray& inhalt) {
+    objektAnfang(nr);
+    m_pdf += inhalt + "\nendobj\n";
+  }
+  void strom(int nr, const QByteArray& daten, const QByteArray& eintraege) {
+    objektAnfang(nr);
+    m_pdf += "<< " + eintraege + " /Length " + QByteArray::number(daten.size()) + " >>\nstream\n";
+    m_pdf += daten;
+    m_pdf += "\nendstream\nendobj\n";
+  }
+
+  // The face and measures of a text style; false when this writer cannot draw it as the
+  // painter would.
+  bool lage(quint16 stil) {
+    Schriftlage& s = m_lage[stil];
+    if (s.groesse >= 0) return true;
+    const QFont& f = m_l.stile[stil].font;
+    if (f.pointSizeF() <= 0 || f.underline() || f.strikeOut() || f.overline()) return false;
+    const QRawFont raw = QRawFont::fromFont(f);
+    if (!raw.isValid()) return false;
+    // a style the face does not have is imitated by the painter
+    if ((f.weight() >= QFont::DemiBold && raw.weight() < QFont::DemiBold) ||
+        (f.italic() && raw.style() == QFont::StyleNormal))
+      return false;
+    const QString schluessel = raw.familyName() + QLatin1Char('|') + raw.styleName();
+    auto it = m_gesichtNr.constFind(schluessel);
+    if (it == m_gesichtNr.constEnd()) {
+      Gesicht g;
+      if (!g.laden(raw)) return false;
+      m_gesichter.push_back(std::move(g));
+      it = m_gesichtNr.insert(schluessel, int(m_gesichter.size()) - 1);
+    }
+    // the painter's line measures on the PDF writer's device
+    const QFontMetricsF fm = geraeteMetrik(f, Dpi);
+    s.aufstieg = fm.ascent() * ProPixel;
+    s.zeile = (fm.ascent() + fm.descent()) * ProPixel;
+    s.abstand = fm.leading() * ProPixel;
+    const QString groesse = schluessel + QLatin1Char('|') + QString::number(f.pointSizeF(), 'g', 12);
+    auto gr = m_groesseNr.constFind(groesse);
+    if (gr == m_groesseNr.constEnd()) {
+      Groesse neu;
+      neu.gesicht = *it;
+      neu.punkt = f.pointSizeF();
+      // QPdfEngine writes the size in whole device pixels
+      neu.pixel = std::round(f.pointSizeF() * Dpi / 72.0);
+      neu.vorschub.assign(size_t(m_gesichter[size_t(*it)].anzahl), -1.0f);
+      neu.fm.emplace(fm);
+      m_groessen.push_back(std::move(neu));
+      gr = m_groesseNr.insert(groesse, int(m_groessen.size()) - 1);
+    }
+    s.groesse = *gr;
+    return true;
+  }
+
+  void farbeSetzen(QByteArray& b, const QColor& c, bool fuellen) {
+    const QRgb rgb = c.isValid() ? c.rgb() : qRgb(0, 0, 0);
+    QRgb& akt = fuellen ? m_fuellFarbe : m_strichFarbe;
+    if (akt == rgb) return;
+    akt = rgb;
+    b += farbe(QColor(rgb), fuellen ? "rg" : "RG");
+  }
+  void textEnde(QByteArray& b) {
+    if (m_imText) b += "ET\n";
+    m_imText = false;
+  }
+  void stift(QByteArray& b, const Stil& st) {
+    farbeSetzen(b, st.farbe, false);
+    // the painter's pen: at least half a pixel of its 1200 dpi
+    const double w = std::max(0.5 * 2540.0 / 1200.0, double(st.staerke));
+    if (w != m_strichBreite) {
+      m_strichBreite = w;
+      fest(b, w);
+      b += " w\n";
+    }
+  }
+  static void rechteck(QByteArray& b, const Primitiv& p) {
+    zahl(b, p.x);
+    b += ' ';
+    zahl(b, p.y);
+    b += ' ';
+    zahl(b, p.b);
+    b += ' ';
+    zahl(b, p.h);
+    b += " re ";
+  }
+  static void linie(QByteArray& b, qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
+    zahl(b, x1);
+    b += ' ';
+    zahl(b, y1);
+    b += " m ";
+    zahl(b, x2);
+    b += ' ';
+    zahl(b, y2);
+    b += " l S\n";
+  }
+  static bool deckend(const QColor& c) { return !c.isValid() || c.alpha() == 255; }
+
+  bool seiteSchreiben(size_t i, QByteArray& b) {
+    const Seite& s = m_l.seiten[i];
+    b.reserve(qsizetype(s.prims.size()) * 40 + s.texte.size() * 5);
+    m_fuellFarbe = m_strichFarbe = qRgb(0, 0, 0);
+    m_strichBreite = 1;
+    m_imText = false;
+    int aktSchrift = -1;
+    // 1/100 mm with the origin at the top left, as the pages are laid out
+    b += "q 0.0283464567 0 0 -0.0283464567 0 ";
+    zahl(b, punkte(m_l.seitenHoehe(i)));
+    b += " cm 2 J 2 j 1 w\n";
+    for (const Primitiv& p : s.prims) {
+      const Stil& st = m_l.stile[p.stil];
+      if (!deckend(st.farbe) || !deckend(st.fuellung)) return false;
+      switch (p.art) {
+        case PrimArt::Linie:
+          textEnde(b);
+          stift(b, st);
+          linie(b, p.x, p.y, qint64(p.x) + p.b, qint64(p.y) + p.h);
+          break;
+        case PrimArt::Rechteck: {
+          const bool strich = st.staerke > 0, fuellung = st.fuellung.isValid();
+          if (!strich && !fuellung) break;
+          textEnde(b);
+          if (strich) stift(b, st);
+          if (fuellung) farbeSetzen(b, st.fuellung, true);
+          rechteck(b, p);
+          b += strich && fuellung ? "B\n" : strich ? "S\n" : "f\n";
+          break;
+        }
+        case PrimArt::Bild:
+          if (st.bild >= 0) return false;  // pictures go through the painter
+          break;
+        case PrimArt::Text: {
+          if (st.fuellung.isValid()) {
+            textEnde(b);
+            farbeSetzen(b, st.fuellung, true);
+            rechteck(b, p);
+            b += "f\n";
+          }
+          if (p.textLaenge > 0 && !textSchreiben(b, s.text(p), p, st, aktSchrift)) return false;
+          if (st.rahmen) {
+            textEnde(b);
+            stift(b, st);
+            const qint64 l = p.x, o = p.y, r = qint64(p.x) + p.b, u = qint64(p.y) + p.h;
+            if (st.rahmen & RahmenLinks) linie(b, l, o, l, u);
+            if (st.rahmen & RahmenOben) linie(b, l, o, r, o);
+            if (st.rahmen & RahmenRechts) linie(b, r, o, r, u);
+            if (st.rahmen & RahmenUnten) linie(b, l, u, r, u);
+          }
+          break;
+        }
+      }
+    }
+    textEnde(b);
+    b += "Q\n";
+    return true;
+  }
+
+  // Lines as QPainter::drawText sets them in the cell without its margins: each line
+  // aligned on its own, the block placed by its height.
+  bool textSchreiben(QByteArray& b, QStringView text, const Primitiv& p, const Stil& st, int& aktSchrift) {
+    if (!lage(p.stil)) return false;
+    const Schriftlage& s = m_lage[p.stil];
+    Groesse& gr = m_groessen[size_t(s.groesse)];
+    Gesicht& g = m_gesichter[size_t(gr.gesicht)];
+    qsizetype zeilen = 1;
+    for (const QChar c : text) zeilen += c == QLatin1Char('\n');
+    const double hoehe = double(zeilen) * s.zeile + double(zeilen - 1) * s.abstand;
+    const double links = p.x + TextAbstand, breite = p.b - 2.0 * TextAbstand;
+    double y = p.y;
+    if (st.v == VAusrichtung::Unten) y += p.h - hoehe;
+    else if (st.v == VAusrichtung::Mitte) y += (p.h - hoehe) / 2;
+    if (!m_imText) {
+      // upright glyphs on the page turned upside down; lines then move relative to each other
+      b += "BT 1 0 0 -1 0 0 Tm\n";
+      m_imText = true;
+      m_textX = m_textY = 0;
+      aktSchrift = -1;
+    }
+    if (aktSchrift != s.groesse) {
+      b += "/F";
+      zahl(b, s.groesse);
+      b += ' ';
+      fest(b, gr.pixel * ProPixel);
+      b += " Tf\n";
+      aktSchrift = s.groesse;
+    }
+    farbeSetzen(b, st.farbe, true);
+    qsizetype von = 0;
+    while (von <= text.size()) {
+      qsizetype bis = text.indexOf(QLatin1Char('\n'), von);
+      if (bis < 0) bis = text.size();
+      const QStringView zeile = text.mid(von, bis - von);
+      if (!zeile.isEmpty()) {
+        m_glyphen.clear();
+        double summe = 0;
+        for (const QChar c : zeile) {
+          const int gl = g.glyph(c.unicode());
+          if (gl < 0) return false;  // the painter would take another font for it
+          if (!g.unicode[size_t(gl)]) g.unicode[size_t(gl)] = c.unicode();
+          float& v = gr.vorschub[size_t(gl)];
+          if (v < 0) v = float(gr.fm->horizontalAdvance(QString(c)));
+          m_glyphen.push_back(quint16(gl));
+          summe += double(v);
+        }
+        const double w = summe * ProPixel;
+        double x = links;
+        if (st.h == HAusrichtung::Rechts) x += breite - w;
+        else if (st.h == HAusrichtung::Mitte) x += (breite - w) / 2;
+        const qint64 hx = std::llround(x * 100), hy = std::llround((y + s.aufstieg) * 100);
+        hundertstel(b, hx - m_textX);
+        b += ' ';
+        hundertstel(b, m_textY - hy);
+        b += " Td (";
+        m_textX = hx;
+        m_textY = hy;
+        // two bytes per glyph, as they are: only what ends a string or a line is escaped
+        m_glyphen.back() |= Schlussglyphe;
+        for (const quint16 gl : m_glyphen) {
+          for (const char c : {char(gl >> 8), char(gl & 0xff)}) {
+            if (c == '(' || c == ')' || c == '\\') b += '\\';
+            if (c == '\r') b += "\\r";
+            else b += c;
+          }
+        }
+        b += ") Tj\n";
+      }
+      y += s.zeile + s.abstand;
+      von = bis + 1;
+    }
+    return true;
+  }
+
+  // QPdfEngine's page sizes are whole points (A4: 595 × 842)
+  static qint64 punkte(int hundertstelMm) { return std::llround(hundertstelMm * 72.0 / 2540.0); }
+
+  static QByteArray gesichtName(const Gesicht& g, int index) {
+    // six capitals mark a subset; they differ per face of the file
+    return "/QELAA" + QByteArray(1, char('A' + index % 26)) + '+' + g.name;
+  }
+  static QByteArray tausendstel(double v) {
+    QByteArray t;
+    fest(t, v);
+    return t;
+  }
+
+  // The subset's file, its descriptor and the map from glyphs back to characters.
+  bool gesichtSchreiben(const Gesicht& g, int nr, int index) {
+    const QByteArray datei = g.teilmenge();
+    const QByteArray gepackt = packen(datei);
+    if (gepackt.isEmpty()) return false;
+    const QByteArray name = gesichtName(g, index);
+    const double k = 1000.0 / g.upem;
+    auto einheit = [&](int v) { return tausendstel(v * k); };
+    QByteArray zuordnung, abschnitt;
+    int eintraege = 0;
+    auto abschnittAbschliessen = [&] {
+      if (eintraege) zuordnung += QByteArray::number(eintraege) + " beginbfchar\n" + abschnitt + "endbfchar\n";
+      abschnitt.clear();
+      eintraege = 0;
+    };
+    char hex[32];
+    for (int gl = 0; gl < g.anzahl; ++gl) {
+      if (const char16_t u = g.unicode[size_t(gl)]) {
+        for (const int code : {gl, gl | Schlussglyphe}) {
+          std::snprintf(hex, sizeof hex, "<%04X> <%04X>\n", unsigned(code), unsigned(u));
+          abschnitt += hex;
+          if (++eintraege == 100) abschnittAbschliessen();
+        }
+      }
+    }
+    abschnittAbschliessen();
+    const QByteArray cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" +
+        zuordnung + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    const qint16 aufstieg = qint16(u16(g.hhea, 4)), abstieg = qint16(u16(g.hhea, 6));
+    const bool kursiv = g.raw.style() != QFont::StyleNormal;
+    objekt(nr, "<< /Type /FontDescriptor /FontName " + name + " /Flags " + QByteArray(kursiv ? "96" : "32") +
+                   " /FontBBox [" + einheit(qint16(u16(g.head, 36))) + ' ' + einheit(qint16(u16(g.head, 38))) + ' ' +
+                   einheit(qint16(u16(g.head, 40))) + ' ' + einheit(qint16(u16(g.head, 42))) + "] /ItalicAngle " +
+                   QByteArray(kursiv ? "-12" : "0") + " /Ascent " + einheit(aufstieg) + " /Descent " + einheit(abstieg) +
+                   " /CapHeight " + einheit(aufstieg) + " /StemV 80 /FontFile2 " + QByteArray::number(nr + 1) + " 0 R >>");
+    strom(nr + 1, gepackt, "/Filter /FlateDecode /Length1 " + QByteArray::number(datei.size()));
+    strom(nr + 2, cmap, {});
+    QByteArray glyphen;
+    glyphen.reserve(4 * Schlussglyphe);
+    for (int code = 0; code < Schlussglyphe + g.anzahl; ++code) anhaengen16(glyphen, quint16(code & (Schlussglyphe - 1)));
+    strom(nr + 3, packen(glyphen), "/Filter /FlateDecode");
+    return true;
+  }
+
+  // A font of the face at one size: the glyphs advance as the painter set them.
+  void groesseSchreiben(const Groesse& gr, int nr, int gesicht) {
+    const Gesicht& g = m_gesichter[size_t(gr.gesicht)];
+    const QByteArray name = gesichtName(g, gr.gesicht);
+    QByteArray breiten = "[", schluss;
+    for (int gl = 0; gl < g.anzahl; ++gl) {
+      const float v = gr.vorschub[size_t(gl)];
+      if (v < 0) continue;
+      breiten += QByteArray::number(gl) + " [" + tausendstel(double(v) * 1000.0 / gr.pixel) + "] ";
+      const int eigen = qRound(u16(g.hmtx, qsizetype(std::min(gl, g.metriken - 1)) * 4) * 1000.0 / g.upem);
+      schluss += QByteArray::number(gl | Schlussglyphe) + " [" + QByteArray::number(eigen) + "] ";
+    }
+    breiten += schluss + ']';
+    const auto ref = [](int i) { return QByteArray::number(i) + " 0 R"; };
+    objekt(nr, "<< /Type /Font /Subtype /Type0 /BaseFont " + name + " /Encoding /Identity-H /DescendantFonts [" +
+                   ref(nr + 1) + "] /ToUnicode " + ref(gesicht + 2) + " >>");
+    objekt(nr + 1, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
+                       " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+                       ref(gesicht) + " /DW 1000 /W " + breiten + " /CIDToGIDMap " + ref(gesicht + 3) + " >>");
+  }
+
+  const Seitenliste& m_l;
+  std::vector<Schriftlage> m_lage;
+  std::vector<Gesicht> m_gesichter;
+  QHash<QString, int> m_gesichtNr;
+  std::vector<Groesse> m_groessen;
+  QHash<QString, int> m_groesseNr;
+  std::vector<quint16> m_glyphen;
+  std::vector<qsizetype> m_versatz;
+  QByteArray m_pdf;
+  QRgb m_fuellFarbe = 0, m_strichFarbe = 0;
+  double m_strichBreite = 1;
+  bool m_imText = false;
+  qint64 m_textX = 0, m_textY = 0;  // where the last line of text started, 1/10000 mm
+};
+
+}  // namespace
+
+std::optional<QByteArray> pdfDirekt(const Seitenliste& l, const PdfAngaben& angaben, const QByteArray& xmp) {
+  if (l.seiten.empty()) return std::nullopt;
+  return Schreiber(l).schreiben(angaben, xmp);
+}
+
+}  // namespace zv::bericht
