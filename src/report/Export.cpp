@@ -45,8 +45,10 @@ struct Tabelle {
 };
 
 // Each printed band instance (each line of it, when its objects stand on several lines)
-// becomes one row; the template's text edges become the columns.
-Tabelle tabelle(const Seitenliste& l) {
+// becomes one row; the template's text edges become the columns. Pictures only count where
+// the format can show them: elsewhere a mark such as the receipt clip would add an empty cell or
+// a blank before the text that shares its column.
+Tabelle tabelle(const Seitenliste& l, bool mitBildern = false) {
   Tabelle t;
   const std::vector<int>& kanten = l.spaltenKanten;
   if (kanten.size() < 2) return t;
@@ -83,7 +85,7 @@ Tabelle tabelle(const Seitenliste& l) {
     for (size_t pi = 0; pi < s.prims.size(); ++pi) {
       const Primitiv& p = s.prims[pi];
       if (p.flags & FlagWiederholung) continue;
-      if (p.art != PrimArt::Text && p.art != PrimArt::Bild) continue;
+      if (p.art != PrimArt::Text && (p.art != PrimArt::Bild || !mitBildern)) continue;
       if (p.instanz != aktuell) {
         abschliessen();
         aktuell = p.instanz;
@@ -292,7 +294,7 @@ QByteArray alsTxt(const Seitenliste& l) {
 }
 
 QByteArray alsHtml(const Seitenliste& l, const QString& bildName) {
-  const Tabelle t = tabelle(l);
+  const Tabelle t = tabelle(l, !bildName.isEmpty());
   QString h;
   h += QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n")
            .arg(l.titel.toHtmlEscaped());

@@ -308,6 +308,8 @@ class TestExport : public QObject {
     QVERIFY2(e.ok, qPrintable(e.fehler));
     QVERIFY(QImage(d.filePath(QStringLiteral("Bericht_1.png"))).pixelColor(1, 1) == QColor(Qt::red));
     QVERIFY(lies(d.filePath(QStringLiteral("Bericht.html"))).contains("<img src=\"Bericht_1.png\""));
+    // a table without pictures gets no empty column for one
+    QCOMPARE(alsCsv(*l), QByteArray("Logo\r\n"));
   }
 
   // An existing file is replaced only by a complete new one.
