@@ -401,11 +401,25 @@ void gliederung(QPDF& pdf, const QList<std::pair<QString, QPDFObjectHandle>>& ei
 
 QString dateiname(const QString& verein, int jahr) { return QStringLiteral("Belegmappe_%1_%2.pdf").arg(verein).arg(jahr); }
 
+namespace {
+QString keineBelege(int jahr) {
+  return QStringLiteral("Im Buchungsjahr %1 sind keinen Buchungen Belege angehängt; es gibt keine Belegmappe.").arg(jahr);
+}
+}  // namespace
+
+QString ohneBelege(TForm_DataCon& dc, const QString& verein, int jahr) {
+  SQLite::Statement q(dc.db(), "SELECT 1 FROM QELZV_BELEGE l JOIN QELZV_BUCHUNGEN b ON b.SCHLUESSEL = l.BUCHUNGSSCHLUESSEL "
+                               "WHERE l.VEREINSNUMMER = ? AND l.JAHR = ? LIMIT 1");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  return q.executeStep() ? QString() : keineBelege(jahr);
+}
+
 Ergebnis erstellen(TForm_DataCon& dc, const QString& verein, int jahr, const Fortschritt& fortschritt) {
   Ergebnis r;
   const QList<Eintrag> liste = eintraege(dc, verein, jahr);
   if (liste.isEmpty()) {
-    r.fehler = QStringLiteral("Im Buchungsjahr %1 sind keinen Buchungen Belege angehängt; es gibt keine Belegmappe.").arg(jahr);
+    r.fehler = keineBelege(jahr);
     return r;
   }
   try {

@@ -17,6 +17,8 @@ inline const QString Name = QStringLiteral("Belegmappe");
 
 // "Belegmappe_4711_2024.pdf"
 QString dateiname(const QString& verein, int jahr);
+// Empty when the year has receipts to bind, else the message that says there is no binder.
+QString ohneBelege(TForm_DataCon& dc, const QString& verein, int jahr);
 
 struct Ergebnis {
   QByteArray pdf;  // empty when there is nothing to bind

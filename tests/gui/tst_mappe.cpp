@@ -351,9 +351,9 @@ class TestMappe : public QObject {
     p.master.MenuControl(2);
     QTemporaryDir ziel;
     const QString datei = ziel.filePath(QStringLiteral("Belege.pdf"));
-    wahl.antworten << datei;
+    // a year without receipts says so before any file is asked for
     p.master.SpeedButtonBelegmappe->click();
-    QCOMPARE(wahl.vorschlaege, QStringList{QStringLiteral("Belegmappe_4711_2024.pdf")});
+    QVERIFY(wahl.vorschlaege.isEmpty());
     QCOMPARE(p.meldungen().texte.size(), 1);
     QVERIFY2(p.meldungen().texte[0].contains(QStringLiteral("keine Belegmappe")), qPrintable(p.meldungen().texte[0]));
     QVERIFY(!QFileInfo::exists(datei));
@@ -363,6 +363,7 @@ class TestMappe : public QObject {
              QString());
     wahl.antworten << datei;
     p.master.SpeedButtonBelegmappe->click();
+    QCOMPARE(wahl.vorschlaege, QStringList{QStringLiteral("Belegmappe_4711_2024.pdf")});
     QCOMPARE(p.meldungen().texte.last(),
              QStringLiteral("Die Belegmappe wurde gespeichert (2 Belege auf 2 Seiten):\r") + QDir::toNativeSeparators(datei) +
                  QStringLiteral("\r\r1 Beleg konnte nicht dargestellt werden; an seiner Stelle steht eine Seite, die das sagt."));

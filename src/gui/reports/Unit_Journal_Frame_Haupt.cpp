@@ -239,6 +239,12 @@ void TForm_Journal_Frame_Haupt::SpeedButtonMappeClick() {
 
 void TForm_Journal_Frame_Haupt::SpeedButtonBelegmappeClick() {
   if (!m_dc || !m_dateiwahl) return;
+  // say so before asking where to put a binder that cannot exist
+  if (const QString leer = belegmappe::ohneBelege(*m_dc, m_dc->StringAktVereinsNummer, m_dc->IntegerAktJahr);
+      !leer.isEmpty()) {
+    m_dc->meldungen().info(leer);
+    return;
+  }
   const QString datei = m_dateiwahl().speichern(QStringLiteral("Belegmappe speichern"),
                                                 belegmappe::dateiname(m_dc->StringAktVereinsNummer, m_dc->IntegerAktJahr),
                                                 QStringLiteral("PDF-Datei (*.pdf)"));
