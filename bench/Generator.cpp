@@ -1,5 +1,6 @@
 #include "Generator.h"
 
+#include "clubs/Wirtschaftsjahr.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
 
@@ -116,6 +117,22 @@ void zielMelden(benchmark::State& state, const char* was, double sekunden, doubl
   state.counters["Verhaeltnis"] = sekunden / zielSekunden;
   std::printf("%s: %.3f s je Lauf, Ziel höchstens %.3f s: %.2f des Ziels (%s)\n", was, sekunden,
               zielSekunden, sekunden / zielSekunden, sekunden <= zielSekunden ? "erreicht" : "nicht erreicht");
+}
+
+std::unique_ptr<Installation> einKonto(int buchungen, TForm_DataCon*& dc) {
+  Vereinsjahr p;
+  p.buchungen = buchungen;
+  p.finanzkonten = 1;
+  auto inst = installationMit(p);
+  dc = &inst->starten();
+  dc->StringAktVereinsNummer = p.verein;
+  dc->IntegerAktJahr = p.jahr;
+  dc->IntegerAktFinKto = 100;
+  dc->StringAktFinKtoBez = QStringLiteral("Finanzkonto 100");
+  dc->StringAktSort = QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");
+  dc->StringBenutzerName = QStringLiteral("Kassenwart");
+  JahresAnfang_JahresEnde_Setzen(*dc);
+  return inst;
 }
 
 }  // namespace zv::bench

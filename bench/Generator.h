@@ -40,6 +40,10 @@ struct Installation {
 // parameter set and cached in the system's temporary folder.
 std::unique_ptr<Installation> installationMit(const Vereinsjahr& p);
 
+// One financial account (100) holding all bookings of the year, selected in the data module as
+// the bookings tab would, sorted by date.
+std::unique_ptr<Installation> einKonto(int buchungen, TForm_DataCon*& dc);
+
 // Puts the measured seconds per run beside the goal: counters "Sekunden", "Ziel_s" and
 // "Verhaeltnis" (measured / goal, at most 1 when the goal is met), and one printed line.
 void zielMelden(benchmark::State& state, const char* was, double sekunden, double zielSekunden);

@@ -35,23 +35,6 @@ QByteArray pdfMit(qsizetype bytes, quint32 saat) {
   return d;
 }
 
-// One financial account holding all bookings of the year.
-std::unique_ptr<Installation> einKonto(int buchungen, TForm_DataCon*& dc) {
-  Vereinsjahr p;
-  p.buchungen = buchungen;
-  p.finanzkonten = 1;
-  auto inst = installationMit(p);
-  dc = &inst->starten();
-  dc->StringAktVereinsNummer = p.verein;
-  dc->IntegerAktJahr = p.jahr;
-  dc->IntegerAktFinKto = 100;
-  dc->StringAktFinKtoBez = QStringLiteral("Finanzkonto 100");
-  dc->StringAktSort = QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");
-  dc->StringBenutzerName = QStringLiteral("Kassenwart");
-  JahresAnfang_JahresEnde_Setzen(*dc);
-  return inst;
-}
-
 qint64 ersteBuchung(TForm_DataCon& dc) {
   return dc.db()
       .execAndGet("SELECT MIN(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND "

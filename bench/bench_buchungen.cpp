@@ -13,24 +13,6 @@
 using namespace zv;
 using namespace zv::bench;
 
-namespace {
-// One financial account holding all bookings of the year.
-std::unique_ptr<Installation> einKonto(int buchungen, TForm_DataCon*& dc) {
-  Vereinsjahr p;
-  p.buchungen = buchungen;
-  p.finanzkonten = 1;
-  auto inst = installationMit(p);
-  dc = &inst->starten();
-  dc->StringAktVereinsNummer = p.verein;
-  dc->IntegerAktJahr = p.jahr;
-  dc->IntegerAktFinKto = 100;
-  dc->StringAktFinKtoBez = QStringLiteral("Finanzkonto 100");
-  dc->StringAktSort = QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");
-  JahresAnfang_JahresEnde_Setzen(*dc);
-  return inst;
-}
-}  // namespace
-
 // Every other run writes changed balances (the order flips), so each run does the full work.
 static void BM_FinanzkontoWechseln(benchmark::State& state) {
   TForm_DataCon* dc = nullptr;
