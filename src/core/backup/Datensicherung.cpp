@@ -25,6 +25,13 @@
 #include <QSaveFile>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <span>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -524,15 +531,53 @@ struct Lesefehler : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The lines of a file as slices of its bytes (Windows-1252, a byte a character), split as
+// splitLines splits its text: nothing is decoded that the restore does not use.
+class Rohzeilen {
+ public:
+  bool lesen(const QString& pfad, QString& fehler) {
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly)) {
+      fehler = QStringLiteral("Die Datei \"%1\" konnte nicht gelesen werden: %2").arg(pfad, f.errorString());
+      return false;
+    }
+    m_daten = f.readAll();
+    const char* const anfang = m_daten.constData();
+    const char* const ende = anfang + m_daten.size();
+    for (const char* p = anfang; p < ende;) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(ende - p)));
+      const char* zeilenende = lf ? lf : ende;
+      qsizetype laenge = zeilenende - p;
+      if (laenge > 0 && p[laenge - 1] == '\r') --laenge;
+      m_zeilen.emplace_back(p, laenge);
+      p = zeilenende + 1;
+    }
+    return true;
+  }
+  int size() const { return int(m_zeilen.size()); }
+  QByteArrayView operator[](int i) const { return m_zeilen[size_t(i)]; }
+  QString text(int i) const { return fromCp1252(m_zeilen[size_t(i)].toByteArray()); }
+  int indexOf(QByteArrayView zeile) const {
+    for (int i = 0; i < size(); ++i)
+      if ((*this)[i] == zeile) return i;
+    return -1;
+  }
+
+ private:
+  QByteArray m_daten;
+  std::vector<QByteArrayView> m_zeilen;
+};
+
 // The data lines of one section "<name> <year>", up to the next line that begins with the name.
-QList<int> abschnitt(const QStringList& zeilen, int ab, const QString& name, int jahr) {
+QList<int> abschnitt(const Rohzeilen& zeilen, int ab, const QString& name, int jahr) {
   const QString kopf = name + QLatin1Char(' ') + QString::number(jahr);
+  const QByteArray kopfRoh = toCp1252(kopf), nameRoh = toCp1252(name);
   int i = ab;
-  while (i < zeilen.size() && zeilen[i] != kopf) ++i;
+  while (i < zeilen.size() && zeilen[i] != kopfRoh) ++i;
   if (i >= zeilen.size())
     throw Lesefehler(QStringLiteral("Der Abschnitt \"%1\" fehlt.").arg(kopf).toStdString());
   QList<int> nummern;
-  for (++i; i < zeilen.size() && !zeilen[i].startsWith(name); ++i) nummern << i;
+  for (++i; i < zeilen.size() && !zeilen[i].startsWith(nameRoh); ++i) nummern << i;
   if (i >= zeilen.size())
     throw Lesefehler(QStringLiteral("Die Datei endet im Abschnitt \"%1\".").arg(kopf).toStdString());
   return nummern;
@@ -549,13 +594,13 @@ QString anzahlFelder(qsizetype n) {
 // Anything else (two lines run together, a cut line, a damaged unit) refuses the file.
 class Leser {
  public:
-  Leser(const QStringList& zeilen, int nr, int anzahl, const QString& art, const Vereinsschluessel& verein)
+  Leser(const Rohzeilen& zeilen, int nr, int anzahl, const QString& art, const Vereinsschluessel& verein)
       : m_nr(nr) {
-    const QStringView zeile(zeilen[nr]);
-    QVarLengthArray<QStringView, 40> f;
+    const QByteArrayView zeile = zeilen[nr];
+    QVarLengthArray<QByteArrayView, 40> f;
     qsizetype anfang = 0;
     for (qsizetype i = 0; i < zeile.size(); ++i)
-      if (zeile[i] == Trenner) {
+      if (zeile[i] == Trenner.toLatin1()) {
         f.append(zeile.sliced(anfang, i - anfang));
         anfang = i + 1;
       }
@@ -679,15 +724,132 @@ bool eherArchiviert(const BuchungZeile& a, const BuchungZeile& b) {
   return false;
 }
 
+
+void beschaedigt(TForm_DataCon& dc, const QString& datei, const Lesefehler& e) {
+  dc.meldungen().info(QStringLiteral("Die Sicherungsdatei \"%1\" ist beschädigt und kann nicht geladen werden.\r\r%2"
+                                     "\r\rEs wurden keine Daten verändert.")
+                          .arg(QDir::toNativeSeparators(datei), QString::fromUtf8(e.what())));
+}
+
+// Decodes the booking lines on a thread of its own, in file order, each row with its new
+// key; until all are read, the rows of a reversal pair point at the first of them.
+class Buchungsleser {
+ public:
+  Buchungsleser(const Rohzeilen& zeilen, const QList<int>& nummern, const Vereinsschluessel& schluessel,
+                const QString& verein, int jahr, qint64 ersterSchluessel)
+      : m_zeilen(size_t(nummern.size())),
+        m_faden([=, this, &zeilen](std::stop_token halt) {
+          lesen(halt, zeilen, nummern, schluessel, verein, jahr, ersterSchluessel);
+        }) {}
+  Buchungsleser(const Buchungsleser&) = delete;
+  Buchungsleser& operator=(const Buchungsleser&) = delete;
+
+  std::span<const BuchungZeile> zeilen() const { return m_zeilen; }
+
+  // How many rows from the start are read, more than `ab`; throws what stopped the reading.
+  qsizetype bereit(qsizetype ab) {
+    qsizetype b = m_bereit.load(std::memory_order_acquire);
+    while (b == ab) {
+      m_bereit.wait(b, std::memory_order_acquire);
+      b = m_bereit.load(std::memory_order_acquire);
+    }
+    if (b < 0) std::rethrow_exception(m_ausnahme);
+    return b;
+  }
+  void warten() {
+    for (qsizetype b = 0; b < qsizetype(m_zeilen.size());) b = bereit(b);
+  }
+
+  // The rows sharing a stored link form a reversal pair: all of them point at the new key
+  // of its archived row, told by content (see eherArchiviert).
+  void stornoverweiseRichten(SQLite::Database& db) {
+    std::unordered_map<qint64, size_t> archiviert;  // link -> index of the archived row
+    for (size_t i = 0; i < m_zeilen.size(); ++i) {
+      const BuchungZeile& b = m_zeilen[i];
+      if (!b.STORNOSCHLUESSEL) continue;
+      const auto [it, erste] = archiviert.try_emplace(*b.STORNOSCHLUESSEL, i);
+      if (!erste && eherArchiviert(b, m_zeilen[it->second])) it->second = i;
+    }
+    SQLite::Statement q(db, "UPDATE QELZV_BUCHUNGEN SET STORNOSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
+    for (BuchungZeile& b : m_zeilen) {
+      if (!b.STORNOSCHLUESSEL) continue;
+      const qint64 ziel = m_zeilen[archiviert.at(*b.STORNOSCHLUESSEL)].SCHLUESSEL;
+      if (ziel == *b.STORNOSCHLUESSEL) continue;
+      b.STORNOSCHLUESSEL = ziel;
+      q.reset();
+      q.bind(1, static_cast<int64_t>(ziel));
+      q.bind(2, static_cast<int64_t>(b.SCHLUESSEL));
+      q.exec();
+    }
+  }
+
+ private:
+  void lesen(const std::stop_token& halt, const Rohzeilen& zeilen, const QList<int>& nummern,
+             const Vereinsschluessel& schluessel, const QString& verein, int jahr, qint64 ersterSchluessel) {
+    try {
+      std::unordered_map<qint64, qint64> erste;  // stored link -> key of the first row holding it
+      for (qsizetype i = 0; i < nummern.size(); ++i) {
+        if (halt.stop_requested()) return;
+        Leser l(zeilen, nummern[i], FelderBuchung, QStringLiteral("Buchungszeile"), schluessel);
+        BuchungZeile& b = m_zeilen[size_t(i)];
+        b.SCHLUESSEL = ersterSchluessel + i;
+        b.VEREINSNUMMER = verein;
+        b.JAHR = jahr;
+        b.BELEGNUMMER = static_cast<int>(l.zahl());
+        b.DATUM = l.datum();
+        b.BETRAG = l.betrag();
+        b.BEMERKUNG = l.text();
+        b.FINANZKONTONUMMER = static_cast<int>(l.zahl());
+        b.FINANZKONTO_BEZEICHNUNG = l.text();
+        b.GEGENKONTONUMMER = static_cast<int>(l.zahl());
+        b.GEGENKONTOBEZEICHNUNG = l.text();
+        b.I_ANTEIL = l.anteil();
+        b.I_BETRAG = l.betrag();
+        b.W_ANTEIL = l.anteil();
+        b.W_BETRAG = l.betrag();
+        b.Z_ANTEIL = l.anteil();
+        b.Z_BETRAG = l.betrag();
+        b.V_ANTEIL = l.anteil();
+        b.V_BETRAG = l.betrag();
+        b.FINGEGENKTO = l.schluessel();
+        b.ANGELEGT_VON = l.text();
+        b.ANGELEGT_DATUM = l.datum();
+        b.ANGELEGT_ZEIT = l.zeit();
+        b.GEAENDERT_VON = l.text();
+        b.GEAENDERT_DATUM = l.datum();
+        b.GEAENDERT_ZEIT = l.zeit();
+        b.FESTGESCHRIEBEN_VON = l.text();
+        b.FESTGESCHRIEBEN_DATUM = l.datum();
+        b.FESTGESCHRIEBEN_ZEIT = l.zeit();
+        const qint64 storno = l.schluessel();
+        if (storno > 0) b.STORNOSCHLUESSEL = erste.try_emplace(storno, b.SCHLUESSEL).first->second;
+        if (i % 512 == 511) melden(i + 1);
+      }
+      melden(nummern.size());
+    } catch (...) {
+      m_ausnahme = std::current_exception();
+      melden(-1);
+    }
+  }
+  void melden(qsizetype bereit) {
+    m_bereit.store(bereit, std::memory_order_release);
+    m_bereit.notify_all();
+  }
+
+  std::vector<BuchungZeile> m_zeilen;
+  std::exception_ptr m_ausnahme;
+  std::atomic<qsizetype> m_bereit{0};
+  std::jthread m_faden;  // last: it starts once everything it uses is there
+};
 }  // namespace
 
 bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, int jahr) {
-  const TextFileResult datei = readLines1252(StringLadeFileUebergabe);
-  if (!datei.ok || datei.lines.value(0) != Kopfzeile) {
-    dc.meldungen().info(datei.ok ? KeineSicherung : datei.error);
+  Rohzeilen zeilen;
+  QString lesefehler;
+  if (!zeilen.lesen(StringLadeFileUebergabe, lesefehler) || zeilen.size() == 0 || zeilen[0] != toCp1252(Kopfzeile)) {
+    dc.meldungen().info(lesefehler.isEmpty() ? KeineSicherung : lesefehler);
     return false;
   }
-  const QStringList& zeilen = datei.lines;
   const QString& verein = dc.StringAktVereinsNummer;
   QString gespeicherteNummer;
   {
@@ -695,24 +857,23 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     q.bind(1, verein.toStdString());
     if (q.executeStep()) gespeicherteNummer = text(q.getColumn(0));
   }
-  const int stamm = static_cast<int>(zeilen.indexOf(Stammdaten));
+  const int stamm = zeilen.indexOf(toCp1252(Stammdaten));
   if (stamm < 0 || stamm + 1 >= zeilen.size()) {
     dc.meldungen().info(KeineSicherung);
     return false;
   }
-  const Entschluesselt nummer = Entschluessel(felder(zeilen[stamm + 1]).value(0), verein);
+  const Entschluesselt nummer = Entschluessel(felder(zeilen.text(stamm + 1)).value(0), verein);
   if (!nummer.ok || nummer.text != gespeicherteNummer || gespeicherteNummer.isEmpty()) {
     dc.meldungen().info(QStringLiteral("Die Sicherungsdatei kann nicht geladen werden.\r\rDie Sicherungsdatei wurde "
                                        "unter einer anderen Vereinsnummer angefertigt."));
     return false;
   }
 
+  const Vereinsschluessel schluessel(verein);
   QList<KontoZeile> konten;
-  QList<BuchungZeile> buchungen;
-  QList<AuditZeile> protokoll;
+  QList<int> buchungszeilen;
   try {
     // The club's master data are not restored, but a damaged club line is a damaged file.
-    const Vereinsschluessel schluessel(verein);
     [[maybe_unused]] const Leser vereinszeile(zeilen, stamm + 1, FelderVerein, QStringLiteral("Vereinszeile"),
                                               schluessel);
     for (int nr : abschnitt(zeilen, stamm + 2, Kontenplan, jahr)) {
@@ -734,43 +895,20 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       k.GEAENDERT_ZEIT = l.zeit();
       konten << k;
     }
-    const QList<int> buchungszeilen = abschnitt(zeilen, stamm + 2, Buchungen, jahr);
-    buchungen.reserve(buchungszeilen.size());
-    for (int nr : buchungszeilen) {
-      Leser l(zeilen, nr, FelderBuchung, QStringLiteral("Buchungszeile"), schluessel);
-      BuchungZeile b;
-      b.VEREINSNUMMER = verein;
-      b.JAHR = jahr;
-      b.BELEGNUMMER = static_cast<int>(l.zahl());
-      b.DATUM = l.datum();
-      b.BETRAG = l.betrag();
-      b.BEMERKUNG = l.text();
-      b.FINANZKONTONUMMER = static_cast<int>(l.zahl());
-      b.FINANZKONTO_BEZEICHNUNG = l.text();
-      b.GEGENKONTONUMMER = static_cast<int>(l.zahl());
-      b.GEGENKONTOBEZEICHNUNG = l.text();
-      b.I_ANTEIL = l.anteil();
-      b.I_BETRAG = l.betrag();
-      b.W_ANTEIL = l.anteil();
-      b.W_BETRAG = l.betrag();
-      b.Z_ANTEIL = l.anteil();
-      b.Z_BETRAG = l.betrag();
-      b.V_ANTEIL = l.anteil();
-      b.V_BETRAG = l.betrag();
-      b.FINGEGENKTO = l.schluessel();
-      b.ANGELEGT_VON = l.text();
-      b.ANGELEGT_DATUM = l.datum();
-      b.ANGELEGT_ZEIT = l.zeit();
-      b.GEAENDERT_VON = l.text();
-      b.GEAENDERT_DATUM = l.datum();
-      b.GEAENDERT_ZEIT = l.zeit();
-      b.FESTGESCHRIEBEN_VON = l.text();
-      b.FESTGESCHRIEBEN_DATUM = l.datum();
-      b.FESTGESCHRIEBEN_ZEIT = l.zeit();
-      const qint64 storno = l.schluessel();
-      if (storno > 0) b.STORNOSCHLUESSEL = storno;
-      buchungen << std::move(b);
-    }
+    buchungszeilen = abschnitt(zeilen, stamm + 2, Buchungen, jahr);
+  } catch (const Lesefehler& e) {
+    beschaedigt(dc, StringLadeFileUebergabe, e);
+    return false;
+  }
+
+  // The bookings are decoded on a second thread while this one writes; a damaged line
+  // found there rolls the whole restore back. The rows get new keys in file order.
+  const qint64 ersterSchluessel = dc.IntegerSchluesselBuchungen;
+  Buchungsleser buchungen(zeilen, buchungszeilen, schluessel, verein, jahr, ersterSchluessel);
+  QList<AuditZeile> protokoll;
+  // The rest of the file in its order; throws the first damage found.
+  auto restGelesen = [&] {
+    buchungen.warten();
     for (int nr : abschnitt(zeilen, stamm + 2, AuditLog, jahr)) {
       Leser l(zeilen, nr, FelderAudit, QStringLiteral("Protokollzeile"), schluessel);
       AuditZeile a;
@@ -793,19 +931,22 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       a.ANGELEGT_UM = l.zeit();
       protokoll << a;
     }
-  } catch (const Lesefehler& e) {
-    dc.meldungen().info(QStringLiteral("Die Sicherungsdatei \"%1\" ist beschädigt und kann nicht geladen werden.\r\r%2"
-                                       "\r\rEs wurden keine Daten verändert.")
-                            .arg(QDir::toNativeSeparators(StringLadeFileUebergabe), QString::fromUtf8(e.what())));
-    return false;
-  }
+  };
 
   const zusatzdatei::Gelesen zusatz = zusatzdatei::lesen(dc, StringLadeFileUebergabe);
   const belegdatei::Gelesen belege = belegdatei::lesen(dc, StringLadeFileUebergabe);
   if (!zusatz.fehler.isEmpty() || !belege.fehler.isEmpty()) {
+    try {
+      restGelesen();
+    } catch (const Lesefehler& e) {
+      beschaedigt(dc, StringLadeFileUebergabe, e);
+      return false;
+    }
     dc.meldungen().info(zusatz.fehler.isEmpty() ? belege.fehler : zusatz.fehler);
     return false;
   }
+  const qint64 kontenSchluessel = dc.IntegerSchluesselKONTENPLAN_LIVE;
+  const qint64 protokollSchluessel = dc.IntegerSchluesselAUDITLOG;
   try {
     SQLite::Database& db = dc.db();
     Transaktion t(db);
@@ -822,9 +963,9 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       alle = q.getColumn(0).getInt64();
       alt = static_cast<qint64>(q.getColumn(1).getDouble());
     }
-    const QStringList indizes = (alt + buchungen.size()) * 3 >= (alle - alt + buchungen.size()) * 2
-                                    ? schema::buchungsindizesBeiseite(db)
-                                    : QStringList();
+    const qint64 neu = buchungszeilen.size();
+    const QStringList indizes =
+        (alt + neu) * 3 >= (alle - alt + neu) * 2 ? schema::buchungsindizesBeiseite(db) : QStringList();
     for (const char* sql : {"DELETE FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ? AND VEREINSNUMMER = ?",
                             "DELETE FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?",
                             "DELETE FROM QELZV_AUDITLOG WHERE JAHR = ? AND VEREINNUMMER = ?"}) {
@@ -837,22 +978,14 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       k.SCHLUESSEL = dc.IntegerSchluesselKONTENPLAN_LIVE++;
       tabellen::einfuegen(db, k);
     }
-    // The rows get new keys. The rows sharing a stored link form a reversal pair; all of
-    // them point at the new key of its archived row.
-    QHash<qint64, int> archiviert;  // stored link -> index of the archived row
-    for (int i = 0; i < buchungen.size(); ++i) {
-      BuchungZeile& b = buchungen[i];
-      b.SCHLUESSEL = dc.IntegerSchluesselBuchungen++;
-      if (!b.STORNOSCHLUESSEL) continue;
-      const auto it = archiviert.find(*b.STORNOSCHLUESSEL);
-      if (it == archiviert.end())
-        archiviert.insert(*b.STORNOSCHLUESSEL, i);
-      else if (eherArchiviert(b, buchungen[it.value()]))
-        it.value() = i;
+    for (qsizetype geschrieben = 0; geschrieben < neu;) {
+      const qsizetype bereit = buchungen.bereit(geschrieben);
+      tabellen::einfuegen(db, buchungen.zeilen().subspan(size_t(geschrieben), size_t(bereit - geschrieben)));
+      geschrieben = bereit;
     }
-    for (BuchungZeile& b : buchungen)
-      if (b.STORNOSCHLUESSEL) b.STORNOSCHLUESSEL = buchungen[archiviert.value(*b.STORNOSCHLUESSEL)].SCHLUESSEL;
-    tabellen::einfuegen(db, buchungen);
+    restGelesen();
+    dc.IntegerSchluesselBuchungen = ersterSchluessel + neu;
+    buchungen.stornoverweiseRichten(db);
     schema::indizesWiederherstellen(db, indizes);
     sammel.abschliessen();
     dc.Finanzkontenumbuchungenkorregieren();
@@ -863,7 +996,19 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     zusatzdatei::einspielen(dc, jahr, vorher, zusatz.vorhanden ? std::optional(zusatz.inhalt) : std::nullopt);
     belegdatei::einspielen(dc, jahr, belege);
     t.commit();
+  } catch (const Lesefehler& e) {
+    dc.IntegerSchluesselKONTENPLAN_LIVE = kontenSchluessel;
+    dc.IntegerSchluesselBuchungen = ersterSchluessel;
+    dc.IntegerSchluesselAUDITLOG = protokollSchluessel;
+    beschaedigt(dc, StringLadeFileUebergabe, e);
+    return false;
   } catch (const std::exception& e) {
+    try {
+      restGelesen();  // damage in the file is the first thing to say
+    } catch (const Lesefehler& l) {
+      beschaedigt(dc, StringLadeFileUebergabe, l);
+      return false;
+    }
     dc.meldungen().info(QStringLiteral("Das Buchungsjahr %1 konnte nicht zurückgeladen werden: %2\r\rEs wurden keine "
                                        "Daten verändert.")
                             .arg(jahr)

@@ -298,9 +298,34 @@ Entschluesselt Entschluessel(QStringView feld, const QString& vereinsnummer) {
   return e;
 }
 
-bool exaktEntschluesselnNach(QString& ziel, QStringView feld, const Vereinsschluessel& verein) {
-  bool exakt = true;
-  return entschluesseln(ziel, feld, verein, exakt) && exakt;
+bool exaktEntschluesselnNach(QString& ziel, QByteArrayView feld, const Vereinsschluessel& verein) {
+  // The first unit that is not what the writer produces ends the field: no rest to decode.
+  static const std::array<QChar, 256> einzeln = [] {
+    std::array<QChar, 256> t;
+    for (int b = 0; b < 256; ++b) t[size_t(b)] = fromCp1252(QByteArray(1, char(b))).at(0);
+    return t;
+  }();
+  const qsizetype n = feld.size();
+  if (n % 4 != 0) return false;
+  const qsizetype vorher = ziel.size();
+  ziel.resize(vorher + n / 4);
+  QChar* z = ziel.data() + vorher;
+  const auto* f = reinterpret_cast<const unsigned char*>(feld.data());
+  const std::vector<QChar>& tabelle = zeichen();
+  for (qsizetype p = 0, j = 1; p < n; p += 4, ++j) {
+    if (f[p] == 'X') {
+      if (f[p + 2] != 'X' || f[p + 3] != 'X') return false;
+      *z++ = einzeln[f[p + 1]];
+      continue;
+    }
+    const unsigned r = f[p] - unsigned('0'), a = f[p + 1] - unsigned('0'), b = f[p + 2] - unsigned('0'),
+                   c = f[p + 3] - unsigned('0');
+    if (r - 1 > 8 || a > 9 || b > 9 || c > 9) return false;
+    const int code = int(a * 100 + b * 10 + c) - verein(int(j)) - 3 * int(r);
+    if (code < 0 || code >= int(tabelle.size()) || tabelle[size_t(code)].isNull()) return false;
+    *z++ = tabelle[size_t(code)];
+  }
+  return true;
 }
 
 }  // namespace zv::sicherung

@@ -71,7 +71,8 @@ struct Entschluesselt {
   bool exakt = true;
 };
 Entschluesselt Entschluessel(QStringView feld, const QString& vereinsnummer);
-// Appends the decoded field to `ziel`; true when it is exactly what the writer produces.
-bool exaktEntschluesselnNach(QString& ziel, QStringView feld, const Vereinsschluessel& verein);
+// Appends the decoded field, as the file's bytes (Windows-1252), to `ziel`; true when it is
+// exactly what the writer produces (on false `ziel` holds an undefined rest).
+bool exaktEntschluesselnNach(QString& ziel, QByteArrayView feld, const Vereinsschluessel& verein);
 
 }  // namespace zv::sicherung

@@ -284,6 +284,10 @@ int bemerkungsplatz() {
 }  // namespace
 
 void einfuegen(SQLite::Database& db, const QList<BuchungZeile>& zeilen) {
+  einfuegen(db, std::span<const BuchungZeile>(zeilen.constData(), size_t(zeilen.size())));
+}
+
+void einfuegen(SQLite::Database& db, std::span<const BuchungZeile> zeilen) {
   SQLite::Statement q(db, einfuegeSql<BuchungZeile>("QELZV_BUCHUNGEN"));
   for (const BuchungZeile& b : zeilen) {
     q.reset();

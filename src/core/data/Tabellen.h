@@ -4,6 +4,7 @@
 #include "data/Zeilen.h"
 
 #include <QString>
+#include <span>
 
 namespace SQLite {
 class Database;
@@ -36,6 +37,7 @@ void einfuegen(SQLite::Database& db, const BuchungZeile& z);  // BEMERKUNG padde
 void einfuegen(SQLite::Database& db, const AuditZeile& z);
 // Many bookings through one prepared statement (bulk writers: generators, restore).
 void einfuegen(SQLite::Database& db, const QList<BuchungZeile>& zeilen);
+void einfuegen(SQLite::Database& db, std::span<const BuchungZeile> zeilen);
 // Every row of a club-year (archived rows and reversals included) in key order.
 QList<BuchungZeile> buchungenDesJahres(SQLite::Database& db, const QString& verein, int jahr);
 
