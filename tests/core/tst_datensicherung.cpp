@@ -548,6 +548,59 @@ class TestDatensicherung : public QObject {
     QVERIFY(!stand(2025));
   }
 
+  // Transfer halves pair by club, day, text and amount, whatever year holds them. After a
+  // restore every half is paired as the repair over the whole database pairs it, and a
+  // year whose row the restore re-paired has lost its kept state.
+  void umbuchungenUeberJahre_data() {
+    QTest::addColumn<int>("paare");         // transfers on 06.02.2024, 2024's half and 2025's mirror
+    QTest::addColumn<bool>("spiegelZuerst");  // 2025's halves written before 2024's
+    QTest::newRow("ein paar über die jahresgrenze") << 1 << false;
+    QTest::newRow("drei gleiche paare") << 3 << false;
+    QTest::newRow("drei gleiche paare, spiegel zuerst") << 3 << true;
+  }
+  void umbuchungenUeberJahre() {
+    QFETCH(int, paare);
+    QFETCH(bool, spiegelZuerst);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinMitJahren(dc);
+    const QDate tag(2024, 2, 6);
+    auto haelften = [&](int jahr, int von, int nach, double betrag) {
+      dc.IntegerAktJahr = jahr;
+      QList<BuchungZeile> l;
+      for (int i = 0; i < paare; ++i) l << buchung(dc, von, nach, betrag, tag, QStringLiteral("Umbuchung"));
+      tabellen::einfuegen(dc.db(), l);
+    };
+    for (int durchgang = 0; durchgang < 2; ++durchgang) {
+      if ((durchgang == 0) == spiegelZuerst) haelften(2025, 110, 100, 20.0);
+      else haelften(2024, 100, 110, -20.0);
+    }
+    dc.Finanzkontenumbuchungenkorregieren();
+    dc.IntegerAktJahr = 2024;
+    Datensichern(dc);
+    const QString datei = u.tmp.filePath("sicherung.ZVS");
+    QVERIFY(Dateikopieren(dc, datei, false));
+    auto verknuepfungen = [&] {
+      QStringList l;
+      SQLite::Statement q(dc.db(), "SELECT SCHLUESSEL || ':' || JAHR || ':' || coalesce(FINGEGENKTO, 'NULL') FROM "
+                                   "QELZV_BUCHUNGEN ORDER BY SCHLUESSEL");
+      while (q.executeStep()) l << QString::fromStdString(q.getColumn(0).getString());
+      return l;
+    };
+    const QStringList jahr2025 = verknuepfungen().filter(":2025:");
+    jahresstand::fingerabdruckMerken(dc.db(), "4711", 2025, {1, 2, "x"});
+
+    QVERIFY(Datenherstellen(dc, datei, 2024));
+    const QStringList nachher = verknuepfungen();
+    dc.Finanzkontenumbuchungenkorregieren();
+    QCOMPARE(verknuepfungen(), nachher);
+    // Each of 2025's halves is paired with a restored half of 2024.
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN a JOIN QELZV_BUCHUNGEN b ON a.FINGEGENKTO = b.FINGEGENKTO "
+                    "AND a.SCHLUESSEL <> b.SCHLUESSEL WHERE a.JAHR = 2025 AND b.JAHR = 2024 AND a.GEGENKONTONUMMER < 200"),
+             paare);
+    QCOMPARE(jahresstand::fingerabdruck(dc.db(), "4711", 2025).has_value(), nachher.filter(":2025:") == jahr2025);
+  }
+
   // A restore or backup killed at any moment leaves the year as before or fully restored,
   // the database sound with its triggers and indexes, and the backup file complete or absent.
   void abbruchJederzeit() {

@@ -787,7 +787,8 @@ class Buchungsleser {
   void lesen(const std::stop_token& halt, const Rohzeilen& zeilen, const QList<int>& nummern,
              const Vereinsschluessel& schluessel, const QString& verein, int jahr, qint64 ersterSchluessel) {
     try {
-      std::unordered_map<qint64, qint64> erste;  // stored link -> key of the first row holding it
+      // stored link -> key of the first row holding it: reversals, transfers
+      std::unordered_map<qint64, qint64> erste, ersteHaelfte;
       for (qsizetype i = 0; i < nummern.size(); ++i) {
         if (halt.stop_requested()) return;
         Leser l(zeilen, nummern[i], FelderBuchung, QStringLiteral("Buchungszeile"), schluessel);
@@ -823,6 +824,11 @@ class Buchungsleser {
         b.FESTGESCHRIEBEN_ZEIT = l.zeit();
         const qint64 storno = l.schluessel();
         if (storno > 0) b.STORNOSCHLUESSEL = erste.try_emplace(storno, b.SCHLUESSEL).first->second;
+        // A transfer's halves sharing a link point at the first of them, as the pairing
+        // after the writing expects; other rows carry no link.
+        if (b.GEGENKONTONUMMER >= 200) b.FINGEGENKTO = 0;
+        else if (*b.FINGEGENKTO > 0)
+          b.FINGEGENKTO = ersteHaelfte.try_emplace(*b.FINGEGENKTO, b.SCHLUESSEL).first->second;
         if (i % 512 == 511) melden(i + 1);
       }
       melden(nummern.size());
@@ -964,8 +970,22 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       alt = static_cast<qint64>(q.getColumn(1).getDouble());
     }
     const qint64 neu = buchungszeilen.size();
+    // Transfer halves pair within their club and day: the days of the year's halves before
+    // and after are those whose pairing the restore can change.
+    SQLite::Statement umbuchungstage(db, "SELECT DISTINCT coalesce(DATUM, '') FROM QELZV_BUCHUNGEN WHERE "
+                                         "VEREINSNUMMER = ? AND JAHR = ? AND GEGENKONTONUMMER < 200");
+    umbuchungstage.bind(1, verein.toStdString());
+    umbuchungstage.bind(2, jahr);
+    QStringList tage;
+    auto tageMerken = [&] {
+      while (umbuchungstage.executeStep()) tage << QString::fromStdString(umbuchungstage.getColumn(0).getString());
+      umbuchungstage.reset();
+    };
+    tageMerken();
     const QStringList indizes =
         (alt + neu) * 3 >= (alle - alt + neu) * 2 ? schema::buchungsindizesBeiseite(db) : QStringList();
+    // Bookings that are all of the year are emptied whole: SQLite then drops their pages at once.
+    if (alt == alle) db.exec("DELETE FROM QELZV_BUCHUNGEN");
     for (const char* sql : {"DELETE FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ? AND VEREINSNUMMER = ?",
                             "DELETE FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?",
                             "DELETE FROM QELZV_AUDITLOG WHERE JAHR = ? AND VEREINNUMMER = ?"}) {
@@ -987,8 +1007,10 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     dc.IntegerSchluesselBuchungen = ersterSchluessel + neu;
     buchungen.stornoverweiseRichten(db);
     schema::indizesWiederherstellen(db, indizes);
+    tageMerken();
+    tage.removeDuplicates();
+    for (int j : dc.Finanzkontenumbuchungenkorregieren(tage)) sammel.auchJahr(j);
     sammel.abschliessen();
-    dc.Finanzkontenumbuchungenkorregieren();
     for (AuditZeile& a : protokoll) {
       a.SCHLUESSEL = dc.IntegerSchluesselAUDITLOG++;
       tabellen::einfuegen(db, a);

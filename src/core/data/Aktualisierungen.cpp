@@ -11,6 +11,8 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QHash>
 #include <cmath>
 #include <vector>
@@ -164,14 +166,15 @@ KontenvorlageErgebnis TForm_DataCon::Kontenvorlagelesen() {
   return r;
 }
 
-void TForm_DataCon::Finanzkontenumbuchungenkorregieren() {
-  SQLite::Database& d = db();
-  Transaktion t(d);
-  d.exec("UPDATE QELZV_BUCHUNGEN SET FINGEGENKTO = 0 "
-         "WHERE (FINGEGENKTO IS NULL OR FINGEGENKTO <> 0) AND NOT (GEGENKONTONUMMER < 200)");
-
+namespace {
+// Pairs the transfer halves the query yields (key, link, club, date, text, account,
+// counter account, amount, year; in key order): each half, in key order, takes the
+// lowest-key unpaired half that mirrors it, and both carry the key of the first as their
+// link. Returns the years of the rows written.
+QList<int> umbuchungenPaaren(SQLite::Database& d, SQLite::Statement& q) {
   struct Haelfte {
     qint64 schluessel;
+    int jahr;
     std::optional<qint64> bisher;
     qint64 marke = 0;
   };
@@ -183,28 +186,22 @@ void TForm_DataCon::Finanzkontenumbuchungenkorregieren() {
     return QString::number(konto) + QChar(0x1f) + verein + QChar(0x1f) + datum + QChar(0x1f) + text + QChar(0x1f) +
            QString::number(cent);
   };
-  {
-    SQLite::Statement q(d,
-                        "SELECT SCHLUESSEL, FINGEGENKTO, VEREINSNUMMER, DATUM, BEMERKUNG, FINANZKONTONUMMER, "
-                        "GEGENKONTONUMMER, BETRAG FROM QELZV_BUCHUNGEN WHERE GEGENKONTONUMMER < 200 "
-                        "ORDER BY SCHLUESSEL");
-    while (q.executeStep()) {
-      Haelfte h;
-      h.schluessel = q.getColumn(0).getInt64();
-      if (!q.getColumn(1).isNull()) h.bisher = q.getColumn(1).getInt64();
-      const QString verein = QString::fromStdString(q.getColumn(2).getString());
-      const QString datum = QString::fromStdString(q.getColumn(3).getString());
-      const QString text = QString::fromStdString(q.getColumn(4).getString());
-      const qint64 cent = inCent(Geld::ausRoh(q.getColumn(7).getInt64()).toDouble());
-      const int idx = static_cast<int>(haelften.size());
-      nachMerkmal[merkmal(q.getColumn(5).getInt64(), verein, datum, text, cent)].push_back(idx);
-      gesucht.push_back(merkmal(q.getColumn(6).getInt64(), verein, datum, text, -cent));
-      haelften.push_back(h);
-    }
+  while (q.executeStep()) {
+    Haelfte h;
+    h.schluessel = q.getColumn(0).getInt64();
+    h.jahr = q.getColumn(8).getInt();
+    if (!q.getColumn(1).isNull()) h.bisher = q.getColumn(1).getInt64();
+    const QString verein = QString::fromStdString(q.getColumn(2).getString());
+    const QString datum = QString::fromStdString(q.getColumn(3).getString());
+    const QString text = QString::fromStdString(q.getColumn(4).getString());
+    const qint64 cent = inCent(Geld::ausRoh(q.getColumn(7).getInt64()).toDouble());
+    const int idx = static_cast<int>(haelften.size());
+    nachMerkmal[merkmal(q.getColumn(5).getInt64(), verein, datum, text, cent)].push_back(idx);
+    gesucht.push_back(merkmal(q.getColumn(6).getInt64(), verein, datum, text, -cent));
+    haelften.push_back(h);
   }
 
-  // Each half, in key order, takes the lowest-key unmarked half that mirrors it. The
-  // buckets keep a read position, so every half is passed over at most once.
+  // The buckets keep a read position, so every half is passed over at most once.
   QHash<QString, size_t> position;
   for (size_t i = 0; i < haelften.size(); ++i) {
     Haelfte& r = haelften[i];
@@ -218,6 +215,7 @@ void TForm_DataCon::Finanzkontenumbuchungenkorregieren() {
     if (pos < kandidaten.size()) haelften[kandidaten[pos]].marke = r.schluessel;
   }
 
+  QList<int> jahre;
   SQLite::Statement upd(d, "UPDATE QELZV_BUCHUNGEN SET FINGEGENKTO = ? WHERE SCHLUESSEL = ?");
   for (const Haelfte& h : haelften) {
     if (h.bisher && *h.bisher == h.marke) continue;
@@ -225,8 +223,45 @@ void TForm_DataCon::Finanzkontenumbuchungenkorregieren() {
     upd.bind(1, static_cast<int64_t>(h.marke));
     upd.bind(2, static_cast<int64_t>(h.schluessel));
     upd.exec();
+    if (!jahre.contains(h.jahr)) jahre << h.jahr;
   }
+  return jahre;
+}
+
+std::string haelften(const char* rest) {
+  return std::string("SELECT SCHLUESSEL, FINGEGENKTO, VEREINSNUMMER, DATUM, BEMERKUNG, FINANZKONTONUMMER, "
+                     "GEGENKONTONUMMER, BETRAG, JAHR FROM QELZV_BUCHUNGEN WHERE ") +
+         rest;
+}
+}  // namespace
+
+void TForm_DataCon::Finanzkontenumbuchungenkorregieren() {
+  SQLite::Database& d = db();
+  Transaktion t(d);
+  d.exec("UPDATE QELZV_BUCHUNGEN SET FINGEGENKTO = 0 "
+         "WHERE (FINGEGENKTO IS NULL OR FINGEGENKTO <> 0) AND NOT (GEGENKONTONUMMER < 200)");
+  SQLite::Statement q(d, haelften("GEGENKONTONUMMER < 200 ORDER BY SCHLUESSEL"));
+  umbuchungenPaaren(d, q);
   t.commit();
+}
+
+QList<int> TForm_DataCon::Finanzkontenumbuchungenkorregieren(const QStringList& tage) {
+  if (tage.isEmpty()) return {};
+  SQLite::Database& d = db();
+  Transaktion t(d);
+  // Year by year through the index that starts with club, year and counter account; the
+  // years found by one index step each.
+  SQLite::Statement q(d, "WITH RECURSIVE jahre(JAHR) AS (SELECT min(JAHR) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER "
+                         "= ?1 UNION ALL SELECT (SELECT min(JAHR) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?1 AND "
+                         "JAHR > jahre.JAHR) FROM jahre WHERE JAHR IS NOT NULL) " +
+                             haelften("VEREINSNUMMER = ?1 AND JAHR IN (SELECT JAHR FROM jahre) AND "
+                                      "GEGENKONTONUMMER < 200 AND coalesce(DATUM, '') IN (SELECT value FROM "
+                                      "json_each(?2)) ORDER BY SCHLUESSEL"));
+  q.bind(1, StringAktVereinsNummer.toStdString());
+  q.bind(2, QJsonDocument(QJsonArray::fromStringList(tage)).toJson(QJsonDocument::Compact).toStdString());
+  const QList<int> jahre = umbuchungenPaaren(d, q);
+  t.commit();
+  return jahre;
 }
 
 void TForm_DataCon::DoppelanalgenKontenplanLiveLoeschen() {

@@ -98,7 +98,7 @@ void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr
 }
 
 Sammelaenderung::Sammelaenderung(SQLite::Database& db, const QString& verein, int jahr)
-    : m_db(db), m_verein(verein), m_jahr(jahr) {
+    : m_db(db), m_verein(verein), m_jahre{jahr} {
   for (const auto& a : ausloeser(db)) db.exec(("DROP TRIGGER IF EXISTS " + a.first).toStdString());
 }
 
@@ -110,13 +110,20 @@ Sammelaenderung::~Sammelaenderung() {
   }
 }
 
+void Sammelaenderung::auchJahr(int jahr) {
+  if (!m_jahre.contains(jahr)) m_jahre << jahr;
+}
+
 void Sammelaenderung::abschliessen() {
   if (!m_offen) return;
   m_offen = false;
   SQLite::Statement q(m_db, "DELETE FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ?");
-  q.bind(1, m_verein.toStdString());
-  q.bind(2, m_jahr);
-  q.exec();
+  for (int jahr : m_jahre) {
+    q.reset();
+    q.bind(1, m_verein.toStdString());
+    q.bind(2, jahr);
+    q.exec();
+  }
   for (const auto& a : ausloeser(m_db)) m_db.exec(a.second.toStdString());
 }
 

@@ -4,6 +4,7 @@
 // a year's row on every insert, delete or change of a booking of that year (the running
 // balance columns excepted), so a row that exists is always current, whatever wrote the
 // bookings.
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -31,20 +32,21 @@ void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr
 
 // A bulk change of one club-year's bookings inside the caller's transaction: the triggers
 // are set aside while the rows are written, and the year's kept row is dropped once when
-// the change ends (at the latest when this object goes). Rows of other years must not be
-// written meanwhile.
+// the change ends (at the latest when this object goes). Rows of other years are written
+// meanwhile only when named with `auchJahr`.
 class Sammelaenderung {
  public:
   Sammelaenderung(SQLite::Database& db, const QString& verein, int jahr);
   ~Sammelaenderung();
   void abschliessen();
+  void auchJahr(int jahr);  // rows of this year were written too: its kept row goes as well
   Sammelaenderung(const Sammelaenderung&) = delete;
   Sammelaenderung& operator=(const Sammelaenderung&) = delete;
 
  private:
   SQLite::Database& m_db;
   QString m_verein;
-  int m_jahr;
+  QList<int> m_jahre;
   bool m_offen = true;
 };
 
