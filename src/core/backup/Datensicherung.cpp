@@ -11,6 +11,7 @@
 #include "backup/Belegdatei.h"
 #include "backup/Zusatzdatei.h"
 #include "data/Transaktion.h"
+#include "data/Umbuchungspaare.h"
 #include "data/Unit_DataCon.h"
 
 #include <SQLiteCpp/Database.h>
@@ -962,12 +963,14 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     // are written: one sorted pass each instead of a look-up per row.
     qint64 alle = 0, alt = 0;
     {
-      SQLite::Statement q(db, "SELECT count(*), total(JAHR = ? AND VEREINSNUMMER = ?) FROM QELZV_BUCHUNGEN");
-      q.bind(1, jahr);
-      q.bind(2, verein.toStdString());
+      // Both counted on an index: the whole table without looking at a row, the year by its range.
+      SQLite::Statement q(db, "SELECT (SELECT count(*) FROM QELZV_BUCHUNGEN), (SELECT count(*) FROM QELZV_BUCHUNGEN "
+                              "WHERE VEREINSNUMMER = ? AND JAHR = ?)");
+      q.bind(1, verein.toStdString());
+      q.bind(2, jahr);
       q.executeStep();
       alle = q.getColumn(0).getInt64();
-      alt = static_cast<qint64>(q.getColumn(1).getDouble());
+      alt = q.getColumn(1).getInt64();
     }
     const qint64 neu = buchungszeilen.size();
     // Transfer halves pair within their club and day: the days of the year's halves before
@@ -1009,7 +1012,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     schema::indizesWiederherstellen(db, indizes);
     tageMerken();
     tage.removeDuplicates();
-    for (int j : dc.Finanzkontenumbuchungenkorregieren(tage)) sammel.auchJahr(j);
+    for (int j : umbuchungenDerTageKorrigieren(dc, tage)) sammel.auchJahr(j);
     sammel.abschliessen();
     for (AuditZeile& a : protokoll) {
       a.SCHLUESSEL = dc.IntegerSchluesselAUDITLOG++;
@@ -1030,6 +1033,8 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     } catch (const Lesefehler& l) {
       beschaedigt(dc, StringLadeFileUebergabe, l);
       return false;
+    } catch (const std::exception&) {
+      // the failure below is said instead
     }
     dc.meldungen().info(QStringLiteral("Das Buchungsjahr %1 konnte nicht zurückgeladen werden: %2\r\rEs wurden keine "
                                        "Daten verändert.")

@@ -4,6 +4,7 @@
 #include "data/Schema.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
+#include "data/Umbuchungspaare.h"
 #include "data/Unit_DataCon.h"
 
 #include <SQLiteCpp/Database.h>
@@ -245,9 +246,9 @@ void TForm_DataCon::Finanzkontenumbuchungenkorregieren() {
   t.commit();
 }
 
-QList<int> TForm_DataCon::Finanzkontenumbuchungenkorregieren(const QStringList& tage) {
+QList<int> umbuchungenDerTageKorrigieren(TForm_DataCon& dc, const QStringList& tage) {
   if (tage.isEmpty()) return {};
-  SQLite::Database& d = db();
+  SQLite::Database& d = dc.db();
   Transaktion t(d);
   // Year by year through the index that starts with club, year and counter account; the
   // years found by one index step each.
@@ -257,7 +258,7 @@ QList<int> TForm_DataCon::Finanzkontenumbuchungenkorregieren(const QStringList& 
                              haelften("VEREINSNUMMER = ?1 AND JAHR IN (SELECT JAHR FROM jahre) AND "
                                       "GEGENKONTONUMMER < 200 AND coalesce(DATUM, '') IN (SELECT value FROM "
                                       "json_each(?2)) ORDER BY SCHLUESSEL"));
-  q.bind(1, StringAktVereinsNummer.toStdString());
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
   q.bind(2, QJsonDocument(QJsonArray::fromStringList(tage)).toJson(QJsonDocument::Compact).toStdString());
   const QList<int> jahre = umbuchungenPaaren(d, q);
   t.commit();

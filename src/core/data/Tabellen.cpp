@@ -103,8 +103,19 @@ std::string& puffer() {
   return p;
 }
 
-void bindeText(SQLite::Statement& q, int idx, QStringView v) {
-  std::string& p = puffer();
+// Where a bound text is built. A bulk insert keeps one buffer per parameter and binds it
+// without a copy (it stays as it is until the next row binds); other writes copy it.
+struct Textplatz {
+  std::vector<std::string>* jeParameter = nullptr;  // sized beforehand: bound texts must not move
+  std::string& fuer(int idx) { return jeParameter ? jeParameter->at(size_t(idx)) : puffer(); }
+  void binde(SQLite::Statement& q, int idx, const std::string& p) {
+    if (jeParameter) q.bindNoCopy(idx, p);
+    else q.bind(idx, p);
+  }
+};
+
+void bindeText(SQLite::Statement& q, int idx, QStringView v, Textplatz& t) {
+  std::string& p = t.fuer(idx);
   p.resize(size_t(v.size()));
   qsizetype n = 0;
   for (const QChar c : v) {
@@ -115,33 +126,33 @@ void bindeText(SQLite::Statement& q, int idx, QStringView v) {
     const QByteArray u = v.toUtf8();
     p.assign(u.constData(), size_t(u.size()));
   }
-  q.bind(idx, p);
+  t.binde(q, idx, p);
 }
 
-void bindeDatum(SQLite::Statement& q, int idx, const QDate& d) {
+void bindeDatum(SQLite::Statement& q, int idx, const QDate& d, Textplatz& platz) {
   int j = 0, m = 0, t = 0;
   d.getDate(&j, &m, &t);
   if (j < 1000 || j > 9999) {
-    bindeText(q, idx, datumDb(d));
+    bindeText(q, idx, datumDb(d), platz);
     return;
   }
-  std::string& p = puffer();
+  std::string& p = platz.fuer(idx);
   p.resize(10);
   const char z[10] = {char('0' + j / 1000), char('0' + j / 100 % 10), char('0' + j / 10 % 10), char('0' + j % 10),
                       '-', char('0' + m / 10), char('0' + m % 10), '-', char('0' + t / 10), char('0' + t % 10)};
   std::copy(z, z + 10, p.begin());
-  q.bind(idx, p);
+  platz.binde(q, idx, p);
 }
 
 template <class Z>
-void binde(SQLite::Statement& q, int idx, const Z& z, const Feld<Z>& f) {
+void binde(SQLite::Statement& q, int idx, const Z& z, const Feld<Z>& f, Textplatz t = {}) {
   std::visit(
       [&](auto mp) {
         using T = std::decay_t<decltype(z.*mp)>;
         const T& v = z.*mp;
         if constexpr (std::is_same_v<T, QString>) {
           if (v.isEmpty()) q.bind(idx);
-          else bindeText(q, idx, v);
+          else bindeText(q, idx, v, t);
         } else if constexpr (std::is_same_v<T, int>) {
           q.bind(idx, v);
         } else if constexpr (std::is_same_v<T, qint64>) {
@@ -149,10 +160,10 @@ void binde(SQLite::Statement& q, int idx, const Z& z, const Feld<Z>& f) {
         } else if constexpr (std::is_same_v<T, float>) {
           q.bind(idx, static_cast<double>(v));
         } else if constexpr (std::is_same_v<T, QDate>) {
-          if (v.isValid()) bindeDatum(q, idx, v);
+          if (v.isValid()) bindeDatum(q, idx, v, t);
           else q.bind(idx);
         } else if constexpr (std::is_same_v<T, QTime>) {
-          if (v.isValid()) bindeText(q, idx, zeitDb(v));
+          if (v.isValid()) bindeText(q, idx, zeitDb(v), t);
           else q.bind(idx);
         } else if constexpr (std::is_same_v<T, Geld>) {
           q.bind(idx, static_cast<int64_t>(v.roh()));
@@ -215,9 +226,9 @@ std::string einfuegeSql(const char* tabelle) {
 }
 
 template <class Z>
-void bindeAlle(SQLite::Statement& q, const Z& z) {
+void bindeAlle(SQLite::Statement& q, const Z& z, Textplatz t = {}) {
   int i = 1;
-  for (const auto& f : felderVon<Z>()) binde(q, i++, z, f);
+  for (const auto& f : felderVon<Z>()) binde(q, i++, z, f, t);
 }
 
 template <class Z>
@@ -289,12 +300,14 @@ void einfuegen(SQLite::Database& db, const QList<BuchungZeile>& zeilen) {
 
 void einfuegen(SQLite::Database& db, std::span<const BuchungZeile> zeilen) {
   SQLite::Statement q(db, einfuegeSql<BuchungZeile>("QELZV_BUCHUNGEN"));
+  std::vector<std::string> texte(felderVon<BuchungZeile>().size() + 1);
+  Textplatz platz{&texte};
   for (const BuchungZeile& b : zeilen) {
     q.reset();
-    bindeAlle(q, b);
+    bindeAlle(q, b, platz);
     // The remark is stored padded to its width.
     if (!b.BEMERKUNG.isEmpty() && b.BEMERKUNG.size() < BemerkungBreite)
-      bindeText(q, bemerkungsplatz(), bemerkungAufgefuellt(b.BEMERKUNG));
+      bindeText(q, bemerkungsplatz(), bemerkungAufgefuellt(b.BEMERKUNG), platz);
     q.exec();
   }
 }

@@ -113,10 +113,6 @@ class TForm_DataCon {
   void Floatumstellung();
   KontenvorlageErgebnis Kontenvorlagelesen();
   void Finanzkontenumbuchungenkorregieren();
-  // The same pairing for the transfer halves of the current club dated on one of `tage`
-  // (as stored, '' for none), in every year: a half pairs only within its club and date, so these days
-  // are paired exactly as the whole database would be. Returns the years of the rows written.
-  QList<int> Finanzkontenumbuchungenkorregieren(const QStringList& tage);
   void DoppelanalgenKontenplanLiveLoeschen();
   void KontenbezeichnungenNachtragen();
   void StammdatenZurueckschreiben();
