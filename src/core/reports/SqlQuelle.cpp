@@ -8,7 +8,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
-#include <map>
+#include <algorithm>
+#include <unordered_map>
 
 namespace zv::berichte {
 
@@ -155,7 +156,14 @@ bool SqlQuelle::jeGruppeSummieren(const QStringList& schluessel, const QStringLi
     std::vector<int> art;
   };
   using Schluessel = std::vector<std::optional<qint64>>;
-  std::map<Schluessel, Gruppe> gruppen;
+  struct Streuung {
+    size_t operator()(const Schluessel& k) const {
+      size_t h = 0;
+      for (const auto& t : k) h = h * 1000003u ^ (t ? std::hash<qint64>()(*t) : size_t(0x9e3779b9));
+      return h;
+    }
+  };
+  std::unordered_map<Schluessel, Gruppe, Streuung> gruppen;
   Schluessel k(schluesselSpalten.size());
   sqlite3_stmt* q = m_abfrage.get();
   const int n = int(felder.size());
@@ -214,9 +222,14 @@ bool SqlQuelle::jeGruppeSummieren(const QStringList& schluessel, const QStringLi
     m_abfrage = std::move(zeilenweise);
     return false;
   }
+  // in the order of the groups, an empty key first as in the engine's order
+  std::vector<std::pair<const Schluessel, Gruppe>*> folgeDerGruppen;
+  for (auto& e : gruppen) folgeDerGruppen.push_back(&e);
+  std::sort(folgeDerGruppen.begin(), folgeDerGruppen.end(), [](auto* a, auto* b) { return a->first < b->first; });
   std::vector<std::vector<Wert>> zeilen;
   zeilen.reserve(gruppen.size());
-  for (auto& [_, g] : gruppen) {
+  for (auto* e : folgeDerGruppen) {
+    Gruppe& g = e->second;
     for (int i = 0; i < n; ++i)
       if (rollen[size_t(i)] == Rolle::Summe && g.belegt[size_t(i)])
         g.werte[size_t(i)] = m_typen[size_t(i)] == Typ::Geld ? Wert::ausGeld(g.summen[size_t(i)])
