@@ -11,6 +11,7 @@
 #include "jahresabschluss/Pruefbericht.h"
 #include "report/Aufbereitung.h"
 #include "report/Export.h"
+#include "report/PdfDirekt.h"
 #include "report/Vorlage.h"
 #include "reports/Berichtsaufruf.h"
 #include "reports/Berichtsdaten.h"
@@ -483,6 +484,9 @@ class TestVorlagen : public QObject {
     for (const auto& seite : l->seiten)
       for (const auto& p : seite.prims) klammern += p.art == bericht::PrimArt::Bild ? 1 : 0;
     QCOMPARE(klammern, gesamt ? 1 : 0);
+    // the clip does not send the journal through the slow painter
+    const std::optional<QByteArray> pdf = bericht::pdfDirekt(*l, {}, {});
+    QVERIFY(pdf);
     QString csv = fromCp1252(bericht::alsCsv(*l));
     const qsizetype ab = csv.indexOf(QStringLiteral("Finanzkonto 130"));
     QVERIFY2(ab >= 0, qPrintable(csv));
