@@ -47,7 +47,8 @@ static void BM_Datensichern(benchmark::State& state) {
 BENCHMARK(BM_Datensichern)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // One transaction: the year is deleted and rebuilt, the transfer links repaired. Goals at
-// 100,000 bookings: at most 1.0 s, and at most 11 times the time of 10,000.
+// 100,000 bookings: at most 1.0 s, and at most 11 times the time of 10,000. The file is
+// decoded on a second thread while the rows are written: the CPU column counts both.
 static void BM_Datenherstellen(benchmark::State& state) {
   static double zehntausend = 0;
   TForm_DataCon* dc = nullptr;
@@ -73,6 +74,11 @@ static void BM_Datenherstellen(benchmark::State& state) {
                 jeLauf / zehntausend <= 11 ? "erreicht" : "nicht erreicht");
   }
 }
-BENCHMARK(BM_Datenherstellen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_Datenherstellen)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

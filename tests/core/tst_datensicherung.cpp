@@ -373,6 +373,11 @@ class TestDatensicherung : public QObject {
         << "f2:3.2.2024" << "In Zeile %1 ist Feld 2 kein gültiges Datum." << true;
     QTest::newRow("uhrzeit ohne fuehrende null")
         << "f20:9:5" << "In Zeile %1 ist Feld 20 keine gültige Uhrzeit." << true;
+    // Damage found after many rows are written already: all of them go again.
+    QTest::newRow("letzte von vielen buchungen kaputt")
+        << "viele:letzte" << "In Zeile %1 ist Feld 3 unlesbar." << true;
+    QTest::newRow("protokoll nach vielen buchungen kaputt")
+        << "viele:protokoll" << "Zeile %1 hat 16 Felder, eine Protokollzeile hat 15." << true;
   }
   void wiederherstellenAbgelehnt() {
     QFETCH(QString, aenderung);
@@ -381,6 +386,13 @@ class TestDatensicherung : public QObject {
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
     vereinMitJahren(dc);
+    if (aenderung.startsWith("viele:")) {
+      dc.IntegerAktJahr = 2024;
+      QList<BuchungZeile> viele;
+      for (int i = 0; i < 3000; ++i) viele << buchung(dc, 100, 200, i + 1.0, QDate(2024, 5, 1 + i % 30));
+      tabellen::einfuegen(dc.db(), viele);
+      aenderung = aenderung.mid(6);
+    }
     Datensichern(dc);
     QStringList z = zeilenDerDatei(arbeitsdateiPfad(dc));
     const int buchungen = z.indexOf("Buchungen 2024");
@@ -400,6 +412,9 @@ class TestDatensicherung : public QObject {
     } else if (aenderung == "ende") {
       z = z.mid(0, buchungen + 2);
     } else if (aenderung == "feld") {
+      feld(3, "1a2b");
+    } else if (aenderung == "letzte") {
+      geaendert = z.indexOf("Buchungen Ende") - 1;
       feld(3, "1a2b");
     } else if (aenderung == "felder") {
       z[geaendert] = z[geaendert].section(Trenner, 0, 9) + Trenner;
@@ -433,8 +448,14 @@ class TestDatensicherung : public QObject {
     const qint64 zeilen = u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN");
     const qint64 konten = u.zahl("SELECT count(*) FROM QELZV_KONTENPLAN_LIVE");
     const qint64 schluessel = u.zahl("SELECT sum(SCHLUESSEL) FROM QELZV_BUCHUNGEN");
+    const auto naechste = [&] {
+      return QList<qint64>{dc.IntegerSchluesselBuchungen, dc.IntegerSchluesselKONTENPLAN_LIVE,
+                           dc.IntegerSchluesselAUDITLOG};
+    };
+    const QList<qint64> naechsteVorher = naechste();
     u.meldungen.texte.clear();
     QVERIFY(!Datenherstellen(dc, datei, 2024));
+    QCOMPARE(naechste(), naechsteVorher);
     QCOMPARE(u.meldungen.texte.size(), 1);
     const QString text = u.meldungen.texte[0];
     if (meldung.contains("%1")) meldung = meldung.arg(geaendert + 1);
