@@ -217,17 +217,20 @@ Z ausZeile(SQLite::Statement& q, int erste) {
 }
 
 template <class Z>
-std::string einfuegeSql(const char* tabelle) {
+std::string einfuegeSql(const char* tabelle, int zeilen = 1) {
   QStringList platz;
   for (size_t i = 0; i < felderVon<Z>().size(); ++i) platz << QStringLiteral("?");
-  return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-      .arg(QLatin1String(tabelle), spaltenliste<Z>(), platz.join(QLatin1Char(',')))
+  const QString zeile = QLatin1Char('(') + platz.join(QLatin1Char(',')) + QLatin1Char(')');
+  QStringList werte;
+  for (int i = 0; i < zeilen; ++i) werte << zeile;
+  return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+      .arg(QLatin1String(tabelle), spaltenliste<Z>(), werte.join(QLatin1Char(',')))
       .toStdString();
 }
 
 template <class Z>
-void bindeAlle(SQLite::Statement& q, const Z& z, Textplatz t = {}) {
-  int i = 1;
+void bindeAlle(SQLite::Statement& q, const Z& z, Textplatz t = {}, int erster = 1) {
+  int i = erster;
   for (const auto& f : felderVon<Z>()) binde(q, i++, z, f, t);
 }
 
@@ -299,16 +302,32 @@ void einfuegen(SQLite::Database& db, const QList<BuchungZeile>& zeilen) {
 }
 
 void einfuegen(SQLite::Database& db, std::span<const BuchungZeile> zeilen) {
-  SQLite::Statement q(db, einfuegeSql<BuchungZeile>("QELZV_BUCHUNGEN"));
-  std::vector<std::string> texte(felderVon<BuchungZeile>().size() + 1);
+  // Rows go in blocks through one statement: what SQLite does once per statement is paid
+  // once a block. 16 rows stay below 999 parameters, the limit of older SQLite builds.
+  constexpr size_t Block = 16;
+  const int felder = int(felderVon<BuchungZeile>().size());
+  std::vector<std::string> texte(Block * size_t(felder) + 1);
   Textplatz platz{&texte};
-  for (const BuchungZeile& b : zeilen) {
+  auto schreiben = [&](SQLite::Statement& q, std::span<const BuchungZeile> teil) {
     q.reset();
-    bindeAlle(q, b, platz);
-    // The remark is stored padded to its width.
-    if (!b.BEMERKUNG.isEmpty() && b.BEMERKUNG.size() < BemerkungBreite)
-      bindeText(q, bemerkungsplatz(), bemerkungAufgefuellt(b.BEMERKUNG), platz);
+    int erster = 1;
+    for (const BuchungZeile& b : teil) {
+      bindeAlle(q, b, platz, erster);
+      // The remark is stored padded to its width.
+      if (!b.BEMERKUNG.isEmpty() && b.BEMERKUNG.size() < BemerkungBreite)
+        bindeText(q, erster - 1 + bemerkungsplatz(), bemerkungAufgefuellt(b.BEMERKUNG), platz);
+      erster += felder;
+    }
     q.exec();
+  };
+  size_t i = 0;
+  if (zeilen.size() >= Block) {
+    SQLite::Statement block(db, einfuegeSql<BuchungZeile>("QELZV_BUCHUNGEN", int(Block)));
+    for (; i + Block <= zeilen.size(); i += Block) schreiben(block, zeilen.subspan(i, Block));
+  }
+  if (i < zeilen.size()) {
+    SQLite::Statement q(db, einfuegeSql<BuchungZeile>("QELZV_BUCHUNGEN"));
+    for (; i < zeilen.size(); ++i) schreiben(q, zeilen.subspan(i, 1));
   }
 }
 
