@@ -573,15 +573,22 @@ class TestDatensicherung : public QObject {
   // restore every half is paired as the repair over the whole database pairs it, and a
   // year whose row the restore re-paired has lost its kept state.
   void umbuchungenUeberJahre_data() {
-    QTest::addColumn<int>("paare");         // transfers on 06.02.2024, 2024's half and 2025's mirror
-    QTest::addColumn<bool>("spiegelZuerst");  // 2025's halves written before 2024's
-    QTest::newRow("ein paar über die jahresgrenze") << 1 << false;
-    QTest::newRow("drei gleiche paare") << 3 << false;
-    QTest::newRow("drei gleiche paare, spiegel zuerst") << 3 << true;
+    QTest::addColumn<int>("paare");           // transfers on 06.02.2024: a half in 2024, its mirror in...
+    QTest::addColumn<int>("spiegeljahr");     // ... this year
+    QTest::addColumn<bool>("spiegelZuerst");  // the mirrors written before the halves
+    QTest::addColumn<bool>("verknuepft");     // the backup holds their links
+    QTest::newRow("ein paar über die jahresgrenze") << 1 << 2025 << false << true;
+    QTest::newRow("drei gleiche paare") << 3 << 2025 << false << true;
+    QTest::newRow("drei gleiche paare, spiegel zuerst") << 3 << 2025 << true << true;
+    QTest::newRow("drei gleiche paare im jahr") << 3 << 2024 << false << true;
+    QTest::newRow("drei gleiche paare im jahr, ohne verknüpfung") << 3 << 2024 << false << false;
+    QTest::newRow("drei gleiche paare im jahr, spiegel zuerst, ohne verknüpfung") << 3 << 2024 << true << false;
   }
   void umbuchungenUeberJahre() {
     QFETCH(int, paare);
+    QFETCH(int, spiegeljahr);
     QFETCH(bool, spiegelZuerst);
+    QFETCH(bool, verknuepft);
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
     vereinMitJahren(dc);
@@ -593,10 +600,10 @@ class TestDatensicherung : public QObject {
       tabellen::einfuegen(dc.db(), l);
     };
     for (int durchgang = 0; durchgang < 2; ++durchgang) {
-      if ((durchgang == 0) == spiegelZuerst) haelften(2025, 110, 100, 20.0);
+      if ((durchgang == 0) == spiegelZuerst) haelften(spiegeljahr, 110, 100, 20.0);
       else haelften(2024, 100, 110, -20.0);
     }
-    dc.Finanzkontenumbuchungenkorregieren();
+    if (verknuepft) dc.Finanzkontenumbuchungenkorregieren();
     dc.IntegerAktJahr = 2024;
     Datensichern(dc);
     const QString datei = u.tmp.filePath("sicherung.ZVS");
@@ -618,7 +625,7 @@ class TestDatensicherung : public QObject {
     // Each of 2025's halves is paired with a restored half of 2024.
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN a JOIN QELZV_BUCHUNGEN b ON a.FINGEGENKTO = b.FINGEGENKTO "
                     "AND a.SCHLUESSEL <> b.SCHLUESSEL WHERE a.JAHR = 2025 AND b.JAHR = 2024 AND a.GEGENKONTONUMMER < 200"),
-             paare);
+             spiegeljahr == 2025 ? paare : 0);
     QCOMPARE(jahresstand::fingerabdruck(dc.db(), "4711", 2025).has_value(), nachher.filter(":2025:") == jahr2025);
   }
 

@@ -27,6 +27,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <exception>
 #include <span>
 #include <thread>
@@ -734,18 +735,22 @@ void beschaedigt(TForm_DataCon& dc, const QString& datei, const Lesefehler& e) {
 
 // Decodes the booking lines on a thread of its own, in file order, each row with its new
 // key; until all are read, the rows of a reversal pair point at the first of them.
+// Transfer halves on days without halves in other years are paired as they come, exactly as
+// the repair pairs them (each half, in key order, pairs with the first earlier half still
+// waiting for its look); the others point at the first half sharing their stored link and
+// are paired after the writing.
 class Buchungsleser {
  public:
   Buchungsleser(const Rohzeilen& zeilen, const QList<int>& nummern, const Vereinsschluessel& schluessel,
-                const QString& verein, int jahr, qint64 ersterSchluessel)
-      : m_zeilen(size_t(nummern.size())),
+                const QString& verein, int jahr, qint64 ersterSchluessel, const QSet<QString>& andereTage)
+      : m_anzahl(nummern.size()),
         m_faden([=, this, &zeilen](std::stop_token halt) {
-          lesen(halt, zeilen, nummern, schluessel, verein, jahr, ersterSchluessel);
+          lesen(halt, zeilen, nummern, schluessel, verein, jahr, ersterSchluessel, andereTage);
         }) {}
   Buchungsleser(const Buchungsleser&) = delete;
   Buchungsleser& operator=(const Buchungsleser&) = delete;
 
-  std::span<const BuchungZeile> zeilen() const { return m_zeilen; }
+  std::span<const BuchungZeile> zeilen() const { return m_zeilen; }  // once rows are ready
 
   // How many rows from the start are read, more than `ab`; throws what stopped the reading.
   qsizetype bereit(qsizetype ab) {
@@ -758,7 +763,7 @@ class Buchungsleser {
     return b;
   }
   void warten() {
-    for (qsizetype b = 0; b < qsizetype(m_zeilen.size());) b = bereit(b);
+    for (qsizetype b = 0; b < m_anzahl;) b = bereit(b);
   }
 
   // The rows sharing a stored link form a reversal pair: all of them point at the new key
@@ -786,10 +791,13 @@ class Buchungsleser {
 
  private:
   void lesen(const std::stop_token& halt, const Rohzeilen& zeilen, const QList<int>& nummern,
-             const Vereinsschluessel& schluessel, const QString& verein, int jahr, qint64 ersterSchluessel) {
+             const Vereinsschluessel& schluessel, const QString& verein, int jahr, qint64 ersterSchluessel,
+             const QSet<QString>& andereTage) {
     try {
+      m_zeilen.resize(size_t(nummern.size()));
       // stored link -> key of the first row holding it: reversals, transfers
       std::unordered_map<qint64, qint64> erste, ersteHaelfte;
+      QHash<QString, std::deque<qint64>> wartend;  // look -> keys of the halves waiting for a half so
       for (qsizetype i = 0; i < nummern.size(); ++i) {
         if (halt.stop_requested()) return;
         Leser l(zeilen, nummern[i], FelderBuchung, QStringLiteral("Buchungszeile"), schluessel);
@@ -825,11 +833,22 @@ class Buchungsleser {
         b.FESTGESCHRIEBEN_ZEIT = l.zeit();
         const qint64 storno = l.schluessel();
         if (storno > 0) b.STORNOSCHLUESSEL = erste.try_emplace(storno, b.SCHLUESSEL).first->second;
-        // A transfer's halves sharing a link point at the first of them, as the pairing
-        // after the writing expects; other rows carry no link.
-        if (b.GEGENKONTONUMMER >= 200) b.FINGEGENKTO = 0;
-        else if (*b.FINGEGENKTO > 0)
+        if (b.GEGENKONTONUMMER >= 200) {
+          b.FINGEGENKTO = 0;  // no transfer: no link
+        } else if (const QString tag = datumDb(b.DATUM); !andereTage.contains(tag)) {
+          const QString text = b.BEMERKUNG.isEmpty() ? QString() : tabellen::bemerkungAufgefuellt(b.BEMERKUNG);
+          const qint64 cent = inCent(b.BETRAG.toDouble());
+          std::deque<qint64>& fuerMich = wartend[umbuchungsmerkmal(b.FINANZKONTONUMMER, verein, tag, text, cent)];
+          if (!fuerMich.empty()) {
+            b.FINGEGENKTO = fuerMich.front();
+            fuerMich.pop_front();
+          } else {
+            b.FINGEGENKTO = b.SCHLUESSEL;
+            wartend[umbuchungsmerkmal(b.GEGENKONTONUMMER, verein, tag, text, -cent)].push_back(b.SCHLUESSEL);
+          }
+        } else if (*b.FINGEGENKTO > 0) {
           b.FINGEGENKTO = ersteHaelfte.try_emplace(*b.FINGEGENKTO, b.SCHLUESSEL).first->second;
+        }
         if (i % 512 == 511) melden(i + 1);
       }
       melden(nummern.size());
@@ -843,7 +862,8 @@ class Buchungsleser {
     m_bereit.notify_all();
   }
 
-  std::vector<BuchungZeile> m_zeilen;
+  const qsizetype m_anzahl;
+  std::vector<BuchungZeile> m_zeilen;  // sized by the thread
   std::exception_ptr m_ausnahme;
   std::atomic<qsizetype> m_bereit{0};
   std::jthread m_faden;  // last: it starts once everything it uses is there
@@ -911,7 +931,8 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
   // The bookings are decoded on a second thread while this one writes; a damaged line
   // found there rolls the whole restore back. The rows get new keys in file order.
   const qint64 ersterSchluessel = dc.IntegerSchluesselBuchungen;
-  Buchungsleser buchungen(zeilen, buchungszeilen, schluessel, verein, jahr, ersterSchluessel);
+  const QSet<QString> andereTage = umbuchungstageAndererJahre(dc, jahr);
+  Buchungsleser buchungen(zeilen, buchungszeilen, schluessel, verein, jahr, ersterSchluessel, andereTage);
   QList<AuditZeile> protokoll;
   // The rest of the file in its order; throws the first damage found.
   auto restGelesen = [&] {
@@ -974,7 +995,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     }
     const qint64 neu = buchungszeilen.size();
     // Transfer halves pair within their club and day: the days of the year's halves before
-    // and after are those whose pairing the restore can change.
+    // and after that other years share are those left to pair after the writing.
     SQLite::Statement umbuchungstage(db, "SELECT DISTINCT coalesce(DATUM, '') FROM QELZV_BUCHUNGEN WHERE "
                                          "VEREINSNUMMER = ? AND JAHR = ? AND GEGENKONTONUMMER < 200");
     umbuchungstage.bind(1, verein.toStdString());
@@ -1012,6 +1033,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     schema::indizesWiederherstellen(db, indizes);
     tageMerken();
     tage.removeDuplicates();
+    tage.removeIf([&](const QString& tag) { return !andereTage.contains(tag); });
     for (int j : umbuchungenDerTageKorrigieren(dc, tage)) sammel.auchJahr(j);
     sammel.abschliessen();
     for (AuditZeile& a : protokoll) {

@@ -183,10 +183,7 @@ QList<int> umbuchungenPaaren(SQLite::Database& d, SQLite::Statement& q) {
   std::vector<QString> gesucht;       // what the partner of each half looks like
   QHash<QString, std::vector<int>> nachMerkmal;  // halves by their own look, in key order
 
-  auto merkmal = [](qint64 konto, const QString& verein, const QString& datum, const QString& text, qint64 cent) {
-    return QString::number(konto) + QChar(0x1f) + verein + QChar(0x1f) + datum + QChar(0x1f) + text + QChar(0x1f) +
-           QString::number(cent);
-  };
+  const auto merkmal = umbuchungsmerkmal;
   while (q.executeStep()) {
     Haelfte h;
     h.schluessel = q.getColumn(0).getInt64();
@@ -229,6 +226,12 @@ QList<int> umbuchungenPaaren(SQLite::Database& d, SQLite::Statement& q) {
   return jahre;
 }
 
+// The club's years, found by one index step each.
+const char* const JahreDesVereins =
+    "WITH RECURSIVE jahre(JAHR) AS (SELECT min(JAHR) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?1 UNION ALL SELECT "
+    "(SELECT min(JAHR) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?1 AND JAHR > jahre.JAHR) FROM jahre WHERE JAHR IS "
+    "NOT NULL) ";
+
 std::string haelften(const char* rest) {
   return std::string("SELECT SCHLUESSEL, FINGEGENKTO, VEREINSNUMMER, DATUM, BEMERKUNG, FINANZKONTONUMMER, "
                      "GEGENKONTONUMMER, BETRAG, JAHR FROM QELZV_BUCHUNGEN WHERE ") +
@@ -250,12 +253,8 @@ QList<int> umbuchungenDerTageKorrigieren(TForm_DataCon& dc, const QStringList& t
   if (tage.isEmpty()) return {};
   SQLite::Database& d = dc.db();
   Transaktion t(d);
-  // Year by year through the index that starts with club, year and counter account; the
-  // years found by one index step each.
-  SQLite::Statement q(d, "WITH RECURSIVE jahre(JAHR) AS (SELECT min(JAHR) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER "
-                         "= ?1 UNION ALL SELECT (SELECT min(JAHR) FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?1 AND "
-                         "JAHR > jahre.JAHR) FROM jahre WHERE JAHR IS NOT NULL) " +
-                             haelften("VEREINSNUMMER = ?1 AND JAHR IN (SELECT JAHR FROM jahre) AND "
+  // Year by year through the index that starts with club, year and counter account.
+  SQLite::Statement q(d, JahreDesVereins + haelften("VEREINSNUMMER = ?1 AND JAHR IN (SELECT JAHR FROM jahre) AND "
                                       "GEGENKONTONUMMER < 200 AND coalesce(DATUM, '') IN (SELECT value FROM "
                                       "json_each(?2)) ORDER BY SCHLUESSEL"));
   q.bind(1, dc.StringAktVereinsNummer.toStdString());
@@ -263,6 +262,22 @@ QList<int> umbuchungenDerTageKorrigieren(TForm_DataCon& dc, const QStringList& t
   const QList<int> jahre = umbuchungenPaaren(d, q);
   t.commit();
   return jahre;
+}
+
+QSet<QString> umbuchungstageAndererJahre(TForm_DataCon& dc, int jahr) {
+  SQLite::Statement q(dc.db(), std::string(JahreDesVereins) +
+                                   "SELECT DISTINCT coalesce(DATUM, '') FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?1 "
+                                   "AND JAHR IN (SELECT JAHR FROM jahre WHERE JAHR <> ?2) AND GEGENKONTONUMMER < 200");
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
+  q.bind(2, jahr);
+  QSet<QString> tage;
+  while (q.executeStep()) tage.insert(QString::fromStdString(q.getColumn(0).getString()));
+  return tage;
+}
+
+QString umbuchungsmerkmal(qint64 konto, const QString& verein, const QString& datum, const QString& text, qint64 cent) {
+  return QString::number(konto) + QChar(0x1f) + verein + QChar(0x1f) + datum + QChar(0x1f) + text + QChar(0x1f) +
+         QString::number(cent);
 }
 
 void TForm_DataCon::DoppelanalgenKontenplanLiveLoeschen() {
