@@ -743,8 +743,7 @@ class Buchungsleser {
  public:
   Buchungsleser(const Rohzeilen& zeilen, const QList<int>& nummern, const Vereinsschluessel& schluessel,
                 const QString& verein, int jahr, qint64 ersterSchluessel, const QSet<QString>& andereTage)
-      : m_anzahl(nummern.size()),
-        m_faden([=, this, &zeilen](std::stop_token halt) {
+      : m_faden([=, this, &zeilen](std::stop_token halt) {
           lesen(halt, zeilen, nummern, schluessel, verein, jahr, ersterSchluessel, andereTage);
         }) {}
   Buchungsleser(const Buchungsleser&) = delete;
@@ -762,8 +761,10 @@ class Buchungsleser {
     if (b < 0) std::rethrow_exception(m_ausnahme);
     return b;
   }
+  // All rows read; throws what stopped the reading.
   void warten() {
-    for (qsizetype b = 0; b < m_anzahl;) b = bereit(b);
+    if (m_faden.joinable()) m_faden.join();
+    if (m_bereit.load(std::memory_order_acquire) < 0) std::rethrow_exception(m_ausnahme);
   }
 
   // The rows sharing a stored link form a reversal pair: all of them point at the new key
@@ -862,7 +863,6 @@ class Buchungsleser {
     m_bereit.notify_all();
   }
 
-  const qsizetype m_anzahl;
   std::vector<BuchungZeile> m_zeilen;  // sized by the thread
   std::exception_ptr m_ausnahme;
   std::atomic<qsizetype> m_bereit{0};
