@@ -79,6 +79,7 @@ BENCHMARK(BM_Datenherstellen)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
+    ->MinTime(3.0)  // several runs at 100,000 too: one run is at the mercy of the machine
     ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

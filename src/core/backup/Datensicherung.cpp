@@ -27,7 +27,6 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <exception>
 #include <span>
 #include <thread>
@@ -624,6 +623,12 @@ class Leser {
     }
   }
   QString text() { return naechster().toString(); }
+  // The same text as `vorige` shares it: names and account captions repeat from row to row.
+  QString text(QString& vorige) {
+    const QStringView t = naechster();
+    if (t != vorige || t.isNull() != vorige.isNull()) vorige = t.toString();
+    return vorige;
+  }
   qint64 zahl(qint64 kleinste = std::numeric_limits<int>::min(), qint64 groesste = std::numeric_limits<int>::max()) {
     const QStringView t = naechster();
     // -?[0-9]{1,18}
@@ -749,7 +754,8 @@ class Buchungsleser {
   Buchungsleser(const Buchungsleser&) = delete;
   Buchungsleser& operator=(const Buchungsleser&) = delete;
 
-  std::span<const BuchungZeile> zeilen() const { return m_zeilen; }  // once rows are ready
+  // The rows read so far (the thread adds to the vector, its room reserved beforehand).
+  std::span<const BuchungZeile> zeilen(qsizetype bereit) const { return {m_zeilen.data(), size_t(bereit)}; }
 
   // How many rows from the start are read, more than `ab`; throws what stopped the reading.
   qsizetype bereit(qsizetype ab) {
@@ -795,14 +801,15 @@ class Buchungsleser {
              const Vereinsschluessel& schluessel, const QString& verein, int jahr, qint64 ersterSchluessel,
              const QSet<QString>& andereTage) {
     try {
-      m_zeilen.resize(size_t(nummern.size()));
+      m_zeilen.reserve(size_t(nummern.size()));
+      QString vorige[7];  // the last text in each of the row's text fields but the remark
       // stored link -> key of the first row holding it: reversals, transfers
       std::unordered_map<qint64, qint64> erste, ersteHaelfte;
-      QHash<QString, std::deque<qint64>> wartend;  // look -> keys of the halves waiting for a half so
+      QHash<QString, QList<qint64>> wartend;  // look -> keys of the halves waiting for a half so
       for (qsizetype i = 0; i < nummern.size(); ++i) {
         if (halt.stop_requested()) return;
         Leser l(zeilen, nummern[i], FelderBuchung, QStringLiteral("Buchungszeile"), schluessel);
-        BuchungZeile& b = m_zeilen[size_t(i)];
+        BuchungZeile& b = m_zeilen.emplace_back();
         b.SCHLUESSEL = ersterSchluessel + i;
         b.VEREINSNUMMER = verein;
         b.JAHR = jahr;
@@ -811,9 +818,9 @@ class Buchungsleser {
         b.BETRAG = l.betrag();
         b.BEMERKUNG = l.text();
         b.FINANZKONTONUMMER = static_cast<int>(l.zahl());
-        b.FINANZKONTO_BEZEICHNUNG = l.text();
+        b.FINANZKONTO_BEZEICHNUNG = l.text(vorige[0]);
         b.GEGENKONTONUMMER = static_cast<int>(l.zahl());
-        b.GEGENKONTOBEZEICHNUNG = l.text();
+        b.GEGENKONTOBEZEICHNUNG = l.text(vorige[1]);
         b.I_ANTEIL = l.anteil();
         b.I_BETRAG = l.betrag();
         b.W_ANTEIL = l.anteil();
@@ -823,13 +830,13 @@ class Buchungsleser {
         b.V_ANTEIL = l.anteil();
         b.V_BETRAG = l.betrag();
         b.FINGEGENKTO = l.schluessel();
-        b.ANGELEGT_VON = l.text();
+        b.ANGELEGT_VON = l.text(vorige[2]);
         b.ANGELEGT_DATUM = l.datum();
         b.ANGELEGT_ZEIT = l.zeit();
-        b.GEAENDERT_VON = l.text();
+        b.GEAENDERT_VON = l.text(vorige[3]);
         b.GEAENDERT_DATUM = l.datum();
         b.GEAENDERT_ZEIT = l.zeit();
-        b.FESTGESCHRIEBEN_VON = l.text();
+        b.FESTGESCHRIEBEN_VON = l.text(vorige[4]);
         b.FESTGESCHRIEBEN_DATUM = l.datum();
         b.FESTGESCHRIEBEN_ZEIT = l.zeit();
         const qint64 storno = l.schluessel();
@@ -839,10 +846,9 @@ class Buchungsleser {
         } else if (const QString tag = datumDb(b.DATUM); !andereTage.contains(tag)) {
           const QString text = b.BEMERKUNG.isEmpty() ? QString() : tabellen::bemerkungAufgefuellt(b.BEMERKUNG);
           const qint64 cent = inCent(b.BETRAG.toDouble());
-          std::deque<qint64>& fuerMich = wartend[umbuchungsmerkmal(b.FINANZKONTONUMMER, verein, tag, text, cent)];
-          if (!fuerMich.empty()) {
-            b.FINGEGENKTO = fuerMich.front();
-            fuerMich.pop_front();
+          QList<qint64>& fuerMich = wartend[umbuchungsmerkmal(b.FINANZKONTONUMMER, verein, tag, text, cent)];
+          if (!fuerMich.isEmpty()) {
+            b.FINGEGENKTO = fuerMich.takeFirst();
           } else {
             b.FINGEGENKTO = b.SCHLUESSEL;
             wartend[umbuchungsmerkmal(b.GEGENKONTONUMMER, verein, tag, text, -cent)].push_back(b.SCHLUESSEL);
@@ -863,7 +869,7 @@ class Buchungsleser {
     m_bereit.notify_all();
   }
 
-  std::vector<BuchungZeile> m_zeilen;  // sized by the thread
+  std::vector<BuchungZeile> m_zeilen;  // filled by the thread
   std::exception_ptr m_ausnahme;
   std::atomic<qsizetype> m_bereit{0};
   std::jthread m_faden;  // last: it starts once everything it uses is there
@@ -1024,7 +1030,7 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     }
     for (qsizetype geschrieben = 0; geschrieben < neu;) {
       const qsizetype bereit = buchungen.bereit(geschrieben);
-      tabellen::einfuegen(db, buchungen.zeilen().subspan(size_t(geschrieben), size_t(bereit - geschrieben)));
+      tabellen::einfuegen(db, buchungen.zeilen(bereit).subspan(size_t(geschrieben)));
       geschrieben = bereit;
     }
     restGelesen();
