@@ -66,8 +66,8 @@ static void BM_BuchungSpeichern(benchmark::State& state) {
 BENCHMARK(BM_BuchungSpeichern)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Saving a booking as the booking window does: the booking, then the account's list built
-// again with its running balances, then the last rows for the next entry. Second argument
-// 0: on the date the window proposes (the last one of the list), the usual case; 1: early
+// again with its running balances (the window lets go of the rows it shows first), then the
+// last rows for the next entry. Second argument 0: on the date the window proposes (the last one of the list), the usual case; 1: early
 // in the year, so that the balance of nearly every row behind it changes.
 static void BM_BuchungSpeichernMitListe(benchmark::State& state) {
   TForm_DataCon* dc = nullptr;
@@ -83,6 +83,7 @@ static void BM_BuchungSpeichernMitListe(benchmark::State& state) {
   for (auto _ : state) {
     const auto anfang = std::chrono::steady_clock::now();
     BuchungSchreiben(*dc, e);
+    liste = {};
     liste = FinanzkontoWechseln(*dc);
     benchmark::DoNotOptimize(VerbuchungVorbereiten(*dc, liste.zeilen).size());
     sekunden += std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
