@@ -113,6 +113,21 @@ std::vector<std::pair<std::string, std::string>> eingaben(const std::string& zie
                                                  mal("DE02;02.02.24;02.02.24;GUTSCHR;Beitrag;Name;DE02;2,00;Umsatz gebucht\r\n", 300)});
     e.push_back({"viele_zeilen", preset + kopf + mal("DE02;01.02.24;01.02.24;GUTSCHR;Beitrag;Name;DE02;-1.234,56;Umsatz gebucht\r\n", 600)});
     e.push_back({"viele_spalten", std::string("\x21\x10\x32\x54\x76\xff", 6) + mal(mal("a;", 2000) + "\r\n", 10)});
+  } else if (ziel == "belegdatei") {
+    // header (the target sets format, version and backup hash), index length, index, contents
+    const auto datei = [](const std::string& index, const std::string& inhalte) {
+      std::string kopf = "BVBELEG\n" + std::string(4 + 32, '\0');
+      for (int s = 56; s >= 0; s -= 8) kopf += char((index.size() >> s) & 0xff);
+      return kopf + index + inhalte;
+    };
+    const std::string abc = "\"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\"";
+    const std::string beleg = "{\"JAHR\":2024,\"HASH\":" + abc +
+                              ",\"_buchung\":\"x\",\"_platz\":0,\"DATEINAME\":\"a.pdf\",\"DATEITYP\":\"application/pdf\"}";
+    e.push_back({"ein_beleg", datei("{\"verein\":\"4711\",\"inhalte\":[{\"hash\":" + abc + ",\"groesse\":3}],\"belege\":[" +
+                                        beleg + "]}", "abc")});
+    e.push_back({"viele_belege", datei("{\"verein\":\"4711\",\"inhalte\":[{\"hash\":" + abc + ",\"groesse\":3}],\"belege\":[" +
+                                           kette(beleg, ",", 300) + "]}", "abc")});
+    e.push_back({"tief", datei("{\"verein\":\"4711\",\"inhalte\":" + mal("[", 5000) + mal("]", 5000) + ",\"belege\":[]}", "")});
   } else {
     return {};
   }

@@ -323,7 +323,16 @@ class Schreiber {
       groesseSchreiben(gr, nr, gesichtNr[size_t(gr.gesicht)]);
       schriften += "/F" + QByteArray::number(qsizetype(i)) + ' ' + QByteArray::number(nr) + " 0 R ";
     }
-    objekt(3, "<< /ProcSet [/PDF /Text] /Font << " + schriften + ">> >>");
+    QByteArray bilder;
+    for (size_t i = 0; i < m_bildGenutzt.size(); ++i) {
+      if (!m_bildGenutzt[i]) continue;
+      const int nr = int(m_versatz.size());
+      m_versatz.resize(m_versatz.size() + 2, 0);
+      if (!bildSchreiben(m_l.bilder[i], nr)) return std::nullopt;
+      bilder += "/Im" + QByteArray::number(qsizetype(i)) + ' ' + QByteArray::number(nr) + " 0 R ";
+    }
+    objekt(3, "<< /ProcSet [/PDF /Text" + QByteArray(bilder.isEmpty() ? "" : " /ImageC") + "] /Font << " + schriften +
+                  ">>" + (bilder.isEmpty() ? QByteArray() : " /XObject << " + bilder + ">>") + " >>");
     objekt(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(seiten) + " >>");
     QByteArray info = "<< /Title " + pdfText(angaben.titel);
     if (!angaben.autor.isEmpty()) info += " /Author " + pdfText(angaben.autor);
@@ -361,6 +370,33 @@ class Schreiber {
     m_pdf += "<< " + eintraege + " /Length " + QByteArray::number(daten.size()) + " >>\nstream\n";
     m_pdf += daten;
     m_pdf += "\nendstream\nendobj\n";
+  }
+
+  // A picture as 8-bit RGB, its transparency as a soft mask beside it (object nr + 1,
+  // else a null object there).
+  bool bildSchreiben(const QImage& bild, int nr) {
+    const int w = bild.width(), h = bild.height();
+    const QImage rgb = bild.convertToFormat(QImage::Format_RGB888);
+    QByteArray roh;
+    roh.reserve(qsizetype(w) * h * 3);
+    for (int y = 0; y < h; ++y) roh.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), qsizetype(w) * 3);
+    const QByteArray farben = packen(roh);
+    if (farben.isEmpty()) return false;
+    const QByteArray masse = "/Type /XObject /Subtype /Image /Width " + QByteArray::number(w) + " /Height " +
+                             QByteArray::number(h) + " /BitsPerComponent 8 /Filter /FlateDecode";
+    if (!bild.hasAlphaChannel()) {
+      strom(nr, farben, masse + " /ColorSpace /DeviceRGB");
+      objekt(nr + 1, "null");
+      return true;
+    }
+    const QImage alpha = bild.convertToFormat(QImage::Format_Alpha8);
+    roh.clear();
+    for (int y = 0; y < h; ++y) roh.append(reinterpret_cast<const char*>(alpha.constScanLine(y)), w);
+    const QByteArray maske = packen(roh);
+    if (maske.isEmpty()) return false;
+    strom(nr, farben, masse + " /ColorSpace /DeviceRGB /SMask " + QByteArray::number(nr + 1) + " 0 R");
+    strom(nr + 1, maske, masse + " /ColorSpace /DeviceGray");
+    return true;
   }
 
   // The face and measures of a text style; false when this writer cannot draw it as the
@@ -479,9 +515,25 @@ class Schreiber {
           b += strich && fuellung ? "B\n" : strich ? "S\n" : "f\n";
           break;
         }
-        case PrimArt::Bild:
-          if (st.bild >= 0) return false;  // pictures go through the painter
+        case PrimArt::Bild: {
+          if (st.bild < 0 || size_t(st.bild) >= m_l.bilder.size() || m_l.bilder[size_t(st.bild)].isNull()) break;
+          textEnde(b);
+          m_bildGenutzt.resize(m_l.bilder.size(), false);
+          m_bildGenutzt[size_t(st.bild)] = true;
+          // the picture's unit square stretched over the box, its first row at the top
+          b += "q ";
+          zahl(b, p.b);
+          b += " 0 0 ";
+          zahl(b, -qint64(p.h));
+          b += ' ';
+          zahl(b, p.x);
+          b += ' ';
+          zahl(b, qint64(p.y) + p.h);
+          b += " cm /Im";
+          zahl(b, st.bild);
+          b += " Do Q\n";
           break;
+        }
         case PrimArt::Text: {
           if (st.fuellung.isValid()) {
             textEnde(b);
@@ -673,6 +725,7 @@ class Schreiber {
   QHash<QString, int> m_groesseNr;
   std::vector<quint16> m_glyphen;
   std::vector<qsizetype> m_versatz;
+  std::vector<bool> m_bildGenutzt;  // per picture of the list: drawn on some page
   QByteArray m_pdf;
   QRgb m_fuellFarbe = 0, m_strichFarbe = 0;
   double m_strichBreite = 1;

@@ -134,13 +134,11 @@ class TestExport : public QObject {
     }
   }
 
-  // What the direct writer cannot draw as the painter would (a picture, a character its font
-  // lacks or that the painter shapes, a colour one sees through) goes through the painter:
+  // What the direct writer cannot draw as the painter would (a character its font lacks or that the painter shapes, a colour one sees through) goes through the painter:
   // the file is still complete.
   void pdfUebrigesGemalt_data() {
     QTest::addColumn<QString>("fall");
     QTest::addColumn<QString>("zeichen");
-    QTest::newRow("Bild") << "Bild" << "";
     QTest::newRow("Zeichen ohne Glyphe") << "Zeichen" << QStringLiteral("\u4E2D\u6587");
     QTest::newRow("Umlaut aus zwei Zeichen") << "Zeichen" << QStringLiteral("Mu\u0308ller");
     QTest::newRow("Text von rechts nach links") << "Zeichen" << QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
@@ -154,21 +152,7 @@ class TestExport : public QObject {
     QVERIFY(l);
     QVERIFY(pdfDirekt(*l, {}, {}));
     Seite& s = l->seiten.front();
-    if (fall == QLatin1String("Bild")) {
-      QImage bild(20, 20, QImage::Format_RGB32);
-      bild.fill(Qt::red);
-      Stil st;
-      st.art = ObjektArt::Bild;
-      st.bild = int(l->bilder.size());
-      l->bilder.push_back(bild);
-      l->stile.push_back(st);
-      Primitiv p;
-      p.art = PrimArt::Bild;
-      p.x = p.y = 1000;
-      p.b = p.h = 2000;
-      p.stil = quint16(l->stile.size() - 1);
-      s.prims.push_back(p);
-    } else if (fall == QLatin1String("Zeichen")) {
+    if (fall == QLatin1String("Zeichen")) {
       Primitiv p = s.prims.front();
       for (const Primitiv& q : s.prims)
         if (q.art == PrimArt::Text && q.textLaenge > 0) p = q;
@@ -187,6 +171,68 @@ class TestExport : public QObject {
     p.start(programm("pdftotext"), {QStringLiteral("-layout"), datei, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
     QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("Gesamt (4 Buchungen)")));
+  }
+
+  // A picture (here four coloured pixels, one of them transparent) is written once, without
+  // loss, and drawn upright in its box wherever it recurs.
+  void pdfBildDirekt() {
+    for (const char* p : {"pdftoppm", "qpdf"})
+      if (programm(p).isEmpty()) QFAIL("pdftoppm and qpdf are needed (scripts/install-deps.sh)");
+    auto l = fixtur();
+    QVERIFY(l);
+    QImage bild(2, 2, QImage::Format_ARGB32);
+    bild.setPixelColor(0, 0, Qt::red);
+    bild.setPixelColor(1, 0, Qt::green);
+    bild.setPixelColor(0, 1, Qt::blue);
+    bild.setPixelColor(1, 1, Qt::transparent);
+    Stil st;
+    st.art = ObjektArt::Bild;
+    st.bild = int(l->bilder.size());
+    l->bilder.push_back(bild);
+    l->stile.push_back(st);
+    // 40 mm squares from 10 mm and from 60 mm right, 10 mm down
+    for (const int x : {1000, 6000}) {
+      Primitiv p;
+      p.art = PrimArt::Bild;
+      p.x = x;
+      p.y = 1000;
+      p.b = p.h = 4000;
+      p.stil = quint16(l->stile.size() - 1);
+      l->seiten.front().prims.push_back(p);
+    }
+    const std::optional<QByteArray> direkt = pdfDirekt(*l, {}, {});
+    QVERIFY(direkt);
+    QCOMPARE(direkt->count("/Subtype /Image"), 2);  // the colours and their mask, once
+    QTemporaryDir d;
+    const auto seite = [&](const QString& name, const QByteArray& pdf) {
+      QFile f(d.filePath(name + QStringLiteral(".pdf")));
+      if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size()) return QImage();
+      f.close();
+      QProcess p;
+      p.start(programm("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"),
+                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), f.fileName(),
+                                     d.filePath(name)});
+      p.waitForFinished(30000);
+      return QImage(d.filePath(name + QStringLiteral("-1.png")));
+    };
+    const QImage neu = seite(QStringLiteral("direkt"), *direkt);
+    QVERIFY(!neu.isNull());
+    QProcess check;
+    check.start(programm("qpdf"), {QStringLiteral("--check"), d.filePath(QStringLiteral("direkt.pdf"))});
+    QVERIFY(check.waitForFinished(30000));
+    QVERIFY(check.readAllStandardOutput().contains("No syntax or stream encoding errors"));
+    const auto px = [](double mm) { return int(mm / 25.4 * 50); };
+    const struct {
+      double x, y;
+      QColor farbe;
+    } punkte[] = {{20, 20, Qt::red}, {40, 20, Qt::green}, {20, 40, Qt::blue}, {40, 40, Qt::white},
+                  {70, 20, Qt::red}, {90, 40, Qt::white}};
+    for (const auto& pt : punkte) {
+      const QColor ist = neu.pixelColor(px(pt.x), px(pt.y));
+      QVERIFY2(qAbs(ist.red() - pt.farbe.red()) < 40 && qAbs(ist.green() - pt.farbe.green()) < 40 &&
+                   qAbs(ist.blue() - pt.farbe.blue()) < 40,
+               qPrintable(QStringLiteral("%1 mm, %2 mm: %3").arg(pt.x).arg(pt.y).arg(ist.name())));
+    }
   }
 
   void bilderJeSeite_data() {

@@ -11,6 +11,7 @@
 #include "jahresabschluss/Pruefbericht.h"
 #include "report/Aufbereitung.h"
 #include "report/Export.h"
+#include "report/PdfDirekt.h"
 #include "report/Vorlage.h"
 #include "reports/Berichtsaufruf.h"
 #include "reports/Berichtsdaten.h"
@@ -483,6 +484,9 @@ class TestVorlagen : public QObject {
     for (const auto& seite : l->seiten)
       for (const auto& p : seite.prims) klammern += p.art == bericht::PrimArt::Bild ? 1 : 0;
     QCOMPARE(klammern, gesamt ? 1 : 0);
+    // the clip does not send the journal through the slow painter
+    const std::optional<QByteArray> pdf = bericht::pdfDirekt(*l, {}, {});
+    QVERIFY(pdf);
     QString csv = fromCp1252(bericht::alsCsv(*l));
     const qsizetype ab = csv.indexOf(QStringLiteral("Finanzkonto 130"));
     QVERIFY2(ab >= 0, qPrintable(csv));
@@ -744,31 +748,58 @@ class TestVorlagen : public QObject {
   // When the financial balance list does not agree, its line names the difference itself:
   // opening + result of the nominal accounts - (opening + change).
   // A report that needs its bookings only as totals per group reads one row per group: every
-  // figure as from the single bookings, also when a shown field differs inside a group
-  // (then the rows are read one by one).
+  // figure as from the single bookings, also when a shown field differs inside a group or a
+  // stored value is not a whole number (then the rows are read one by one), and whether the
+  // year is read through the index or with the whole table.
   void gruppensummenWieEinzelzeilen_data() {
     QTest::addColumn<QString>("vorlage");
-    QTest::addColumn<bool>("abweichend");
+    QTest::addColumn<QString>("aenderung");
     QTest::addColumn<bool>("gefaltet");
     for (const QString& n : berichte::mitgelieferteVorlagen()) {
       const bool salden = n.startsWith(QLatin1String("Salden_"));
-      QTest::addRow("%s", qPrintable(n)) << n << false << salden;
-      if (salden) QTest::addRow("%s, Bezeichnung weicht ab", qPrintable(n)) << n << true << false;
+      QTest::addRow("%s", qPrintable(n)) << n << QString() << salden;
+      if (!salden) continue;
+      QTest::addRow("%s, Bezeichnung weicht ab", qPrintable(n)) << n << QStringLiteral("Bezeichnung") << false;
+      QTest::addRow("%s, Text als Betrag", qPrintable(n)) << n << QStringLiteral("Text") << false;
+      QTest::addRow("%s, Bezeichnung einmal leer", qPrintable(n)) << n << QStringLiteral("leer") << false;
+      QTest::addRow("%s, Betrag einmal leer", qPrintable(n)) << n << QStringLiteral("ohneBetrag") << true;
+      QTest::addRow("%s, viele andere Jahre", qPrintable(n)) << n << QStringLiteral("Jahre") << true;
     }
   }
   void gruppensummenWieEinzelzeilen() {
     QFETCH(QString, vorlage);
-    QFETCH(bool, abweichend);
+    QFETCH(QString, aenderung);
     QFETCH(bool, gefaltet);
     Umgebung u;
     fixturAnlegen(u, true);
     TForm_DataCon& dc = *u.dc;
-    // the lease now counts to account 200 but keeps its own account name; one booking of
-    // the cash account carries an old name of it
-    if (abweichend) {
+    // the last live booking that meets a condition
+    const auto eine = [](const char* spalte) {
+      return QStringLiteral("(SELECT MAX(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE %1 AND JAHR = 2024 AND STORNOSCHLUESSEL IS NULL)")
+          .arg(QLatin1String(spalte));
+    };
+    if (aenderung == QLatin1String("Bezeichnung")) {
+      // the lease now counts to account 200 but keeps its own account name; one booking of
+      // the cash account carries an old name of it
       dc.db().exec("UPDATE QELZV_BUCHUNGEN SET GEGENKONTONUMMER = 200 WHERE GEGENKONTONUMMER = 264");
-      dc.db().exec("UPDATE QELZV_BUCHUNGEN SET FINANZKONTO_BEZEICHNUNG = 'Barkasse alt' WHERE SCHLUESSEL = "
-                   "(SELECT MAX(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND STORNOSCHLUESSEL IS NULL)");
+      dc.db().exec(("UPDATE QELZV_BUCHUNGEN SET FINANZKONTO_BEZEICHNUNG = 'Barkasse alt' WHERE SCHLUESSEL = " +
+                    eine("FINANZKONTONUMMER = 100")).toStdString());
+    } else if (aenderung == QLatin1String("Text")) {
+      dc.db().exec(("UPDATE QELZV_BUCHUNGEN SET BETRAG_EINNAHMEN = 'x', BETRAG_AUSGABEN = '1e3', BETRAG = 'x' "
+                    "WHERE SCHLUESSEL = " + eine("GEGENKONTONUMMER = 264")).toStdString());
+    } else if (aenderung == QLatin1String("leer")) {
+      // the lease moves to account 200 without a name: its group has a name and an empty one
+      dc.db().exec("UPDATE QELZV_BUCHUNGEN SET GEGENKONTONUMMER = 200, GEGENKONTOBEZEICHNUNG = NULL, "
+                   "FINANZKONTO_BEZEICHNUNG = NULL WHERE GEGENKONTONUMMER = 264");
+    } else if (aenderung == QLatin1String("ohneBetrag")) {
+      dc.db().exec(("UPDATE QELZV_BUCHUNGEN SET BETRAG_EINNAHMEN = NULL, BETRAG_AUSGABEN = NULL, BETRAG = NULL "
+                    "WHERE SCHLUESSEL = " + eine("GEGENKONTONUMMER = 264")).toStdString());
+    } else if (aenderung == QLatin1String("Jahre")) {
+      // the year is a small part of the table: it is read through the index
+      dc.db().exec("CREATE TEMP TABLE kopie AS SELECT * FROM QELZV_BUCHUNGEN");
+      for (int j = 2015; j < 2024; ++j)
+        dc.db().exec(QStringLiteral("UPDATE kopie SET SCHLUESSEL = SCHLUESSEL + 100000, JAHR = %1; "
+                                    "INSERT INTO QELZV_BUCHUNGEN SELECT * FROM kopie").arg(j).toStdString());
     }
     const Zeitraum jahr{QDate(2024, 1, 1), QDate(2024, 12, 31)};
     QString fehler;

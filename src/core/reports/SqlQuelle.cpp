@@ -8,6 +8,9 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace zv::berichte {
 
 bool istGeldspalte(const QString& spalte) {
@@ -97,6 +100,10 @@ void SqlQuelle::felderWaehlen(const QStringList& gebraucht) {
   vorbereiten(QStringLiteral("SELECT ") + spalten.join(QStringLiteral(", ")) + m_sql.mid(alle.size() - 6));
 }
 
+// The year's rows are folded here in one pass in table order: a look-up behind the index
+// per row and the engine's SUM per value cost several times the reading. Anything the fold
+// cannot take exactly (a value of another type, an overflow, a shown field that is not the
+// same throughout its group) leaves the rows to be read one by one.
 bool SqlQuelle::jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen) {
   static const QString alle = QStringLiteral("SELECT * FROM ");
   const qsizetype ordnung = m_sql.lastIndexOf(QLatin1String(" ORDER BY "));
@@ -121,47 +128,137 @@ bool SqlQuelle::jeGruppeSummieren(const QStringList& schluessel, const QStringLi
     if (typ(k) != Typ::Ganz) return false;
   for (const QString& f : summen)
     if (typ(f) != Typ::Ganz && typ(f) != Typ::Geld) return false;
-  const QString gruppen = QLatin1Char('"') + schluessel.join(QStringLiteral("\", \"")) + QLatin1Char('"');
-  QStringList spalten, pruefungen;
+
+  enum class Rolle : quint8 { Schluessel, Summe, Gleich };
+  std::vector<Rolle> rollen;
+  std::vector<int> schluesselSpalten;
+  QStringList spalten;
   for (const QString& f : m_felder) {
-    const QString n = QLatin1Char('"') + f + QLatin1Char('"');
-    if (schluessel.contains(f)) {
-      spalten << n;
-    } else if (summen.contains(f)) {
-      spalten << QStringLiteral("SUM(%1) AS %1").arg(n);
-    } else {
-      spalten << QStringLiteral("MIN(%1) AS %1").arg(n);
-      // more than one value, or a value beside an empty one
-      pruefungen << QStringLiteral("COUNT(DISTINCT %1) + (COUNT(%1) < COUNT(*))").arg(n);
-    }
+    spalten << QLatin1Char('"') + f + QLatin1Char('"');
+    rollen.push_back(schluessel.contains(f) ? Rolle::Schluessel : summen.contains(f) ? Rolle::Summe : Rolle::Gleich);
   }
+  for (const QString& k : schluessel) schluesselSpalten.push_back(int(m_felder.indexOf(k)));
+  QString quelle = m_sql.mid(alle.size() - 5, ordnung - alle.size() + 5);
+  static const QString buchungen = QStringLiteral("FROM QELZV_BUCHUNGEN ");
+  if (quelle.startsWith(buchungen) && tabelleLesen()) quelle.insert(buchungen.size(), QStringLiteral("NOT INDEXED "));
   const QStringList felder = m_felder;
   const std::vector<Typ> typen = m_typen;
   auto zeilenweise = std::move(m_abfrage);
-  vorbereiten(QStringLiteral("SELECT ") + (spalten + pruefungen).join(QStringLiteral(", ")) + QLatin1Char(' ') +
-              m_sql.mid(alle.size() - 5, ordnung - alle.size() + 5) + QStringLiteral(" GROUP BY ") + gruppen +
-              QStringLiteral(" ORDER BY ") + gruppen);
+  vorbereiten(QStringLiteral("SELECT ") + spalten.join(QStringLiteral(", ")) + QLatin1Char(' ') + quelle);
   m_felder = felder;
   m_typen = typen;
-  std::vector<std::vector<Wert>> zeilen;
-  bool gleich = true;
+
+  struct Gruppe {
+    std::vector<Wert> werte;  // keys and the shown fields; sums are filled in at the end
+    std::vector<qint64> summen;
+    std::vector<bool> belegt;  // a sum over empty values only stays empty
+    std::vector<std::string> roh;  // the shown fields as stored, to compare the group's rows
+    std::vector<int> art;
+  };
+  using Schluessel = std::vector<std::optional<qint64>>;
+  struct Streuung {
+    size_t operator()(const Schluessel& k) const {
+      size_t h = 0;
+      for (const auto& t : k) h = h * 1000003u ^ (t ? std::hash<qint64>()(*t) : size_t(0x9e3779b9));
+      return h;
+    }
+  };
+  std::unordered_map<Schluessel, Gruppe, Streuung> gruppen;
+  Schluessel k(schluesselSpalten.size());
+  sqlite3_stmt* q = m_abfrage.get();
+  const int n = int(felder.size());
+  bool exakt = true;
   int rc = SQLITE_ROW;
-  while (gleich && (rc = sqlite3_step(m_abfrage.get())) == SQLITE_ROW) {
-    for (qsizetype j = 0; j < pruefungen.size(); ++j)
-      gleich = gleich && sqlite3_column_int64(m_abfrage.get(), int(felder.size() + j)) <= 1;
-    auto& z = zeilen.emplace_back();
-    z.reserve(size_t(felder.size()));
-    for (int i = 0; i < felder.size(); ++i) z.push_back(wandeln(i));
+  while (exakt && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+    // One call per value: the connection runs without a mutex, so a column's value is read
+    // directly until the next step.
+    for (size_t j = 0; j < schluesselSpalten.size(); ++j) {
+      sqlite3_value* v = sqlite3_column_value(q, schluesselSpalten[j]);
+      const int t = sqlite3_value_type(v);
+      if (t == SQLITE_NULL) k[j].reset();
+      else if (t == SQLITE_INTEGER) k[j] = sqlite3_value_int64(v);
+      else exakt = false;
+    }
+    if (!exakt) break;
+    auto it = gruppen.find(k);
+    const bool neu = it == gruppen.end();
+    if (neu) {
+      it = gruppen.emplace(k, Gruppe{}).first;
+      Gruppe& g = it->second;
+      g.werte.resize(size_t(n));
+      g.summen.assign(size_t(n), 0);
+      g.belegt.assign(size_t(n), false);
+      g.roh.resize(size_t(n));
+      g.art.assign(size_t(n), SQLITE_NULL);
+      for (int i = 0; i < n; ++i)
+        if (rollen[size_t(i)] != Rolle::Summe) g.werte[size_t(i)] = wandeln(i);
+    }
+    Gruppe& g = it->second;
+    for (int i = 0; exakt && i < n; ++i) {
+      if (rollen[size_t(i)] == Rolle::Schluessel) continue;
+      sqlite3_value* v = sqlite3_column_value(q, i);
+      const int t = sqlite3_value_type(v);
+      if (rollen[size_t(i)] == Rolle::Summe) {
+        if (t == SQLITE_NULL) continue;
+        if (t != SQLITE_INTEGER ||
+            __builtin_add_overflow(g.summen[size_t(i)], sqlite3_value_int64(v), &g.summen[size_t(i)]))
+          exakt = false;
+        g.belegt[size_t(i)] = true;
+        continue;
+      }
+      const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+      const std::string_view roh(p ? p : "", size_t(sqlite3_value_bytes(v)));
+      if (neu) {
+        g.art[size_t(i)] = t;
+        g.roh[size_t(i)] = roh;
+      } else if (g.art[size_t(i)] != t || g.roh[size_t(i)] != roh) {
+        exakt = false;
+      }
+    }
   }
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw SQLite::Exception(m_db.getHandle(), rc);
-  if (!gleich) {
+  if (!exakt) {
     // the rows are read one by one as before
     m_abfrage = std::move(zeilenweise);
     return false;
   }
+  // in the order of the groups, an empty key first as in the engine's order
+  std::vector<std::pair<const Schluessel, Gruppe>*> folgeDerGruppen;
+  for (auto& e : gruppen) folgeDerGruppen.push_back(&e);
+  std::sort(folgeDerGruppen.begin(), folgeDerGruppen.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  std::vector<std::vector<Wert>> zeilen;
+  zeilen.reserve(gruppen.size());
+  for (auto* e : folgeDerGruppen) {
+    Gruppe& g = e->second;
+    for (int i = 0; i < n; ++i)
+      if (rollen[size_t(i)] == Rolle::Summe && g.belegt[size_t(i)])
+        g.werte[size_t(i)] = m_typen[size_t(i)] == Typ::Geld ? Wert::ausGeld(g.summen[size_t(i)])
+                                                              : Wert::ausGanz(g.summen[size_t(i)]);
+    zeilen.push_back(std::move(g.werte));
+  }
   m_gruppen = std::move(zeilen);
   m_gestartet = true;
   return true;
+}
+
+// Reading the whole table in its order beats a look-up per row behind the index once the
+// club's year is a good part of the table (a look-up costs about four rows read in order).
+bool SqlQuelle::tabelleLesen() const {
+  static const QString jahr = alleBuchungen + QStringLiteral("WHERE VEREINSNUMMER = ? AND JAHR = ? ");
+  if (!m_sql.startsWith(jahr) || m_werte.size() < 2) return false;
+  try {
+    SQLite::Statement alle(m_db, "SELECT count(*) FROM QELZV_BUCHUNGEN");
+    if (!alle.executeStep()) return false;
+    const qint64 grenze = alle.getColumn(0).getInt64() / 4;
+    SQLite::Statement jahrZeilen(m_db, "SELECT count(*) FROM (SELECT 1 FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? "
+                                         "AND JAHR = ? LIMIT ?)");
+    jahrZeilen.bind(1, m_werte[0].toString().toStdString());
+    jahrZeilen.bind(2, static_cast<int64_t>(m_werte[1].toLongLong()));
+    jahrZeilen.bind(3, static_cast<int64_t>(grenze));
+    return jahrZeilen.executeStep() && jahrZeilen.getColumn(0).getInt64() >= grenze;
+  } catch (const SQLite::Exception&) {
+    return false;  // only the way of reading is at stake
+  }
 }
 
 bool SqlQuelle::naechste() {

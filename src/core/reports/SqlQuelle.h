@@ -37,6 +37,7 @@ class SqlQuelle : public Datenquelle {
     void operator()(sqlite3_stmt* q) const;
   };
   void vorbereiten(const QString& sql);
+  bool tabelleLesen() const;
   Wert wandeln(int feld) const;
 
   SQLite::Database& m_db;
