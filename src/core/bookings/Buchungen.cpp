@@ -298,7 +298,8 @@ void laufendeSaldenPruefen(TForm_DataCon& dc, int konto) {
   // amounts straight from the index (the same rows and values as SUM(MAX(BETRAG, 0)) and
   // SUM(MIN(BETRAG, 0)) over all rows, at half the cost).
   {
-    SQLite::Statement q(db, "SELECT (SELECT COALESCE(SUM(BETRAG), 0)" + wo + " AND BETRAG > 0), (SELECT COALESCE(SUM(BETRAG), 0)" + wo + " AND BETRAG < 0)");
+    SQLite::Statement q(db, "SELECT (SELECT COALESCE(SUM(BETRAG), 0)" + wo + " AND BETRAG > 0), (SELECT COALESCE(SUM(BETRAG), 0)" +
+                                wo + " AND BETRAG < 0)");
     binden(q);
     q.executeStep();
     if (q.getColumn(0).getInt64() <= Geld::MaxRoh && q.getColumn(1).getInt64() >= -Geld::MaxRoh) return;
