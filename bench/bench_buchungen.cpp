@@ -93,6 +93,27 @@ static void BM_BuchungSpeichernMitListe(benchmark::State& state) {
 }
 BENCHMARK(BM_BuchungSpeichernMitListe)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The floor of the early save while the running balance is stored in the booking row: the
+// one UPDATE (and its commit) that moves the stored balance of every row behind an early
+// date, straight through SQLite.
+static void BM_SaldenVerschiebenUntergrenze(benchmark::State& state) {
+  TForm_DataCon* dc = nullptr;
+  auto inst = einKonto(static_cast<int>(state.range(0)), dc);
+  SQLite::Database& db = dc->db();
+  SQLite::Statement q(db, "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = IFNULL(TOT_LINE, 0) + ? WHERE VEREINSNUMMER = '4711' AND "
+                          "JAHR = 2024 AND FINANZKONTONUMMER = 100 AND STORNOSCHLUESSEL IS NULL AND DATUM > '2024-01-15'");
+  int i = 0, zeilen = 0;
+  for (auto _ : state) {
+    db.exec("BEGIN");
+    q.reset();
+    q.bind(1, (i++ % 2) ? -123400 : 123400);
+    zeilen = q.exec();
+    db.exec("COMMIT");
+  }
+  state.counters["Zeilen"] = zeilen;
+}
+BENCHMARK(BM_SaldenVerschiebenUntergrenze)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 static void BM_Daten_Festschreiben(benchmark::State& state) {
   TForm_DataCon* dc = nullptr;
   auto inst = einKonto(static_cast<int>(state.range(0)), dc);
