@@ -764,6 +764,7 @@ class TestVorlagen : public QObject {
       QTest::addRow("%s, Bezeichnung einmal leer", qPrintable(n)) << n << QStringLiteral("leer") << false;
       QTest::addRow("%s, Betrag einmal leer", qPrintable(n)) << n << QStringLiteral("ohneBetrag") << true;
       QTest::addRow("%s, viele andere Jahre", qPrintable(n)) << n << QStringLiteral("Jahre") << true;
+      QTest::addRow("%s, Zeitraum bis zum letzten Tag", qPrintable(n)) << n << QStringLiteral("Zeitraum") << true;
     }
   }
   void gruppensummenWieEinzelzeilen() {
@@ -801,7 +802,9 @@ class TestVorlagen : public QObject {
         dc.db().exec(QStringLiteral("UPDATE kopie SET SCHLUESSEL = SCHLUESSEL + 100000, JAHR = %1; "
                                     "INSERT INTO QELZV_BUCHUNGEN SELECT * FROM kopie").arg(j).toStdString());
     }
-    const Zeitraum jahr{QDate(2024, 1, 1), QDate(2024, 12, 31)};
+    // the period leaves out March's first bookings and ends on the day of the last one
+    const Zeitraum jahr = aenderung == QLatin1String("Zeitraum") ? Zeitraum{QDate(2024, 3, 4), QDate(2024, 11, 30)}
+                                                                  : Zeitraum{QDate(2024, 1, 1), QDate(2024, 12, 31)};
     QString fehler;
     bool warGefaltet = false;
     const auto l = aufbereitet(dc, vorlage, jahr, &fehler, nullptr, true, &warGefaltet);

@@ -140,7 +140,16 @@ bool SqlQuelle::jeGruppeSummieren(const QStringList& schluessel, const QStringLi
   for (const QString& k : schluessel) schluesselSpalten.push_back(int(m_felder.indexOf(k)));
   QString quelle = m_sql.mid(alle.size() - 5, ordnung - alle.size() + 5);
   static const QString buchungen = QStringLiteral("FROM QELZV_BUCHUNGEN ");
-  if (quelle.startsWith(buchungen) && tabelleLesen()) quelle.insert(buchungen.size(), QStringLiteral("NOT INDEXED "));
+  if (quelle.startsWith(buchungen) && tabelleLesen()) {
+    quelle.insert(buchungen.size(), QStringLiteral("NOT INDEXED "));
+    // A date column tries each row to read the bound date as a number first; "+DATUM" compares
+    // the stored text as it is, with the same result for every stored value, and no index is
+    // read here that it could lose.
+    for (const char* vergleich : {" DATUM >= ?", " DATUM <= ?"}) {
+      const qsizetype i = quelle.indexOf(QLatin1String(vergleich));
+      if (i >= 0) quelle.insert(i + 1, QLatin1Char('+'));
+    }
+  }
   const QStringList felder = m_felder;
   const std::vector<Typ> typen = m_typen;
   auto zeilenweise = std::move(m_abfrage);
