@@ -66,8 +66,8 @@ static void BM_BuchungSpeichern(benchmark::State& state) {
 BENCHMARK(BM_BuchungSpeichern)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Saving a booking as the booking window does: the booking, then the account's list built
-// again with its running balances, then the last rows for the next entry. Second argument
-// 0: on the date the window proposes (the last one of the list), the usual case; 1: early
+// again with its running balances (the window lets go of the rows it shows first), then the
+// last rows for the next entry. Second argument 0: on the date the window proposes (the last one of the list), the usual case; 1: early
 // in the year, so that the balance of nearly every row behind it changes.
 static void BM_BuchungSpeichernMitListe(benchmark::State& state) {
   TForm_DataCon* dc = nullptr;
@@ -83,6 +83,7 @@ static void BM_BuchungSpeichernMitListe(benchmark::State& state) {
   for (auto _ : state) {
     const auto anfang = std::chrono::steady_clock::now();
     BuchungSchreiben(*dc, e);
+    liste = {};
     liste = FinanzkontoWechseln(*dc);
     benchmark::DoNotOptimize(VerbuchungVorbereiten(*dc, liste.zeilen).size());
     sekunden += std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
@@ -91,6 +92,27 @@ static void BM_BuchungSpeichernMitListe(benchmark::State& state) {
              sekunden / double(state.iterations()), 0.050);
 }
 BENCHMARK(BM_BuchungSpeichernMitListe)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor of the early save while the running balance is stored in the booking row: the
+// one UPDATE (and its commit) that moves the stored balance of every row behind an early
+// date, straight through SQLite.
+static void BM_SaldenVerschiebenUntergrenze(benchmark::State& state) {
+  TForm_DataCon* dc = nullptr;
+  auto inst = einKonto(static_cast<int>(state.range(0)), dc);
+  SQLite::Database& db = dc->db();
+  SQLite::Statement q(db, "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = IFNULL(TOT_LINE, 0) + ? WHERE VEREINSNUMMER = '4711' AND "
+                          "JAHR = 2024 AND FINANZKONTONUMMER = 100 AND STORNOSCHLUESSEL IS NULL AND DATUM > '2024-01-15'");
+  int i = 0, zeilen = 0;
+  for (auto _ : state) {
+    db.exec("BEGIN");
+    q.reset();
+    q.bind(1, (i++ % 2) ? -123400 : 123400);
+    zeilen = q.exec();
+    db.exec("COMMIT");
+  }
+  state.counters["Zeilen"] = zeilen;
+}
+BENCHMARK(BM_SaldenVerschiebenUntergrenze)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 static void BM_Daten_Festschreiben(benchmark::State& state) {
   TForm_DataCon* dc = nullptr;

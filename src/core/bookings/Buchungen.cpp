@@ -294,9 +294,12 @@ void laufendeSaldenPruefen(TForm_DataCon& dc, int konto) {
     q.bind(3, konto);
   };
   // Whatever the order, a running balance lies between minus all outgoings and all receipts:
-  // within the range there, no order needs to be looked at.
+  // within the range there, no order needs to be looked at. Each sum reads its half of the
+  // amounts straight from the index (the same rows and values as SUM(MAX(BETRAG, 0)) and
+  // SUM(MIN(BETRAG, 0)) over all rows, at half the cost).
   {
-    SQLite::Statement q(db, "SELECT COALESCE(SUM(MAX(BETRAG, 0)), 0), COALESCE(SUM(MIN(BETRAG, 0)), 0)" + wo);
+    SQLite::Statement q(db, "SELECT (SELECT COALESCE(SUM(BETRAG), 0)" + wo + " AND BETRAG > 0), (SELECT COALESCE(SUM(BETRAG), 0)" +
+                                wo + " AND BETRAG < 0)");
     binden(q);
     q.executeStep();
     if (q.getColumn(0).getInt64() <= Geld::MaxRoh && q.getColumn(1).getInt64() >= -Geld::MaxRoh) return;

@@ -101,3 +101,6 @@ struct AuditZeile {
 };
 
 }  // namespace zv
+
+// A booking row moves as plain bytes: lists of thousands shift and grow by memmove.
+Q_DECLARE_TYPEINFO(zv::BuchungZeile, Q_RELOCATABLE_TYPE);

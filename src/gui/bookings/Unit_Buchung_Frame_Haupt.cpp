@@ -467,6 +467,14 @@ void TForm_Buchung_Frame_Haupt::listeZeigen(const QList<zv::BuchungZeile>& zeile
   }
 }
 
+// The shown rows are let go first: the kept list then changes its rows in place instead of
+// copying thousands of them because the window still holds them.
+zv::Buchungsliste TForm_Buchung_Frame_Haupt::listeNeuLesen() {
+  m_liste.zeilen = {};
+  m_model->setzen({}, m_model->vierBereiche());
+  return zv::FinanzkontoWechseln(*m_dc);
+}
+
 void TForm_Buchung_Frame_Haupt::BelegmarkenAktualisieren() {
   if (!m_dc || m_dc->StringAktVereinsNummer.isEmpty()) return;
   try {
@@ -499,7 +507,7 @@ void TForm_Buchung_Frame_Haupt::FinanzkontoWechseln() {
     const QSignalBlocker sperre(EditFestgeschrieben);
     geduld(true);
     try {
-      m_liste = zv::FinanzkontoWechseln(*m_dc);
+      m_liste = listeNeuLesen();
     } catch (const std::exception& e) {
       geduld(false);
       m_dc->meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(e.what()));

@@ -161,6 +161,7 @@ class TForm_Buchung_Frame_Haupt : public QFrame {
   std::array<QLineEdit*, 4> anteilFelder() const;  // I, W, Z, V
   void anteileGrau(bool grau);
   void listeZeigen(const QList<zv::BuchungZeile>& zeilen, bool letzteWaehlen);
+  zv::Buchungsliste listeNeuLesen();
   void hinweis(const QString& text);
   void enterWeiter(QLineEdit* feld);
   void gegenkontoSchleifeStarten();

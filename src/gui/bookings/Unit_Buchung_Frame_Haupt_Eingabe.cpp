@@ -115,7 +115,7 @@ void TForm_Buchung_Frame_Haupt::VerbuchungAbschliessen() {
   {
     const QSignalBlocker sperre(EditFestgeschrieben);
     try {
-      m_liste = zv::FinanzkontoWechseln(*m_dc);
+      m_liste = listeNeuLesen();
     } catch (const std::exception& e) {
       geduld(false);
       m_dc->meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(e.what()));
@@ -381,7 +381,7 @@ void TForm_Buchung_Frame_Haupt::gegenkontoSchleifeStarten() {
 void TForm_Buchung_Frame_Haupt::gegenkontoNachKontenpflege() {
   if (m_dc->StringVerarbeitungsStatus == StatusAendern) {
     try {
-      m_liste = zv::FinanzkontoWechseln(*m_dc);
+      m_liste = listeNeuLesen();
     } catch (const std::exception& e) {
       m_dc->meldungen().info(QStringLiteral("Es ist ein Fehler aufgetreten:\r\r") + QString::fromUtf8(e.what()));
     }
