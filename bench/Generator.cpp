@@ -119,10 +119,10 @@ void zielMelden(benchmark::State& state, const char* was, double sekunden, doubl
               zielSekunden, sekunden / zielSekunden, sekunden <= zielSekunden ? "erreicht" : "nicht erreicht");
 }
 
-std::unique_ptr<Installation> einKonto(int buchungen, TForm_DataCon*& dc) {
+std::unique_ptr<Installation> einKonto(int buchungen, TForm_DataCon*& dc, int finanzkonten) {
   Vereinsjahr p;
   p.buchungen = buchungen;
-  p.finanzkonten = 1;
+  p.finanzkonten = finanzkonten;
   auto inst = installationMit(p);
   dc = &inst->starten();
   dc->StringAktVereinsNummer = p.verein;

@@ -40,9 +40,9 @@ struct Installation {
 // parameter set and cached in the system's temporary folder.
 std::unique_ptr<Installation> installationMit(const Vereinsjahr& p);
 
-// One financial account (100) holding all bookings of the year, selected in the data module as
-// the bookings tab would, sorted by date.
-std::unique_ptr<Installation> einKonto(int buchungen, TForm_DataCon*& dc);
+// Financial account 100 selected in the data module as the bookings tab would, sorted by date;
+// with one financial account it holds all bookings of the year.
+std::unique_ptr<Installation> einKonto(int buchungen, TForm_DataCon*& dc, int finanzkonten = 1);
 
 // Puts the measured seconds per run beside the goal: counters "Sekunden", "Ziel_s" and
 // "Verhaeltnis" (measured / goal, at most 1 when the goal is met), and one printed line.

@@ -38,18 +38,9 @@ QByteArray camtDatei(int n) {
 }
 
 std::unique_ptr<Installation> bankkonto(TForm_DataCon*& dc) {
-  Vereinsjahr p;
-  p.buchungen = 5000;
-  p.finanzkonten = 2;
-  auto inst = installationMit(p);
-  dc = &inst->starten();
-  dc->StringAktVereinsNummer = p.verein;
-  dc->IntegerAktJahr = p.jahr;
-  dc->IntegerAktFinKto = 100;
-  dc->StringAktFinKtoBez = QStringLiteral("Finanzkonto 100");
+  auto inst = einKonto(5000, dc, 2);
   dc->StringAktSort = QStringLiteral("SCHLUESSEL");
   dc->StringVerarbeitungsStatus = QStringLiteral("neu");
-  JahresAnfang_JahresEnde_Setzen(*dc);
   // A few rules, as a club would have them.
   for (const KontoZeile& k : GegenkontenLesen(*dc))
     if (k.KONTONUMMER >= 200 && k.KONTONUMMER < 999 && regelnLesen(*dc).size() < 20)

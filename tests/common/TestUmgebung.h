@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -45,6 +46,13 @@ struct Umgebung {
   }
 
   qint64 zahl(const QString& sql) { return dc->db().execAndGet(sql.toStdString()).getInt64(); }
+  // The first column of every row, as text.
+  QStringList texte(const QString& sql) {
+    SQLite::Statement q(dc->db(), sql.toStdString());
+    QStringList l;
+    while (q.executeStep()) l << QString::fromStdString(q.getColumn(0).getString());
+    return l;
+  }
 };
 
 // An opened current club-year in the program state.

@@ -54,6 +54,29 @@ QString kontoStatus(TForm_DataCon& dc, int nr) {
   q.bind(1, nr);
   return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
 }
+// Reads the account 100's list as the window does and compares it with a rebuild from
+// scratch: the rows in the list's order, each running balance a window sum, every row as
+// stored. Failures are recorded in the running test.
+Buchungsliste listeWieNeu(TForm_DataCon& dc) {
+  const Buchungsliste l = FinanzkontoWechseln(dc);
+  const QString ordnung = kontoSortierung(dc.StringAktSort);
+  SQLite::Statement q(dc.db(), ("SELECT SCHLUESSEL, SUM(BETRAG) OVER (ORDER BY " + ordnung +
+                                " ROWS UNBOUNDED PRECEDING) FROM QELZV_BUCHUNGEN WHERE "
+                                "FINANZKONTONUMMER = 100 AND STORNOSCHLUESSEL IS NULL ORDER BY " + ordnung)
+                                   .toStdString());
+  [&] {
+    int i = 0;
+    while (q.executeStep()) {
+      QVERIFY(i < l.zeilen.size());
+      QCOMPARE(l.zeilen[i].SCHLUESSEL, q.getColumn(0).getInt64());
+      QCOMPARE(l.zeilen[i].TOT_LINE.roh(), q.getColumn(1).getInt64());
+      QCOMPARE(buchungLesen(dc, l.zeilen[i].SCHLUESSEL), l.zeilen[i]);
+      ++i;
+    }
+    QCOMPARE(i, l.zeilen.size());
+  }();
+  return l;
+}
 }  // namespace
 
 class TestBuchungen : public QObject {
@@ -560,20 +583,8 @@ class TestBuchungen : public QObject {
     QList<qint64> eigene;
     for (int schritt = 0; schritt < 80; ++schritt) {
       dc.StringAktSort = sortierungen()[zufall.bounded(3) == 0 ? zufall.bounded(3) : 1].sql;
-      const Buchungsliste l = FinanzkontoWechseln(dc);
-      SQLite::Statement q(dc.db(), ("SELECT SCHLUESSEL, SUM(BETRAG) OVER (ORDER BY " + kontoSortierung(dc.StringAktSort) +
-                                    " ROWS UNBOUNDED PRECEDING) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 100 AND "
-                                    "STORNOSCHLUESSEL IS NULL ORDER BY " + kontoSortierung(dc.StringAktSort))
-                                       .toStdString());
-      int i = 0;
-      while (q.executeStep()) {
-        QVERIFY(i < l.zeilen.size());
-        QCOMPARE(l.zeilen[i].SCHLUESSEL, q.getColumn(0).getInt64());
-        QCOMPARE(l.zeilen[i].TOT_LINE.roh(), q.getColumn(1).getInt64());
-        QCOMPARE(buchungLesen(dc, l.zeilen[i].SCHLUESSEL), l.zeilen[i]);
-        ++i;
-      }
-      QCOMPARE(i, l.zeilen.size());
+      const Buchungsliste l = listeWieNeu(dc);
+      if (QTest::currentTestFailed()) return;
       VerbuchungVorbereiten(dc, l.zeilen);
 
       const int art = zufall.bounded(10);
@@ -633,24 +644,7 @@ class TestBuchungen : public QObject {
                fall == "Umbuchungen dazwischen" && i % 2 ? "110" : "600");
     if (fall == "storniert dazwischen")
       for (int i : {20, 41, 42, 70}) Buchung_Stornieren(dc, k[i]);
-    const auto pruefen = [&] {
-      const Buchungsliste l = FinanzkontoWechseln(dc);
-      const QString ordnung = kontoSortierung(dc.StringAktSort);
-      SQLite::Statement q(dc.db(), ("SELECT SCHLUESSEL, SUM(BETRAG) OVER (ORDER BY " + ordnung +
-                                    " ROWS UNBOUNDED PRECEDING) FROM QELZV_BUCHUNGEN WHERE "
-                                    "FINANZKONTONUMMER = 100 AND STORNOSCHLUESSEL IS NULL ORDER BY " + ordnung)
-                                       .toStdString());
-      int i = 0;
-      while (q.executeStep()) {
-        QVERIFY(i < l.zeilen.size());
-        QCOMPARE(l.zeilen[i].SCHLUESSEL, q.getColumn(0).getInt64());
-        QCOMPARE(l.zeilen[i].TOT_LINE.roh(), q.getColumn(1).getInt64());
-        QCOMPARE(buchungLesen(dc, l.zeilen[i].SCHLUESSEL), l.zeilen[i]);
-        ++i;
-      }
-      QCOMPARE(i, l.zeilen.size());
-    };
-    pruefen();
+    listeWieNeu(dc);
     if (fall == "Saldo als Kommazahl")
       dc.db().exec(QString("UPDATE QELZV_BUCHUNGEN SET TOT_LINE = TOT_LINE + 0.5 WHERE SCHLUESSEL IN (%1, %2)")
                        .arg(k[30])
@@ -665,9 +659,9 @@ class TestBuchungen : public QObject {
     };
     const QList<BuchungZeile> vorher = andere();
     neu(1, QDate(2024, 1, 2), "-7,00");
-    pruefen();
+    listeWieNeu(dc);
     neu(2, QDate(2024, 1, 3), "1234,56");
-    pruefen();
+    listeWieNeu(dc);
     QCOMPARE(andere(), vorher);
   }
 

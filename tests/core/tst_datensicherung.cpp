@@ -536,11 +536,8 @@ class TestDatensicherung : public QObject {
     QVERIFY(Dateikopieren(dc, datei, false));
 
     auto schema = [&] {
-      QStringList l;
-      SQLite::Statement q(dc.db(), "SELECT type || ' ' || name || ': ' || sql FROM sqlite_schema WHERE tbl_name = "
-                                   "'QELZV_BUCHUNGEN' AND sql IS NOT NULL ORDER BY name");
-      while (q.executeStep()) l << QString::fromStdString(q.getColumn(0).getString());
-      return l;
+      return u.texte("SELECT type || ' ' || name || ': ' || sql FROM sqlite_schema WHERE tbl_name = "
+                     "'QELZV_BUCHUNGEN' AND sql IS NOT NULL ORDER BY name");
     };
     auto stand = [&](int jahr) { return jahresstand::fingerabdruck(dc.db(), "4711", jahr).has_value(); };
     const QStringList vorher = schema();
@@ -609,11 +606,8 @@ class TestDatensicherung : public QObject {
     const QString datei = u.tmp.filePath("sicherung.ZVS");
     QVERIFY(Dateikopieren(dc, datei, false));
     auto verknuepfungen = [&] {
-      QStringList l;
-      SQLite::Statement q(dc.db(), "SELECT SCHLUESSEL || ':' || JAHR || ':' || coalesce(FINGEGENKTO, 'NULL') FROM "
-                                   "QELZV_BUCHUNGEN ORDER BY SCHLUESSEL");
-      while (q.executeStep()) l << QString::fromStdString(q.getColumn(0).getString());
-      return l;
+      return u.texte("SELECT SCHLUESSEL || ':' || JAHR || ':' || coalesce(FINGEGENKTO, 'NULL') FROM "
+                     "QELZV_BUCHUNGEN ORDER BY SCHLUESSEL");
     };
     const QStringList jahr2025 = verknuepfungen().filter(":2025:");
     jahresstand::fingerabdruckMerken(dc.db(), "4711", 2025, {1, 2, "x"});

@@ -184,8 +184,7 @@ Gelesen lesen(TForm_DataCon& dc, const QString& sicherung) {
   };
   const QString beschaedigt = QStringLiteral("Sie ist beschädigt.");
   const QString abgeschnitten = QStringLiteral("Sie ist unvollständig (abgeschnitten).");
-  if (info.isSymLink()) return abgelehnt(QStringLiteral("Sie ist eine Verknüpfung, keine Datei."));
-  if (!info.isFile()) return abgelehnt(QStringLiteral("Sie ist keine Datei."));
+  if (const QString grund = zusatzdatei::keineDateiGrund(pfad); !grund.isEmpty()) return abgelehnt(grund);
   QFile f(pfad);
   if (!f.open(QIODevice::ReadOnly)) return abgelehnt(QStringLiteral("Sie kann nicht gelesen werden."));
   const qint64 laenge = f.size();

@@ -251,6 +251,13 @@ bool kopieren(TForm_DataCon& dc, const QString& ziel) {
   return aus.open(QIODevice::WriteOnly) && schreibenUndUebernehmen(aus, inhalt);
 }
 
+QString keineDateiGrund(const QString& pfad) {
+  const QFileInfo info(pfad);
+  if (info.isSymLink()) return QStringLiteral("Sie ist eine Verknüpfung, keine Datei.");
+  if (!info.isFile()) return QStringLiteral("Sie ist keine Datei.");
+  return {};
+}
+
 Gelesen lesen(TForm_DataCon& dc, const QString& sicherung) {
   Gelesen g;
   const QString pfad = pfadZu(sicherung);
@@ -265,8 +272,7 @@ Gelesen lesen(TForm_DataCon& dc, const QString& sicherung) {
                    .arg(name, warum);
     return g;
   };
-  if (info.isSymLink()) return abgelehnt(QStringLiteral("Sie ist eine Verknüpfung, keine Datei."));
-  if (!info.isFile()) return abgelehnt(QStringLiteral("Sie ist keine Datei."));
+  if (const QString grund = keineDateiGrund(pfad); !grund.isEmpty()) return abgelehnt(grund);
   if (info.size() > HoechsteGroesse)
     return abgelehnt(QStringLiteral("Sie ist mit %1 MB zu groß (höchstens %2 MB).").arg(info.size() / (1024 * 1024)).arg(HoechsteGroesse / (1024 * 1024)));
   QFile f(pfad);

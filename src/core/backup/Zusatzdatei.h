@@ -27,6 +27,9 @@ inline constexpr qint64 HoechsteGroesse = qint64(256) * 1024 * 1024;
 QString pfadZu(const QString& sicherung);
 // The same rule for any companion's extension.
 QString pfadMitEndung(const QString& sicherung, const QString& endung);
+// Why the companion at `pfad` cannot be read (German: a link or no regular file); empty when
+// it is a regular file. A companion is never followed elsewhere.
+QString keineDateiGrund(const QString& pfad);
 
 // The club's additions as of now, bound to the backup file's bytes by their hash; called in the
 // backup's snapshot. `jahre`: the years the backup holds.
