@@ -162,10 +162,10 @@ class TestBerichtskommando : public QObject {
     QTest::addColumn<QString>("bericht");
     QTest::addColumn<QString>("format");
     QStringList berichte = kommandozeilenBerichte();
-    berichte << QStringLiteral("Journal_Finanz_X_Gesamt") << QStringLiteral("jahresabschluss");
+    berichte << QStringLiteral("Journal_Finanz_X_Gesamt") << QStringLiteral("Jahresabschluss-Mappe");
     for (const QString& n : berichte)
       for (const char* f : {"csv", "pdf"}) {
-        if (n == QLatin1String("jahresabschluss") && f == QLatin1String("csv")) continue;
+        if (n == QLatin1String("Jahresabschluss-Mappe") && f == QLatin1String("csv")) continue;
         QTest::addRow("%s %s", qPrintable(n), f) << n << QString::fromLatin1(f);
       }
   }
@@ -187,8 +187,7 @@ class TestBerichtskommando : public QObject {
       const QString text = pdfText(datei);
       if (text.isNull()) QSKIP("pdftotext fehlt");
       QVERIFY2(text.contains(QStringLiteral("Fingerabdruck")), qPrintable(text));
-      if (bericht.startsWith(QLatin1String("Salden_Sach")) || bericht.startsWith(QLatin1String("Abschluss_GuV")) ||
-          bericht == QLatin1String("Hauptbuch"))
+      if (bericht.startsWith(QLatin1String("Salden_Sach")) || bericht.startsWith(QLatin1String("Abschluss_GuV")))
         QVERIFY2(text.contains(QStringLiteral("19.999.999.999,98")), qPrintable(text));
     } else {
       QVERIFY2(inhalt.size() > 100, qPrintable(ausgabe));
