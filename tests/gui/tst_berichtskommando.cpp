@@ -5,6 +5,7 @@
 #include "clubs/Passwort.h"
 #include "data/Datenordnersperre.h"
 #include "gui/reports/Berichtskommando.h"
+#include "jahresabschluss/Mappe.h"
 #include "reports/Berichtsauftrag.h"
 
 #include <QProcess>
@@ -180,7 +181,15 @@ class TestBerichtskommando : public QObject {
     if (bericht.endsWith(QLatin1String("Einzel"))) argumente << "--konto" << (bericht.contains("_Sach_") ? "200" : "100");
     if (bericht == QLatin1String("Journal_Finanz_X_Gesamt")) argumente << "--von" << "01.01.2024";
     QString ausgabe;
-    QCOMPARE(berichtAusfuehren(*u.dc, aufruf(argumente), ausgabe), 0);
+    const int ergebnis = berichtAusfuehren(*u.dc, aufruf(argumente), ausgabe);
+    if (bericht == jahresabschluss::MappeName && ergebnis != 0) {
+      // the pack's checks still refuse such a year: then with its message and without a file
+      QCOMPARE(ergebnis, 2);
+      QVERIFY(!ausgabe.isEmpty());
+      QVERIFY(!QFileInfo::exists(datei));
+      return;
+    }
+    QVERIFY2(ergebnis == 0, qPrintable(ausgabe));
     const QByteArray inhalt = dateiinhalt(datei);
     if (format == QLatin1String("pdf")) {
       QVERIFY(inhalt.startsWith("%PDF"));

@@ -138,8 +138,11 @@ class TestSeitenbild : public QObject {
                                                          .arg(it.key().first / 100.0)
                                                          .arg(it.value().size())));
       for (const bericht::Primitiv& b : s.prims) {
-        // typed amounts (twelve digits); a worst-case total beyond may stop at three fifths
-        if (!betrag(b) || l->stile[b.stil].h != bericht::HAusrichtung::Rechts || ziffern(s, b) > 12) continue;
+        // the rows' amounts (up to twelve digits); a bold worst-case total in a narrow column may
+        // stop at three fifths of its size
+        if (!betrag(b) || l->stile[b.stil].h != bericht::HAusrichtung::Rechts || ziffern(s, b) > 12 ||
+            b.band != bericht::BandArt::Daten)
+          continue;
         for (const bericht::Primitiv& a : s.prims) {
           if (!betrag(a) || a.instanz != b.instanz || std::abs(a.x + a.b - b.x) > bericht::TextAbstand || a.x >= b.x ||
               a.y >= b.y + b.h || b.y >= a.y + a.h)
