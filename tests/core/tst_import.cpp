@@ -676,11 +676,14 @@ class TestImport : public QObject {
     z = kontoZuordnen(dc, giro, 100);
     QVERIFY(!z.verknuepft);
     QVERIFY(zielkontoPruefen(dc, z, 100).contains(QStringLiteral("DE79500105175555000011")));
-    // A CSV names no account: it goes where the treasurer says.
-    const Leseergebnis csv = csvLesen(fixture("csv_volksbank.csv"), *csvVorlageErkennen(fixture("csv_volksbank.csv")));
+    // A CSV that names no account goes where the treasurer says; one whose lines before the
+    // header name it goes by that.
+    const Leseergebnis csv = csvLesen(fixture("csv_sparkasse.csv"), *csvVorlageErkennen(fixture("csv_sparkasse.csv")));
     z = kontoZuordnen(dc, csv, 110);
     QVERIFY(z.iban.isEmpty());
     QCOMPARE(z.konto, 110);
+    const Leseergebnis vb = csvLesen(fixture("csv_volksbank.csv"), *csvVorlageErkennen(fixture("csv_volksbank.csv")));
+    QCOMPARE(kontoZuordnen(dc, vb, 110).iban, QStringLiteral("DE45120300001234567890"));
     // Two bank accounts in one file are refused.
     Leseergebnis zwei = giro;
     zwei.auszuege << giro.auszuege[0];

@@ -149,7 +149,7 @@ class TestJahresstand : public QObject {
     const auto nachher = jahresabschluss::fingerabdruck(dc.db(), "4711", 2024);
     QCOMPARE(nachher.pruefwert, ausText(dc.db(), "4711", 2024));
     QCOMPARE(nachher.anzahl, 3);
-    QCOMPARE(nachher.summe.roh(), u.zahl("SELECT coalesce(sum(BETRAG), 0) FROM QELZV_BUCHUNGEN WHERE JAHR = 2024"));
+    QCOMPARE(nachher.summe, u.zahl("SELECT coalesce(sum(BETRAG), 0) FROM QELZV_BUCHUNGEN WHERE JAHR = 2024"));
   }
 
   // Every way of writing a booking carries the change into the kept value of its year (a

@@ -165,7 +165,8 @@ void anlegen(SQLite::Database& db) {
 
 std::optional<GemerkterFingerabdruck> fingerabdruck(SQLite::Database& db, const QString& verein, int jahr) {
   SQLite::Statement q(db, "SELECT ANZAHL, SUMME, PRUEFSUMME FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND "
-                          "JAHR = ? AND PRUEFSUMME IS NOT NULL AND ANZAHL IS NOT NULL AND SUMME IS NOT NULL");
+                          "JAHR = ? AND PRUEFSUMME IS NOT NULL AND typeof(ANZAHL) = 'integer' AND "
+                          "typeof(SUMME) = 'integer'");  // a sum beyond the integers turned into a REAL
   q.bind(1, verein.toStdString());
   q.bind(2, jahr);
   if (!q.executeStep()) return std::nullopt;

@@ -317,7 +317,8 @@ Jahressumme berechnen(SQLite::Database& db, const QString& verein, int jahr) {
     while (q.executeStep()) {
       ++s.anzahl;
       const SQLite::Column betrag = q.getColumn(4);
-      if (!betrag.isNull()) s.summeRoh = qint64(quint64(s.summeRoh) + quint64(betrag.getInt64()));
+      if (!betrag.isNull() && __builtin_add_overflow(s.summeRoh, qint64(betrag.getInt64()), &s.summeRoh))
+        throw std::overflow_error("Die Summe der Buchungen des Jahres ist zu groß für eine genaue Rechnung.");
       zeilen.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(),
                         inhalt(h, anteile, [&](int i) { return Spalte{&q, i + 2}; })});
     }

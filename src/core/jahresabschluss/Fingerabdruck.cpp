@@ -28,7 +28,7 @@ void feld(QByteArray& aus, const QString& text) {
 QString Fingerabdruck::text() const {
   return QStringLiteral("%1 %2, Summe %3, Prüfwert %4")
       .arg(anzahl)
-      .arg(anzahl == 1 ? QStringLiteral("Buchung") : QStringLiteral("Buchungen"), formatWaehrung(summe.toDouble()),
+      .arg(anzahl == 1 ? QStringLiteral("Buchung") : QStringLiteral("Buchungen"), formatWaehrung(double(summe) / 10000.0),
            pruefwert);
 }
 
@@ -91,7 +91,7 @@ Fingerabdruck fingerabdruck(SQLite::Database& db, const QString& verein, int jah
   }
   Fingerabdruck f;
   f.anzahl = g->anzahl;
-  f.summe = Geld::ausRoh(g->summeRoh);
+  f.summe = g->summeRoh;
   f.pruefwert = pruefwert(verein, jahr, g->pruefsumme);
   return f;
 }
