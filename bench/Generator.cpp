@@ -1,10 +1,15 @@
 #include "Generator.h"
 
+#include "clubs/Passwort.h"
 #include "clubs/Wirtschaftsjahr.h"
+#include "common/Geld.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
+#include "reports/Berichtsspalten.h"
+#include "reports/Journalzeitraum.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +114,43 @@ std::unique_ptr<Installation> installationMit(const Vereinsjahr& p) {
     QFile::copy(cache, inst->daten() + QStringLiteral("/QEL_ZV_X.IB"));
   }
   return inst;
+}
+
+void berichtsverein(TForm_DataCon& dc, const Vereinsjahr& p) {
+  VereinZeile v;
+  v.VEREINSNUMMER = p.verein;
+  v.VEREINSNAME = QStringLiteral("Benchmarkverein");
+  v.VERSION = QStringLiteral("3570");
+  v.VERSION_RES = keinPasswortMarke(v.VEREINSNAME, v.VEREINSNUMMER);
+  v.AKT_JAHR = p.jahr;
+  if (dc.db().execAndGet("SELECT count(*) FROM QELZV_VEREIN_STAMM").getInt() == 0) tabellen::einfuegen(dc.db(), v);
+  dc.StringAktVereinsNummer = p.verein;
+  dc.IntegerAktJahr = p.jahr;
+  dc.BooelanVierBereiche = true;
+  JahresAnfang_JahresEnde_Setzen(dc);
+  BuchungsdateiVervollstaendigen(dc);
+}
+
+bool ledgerJournal(TForm_DataCon& dc, const QString& datei) {
+  QFile f(datei);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  SQLite::Statement q(dc.db(),
+                      "SELECT DATUM, BELEGNUMMER, FINANZKONTONUMMER, GEGENKONTONUMMER, BETRAG FROM QELZV_BUCHUNGEN "
+                      "WHERE VEREINSNUMMER = ? AND JAHR = ? AND STORNOSCHLUESSEL IS NULL ORDER BY DATUM, SCHLUESSEL");
+  q.bind(1, dc.StringAktVereinsNummer.toStdString());
+  q.bind(2, dc.IntegerAktJahr);
+  QByteArray text;
+  char zeile[256];
+  while (q.executeStep()) {
+    const qint64 cent = aufCentGerundet(q.getColumn(4).getInt64());
+    const qint64 betrag = cent < 0 ? -cent : cent;
+    std::snprintf(zeile, sizeof zeile, "%s Beleg %d\n    Konto:%d    %s%lld.%02lld EUR\n    Konto:%d\n\n",
+                  q.getColumn(0).getString().c_str(), q.getColumn(1).getInt(), q.getColumn(2).getInt(),
+                  cent < 0 ? "-" : "", static_cast<long long>(betrag / 100), static_cast<long long>(betrag % 100),
+                  q.getColumn(3).getInt());
+    text += zeile;
+  }
+  return f.write(text) == text.size();
 }
 
 void zielMelden(benchmark::State& state, const char* was, double sekunden, double zielSekunden) {

@@ -44,6 +44,14 @@ std::unique_ptr<Installation> installationMit(const Vereinsjahr& p);
 // with one financial account it holds all bookings of the year.
 std::unique_ptr<Installation> einKonto(int buchungen, TForm_DataCon*& dc, int finanzkonten = 1);
 
+// The club record the reports read, the year current with four spheres, the report
+// columns filled: what the journal tab and the command line expect of the year.
+void berichtsverein(TForm_DataCon& dc, const Vereinsjahr& p);
+
+// The year's live bookings as a ledger journal: the financial account against the counter
+// account, amounts in euros with cents. False when the file cannot be written.
+bool ledgerJournal(TForm_DataCon& dc, const QString& datei);
+
 // Puts the measured seconds per run beside the goal: counters "Sekunden", "Ziel_s" and
 // "Verhaeltnis" (measured / goal, at most 1 when the goal is met), and one printed line.
 void zielMelden(benchmark::State& state, const char* was, double sekunden, double zielSekunden);

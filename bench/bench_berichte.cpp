@@ -52,19 +52,7 @@ Jahr& jahr() {
     Jahr j;
     j.inst = installationMit(p);
     j.dc = &j.inst->starten();
-    TForm_DataCon& dc = *j.dc;
-    VereinZeile v;
-    v.VEREINSNUMMER = p.verein;
-    v.VEREINSNAME = QStringLiteral("Benchmarkverein");
-    v.VERSION = QStringLiteral("3570");
-    v.VERSION_RES = keinPasswortMarke(v.VEREINSNAME, v.VEREINSNUMMER);
-    v.AKT_JAHR = p.jahr;
-    if (dc.db().execAndGet("SELECT count(*) FROM QELZV_VEREIN_STAMM").getInt() == 0) tabellen::einfuegen(dc.db(), v);
-    dc.StringAktVereinsNummer = p.verein;
-    dc.IntegerAktJahr = p.jahr;
-    dc.BooelanVierBereiche = true;
-    JahresAnfang_JahresEnde_Setzen(dc);
-    BuchungsdateiVervollstaendigen(dc);
+    berichtsverein(*j.dc, p);
     return j;
   }();
   return j;
@@ -128,28 +116,9 @@ QString ledgerDatei() {
   static QTemporaryDir ordner;
   static QString pfad;
   if (!pfad.isEmpty()) return pfad;
-  QFile f(ordner.filePath(QStringLiteral("jahr.ledger")));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-  TForm_DataCon& dc = *jahr().dc;
-  SQLite::Statement q(dc.db(),
-                      "SELECT DATUM, BELEGNUMMER, FINANZKONTONUMMER, GEGENKONTONUMMER, BETRAG FROM QELZV_BUCHUNGEN "
-                      "WHERE VEREINSNUMMER = ? AND JAHR = ? AND STORNOSCHLUESSEL IS NULL ORDER BY DATUM, SCHLUESSEL");
-  q.bind(1, dc.StringAktVereinsNummer.toStdString());
-  q.bind(2, dc.IntegerAktJahr);
-  QByteArray text;
-  text.reserve(Buchungen * 80);
-  char zeile[256];
-  while (q.executeStep()) {
-    const qint64 cent = aufCentGerundet(q.getColumn(4).getInt64());
-    const qint64 betrag = cent < 0 ? -cent : cent;
-    std::snprintf(zeile, sizeof zeile, "%s Beleg %d\n    Konto:%d    %s%lld.%02lld EUR\n    Konto:%d\n\n",
-                  q.getColumn(0).getString().c_str(), q.getColumn(1).getInt(), q.getColumn(2).getInt(),
-                  cent < 0 ? "-" : "", static_cast<long long>(betrag / 100), static_cast<long long>(betrag % 100),
-                  q.getColumn(3).getInt());
-    text += zeile;
-  }
-  f.write(text);
-  return pfad = f.fileName();
+  const QString datei = ordner.filePath(QStringLiteral("jahr.ledger"));
+  if (!ledgerJournal(*jahr().dc, datei)) return {};
+  return pfad = datei;
 }
 
 // Runs a program to its end; false when it could not start or failed.

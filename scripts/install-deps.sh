@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the program, the tests and the benchmarks need.
 # The one place that knows this list. With --paket also the tools that build and check
-# the Debian package (scripts/package.sh); builds and tests do not need them.
+# the Debian package (scripts/package.sh); builds and tests do not need them. With --bench
+# also what the benchmarks compare against (`ledger`).
 set -euo pipefail
 pkgs=(
   g++ cmake ninja-build pkg-config
@@ -17,9 +18,12 @@ pkgs=(
   xvfb xauth xdotool imagemagick x11-utils
   fonts-dejavu-core
 )
-if [ "${1:-}" = "--paket" ]; then
-  pkgs+=(dpkg-dev lintian appstream man-db)
-fi
+for a in "$@"; do
+  case "$a" in
+    --paket) pkgs+=(dpkg-dev lintian appstream man-db) ;;
+    --bench) pkgs+=(ledger) ;;
+  esac
+done
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -6,6 +6,7 @@
 #include "clubs/Jahre.h"
 #include "common/Codec1252.h"
 #include "data/Jahresstand.h"
+#include "data/JahresstandZeilen.h"
 
 #include <QProcess>
 #include <cstdio>
@@ -539,9 +540,12 @@ class TestDatensicherung : public QObject {
       return u.texte("SELECT type || ' ' || name || ': ' || sql FROM sqlite_schema WHERE tbl_name = "
                      "'QELZV_BUCHUNGEN' AND sql IS NOT NULL ORDER BY name");
     };
-    auto stand = [&](int jahr) { return jahresstand::fingerabdruck(dc.db(), "4711", jahr).has_value(); };
+    auto stand = [&](int jahr) {
+      const auto f = jahresstand::fingerabdruck(dc.db(), "4711", jahr);
+      return f ? f->pruefsumme : QByteArray();
+    };
     const QStringList vorher = schema();
-    QCOMPARE(vorher.filter("TRIGGER", Qt::CaseInsensitive).size(), 3);
+    QCOMPARE(vorher.filter("TRIGGER", Qt::CaseInsensitive).size(), 5);
     QVERIFY(vorher.filter("INDEX", Qt::CaseInsensitive).size() >= 3);
     for (int jahr : {2024, 2025}) jahresstand::fingerabdruckMerken(dc.db(), "4711", jahr, {1, 2, "x"});
     const QStringList buchungenVorher = vergleichbar(buchungenDesJahres(dc, 2024));
@@ -553,22 +557,26 @@ class TestDatensicherung : public QObject {
     if (scheitern) dc.db().exec("DROP TRIGGER temp.abbruch");
 
     QCOMPARE(schema(), vorher);
-    QCOMPARE(stand(2024), scheitern);
-    QVERIFY(stand(2025));
+    QCOMPARE(stand(2024) == "x", scheitern);
+    if (!scheitern) QCOMPARE(stand(2024), jahresstand::berechnen(dc.db(), "4711", 2024).pruefsumme);
+    QCOMPARE(stand(2025), QByteArray("x"));
     QCOMPARE(vergleichbar(buchungenDesJahres(dc, 2024)), buchungenVorher);
     QCOMPARE(u.zahl("SELECT sum(SCHLUESSEL) FROM QELZV_BUCHUNGEN") == schluessel, scheitern);
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE JAHR = 2025"), zeilen2025);
     QCOMPARE(QString::fromStdString(dc.db().execAndGet("PRAGMA integrity_check").getString()), QStringLiteral("ok"));
-    // The triggers work again: a new booking of 2025 drops that year's state.
+    // The triggers work again: a new booking of 2025 is carried into that year's state.
+    const auto s2025 = jahresstand::berechnen(dc.db(), "4711", 2025);
+    jahresstand::fingerabdruckMerken(dc.db(), "4711", 2025, {s2025.anzahl, s2025.summeRoh, s2025.pruefsumme});
     BuchungZeile neu = buchung(dc, 100, 200, 5.0, QDate(2025, 4, 1));
     neu.JAHR = 2025;
     tabellen::einfuegen(dc.db(), QList<BuchungZeile>{neu});
-    QVERIFY(!stand(2025));
+    QVERIFY(stand(2025) != s2025.pruefsumme);
+    QCOMPARE(stand(2025), jahresstand::berechnen(dc.db(), "4711", 2025).pruefsumme);
   }
 
   // Transfer halves pair by club, day, text and amount, whatever year holds them. After a
   // restore every half is paired as the repair over the whole database pairs it, and a
-  // year whose row the restore re-paired has lost its kept state.
+  // year whose row the restore re-paired has its kept state computed anew.
   void umbuchungenUeberJahre_data() {
     QTest::addColumn<int>("paare");           // transfers on 06.02.2024: a half in 2024, its mirror in...
     QTest::addColumn<int>("spiegeljahr");     // ... this year
@@ -620,7 +628,9 @@ class TestDatensicherung : public QObject {
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN a JOIN QELZV_BUCHUNGEN b ON a.FINGEGENKTO = b.FINGEGENKTO "
                     "AND a.SCHLUESSEL <> b.SCHLUESSEL WHERE a.JAHR = 2025 AND b.JAHR = 2024 AND a.GEGENKONTONUMMER < 200"),
              spiegeljahr == 2025 ? paare : 0);
-    QCOMPARE(jahresstand::fingerabdruck(dc.db(), "4711", 2025).has_value(), nachher.filter(":2025:") == jahr2025);
+    const auto stand2025 = jahresstand::fingerabdruck(dc.db(), "4711", 2025);
+    QVERIFY(stand2025);
+    QCOMPARE(stand2025->pruefsumme == "x", nachher.filter(":2025:") == jahr2025);
   }
 
   // A restore or backup killed at any moment leaves the year as before or fully restored,

@@ -2,8 +2,17 @@
 // change of its bookings, whatever writes them.
 #include "TestUmgebung.h"
 #include "data/Jahresstand.h"
+#include "data/JahresstandZeilen.h"
 #include "jahresabschluss/Fingerabdruck.h"
 #include "reports/Berichtsspalten.h"
+
+#include "accounts/Eroeffnung.h"
+#include "backup/Datensicherung.h"
+#include "bookings/Buchungen.h"
+#include "clubs/Jahre.h"
+#include "clubs/Vereine.h"
+#include "clubs/Wirtschaftsjahr.h"
+#include "common/Formate.h"
 
 #include <sodium.h>
 
@@ -14,12 +23,43 @@ using namespace zv::test;
 
 namespace {
 
-// The fingerprint's check value computed the slow way, from the canonical text.
-QString ausText(SQLite::Database& db, const QString& verein, int jahr) {
-  const QByteArray t = jahresabschluss::fingerabdruckText(db, verein, jahr);
+QByteArray sha256(const QByteArray& t) {
   unsigned char hash[crypto_hash_sha256_BYTES];
   crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(t.constData()), static_cast<unsigned long long>(t.size()));
-  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(hash), sizeof hash).toHex()).left(12);
+  return QByteArray(reinterpret_cast<const char*>(hash), sizeof hash);
+}
+
+QByteArray feld(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return QByteArray::number(utf8.size()) + ':' + utf8;
+}
+
+// The fingerprint's check value computed the slow way, from every row's canonical text:
+// each row's hash over its content and the content of the row its reversal link names,
+// added up modulo 2^256.
+QString ausText(SQLite::Database& db, const QString& verein, int jahr) {
+  const QList<BuchungZeile> zeilen = tabellen::buchungenDesJahres(db, verein, jahr);
+  QHash<qint64, QByteArray> inhalt;
+  for (const BuchungZeile& b : zeilen) inhalt.insert(b.SCHLUESSEL, sha256(jahresabschluss::zeilenText(b)));
+  QByteArray summe(32, '\0');
+  for (const BuchungZeile& b : zeilen) {
+    const qint64 k = b.STORNOSCHLUESSEL.value_or(0);
+    QByteArray t = "Z";
+    if (k <= 0) t += '0';
+    else if (k == b.SCHLUESSEL) t += '=';
+    else if (inhalt.contains(k)) t += 'T';
+    else t += '?';
+    t += inhalt.value(b.SCHLUESSEL);
+    if (t[1] == 'T') t += inhalt.value(k);
+    const QByteArray h = sha256(t);
+    unsigned uebertrag = 0;
+    for (int i = 0; i < 32; ++i) {
+      const unsigned z = static_cast<unsigned char>(summe[i]) + static_cast<unsigned char>(h[i]) + uebertrag;
+      summe[i] = static_cast<char>(z & 0xff);
+      uebertrag = z >> 8;
+    }
+  }
+  return QString::fromLatin1(sha256(feld(verein) + feld(QString::number(jahr)) + '\n' + summe).toHex()).left(12);
 }
 
 // Three bookings of club 4711 in 2024 (a transfer pair and a nominal booking), one in 2025.
@@ -43,6 +83,17 @@ void buecher(TForm_DataCon& dc) {
   vereinsjahr(dc, "4711", 2025);
   tabellen::einfuegen(dc.db(), buchung(dc, 100, 200, 1.0, QDate(2025, 1, 2)));
   vereinsjahr(dc, "4711", 2024);
+}
+
+// Club 4711 with four spheres, 2024: 100 Kasse and 110 Girokonto opened; 2025 follows.
+void vereinMitKonten(TForm_DataCon& dc) {
+  dc.StringBenutzerName = "Kassiererin";
+  VereinRegistrieren(dc, {"Landfrauen Süd & Co. e.V.", "4711", "2024", "Vereine mit 4 Vereinsbereichen"});
+  Kontoeroeffnung(dc, 100, "Kasse", 150.0);
+  Kontoeroeffnung(dc, 110, "Girokonto", 1000.0);
+  dc.IntegerAktFinKto = 100;
+  dc.StringAktFinKtoBez = "Kasse";
+  dc.StringAktSort = "SCHLUESSEL";
 }
 
 void ausfuehren(TForm_DataCon& dc, const QString& sql) {
@@ -98,27 +149,49 @@ class TestJahresstand : public QObject {
     const auto nachher = jahresabschluss::fingerabdruck(dc.db(), "4711", 2024);
     QCOMPARE(nachher.pruefwert, ausText(dc.db(), "4711", 2024));
     QCOMPARE(nachher.anzahl, 3);
-    QCOMPARE(nachher.summe.roh(), u.zahl("SELECT coalesce(sum(BETRAG), 0) FROM QELZV_BUCHUNGEN WHERE JAHR = 2024"));
+    QCOMPARE(nachher.summe, u.zahl("SELECT coalesce(sum(BETRAG), 0) FROM QELZV_BUCHUNGEN WHERE JAHR = 2024"));
   }
 
-  // Every way of writing a booking drops the kept value of its year, and only of its year.
-  void gemerktNurBisZurAenderung_data() {
+  // Every way of writing a booking carries the change into the kept value of its year (a
+  // new key only drops it), and the kept value is the one computed from scratch.
+  void gemerktBleibtAktuell_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("jahr2024");
     QTest::addColumn<bool>("jahr2025");
     const QString zeile = QStringLiteral(" WHERE GEGENKONTONUMMER = 200 AND JAHR = 2024");
+    const QString storno = "INSERT INTO QELZV_BUCHUNGEN (SCHLUESSEL, VEREINSNUMMER, JAHR, BETRAG, BEMERKUNG, "
+                           "STORNOSCHLUESSEL) SELECT 901, '4711', 2024, -BETRAG, 'Storno', SCHLUESSEL FROM "
+                           "QELZV_BUCHUNGEN" + zeile + ";";
     QTest::newRow("neue Buchung") << "INSERT INTO QELZV_BUCHUNGEN (SCHLUESSEL, VEREINSNUMMER, JAHR, BETRAG) "
-                                     "VALUES (900, '4711', 2024, 100)" << false << true;
-    QTest::newRow("gelöscht") << "DELETE FROM QELZV_BUCHUNGEN" + zeile << false << true;
-    QTest::newRow("Betrag") << "UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100" + zeile << false << true;
-    QTest::newRow("Berichtsspalte") << "UPDATE QELZV_BUCHUNGEN SET BETRAG_EINNAHMEN = 0" + zeile << false << true;
-    QTest::newRow("ins andere Jahr") << "UPDATE QELZV_BUCHUNGEN SET JAHR = 2025" + zeile << false << false;
-    QTest::newRow("anderer Verein") << "UPDATE QELZV_BUCHUNGEN SET VEREINSNUMMER = '4712'" + zeile << false << true;
+                                     "VALUES (900, '4711', 2024, 100)" << true << true;
+    QTest::newRow("gelöscht") << "DELETE FROM QELZV_BUCHUNGEN" + zeile << true << true;
+    QTest::newRow("Betrag") << "UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100" + zeile << true << true;
+    QTest::newRow("ein Cent") << "UPDATE QELZV_BUCHUNGEN SET I_BETRAG = I_BETRAG + 100" + zeile << true << true;
+    QTest::newRow("Berichtsspalte") << "UPDATE QELZV_BUCHUNGEN SET BETRAG_EINNAHMEN = 0" + zeile << true << true;
+    QTest::newRow("ins andere Jahr") << "UPDATE QELZV_BUCHUNGEN SET JAHR = 2025" + zeile << true << true;
+    QTest::newRow("anderer Verein") << "UPDATE QELZV_BUCHUNGEN SET VEREINSNUMMER = '4712'" + zeile << true << true;
     QTest::newRow("laufender Saldo") << "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = 5, TOT_TOTAL = 7" + zeile << true << true;
     QTest::newRow("Umbenennung ohne Treffer") << QStringLiteral("UPDATE QELZV_BUCHUNGEN SET BEMERKUNG = 'x' WHERE 0")
                                               << true << true;
+    QTest::newRow("Storno") << storno << true << true;
+    QTest::newRow("archiviert") << storno + "UPDATE QELZV_BUCHUNGEN SET STORNOSCHLUESSEL = SCHLUESSEL" + zeile << true
+                                << true;
+    QTest::newRow("stornierte Buchung geändert") << storno + "UPDATE QELZV_BUCHUNGEN SET BEMERKUNG = 'anders'" + zeile
+                                                 << true << true;
+    QTest::newRow("stornierte Buchung gelöscht") << storno + "DELETE FROM QELZV_BUCHUNGEN" + zeile << true << true;
+    QTest::newRow("stornierte Buchung ins andere Jahr") << storno + "UPDATE QELZV_BUCHUNGEN SET JAHR = 2025" + zeile
+                                                        << true << true;
+    QTest::newRow("Storno ins andere Jahr") << storno + "UPDATE QELZV_BUCHUNGEN SET JAHR = 2025 WHERE SCHLUESSEL = 901"
+                                            << true << true;
+    QTest::newRow("Verweis vor seinem Ziel")
+        << "INSERT INTO QELZV_BUCHUNGEN (SCHLUESSEL, VEREINSNUMMER, JAHR, BETRAG, STORNOSCHLUESSEL) VALUES "
+           "(902, '4711', 2024, 5, 903); INSERT INTO QELZV_BUCHUNGEN (SCHLUESSEL, VEREINSNUMMER, JAHR, BETRAG) "
+           "VALUES (903, '4711', 2024, -5)" << true << true;
+    QTest::newRow("ganzes Jahr gelöscht") << storno + "DELETE FROM QELZV_BUCHUNGEN WHERE JAHR = 2024" << true << true;
+    QTest::newRow("ganzes Jahr verschoben") << storno + "UPDATE QELZV_BUCHUNGEN SET JAHR = JAHR + 1" << true << true;
+    QTest::newRow("neuer Schlüssel") << storno + "UPDATE QELZV_BUCHUNGEN SET SCHLUESSEL = 5000" + zeile << false << true;
   }
-  void gemerktNurBisZurAenderung() {
+  void gemerktBleibtAktuell() {
     QFETCH(QString, sql);
     QFETCH(bool, jahr2024);
     QFETCH(bool, jahr2025);
@@ -130,6 +203,100 @@ class TestJahresstand : public QObject {
     ausfuehren(dc, sql);
     QCOMPARE(jahresstand::fingerabdruck(dc.db(), "4711", 2024).has_value(), jahr2024);
     QCOMPARE(jahresstand::fingerabdruck(dc.db(), "4711", 2025).has_value(), jahr2025);
+    for (int jahr : {2024, 2025, 2026}) {
+      QCOMPARE(jahresabschluss::fingerabdruck(dc.db(), "4711", jahr).pruefwert, ausText(dc.db(), "4711", jahr));
+      const auto gemerkt = jahresstand::fingerabdruck(dc.db(), "4711", jahr);
+      const auto neu = jahresstand::berechnen(dc.db(), "4711", jahr);
+      QVERIFY(gemerkt);
+      QCOMPARE(gemerkt->anzahl, neu.anzahl);
+      QCOMPARE(gemerkt->summeRoh, neu.summeRoh);
+      QCOMPARE(gemerkt->pruefsumme.toHex(), neu.pruefsumme.toHex());
+    }
+  }
+
+  // Random runs of what the treasurer does: after every step the kept value (carried along
+  // by the triggers, never recomputed) is the one computed from scratch, and a restore of
+  // the year's backup gives the same fingerprint.
+  void zufallsfolgen_data() {
+    QTest::addColumn<int>("samen");
+    for (int samen : {1, 2, 3}) QTest::newRow(qPrintable(QString::number(samen))) << samen;
+  }
+  void zufallsfolgen() {
+    QFETCH(int, samen);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinMitKonten(dc);
+    QRandomGenerator zufall(samen);
+    QVERIFY(NeuesJahrAnlegen(dc, 2025, 2024, {}, true));
+    for (int jahr : {2024, 2025}) jahresabschluss::fingerabdruck(dc.db(), "4711", jahr);
+    auto vergleichen = [&](const char* schritt) {
+      for (int jahr : {2024, 2025}) {
+        const auto gemerkt = jahresstand::fingerabdruck(dc.db(), "4711", jahr);
+        const auto neu = jahresstand::berechnen(dc.db(), "4711", jahr);
+        QVERIFY2(gemerkt, schritt);
+        QVERIFY2(gemerkt->anzahl == neu.anzahl && gemerkt->summeRoh == neu.summeRoh &&
+                     gemerkt->pruefsumme == neu.pruefsumme,
+                 schritt);
+        QVERIFY2(jahresabschluss::fingerabdruck(dc.db(), "4711", jahr).pruefwert == ausText(dc.db(), "4711", jahr),
+                 schritt);
+      }
+    };
+    auto irgendeine = [&]() -> qint64 {
+      const QStringList k = u.texte("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE JAHR = 2024 AND FINANZKONTONUMMER = 100 "
+                                    "AND STORNOSCHLUESSEL IS NULL AND GEGENKONTONUMMER <> 999 ORDER BY SCHLUESSEL");
+      return k.isEmpty() ? 0 : k[zufall.bounded(int(k.size()))].toLongLong();
+    };
+    const QStringList monate{"Januar", "April", "Juli"};
+    for (int schritt = 0; schritt < 60; ++schritt) {
+      const int art = zufall.bounded(13);
+      const QString datum = formatDatum(QDate(dc.WirtschaftsJahresbegin).addDays(zufall.bounded(365)));
+      const QString betrag = QString::number(zufall.bounded(-500, 500)) + "," + QString::number(zufall.bounded(10, 99));
+      const QString beleg = QString::number(zufall.bounded(1, 40));
+      const qint64 k = art >= 5 ? irgendeine() : 0;
+      const char* name = "neu gebucht";
+      dc.StringVerarbeitungsStatus = "neu";
+      if (art <= 4 || (art <= 8 && k == 0)) {
+        const bool umbuchung = art == 4;
+        BuchungSchreiben(dc, {beleg, datum, betrag, umbuchung ? "110" : "200",
+                              umbuchung ? "Girokonto" : "Mitgliedsbeiträge", "Text", {"100", "0", "0", "0"}});
+      } else if (art == 5 || art == 6) {
+        name = art == 6 ? "festgeschrieben geändert" : "geändert";
+        if (art == 6) Daten_Festschreiben(dc);
+        dc.StringVerarbeitungsStatus = "ändern";
+        dc.IntegerAenderungsschluesselMerker = k;
+        BuchungSchreiben(dc, {beleg, datum, betrag, "200", "Mitgliedsbeiträge", "Text", {"50", "50", "0", "0"}});
+      } else if (art == 7) {
+        name = "storniert";
+        Buchung_Stornieren(dc, k);
+      } else if (art == 8) {
+        name = "gelöscht";
+        Buchung_Loeschen(dc, k);
+      } else if (art == 9) {
+        name = "Sicherung zurückgeholt";
+        const auto vorher = jahresabschluss::fingerabdruck(dc);
+        Datensichern(dc);
+        const QString datei = u.tmp.filePath(QStringLiteral("s%1.ZVS").arg(schritt));
+        QVERIFY(Dateikopieren(dc, datei, false));
+        QVERIFY(Datenherstellen(dc, datei, 2024));
+        QCOMPARE(jahresabschluss::fingerabdruck(dc), vorher);
+      } else if (art == 12) {
+        name = "Salden übernommen";
+        Bestanduebernahme(dc, 2025, true);
+        JahrOeffnen(dc, 2024);
+        dc.IntegerAktFinKto = 100;
+        dc.StringAktFinKtoBez = "Kasse";
+      } else if (art == 10) {
+        name = "Wirtschaftsjahr";
+        WirtschaftsjahrAendern(dc, monate[zufall.bounded(int(monate.size()))]);
+        dc.StringVerarbeitungsStatus = "neu";
+      } else {
+        name = "ein Cent";
+        dc.db().exec(QStringLiteral("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE SCHLUESSEL = %1").arg(k).toStdString());
+      }
+      vergleichen(name);
+      if (QTest::currentTestFailed()) return;
+    }
+    QVERIFY(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE STORNOSCHLUESSEL IS NOT NULL") > 0);
   }
 
   // A booking whose sign changed after the columns were filled is filled again.

@@ -1,54 +1,152 @@
 #include "data/Jahresstand.h"
 
+#include "data/JahresstandZeilen.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <QStringList>
+#include <algorithm>
 
 namespace zv::jahresstand {
 namespace {
 
 // The running balances that lists and journals write on every showing: they belong to no
-// fingerprint and to none of the report columns. Every other column counts, the report
-// columns too, so that columns changed behind the pass's back are filled again.
+// fingerprint and to none of the report columns.
 const QStringList& ungezaehlteSpalten() {
   static const QStringList s{QStringLiteral("TOT_LINE"), QStringLiteral("TOT_TOTAL")};
   return s;
 }
 
-QString loeschen(const char* zeile) {
-  return QStringLiteral("DELETE FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER IS %1.VEREINSNUMMER AND JAHR IS %1.JAHR;")
-      .arg(QLatin1String(zeile));
+QString liste(const QString& zeile, const QStringList& spalten) {
+  QStringList l;
+  for (const QString& s : spalten) l << zeile + QLatin1Char('.') + s;
+  return l.join(QStringLiteral(", "));
+}
+
+QString inhalt(const QString& zeile) { return QStringLiteral("zv_fa_inhalt(%1)").arg(liste(zeile, inhaltSpalten())); }
+
+// The row's hash with the reversal link as it stands now in the table.
+QString zeilenhash(const QString& r) {
+  return QStringLiteral("zv_fa_zeile(%1, CASE WHEN CAST(coalesce(%2.STORNOSCHLUESSEL, 0) AS INTEGER) <= 0 THEN 0 "
+                        "WHEN CAST(%2.STORNOSCHLUESSEL AS INTEGER) = %2.SCHLUESSEL THEN '=' ELSE (SELECT %3 FROM "
+                        "QELZV_BUCHUNGEN T WHERE T.SCHLUESSEL = CAST(%2.STORNOSCHLUESSEL AS INTEGER) AND "
+                        "T.VEREINSNUMMER IS %2.VEREINSNUMMER AND T.JAHR IS %2.JAHR) END)")
+      .arg(inhalt(r), r, inhalt(QStringLiteral("T")));
+}
+
+// The row counted into (+) or out of (-) its year.
+QString jahr(const QString& r, bool plus) {
+  return QStringLiteral("UPDATE QELZV_JAHRESSTAND SET ANZAHL = ANZAHL %1 1, SUMME = SUMME %1 "
+                        "CAST(coalesce(%2.BETRAG, 0) AS INTEGER), PRUEFSUMME = %3(PRUEFSUMME, %4), "
+                        "SPALTEN_GEFUELLT = 0 WHERE VEREINSNUMMER = %2.VEREINSNUMMER AND JAHR = %2.JAHR;")
+      .arg(plus ? QStringLiteral("+") : QStringLiteral("-"), r,
+           plus ? QStringLiteral("zv_fa_plus") : QStringLiteral("zv_fa_minus"), zeilenhash(r));
+}
+
+// The content a row D linking to `r` sees of it: none when r is gone or not in D's year.
+QString ziel(const QString& r) {
+  if (r.isEmpty()) return QStringLiteral("NULL");
+  return QStringLiteral("CASE WHEN D.VEREINSNUMMER IS %1.VEREINSNUMMER AND D.JAHR IS %1.JAHR THEN %2 END")
+      .arg(r, inhalt(r));
+}
+
+// The rows whose reversal link names the written row: their hash follows its content.
+QString verweisende(const QString& schluessel, const QString& vorher, const QString& nachher) {
+  const QString d = QStringLiteral("QELZV_BUCHUNGEN D WHERE D.STORNOSCHLUESSEL = %1 AND D.SCHLUESSEL <> %1").arg(schluessel);
+  return QStringLiteral("UPDATE QELZV_JAHRESSTAND SET PRUEFSUMME = zv_fa_plus(PRUEFSUMME, (SELECT "
+                        "zv_fa_summe(zv_fa_zeile(%1, %2), zv_fa_zeile(%1, %3)) FROM %4 AND D.VEREINSNUMMER = "
+                        "QELZV_JAHRESSTAND.VEREINSNUMMER AND D.JAHR = QELZV_JAHRESSTAND.JAHR)) "
+                        "WHERE PRUEFSUMME IS NOT NULL AND EXISTS (SELECT 1 FROM %4);")
+      .arg(inhalt(QStringLiteral("D")), ziel(nachher), ziel(vorher), d);
+}
+
+QString jahrDerZeile(const QString& r) {
+  return QStringLiteral("(VEREINSNUMMER = %1.VEREINSNUMMER AND JAHR = %1.JAHR)").arg(r);
 }
 
 // The wanted triggers by name, built from the table's present columns.
 QList<QPair<QString, QString>> ausloeser(SQLite::Database& db) {
-  QStringList spalten;
+  QStringList uebrige;
   SQLite::Statement q(db, "SELECT name FROM pragma_table_info('QELZV_BUCHUNGEN') ORDER BY cid");
+  QStringList gezaehlt = inhaltSpalten();
+  gezaehlt << QStringLiteral("VEREINSNUMMER") << QStringLiteral("JAHR") << QStringLiteral("STORNOSCHLUESSEL");
   while (q.executeStep()) {
     const QString s = QString::fromStdString(q.getColumn(0).getString());
-    if (!ungezaehlteSpalten().contains(s, Qt::CaseInsensitive)) spalten << s;
+    if (!ungezaehlteSpalten().contains(s, Qt::CaseInsensitive) && !gezaehlt.contains(s, Qt::CaseInsensitive) &&
+        s.compare(QLatin1String("SCHLUESSEL"), Qt::CaseInsensitive) != 0)
+      uebrige << s;
   }
-  return {
+  const QString alt = QStringLiteral("OLD"), neu = QStringLiteral("NEW");
+  QList<QPair<QString, QString>> a{
       {QStringLiteral("TR_JAHRESSTAND_NEU"),
-       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_NEU AFTER INSERT ON QELZV_BUCHUNGEN BEGIN %1 END")
-           .arg(loeschen("NEW"))},
+       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_NEU AFTER INSERT ON QELZV_BUCHUNGEN BEGIN %1 %2 END")
+           .arg(jahr(neu, true), verweisende(QStringLiteral("NEW.SCHLUESSEL"), QString(), neu))},
       {QStringLiteral("TR_JAHRESSTAND_WEG"),
-       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_WEG AFTER DELETE ON QELZV_BUCHUNGEN BEGIN %1 END")
-           .arg(loeschen("OLD"))},
+       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_WEG AFTER DELETE ON QELZV_BUCHUNGEN BEGIN %1 %2 END")
+           .arg(jahr(alt, false), verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, QString()))},
       {QStringLiteral("TR_JAHRESSTAND_AENDERUNG"),
-       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_AENDERUNG AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN BEGIN %2 %3 END")
-           .arg(spalten.join(QStringLiteral(", ")), loeschen("OLD"), loeschen("NEW"))}};
+       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_AENDERUNG AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN "
+                      "WHEN OLD.SCHLUESSEL = NEW.SCHLUESSEL BEGIN %2 %3 %4 END")
+           .arg(gezaehlt.join(QStringLiteral(", ")), jahr(alt, false), jahr(neu, true),
+                verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, neu))},
+      // A row given another key: its year and the years of the rows naming either key are
+      // computed anew when next asked.
+      {QStringLiteral("TR_JAHRESSTAND_SCHLUESSEL"),
+       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_SCHLUESSEL AFTER UPDATE OF SCHLUESSEL ON QELZV_BUCHUNGEN "
+                      "WHEN OLD.SCHLUESSEL IS NOT NEW.SCHLUESSEL BEGIN DELETE FROM QELZV_JAHRESSTAND WHERE %1 OR %2 "
+                      "OR EXISTS (SELECT 1 FROM QELZV_BUCHUNGEN D WHERE D.STORNOSCHLUESSEL IN (OLD.SCHLUESSEL, "
+                      "NEW.SCHLUESSEL) AND D.VEREINSNUMMER = QELZV_JAHRESSTAND.VEREINSNUMMER AND D.JAHR = "
+                      "QELZV_JAHRESSTAND.JAHR); END")
+           .arg(jahrDerZeile(alt), jahrDerZeile(neu))}};
+  if (!uebrige.isEmpty())
+    a.append({QStringLiteral("TR_JAHRESSTAND_SPALTEN"),
+              QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_SPALTEN AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN BEGIN "
+                             "UPDATE QELZV_JAHRESSTAND SET SPALTEN_GEFUELLT = 0 WHERE SPALTEN_GEFUELLT <> 0 AND "
+                             "(%2 OR %3); END")
+                  .arg(uebrige.join(QStringLiteral(", ")), jahrDerZeile(alt), jahrDerZeile(neu))});
+  return a;
+}
+
+const QStringList& alleAusloeser() {
+  static const QStringList s{QStringLiteral("TR_JAHRESSTAND_NEU"), QStringLiteral("TR_JAHRESSTAND_WEG"),
+                             QStringLiteral("TR_JAHRESSTAND_AENDERUNG"), QStringLiteral("TR_JAHRESSTAND_SCHLUESSEL"),
+                             QStringLiteral("TR_JAHRESSTAND_SPALTEN")};
+  return s;
+}
+
+void merken(SQLite::Database& db, const QString& verein, int jahr, const GemerkterFingerabdruck& f) {
+  SQLite::Statement q(db, "INSERT INTO QELZV_JAHRESSTAND (VEREINSNUMMER, JAHR, ANZAHL, SUMME, PRUEFSUMME) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (VEREINSNUMMER, JAHR) DO UPDATE SET "
+                          "ANZAHL = ?3, SUMME = ?4, PRUEFSUMME = ?5");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  q.bind(3, f.anzahl);
+  q.bind(4, static_cast<int64_t>(f.summeRoh));
+  q.bind(5, f.pruefsumme.constData(), static_cast<int>(f.pruefsumme.size()));
+  q.exec();
 }
 
 }  // namespace
 
 void anlegen(SQLite::Database& db) {
+  funktionenAnmelden(db.getHandle());
   db.exec("CREATE TABLE IF NOT EXISTS QELZV_JAHRESSTAND (VEREINSNUMMER VARCHAR(10) NOT NULL, JAHR INTEGER NOT NULL, "
           "ANZAHL INTEGER, SUMME INTEGER, PRUEFWERT VARCHAR(64), SPALTEN_GEFUELLT INTEGER NOT NULL DEFAULT 0, "
-          "PRIMARY KEY (VEREINSNUMMER, JAHR))");
+          "PRUEFSUMME BLOB, PRIMARY KEY (VEREINSNUMMER, JAHR))");
   bool neu = false;
-  for (const auto& [name, sql] : ausloeser(db)) {
+  {
+    SQLite::Statement q(db, "SELECT 1 FROM pragma_table_info('QELZV_JAHRESSTAND') WHERE name = 'PRUEFSUMME'");
+    if (!q.executeStep()) {
+      db.exec("ALTER TABLE QELZV_JAHRESSTAND ADD PRUEFSUMME BLOB");
+      neu = true;
+    }
+  }
+  // The rows naming a written row by their reversal link, found without reading the year.
+  db.exec("CREATE INDEX IF NOT EXISTS IX_BUCHUNGEN_STORNO ON QELZV_BUCHUNGEN (STORNOSCHLUESSEL) "
+          "WHERE STORNOSCHLUESSEL IS NOT NULL");
+  const auto gewollt = ausloeser(db);
+  for (const auto& [name, sql] : gewollt) {
     SQLite::Statement q(db, "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?");
     q.bind(1, name.toStdString());
     const QString vorhanden = q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
@@ -57,29 +155,28 @@ void anlegen(SQLite::Database& db) {
     db.exec(sql.toStdString());
     neu = true;
   }
+  for (const QString& name : alleAusloeser()) {
+    if (std::any_of(gewollt.begin(), gewollt.end(), [&](const auto& a) { return a.first == name; })) continue;
+    db.exec(("DROP TRIGGER IF EXISTS " + name).toStdString());
+  }
+  // Kept rows from before these triggers (or from without them) may hide changes.
   if (neu) db.exec("DELETE FROM QELZV_JAHRESSTAND");
 }
 
 std::optional<GemerkterFingerabdruck> fingerabdruck(SQLite::Database& db, const QString& verein, int jahr) {
-  SQLite::Statement q(db, "SELECT ANZAHL, SUMME, PRUEFWERT FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ? "
-                          "AND PRUEFWERT IS NOT NULL");
+  SQLite::Statement q(db, "SELECT ANZAHL, SUMME, PRUEFSUMME FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND "
+                          "JAHR = ? AND PRUEFSUMME IS NOT NULL AND typeof(ANZAHL) = 'integer' AND "
+                          "typeof(SUMME) = 'integer'");  // a sum beyond the integers turned into a REAL
   q.bind(1, verein.toStdString());
   q.bind(2, jahr);
   if (!q.executeStep()) return std::nullopt;
+  const SQLite::Column p = q.getColumn(2);
   return GemerkterFingerabdruck{q.getColumn(0).getInt(), q.getColumn(1).getInt64(),
-                                QString::fromStdString(q.getColumn(2).getString())};
+                                QByteArray(static_cast<const char*>(p.getBlob()), p.getBytes())};
 }
 
 void fingerabdruckMerken(SQLite::Database& db, const QString& verein, int jahr, const GemerkterFingerabdruck& f) {
-  SQLite::Statement q(db, "INSERT INTO QELZV_JAHRESSTAND (VEREINSNUMMER, JAHR, ANZAHL, SUMME, PRUEFWERT) "
-                          "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (VEREINSNUMMER, JAHR) DO UPDATE SET "
-                          "ANZAHL = ?3, SUMME = ?4, PRUEFWERT = ?5");
-  q.bind(1, verein.toStdString());
-  q.bind(2, jahr);
-  q.bind(3, f.anzahl);
-  q.bind(4, static_cast<int64_t>(f.summeRoh));
-  q.bind(5, f.pruefwert.toStdString());
-  q.exec();
+  merken(db, verein, jahr, f);
 }
 
 bool spaltenGefuellt(SQLite::Database& db, const QString& verein, int jahr) {
@@ -99,12 +196,12 @@ void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr
 
 Sammelaenderung::Sammelaenderung(SQLite::Database& db, const QString& verein, int jahr)
     : m_db(db), m_verein(verein), m_jahre{jahr} {
-  for (const auto& a : ausloeser(db)) db.exec(("DROP TRIGGER IF EXISTS " + a.first).toStdString());
+  for (const QString& a : alleAusloeser()) db.exec(("DROP TRIGGER IF EXISTS " + a).toStdString());
 }
 
 Sammelaenderung::~Sammelaenderung() {
   try {
-    abschliessen();
+    beenden(false);
   } catch (...) {
     // The caller's transaction fails with it and brings the triggers back on its rollback.
   }
@@ -114,17 +211,23 @@ void Sammelaenderung::auchJahr(int jahr) {
   if (!m_jahre.contains(jahr)) m_jahre << jahr;
 }
 
-void Sammelaenderung::abschliessen() {
+void Sammelaenderung::abschliessen() { beenden(true); }
+
+void Sammelaenderung::beenden(bool berechnen) {
   if (!m_offen) return;
   m_offen = false;
-  SQLite::Statement q(m_db, "DELETE FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ?");
-  for (int jahr : m_jahre) {
-    q.reset();
-    q.bind(1, m_verein.toStdString());
-    q.bind(2, jahr);
-    q.exec();
-  }
   for (const auto& a : ausloeser(m_db)) m_db.exec(a.second.toStdString());
+  // The year is read once here, while its rows are still in the cache.
+  SQLite::Statement weg(m_db, "DELETE FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ?");
+  for (int jahr : m_jahre) {
+    weg.reset();
+    weg.bind(1, m_verein.toStdString());
+    weg.bind(2, jahr);
+    weg.exec();
+    if (!berechnen) continue;
+    const Jahressumme s = jahresstand::berechnen(m_db, m_verein, jahr);
+    merken(m_db, m_verein, jahr, {s.anzahl, s.summeRoh, s.pruefsumme});
+  }
 }
 
 }  // namespace zv::jahresstand

@@ -1,9 +1,11 @@
 #pragma once
-// What is known about a club-year's bookings until one of them changes: the fingerprint of
-// the books and whether the report columns are filled. Triggers on the bookings table drop
-// a year's row on every insert, delete or change of a booking of that year (the running
-// balance columns excepted), so a row that exists is always current, whatever wrote the
-// bookings.
+// What is known about a club-year's bookings: the fingerprint's count, sum and sum of row
+// hashes, and whether the report columns are filled. Triggers on the bookings table carry
+// every insert, delete or change of a booking into its year's row at once (a changed row
+// costs the same in a year of ten rows as in one of a million), and clear the filled mark
+// on any change but of the running balances. So a row that exists is always current,
+// whatever wrote the bookings through a connection of this program.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -21,7 +23,7 @@ void anlegen(SQLite::Database& db);
 struct GemerkterFingerabdruck {
   int anzahl = 0;
   qint64 summeRoh = 0;
-  QString pruefwert;
+  QByteArray pruefsumme;  // the sum of the row hashes (JahresstandZeilen.h)
 };
 
 std::optional<GemerkterFingerabdruck> fingerabdruck(SQLite::Database& db, const QString& verein, int jahr);
@@ -31,9 +33,9 @@ bool spaltenGefuellt(SQLite::Database& db, const QString& verein, int jahr);
 void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr);
 
 // A bulk change of one club-year's bookings inside the caller's transaction: the triggers
-// are set aside while the rows are written, and the year's kept row is dropped once when
-// the change ends (at the latest when this object goes). Rows of other years are written
-// meanwhile only when named with `auchJahr`.
+// are set aside while the rows are written, and the year's kept row is computed anew once
+// when the change ends (at the latest when this object goes: then it is only dropped).
+// Rows of other years are written meanwhile only when named with `auchJahr`.
 class Sammelaenderung {
  public:
   Sammelaenderung(SQLite::Database& db, const QString& verein, int jahr);
@@ -44,6 +46,7 @@ class Sammelaenderung {
   Sammelaenderung& operator=(const Sammelaenderung&) = delete;
 
  private:
+  void beenden(bool berechnen);
   SQLite::Database& m_db;
   QString m_verein;
   QList<int> m_jahre;

@@ -1,5 +1,7 @@
 #include "data/Unit_DataCon.h"
 
+#include "data/JahresstandZeilen.h"
+
 #include "common/Codec1252.h"
 #include "data/Schema.h"
 #include "data/Tabellen.h"
@@ -270,6 +272,7 @@ void TForm_DataCon::verbindungHerstellen() {
   // Only the main thread uses the connection: no lock around every call into SQLite.
   auto db = std::make_unique<SQLite::Database>(StringDatenbank.toStdString(),
                                                SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX, 2000);
+  jahresstand::funktionenAnmelden(db->getHandle());  // the year state's triggers call them
   // One program owns the file: no other process may read or write it while we run.
   db->exec("PRAGMA locking_mode = EXCLUSIVE");
   db->exec("PRAGMA synchronous = FULL");

@@ -1,12 +1,14 @@
 #pragma once
 // The fingerprint of a club-year's books, printed on reports so that a printout can be
 // matched to the books: the number of rows, the sum of their amounts and a short hash over
-// every row in key order. The hash covers what a backup writes of a row, in the backup's
-// value formats, with the reversal link given as a row position instead of a key; the link of
-// a transfer's two halves is left out, as every start and restore links them anew from the
-// rows' own values. So the same books give the same fingerprint on any machine and after a
-// backup and restore.
+// the sum of every row's hash. A row's hash covers what a backup writes of it, in the
+// backup's value formats, with the reversal link given by the content of the row it names
+// instead of a key; the link of a transfer's two halves is left out, as every start and
+// restore links them anew from the rows' own values. So the same books give the same
+// fingerprint on any machine and after a backup and restore, and the triggers keep it
+// current as rows are written (data/Jahresstand.h).
 #include "common/Geld.h"
+#include "data/Zeilen.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,8 +37,10 @@ struct Fingerabdruck {
   bool operator==(const Fingerabdruck&) const = default;
 };
 
-// The canonical text the hash is taken over (UTF-8).
-QByteArray fingerabdruckText(SQLite::Database& db, const QString& verein, int jahr);
+// A row's content as hashed, without its reversal link (UTF-8 "<length>:<text>" fields).
+QByteArray zeilenText(const BuchungZeile& b);
+// The check value's 12 digits from the year's sum of row hashes.
+QString pruefwert(const QString& verein, int jahr, const QByteArray& pruefsumme);
 Fingerabdruck fingerabdruck(SQLite::Database& db, const QString& verein, int jahr);
 Fingerabdruck fingerabdruck(TForm_DataCon& dc);  // the current club-year
 // The message of "Fingerabdruck prüfen": the current club-year's fingerprint and how to use it.
