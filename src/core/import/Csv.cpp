@@ -213,6 +213,16 @@ Leseergebnis csvLesen(const QByteArray& daten, const CsvZuordnung& z, const Fort
     // A customer's end-to-end reference is not the bank's: CSV lines carry no bank reference.
     const QString e2e = spalte(s, z.referenz);
     if (e2e != QLatin1String("NOTPROVIDED")) l.endToEnd = e2e;
+    // The own account column names the statement's bank account; where it changes, the
+    // lines belong to another account's statement.
+    const QString konto = spalte(s, z.konto).remove(QLatin1Char(' ')).toUpper();
+    if (!konto.isEmpty() && konto != a.iban) {
+      if (!a.iban.isEmpty()) {
+        r.auszuege << a;
+        a = Kontoauszug{};
+      }
+      a.iban = konto;
+    }
     a.zeilen << l;
   }
   r.auszuege << a;
@@ -254,7 +264,8 @@ const QList<CsvVorlage>& csvVorlagen() {
        {QStringLiteral("Kundenreferenz (End-to-End)")},
        {QStringLiteral("Buchungstext")},
        {QStringLiteral("Info")},
-       {QStringLiteral("BIC (SWIFT-Code)"), QStringLiteral("BIC")}},
+       {QStringLiteral("BIC (SWIFT-Code)"), QStringLiteral("BIC")},
+       {QStringLiteral("Auftragskonto")}},
       {QStringLiteral("Volksbank/Raiffeisenbank"),
        {QStringLiteral("Buchungstag")},
        {QStringLiteral("Valutadatum"), QStringLiteral("Valuta")},
@@ -265,7 +276,8 @@ const QList<CsvVorlage>& csvVorlagen() {
        {QStringLiteral("Referenz")},
        {QStringLiteral("Buchungstext")},
        {},
-       {QStringLiteral("BIC Zahlungsbeteiligter"), QStringLiteral("BIC")}},
+       {QStringLiteral("BIC Zahlungsbeteiligter"), QStringLiteral("BIC")},
+       {QStringLiteral("IBAN Auftragskonto")}},
   };
   return v;
 }
@@ -292,6 +304,7 @@ std::optional<CsvZuordnung> csvVorlageAnwenden(const CsvVorlage& v, const QByteA
       z.buchungstext = finden(t, v.buchungstext);
       z.info = finden(t, v.info);
       z.bic = finden(t, v.bic);
+      z.konto = finden(t, v.konto);
       z.kopfzeilen = nummern[i];
       return z;
     }
@@ -310,14 +323,15 @@ QString zuordnungText(const CsvZuordnung& z) {
                      kodierungName(z.kodierung), QString::number(z.kopfzeilen), QString::number(z.datum),
                      QString::number(z.valuta), QString::number(z.betrag), QString::number(z.zweck),
                      QString::number(z.name), QString::number(z.iban), QString::number(z.referenz),
-                     QString::number(z.buchungstext), QString::number(z.info), QString::number(z.bic)}
+                     QString::number(z.buchungstext), QString::number(z.info), QString::number(z.bic),
+                     QString::number(z.konto)}
       .join(QLatin1Char('|'));
 }
 
 std::optional<CsvZuordnung> zuordnungAusText(const QString& text) {
   const QStringList f = text.split(QLatin1Char('|'));
-  // 13 fields: stored before the BIC column was known.
-  if ((f.size() != 13 && f.size() != 14) || f[0].size() != 1) return std::nullopt;
+  // 13 fields: stored before the BIC column was known; 14: before the own account column.
+  if (f.size() < 13 || f.size() > 15 || f[0].size() != 1) return std::nullopt;
   CsvZuordnung z;
   z.trenner = f[0].at(0);
   z.dezimalkomma = f[1] == QLatin1String("1");
@@ -325,7 +339,7 @@ std::optional<CsvZuordnung> zuordnungAusText(const QString& text) {
                 : f[2] == QLatin1String("ISO-8859-1") ? Kodierung::Latin1
                                                       : Kodierung::Windows1252;
   int* ziele[] = {&z.kopfzeilen, &z.datum, &z.valuta, &z.betrag, &z.zweck, &z.name,
-                  &z.iban,       &z.referenz, &z.buchungstext, &z.info, &z.bic};
+                  &z.iban,       &z.referenz, &z.buchungstext, &z.info, &z.bic, &z.konto};
   for (int i = 0; i + 3 < f.size(); ++i) {
     bool ok = false;
     *ziele[i] = f[3 + i].toInt(&ok);

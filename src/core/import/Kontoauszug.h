@@ -80,6 +80,7 @@ struct CsvZuordnung {
   int datum = -1, valuta = -1, betrag = -1, zweck = -1, name = -1, iban = -1, referenz = -1, buchungstext = -1;
   int bic = -1;
   int info = -1;  // "Umsatz vorgemerkt" there: the line is not yet booked and is skipped
+  int konto = -1;  // the club's own account ("Auftragskonto"): names the statement's bank account
   bool gueltig() const { return datum >= 0 && betrag >= 0; }
 };
 
@@ -87,6 +88,7 @@ struct CsvZuordnung {
 struct CsvVorlage {
   QString name;
   QStringList datum, valuta, betrag, zweck, partner, iban, referenz, buchungstext, info, bic;
+  QStringList konto;  // the club's own account
 };
 const QList<CsvVorlage>& csvVorlagen();  // savings bank "CSV-CAMT", cooperative bank
 // The mapping of a preset for this file (title line found among the first lines), or
