@@ -484,7 +484,9 @@ class TestImportGui : public QObject {
     QVERIFY2(d.hinweis().contains(QStringLiteral("Die Datei enthält 3 Umsätze (davon 1 vorgemerkt, nicht angezeigt); "
                                                  "angezeigt werden 2 Zeilen")),
              qPrintable(d.hinweis()));
-    QVERIFY(d.hinweis().contains(QStringLiteral("nennt kein Bankkonto")));
+    QVERIFY2(d.hinweis().contains(QStringLiteral("Bankkonto DE45120300001234567890, noch mit keinem Finanzkonto "
+                                                 "verknüpft")),
+             qPrintable(d.hinweis()));
   }
 
   // A day's zip of statements becomes one review.

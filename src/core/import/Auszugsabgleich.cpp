@@ -42,6 +42,9 @@ int kontoVorschlag(TForm_DataCon& dc, const QString& iban, int gewaehlt) {
     if (nr == gewaehlt && passt(nr, name)) return nr;
   for (const auto& [nr, name] : offene)
     if (passt(nr, name)) return nr;
+  // Nothing fits: the current account, so the review names why it does not; never the cash box.
+  for (const auto& [nr, name] : offene)
+    if (nr == gewaehlt && !jahresabschluss::istKasse(name)) return nr;
   return 0;
 }
 

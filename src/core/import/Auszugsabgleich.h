@@ -14,7 +14,8 @@ bool istKassenkonto(TForm_DataCon& dc, int konto);
 QString kasseMeldung(TForm_DataCon& dc, int konto, const QString& iban);
 // The account proposed for a statement of `iban` (empty: the file names none) that is not
 // linked yet: `gewaehlt` when it fits, else the first opened account that does; never a cash
-// box, never an account linked to another IBAN; 0 when none fits.
+// box, never an account linked to another IBAN. When none fits: `gewaehlt` unless it is a
+// cash box (the review then says why it does not fit), else 0.
 int kontoVorschlag(TForm_DataCon& dc, const QString& iban, int gewaehlt);
 
 // Every line of the file, by booking date; lines of one day in the file's order.

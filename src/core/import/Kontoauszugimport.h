@@ -112,7 +112,7 @@ struct Kontozuordnung {
 };
 // A statement whose IBAN is linked goes into that account, whatever account is current.
 // Otherwise the proposal is `gewaehlt` if it fits, else the first opened account that does:
-// never a cash box (by its name), never an account linked to another IBAN; 0 when none fits.
+// never a cash box (by its name), never an account linked to another IBAN (see kontoVorschlag).
 Kontozuordnung kontoZuordnen(TForm_DataCon& dc, const Leseergebnis& gelesen, int gewaehlt);
 // Why the statement cannot be booked into `konto`; empty when it can. A statement that names
 // its bank account never goes into a cash box.

@@ -364,7 +364,8 @@ void TForm_Buchung_Kontoauszug::neuAufbauen() {
   const QList<Importposten> alt = m_model->posten();
   const Importstand stand = importstandLesen(m_dc, m_konto);
   QList<Importposten> posten = importVorbereiten(stand, m_gelesen, naechsterBeleg(m_dc, m_konto));
-  if (m_model->geaendert() && alt.size() == posten.size())
+  const bool uebernehmen = m_model->geaendert() && alt.size() == posten.size();
+  if (uebernehmen)
     for (int i = 0; i < posten.size(); ++i) {
       Importposten& p = posten[i];
       if (alt[i].gegenkonto != 0 && gegenkontoSetzen(stand, p, QString::number(alt[i].gegenkonto), &alt[i].anteile).isEmpty())
@@ -372,7 +373,8 @@ void TForm_Buchung_Kontoauszug::neuAufbauen() {
       p.bemerkung = alt[i].bemerkung;
       if (p.duplikatart == Duplikatart::Keins && p.sperre.isEmpty()) p.markiert = alt[i].markiert;
     }
-  m_model->setzen(stand, posten);
+  // Still the treasurer's work: a second change of account or Escape must not drop it.
+  m_model->setzen(stand, posten, uebernehmen);
   const bool vier = m_dc.BooelanVierBereiche;
   m_grid->setColumnHidden(ImportpostenModel::Z, !vier);
   m_grid->setColumnHidden(ImportpostenModel::V, !vier);
@@ -600,7 +602,7 @@ void TForm_Buchung_Kontoauszug::RegelAusZeile(int zeile, const QString& stichwor
     if (v.gegenkonto == 0) continue;
     gegenkontoSetzen(stand, q, QString::number(v.gegenkonto), &v.anteile);
   }
-  m_model->setzen(stand, posten);
+  m_model->setzen(stand, posten, m_model->geaendert());
   anzeigen();
 }
 
