@@ -591,6 +591,8 @@ class TestImport : public QObject {
     z = kontoZuordnen(dc, csv, 110);
     QVERIFY(z.iban.isEmpty());
     QCOMPARE(z.konto, 110);
+    const Leseergebnis vb = csvLesen(fixture("csv_volksbank.csv"), *csvVorlageErkennen(fixture("csv_volksbank.csv")));
+    QCOMPARE(kontoZuordnen(dc, vb, 110).iban, QStringLiteral("DE45120300001234567890"));
     // Two bank accounts in one file are refused.
     Leseergebnis zwei = giro;
     zwei.auszuege << giro.auszuege[0];

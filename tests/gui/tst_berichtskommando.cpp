@@ -8,6 +8,7 @@
 #include "reports/Berichtsauftrag.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace zv;
@@ -44,6 +45,35 @@ void verein(Umgebung& u, const QString& passwort = {}) {
   vereinsjahr(dc, QString(), 0);  // the command sets the club-year itself
 }
 
+// A year at the edge of the money range: each booking and every running balance is in range,
+// the year's sums are not (income 19.999.999.999,98, expenses -19.999.999.999,98).
+void riesenjahr(Umgebung& u) {
+  TForm_DataCon& dc = u.gestartet();
+  VereinZeile v;
+  v.VEREINSNUMMER = Verein;
+  v.VEREINSNAME = QStringLiteral("Förderverein Grün & Weiß e.V.");
+  v.VERSION = QStringLiteral("x");
+  v.VERSION_RES = keinPasswortMarke(v.VEREINSNAME, v.VEREINSNUMMER);
+  tabellen::einfuegen(dc.db(), v);
+  vereinsjahr(dc, Verein, 2024);
+  for (int nr : {100, 120, 130, 140, 200, 615}) {
+    KontoZeile k = konto(dc, nr, QStringLiteral("Konto %1").arg(nr));
+    k.VEREINSNUMMER = Verein;
+    k.ANZAHL_BEREICHE = QStringLiteral("2");
+    tabellen::einfuegen(dc.db(), k);
+  }
+  const double grenze = 9999999999.99;
+  int beleg = 0;
+  for (const auto& [fin, gegen, betrag] : {std::tuple{100, 200, grenze}, {120, 200, grenze}, {130, 615, -grenze},
+                                          {140, 615, -grenze}}) {
+    BuchungZeile b = buchung(dc, fin, gegen, betrag, {2024, 6, 1}, QStringLiteral("Grenzbetrag"));
+    b.BELEGNUMMER = ++beleg;
+    b.I_BETRAG = b.BETRAG;
+    tabellen::einfuegen(dc.db(), b);
+  }
+  vereinsjahr(dc, QString(), 0);
+}
+
 QStringList aufruf(const QStringList& rest) { return QStringList{QStringLiteral("qel_zv")} + rest; }
 
 
@@ -57,6 +87,16 @@ QStringList vereinstabelle(TForm_DataCon& dc) {
     zeilen << z.join(QLatin1Char('|'));
   }
   return zeilen;
+}
+
+// The text of a PDF as pdftotext reads it; a null string without the tool.
+QString pdfText(const QString& datei) {
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (tool.isEmpty()) return {};
+  QProcess p;
+  p.start(tool, {QStringLiteral("-layout"), datei, QStringLiteral("-")});
+  if (!p.waitForFinished(60000)) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The program itself, as a treasurer starts it in a terminal: no display, no toolkit settings.
@@ -114,6 +154,75 @@ class TestBerichtskommando : public QObject {
                                ausgabe),
              0);
     QVERIFY2(QFileInfo(datei).size() > 0, qPrintable(ausgabe));
+  }
+
+  // Every report of a year whose sums exceed what one amount may hold: the totals print
+  // whole, as PDF and as CSV, never an empty file with success.
+  void summenJenseitsDesBetragsbereichs_data() {
+    QTest::addColumn<QString>("bericht");
+    QTest::addColumn<QString>("format");
+    QStringList berichte = kommandozeilenBerichte();
+    berichte << QStringLiteral("Journal_Finanz_X_Gesamt") << QStringLiteral("jahresabschluss");
+    for (const QString& n : berichte)
+      for (const char* f : {"csv", "pdf"}) {
+        if (n == QLatin1String("jahresabschluss") && f == QLatin1String("csv")) continue;
+        QTest::addRow("%s %s", qPrintable(n), f) << n << QString::fromLatin1(f);
+      }
+  }
+  void summenJenseitsDesBetragsbereichs() {
+    QFETCH(QString, bericht);
+    QFETCH(QString, format);
+    Umgebung u;
+    riesenjahr(u);
+    QTemporaryDir ziel;
+    const QString datei = ziel.filePath("bericht." + format);
+    QStringList argumente{"--bericht", bericht, "--verein", Verein, "--jahr", "2024", "--format", format, "--ausgabe", datei};
+    if (bericht.endsWith(QLatin1String("Einzel"))) argumente << "--konto" << (bericht.contains("_Sach_") ? "200" : "100");
+    if (bericht == QLatin1String("Journal_Finanz_X_Gesamt")) argumente << "--von" << "01.01.2024";
+    QString ausgabe;
+    QCOMPARE(berichtAusfuehren(*u.dc, aufruf(argumente), ausgabe), 0);
+    const QByteArray inhalt = dateiinhalt(datei);
+    if (format == QLatin1String("pdf")) {
+      QVERIFY(inhalt.startsWith("%PDF"));
+      const QString text = pdfText(datei);
+      if (text.isNull()) QSKIP("pdftotext fehlt");
+      QVERIFY2(text.contains(QStringLiteral("Fingerabdruck")), qPrintable(text));
+      if (bericht.startsWith(QLatin1String("Salden_Sach")) || bericht.startsWith(QLatin1String("Abschluss_GuV")) ||
+          bericht == QLatin1String("Hauptbuch"))
+        QVERIFY2(text.contains(QStringLiteral("19.999.999.999,98")), qPrintable(text));
+    } else {
+      QVERIFY2(inhalt.size() > 100, qPrintable(ausgabe));
+      QVERIFY2(inhalt.contains("4 Buchungen, Summe 0,00"), inhalt.constData());
+      if (bericht.startsWith(QLatin1String("Salden_Sach")) || bericht.startsWith(QLatin1String("Abschluss_GuV")))
+        QVERIFY2(inhalt.contains("19999999999,98"), inhalt.constData());
+    }
+  }
+
+  // A report that cannot be made is not written and the call fails.
+  void unmoeglicherBerichtNichtGeschrieben() {
+    Umgebung u;
+    verein(u);
+    QFile vorlage(u.dc->StringBerichtsPfad + QStringLiteral("Kontenplan.fr3"));
+    QVERIFY(vorlage.open(QIODevice::ReadOnly));
+    QByteArray xml = vorlage.readAll();
+    vorlage.close();
+    const qsizetype ende = xml.indexOf("</band>");
+    QVERIFY(ende > 0);
+    xml.insert(ende, "<text x=\"0\" y=\"0\" breite=\"30\" hoehe=\"5\">[999999999999 * 999999999999]</text>");
+    QVERIFY(vorlage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    vorlage.write(xml);
+    vorlage.close();
+    QTemporaryDir ziel;
+    for (const char* format : {"csv", "pdf"}) {
+      const QString datei = ziel.filePath(QStringLiteral("b.") + QLatin1String(format));
+      QString ausgabe;
+      QCOMPARE(berichtAusfuehren(*u.dc, aufruf({"--bericht", "Kontenplan", "--verein", Verein, "--jahr", "2024", "--format",
+                                                QString::fromLatin1(format), "--ausgabe", datei}),
+                                 ausgabe),
+               2);
+      QVERIFY2(ausgabe.contains(QStringLiteral("zu groß")), qPrintable(ausgabe));
+      QVERIFY(!QFileInfo::exists(datei));
+    }
   }
 
   void jedesFormat_data() {

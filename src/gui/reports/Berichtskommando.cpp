@@ -225,7 +225,8 @@ int aufrufAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) 
   }
   std::unique_ptr<berichte::SqlQuelle> buchungen;
   if (!a.buchungen.leer()) buchungen = berichte::oeffnen(dc.db(), a.buchungen);
-  const auto l = berichtVorbereiten(dc, a.vorlage, buchungen.get());
+  const auto l = berichtVorbereiten(dc, a.vorlage, buchungen.get(), &ausgabe);
+  if (!l) return kommandozeile::Fehler;  // nothing written
   const QString titel = QFileInfo(a.vorlage).completeBaseName();
   // Page images get names of their own, known only now.
   ausgabe = kommandozeile::vorhandeneDatei(bericht::zieldateien(*l, aufruf.format, aufruf.datei), aufruf.ueberschreiben);
