@@ -69,11 +69,13 @@ class TestImportPruefung : public QObject {
   // account; lines of another own account are another statement.
   void csvEigenesKonto_data() {
     QTest::addColumn<QString>("datei");
-    QTest::newRow("Sparkasse") << "csv_sparkasse.csv";
-    QTest::newRow("Volksbank") << "csv_volksbank.csv";
+    QTest::addColumn<bool>("spalte");  // the account in a column; else in the lines above the titles
+    QTest::newRow("Sparkasse") << "csv_sparkasse.csv" << true;
+    QTest::newRow("Volksbank") << "csv_volksbank.csv" << false;
   }
   void csvEigenesKonto() {
     QFETCH(QString, datei);
+    QFETCH(bool, spalte);
     test::Umgebung u;
     vereinsjahrMitKonten(u);
     TForm_DataCon& dc = *u.dc;
@@ -88,7 +90,8 @@ class TestImportPruefung : public QObject {
     QVERIFY(z.verknuepft);
     // The mapping keeps the column when stored; one stored before it still reads.
     const CsvZuordnung m = *csvVorlageErkennen(fixture(datei));
-    QVERIFY(m.konto >= 0);
+    QCOMPARE(m.konto >= 0, spalte);
+    if (!spalte) return;
     QCOMPARE(zuordnungAusText(zuordnungText(m))->konto, m.konto);
     QCOMPARE(zuordnungAusText(zuordnungText(m).section(QLatin1Char('|'), 0, 13))->konto, -1);
   }

@@ -7,6 +7,7 @@
 #include "gui/belege/Belegablage.h"
 #include "gui/common/GemalterKopf.h"
 #include "gui/import/ImportpostenModel.h"
+#include "import/Auszugsabgleich.h"
 #include "import/Bankkonten.h"
 
 #include <QCheckBox>
@@ -409,7 +410,11 @@ QString TForm_Buchung_Kontoauszug::stichwortFragen(const QString& vorschlag) {
 }
 
 bool TForm_Buchung_Kontoauszug::nurAuszuegeDesKontos(Leseergebnis& gelesen) {
-  Kontenauswahl auswahl = kontenDerDatei(m_dc, gelesen, m_dc.IntegerAktFinKto);
+  // A bank account is never paired with the cash box: with the cash box current, the bank
+  // account's financial account proposed for the statement is asked about.
+  int konto = kontoVorschlag(m_dc, QString(), m_dc.IntegerAktFinKto);
+  if (konto == 0) konto = m_dc.IntegerAktFinKto;
+  Kontenauswahl auswahl = kontenDerDatei(m_dc, gelesen, konto);
   if (!auswahl.fehler.isEmpty()) {
     m_dc.meldungen().info(auswahl.fehler);
     return false;
@@ -419,7 +424,7 @@ bool TForm_Buchung_Kontoauszug::nurAuszuegeDesKontos(Leseergebnis& gelesen) {
     auswahl.bankkonto = QInputDialog::getItem(
         this, QStringLiteral("QEL Belvoro"),
         QStringLiteral("Die Datei enthält Auszüge mehrerer Bankkonten.\nWelches Bankkonto gehört zum Finanzkonto %1?")
-            .arg(m_dc.IntegerAktFinKto),
+            .arg(konto),
         auswahl.zurWahl, 0, false, &ok);
     if (!ok) return false;
   }
