@@ -1,6 +1,7 @@
 #pragma once
 // The import tests' club and statements: a club-year with a cash box and a giro account,
 // statement lines and small CAMT files written for the test.
+#include "Auszugsdateien.h"
 #include "TestUmgebung.h"
 #include "accounts/Eroeffnung.h"
 #include "clubs/Wirtschaftsjahr.h"
@@ -13,12 +14,8 @@
 namespace zv::test::importdaten {
 using namespace zv::import;
 
-inline QByteArray fixture(const QString& name) {
-  QFile f(QStringLiteral(ZV_FIXTURES "/import/") + name);
-  if (!f.open(QIODevice::ReadOnly)) qFatal("fixture missing");
-  return f.readAll();
-}
-inline Geld euro(qint64 cent) { return Geld::ausRoh(cent * 100); }
+inline QByteArray fixture(const QString& name) { return auszugsdatei(name); }
+using zv::test::euro;
 
 // Club 7, year 2024, four spheres: 100 Kasse and 110 Girokonto (1.000,00) opened, 120 not,
 // 200 Beiträge (I), 210 Spenden (I), 289 Sportkurse (Z), 500 Sportgeräte (W), 600 Bankgebühren (A),

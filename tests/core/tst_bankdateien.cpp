@@ -1,5 +1,6 @@
 // Statement files as the banks write them: MT940 quirks, the CSV layouts of the banks clubs
 // use and PayPal, foreign currencies refused.
+#include "Auszugsdateien.h"
 #include "import/Kontoauszug.h"
 
 #include <QFile>
@@ -9,12 +10,8 @@ using namespace zv;
 using namespace zv::import;
 
 namespace {
-QByteArray fixture(const QString& name) {
-  QFile f(QStringLiteral(ZV_FIXTURES "/import/") + name);
-  if (!f.open(QIODevice::ReadOnly)) qFatal("fixture missing");
-  return f.readAll();
-}
-Geld euro(qint64 cent) { return Geld::ausRoh(cent * 100); }
+QByteArray fixture(const QString& name) { return test::auszugsdatei(name); }
+using test::euro;
 
 QByteArray mt940(const char* saldo, const char* zeilen = "") {
   return QByteArray(":20:STARTUMS\r\n:25:70050000/0012345678\r\n:28C:1/1\r\n:60F:") + saldo + "\r\n" + zeilen +

@@ -114,7 +114,7 @@ class TestBankdateienGui : public QObject {
     QCOMPARE(p.posten[0].zeile.betrag, Geld::ausRoh(250000));
     QCOMPARE(p.andereKonten, QStringList{QStringLiteral("DE29100100100987654321")});
     const QString csv = pruefungAlsCsv(p, true);
-    QVERIFY(csv.contains(QStringLiteral("Hinweis;Die Datei enthält auch Auszüge des Bankkontos DE29100100100987654321.")));
+    QVERIFY(csv.contains(QStringLiteral("Hinweis;\"Die Datei enthält auch Auszüge des Bankkontos DE29100100100987654321.")));
     QVERIFY(!csv.contains(QStringLiteral("0,85")));
 
     p = auszugOhneBuchen(dc, daten, QStringLiteral("a.sta"), 120);

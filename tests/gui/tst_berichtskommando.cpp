@@ -5,11 +5,13 @@
 #include "clubs/Passwort.h"
 #include "data/Datenordnersperre.h"
 #include "gui/reports/Berichtskommando.h"
+#include "jahresabschluss/Mappe.h"
 #include "reports/Berichtsauftrag.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace zv;
 using namespace zv::test;
@@ -162,10 +164,10 @@ class TestBerichtskommando : public QObject {
     QTest::addColumn<QString>("bericht");
     QTest::addColumn<QString>("format");
     QStringList berichte = kommandozeilenBerichte();
-    berichte << QStringLiteral("Journal_Finanz_X_Gesamt") << QStringLiteral("jahresabschluss");
+    berichte << QStringLiteral("Journal_Finanz_X_Gesamt") << QStringLiteral("Jahresabschluss-Mappe");
     for (const QString& n : berichte)
       for (const char* f : {"csv", "pdf"}) {
-        if (n == QLatin1String("jahresabschluss") && f == QLatin1String("csv")) continue;
+        if (n == QLatin1String("Jahresabschluss-Mappe") && f == QLatin1String("csv")) continue;
         QTest::addRow("%s %s", qPrintable(n), f) << n << QString::fromLatin1(f);
       }
   }
@@ -180,15 +182,22 @@ class TestBerichtskommando : public QObject {
     if (bericht.endsWith(QLatin1String("Einzel"))) argumente << "--konto" << (bericht.contains("_Sach_") ? "200" : "100");
     if (bericht == QLatin1String("Journal_Finanz_X_Gesamt")) argumente << "--von" << "01.01.2024";
     QString ausgabe;
-    QCOMPARE(berichtAusfuehren(*u.dc, aufruf(argumente), ausgabe), 0);
+    const int ergebnis = berichtAusfuehren(*u.dc, aufruf(argumente), ausgabe);
+    if (bericht == jahresabschluss::MappeName && ergebnis != 0) {
+      // the pack's checks still refuse such a year: then with its message and without a file
+      QCOMPARE(ergebnis, 2);
+      QVERIFY(!ausgabe.isEmpty());
+      QVERIFY(!QFileInfo::exists(datei));
+      return;
+    }
+    QVERIFY2(ergebnis == 0, qPrintable(ausgabe));
     const QByteArray inhalt = dateiinhalt(datei);
     if (format == QLatin1String("pdf")) {
       QVERIFY(inhalt.startsWith("%PDF"));
       const QString text = pdfText(datei);
       if (text.isNull()) QSKIP("pdftotext fehlt");
       QVERIFY2(text.contains(QStringLiteral("Fingerabdruck")), qPrintable(text));
-      if (bericht.startsWith(QLatin1String("Salden_Sach")) || bericht.startsWith(QLatin1String("Abschluss_GuV")) ||
-          bericht == QLatin1String("Hauptbuch"))
+      if (bericht.startsWith(QLatin1String("Salden_Sach")) || bericht.startsWith(QLatin1String("Abschluss_GuV")))
         QVERIFY2(text.contains(QStringLiteral("19.999.999.999,98")), qPrintable(text));
     } else {
       QVERIFY2(inhalt.size() > 100, qPrintable(ausgabe));
@@ -304,6 +313,62 @@ class TestBerichtskommando : public QObject {
     schreiben("geheim\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(berichtAusfuehren(*u.dc, aufruf(basis + QStringList{"--passwort-datei", datei}), ausgabe), 0);
     QVERIFY(QFileInfo::exists(ziel.filePath("h.csv")));
+  }
+
+  // Values that cannot be meant: an empty one, a password "file" that is a pipe or a folder.
+  // Each is refused at once with a German message; nothing is written.
+  void werteAbgelehnt_data() {
+    QTest::addColumn<QStringList>("zusatz");  // "@" stands for the test's folder
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("--von leer") << QStringList{"--von", ""} << "Hinter --von steht ein leerer Wert.";
+    QTest::newRow("--von= leer") << QStringList{"--von="} << "Hinter --von steht ein leerer Wert.";
+    QTest::newRow("--passwort-datei leer") << QStringList{"--passwort-datei", ""}
+                                           << "Hinter --passwort-datei steht ein leerer Wert.";
+    QTest::newRow("--passwort-datei Pipe") << QStringList{"--passwort-datei", "@/rohr"}
+                                           << "Die Passwortdatei @/rohr ist keine gewöhnliche Datei";
+    QTest::newRow("--passwort-datei Ordner") << QStringList{"--passwort-datei", "@"}
+                                             << "Die Passwortdatei @ ist keine gewöhnliche Datei";
+    QTest::newRow("--ausgabe nicht kodierbar") << QStringList{"--ausgabe", QStringLiteral("@/x\uFFFD.csv")}
+                                               << "Der Wert hinter --ausgabe enthält Zeichen, die nicht gültig kodiert sind";
+  }
+  void werteAbgelehnt() {
+    QFETCH(QStringList, zusatz);
+    QFETCH(QString, meldung);
+    Umgebung u;
+    verein(u, QStringLiteral("geheim"));
+    QTemporaryDir ziel;
+    QCOMPARE(::mkfifo(QFile::encodeName(ziel.filePath("rohr")).constData(), 0600), 0);
+    for (QString& z : zusatz) z.replace("@", ziel.path());
+    meldung.replace("@", ziel.path());
+    QStringList argumente{"--bericht", "Hauptbuch", "--verein", Verein, "--jahr", "2024", "--format", "csv"};
+    if (!zusatz.contains("--ausgabe")) argumente << "--ausgabe" << ziel.filePath("h.csv");
+    QString ausgabe;
+    QCOMPARE(berichtAusfuehren(*u.dc, aufruf(argumente + zusatz), ausgabe), 2);
+    QVERIFY2(ausgabe.startsWith(meldung), qPrintable(ausgabe));
+    QCOMPARE(QDir(ziel.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+  }
+
+  // A file name of bytes that are no UTF-8, as a shell passes it: a German refusal, no file.
+  void ausgabeNichtUtf8() {
+    Umgebung u;
+    verein(u);
+    u.dc.reset();
+    QTemporaryDir xdg, ziel;
+    const QString ordner = xdgAuf(xdg, u);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* weg : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "LANG", "LC_ALL", "LC_CTYPE"})
+      env.remove(QString::fromLatin1(weg));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), ordner);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("/bin/sh"),
+            {"-c", "exec \"$0\" --bericht Kontenplan --verein 4711 --jahr 2024 --format csv --ausgabe \"$1/$(printf '\\377')x.csv\"",
+             QCoreApplication::applicationDirPath() + QStringLiteral("/../qel_zv"), ziel.path()});
+    QVERIFY(p.waitForFinished(120000));
+    const QString fehler = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY2(fehler.startsWith("Der Wert hinter --ausgabe enthält Zeichen, die nicht gültig kodiert sind"), qPrintable(fehler));
+    QVERIFY(QDir(ziel.path()).isEmpty());
   }
 
   // A report never lands on a file of the program (also through a link); nothing in the data

@@ -271,7 +271,8 @@ class TestVorlagen : public QObject {
         if (p.band == bericht::BandArt::Gruppenkopf && (p.flags & bericht::FlagWiederholung) && p.art == bericht::PrimArt::Text) {
           const QString t = s.text(p).toString();
           if (t == QStringLiteral("Übertrag") || t == QStringLiteral("Anfangsbestand")) wort = t;
-          if (p.roh.art == berichte::Wert::Art::Geld) {
+          // the balance stands rightmost, after the carried column sums
+          if (p.roh.art == berichte::Wert::Art::Geld && p.x > x) {
             betrag = t;
             x = p.x;
           }

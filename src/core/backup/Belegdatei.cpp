@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 #include <QtEndian>
 
@@ -49,8 +48,7 @@ QJsonValue wertAus(const SQLite::Column& c) {
 
 // A receipts file of an earlier backup no longer belongs to the file at its side.
 void veraltetEntfernen(TForm_DataCon& dc, const QString& pfad) {
-  const QFileInfo alt(pfad);
-  if (alt.isFile() && !alt.isSymLink() && schreibschutz(dc).abgelehnt(pfad).isEmpty()) QFile::remove(pfad);
+  veralteteDateiEntfernen(pfad, schreibschutz(dc));
 }
 
 bool istHash(const QString& h) {
@@ -150,20 +148,15 @@ QString schreiben(TForm_DataCon& dc, const QString& sicherung) {
   kopf.append(8, '\0');
   qToBigEndian(quint64(index.size()), kopf.data() + 44);
 
-  QSaveFile aus(ziel);  // the receipts file of an earlier backup stays until this one is complete
-  qint64 geschrieben = 0;
-  auto schreibe = [&](const QByteArray& b) {
-    geschrieben += b.size();
-    return aus.write(b) == b.size();
-  };
+  Zieldatei aus(ziel, schreibschutz(dc));  // the receipts file of an earlier backup stays until this one is complete
+  auto schreibe = [&](const QByteArray& b) { return aus.schreiben(b); };
   auto fehlschlag = [&]() {
-    const QString grund = schreibfehlerGrund(aus, geschrieben);
-    aus.cancelWriting();
+    const QString f = aus.fehler().isEmpty() ? schreibfehlerMeldung(ziel, QStringLiteral("Die Belege konnten nicht gelesen werden"))
+                                             : aus.fehler();
     veraltetEntfernen(dc, ziel);
-    return schreibfehlerMeldung(ziel, grund);
+    return f;
   };
-  if (QFileInfo(ziel).isDir()) return schreibfehlerMeldung(ziel, QStringLiteral("An dieser Stelle liegt ein Ordner"));
-  if (!aus.open(QIODevice::WriteOnly) || !schreibe(kopf) || !schreibe(index)) return fehlschlag();
+  if (!aus.oeffnen() || !schreibe(kopf) || !schreibe(index)) return fehlschlag();
   SQLite::Statement q(db, "SELECT INHALT FROM QELZV_BELEG_INHALTE WHERE HASH = ?");
   for (const QString& hash : reihenfolge) {
     q.reset();
@@ -172,7 +165,7 @@ QString schreiben(TForm_DataCon& dc, const QString& sicherung) {
     const SQLite::Column c = q.getColumn(0);
     if (!schreibe(QByteArray::fromRawData(static_cast<const char*>(c.getBlob()), c.getBytes()))) return fehlschlag();
   }
-  if (!aus.flush() || aus.error() != QFileDevice::NoError || !aus.commit()) return fehlschlag();
+  if (!aus.uebernehmen()) return fehlschlag();
   lesend.commit();
   return {};
 }

@@ -24,7 +24,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
@@ -328,12 +327,12 @@ bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen, bool 
   qint64 groesse = -1;
   {
     QFile quelle(arbeit);
-    QSaveFile aus(ziel);  // the old file at the target stays until the copy is complete
-    if (quelle.open(QIODevice::ReadOnly) && aus.open(QIODevice::WriteOnly)) {
+    // the old file at the target stays until the copy is complete
+    if (quelle.open(QIODevice::ReadOnly)) {
       const QByteArray daten = quelle.readAll();
       groesse = daten.size();
       sicherung = daten.startsWith(toCp1252(Kopfzeile) + "\r\n");
-      ok = schreibenUndUebernehmen(aus, daten);
+      ok = dateiErsetzen(ziel, daten, nullptr, schreibschutz(dc));
     }
   }
   QFile::remove(arbeit);

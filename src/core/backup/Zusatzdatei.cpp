@@ -16,7 +16,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QSet>
 
 namespace zv::zusatzdatei {
 
@@ -206,17 +206,14 @@ bool kopieren(TForm_DataCon& dc, const QString& ziel) {
   QFile f(quelle);
   if (!f.exists()) {
     // Nothing to carry: a companion of an earlier backup under this name would no longer fit it.
-    const QFileInfo alt(nach);
-    if (alt.isFile() && !alt.isSymLink() && schreibschutz(dc).abgelehnt(nach).isEmpty()) QFile::remove(nach);
+    veralteteDateiEntfernen(nach, schreibschutz(dc));
     return true;
   }
   if (!f.open(QIODevice::ReadOnly)) return false;
   const QByteArray inhalt = f.readAll();
   f.close();
   QFile::remove(quelle);
-  if (!schreibschutz(dc).abgelehnt(nach).isEmpty()) return false;
-  QSaveFile aus(nach);
-  return aus.open(QIODevice::WriteOnly) && schreibenUndUebernehmen(aus, inhalt);
+  return dateiErsetzen(nach, inhalt, nullptr, schreibschutz(dc));
 }
 
 // --- reading

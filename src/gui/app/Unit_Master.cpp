@@ -279,9 +279,10 @@ void TForm_Master::FormShow() {
   zv::TForm_DataCon& dc = *m_dc;
 
   if (ZweiteInstanzLaeuft()) {
-    dc.meldungen().info(QStringLiteral(
-        "Das Progranmm läuft bereits auf Ihrem Rechner. Dieser Programmaufruf wird daher "
-        "beendet."));
+    dc.meldungen().info(dc.zweiteInstanz && !dc.verbindungsFehler.isEmpty() ? dc.verbindungsFehler
+                                                   : QStringLiteral(
+                                                         "Das Progranmm läuft bereits auf Ihrem Rechner. Dieser "
+                                                         "Programmaufruf wird daher beendet."));
     dc.BooleanFestschreibenProgrammEnde = false;
     close();
     return;

@@ -165,7 +165,7 @@ void Buchungsbefehle::BuchungSpeichernInEingabe() {
 void Buchungsbefehle::SpeedButtonBuchungAbbrechenClick() {
   zv::TForm_DataCon& dc = m_fenster.daten();
   // A booking or a change typed but not saved is not dropped without asking.
-  const bool aendern = dc.StringVerarbeitungsStatus == QLatin1String("ändern");
+  const bool aendern = dc.StringVerarbeitungsStatus == QStringLiteral("ändern");
   if (m_frame->buchungBegonnen() &&
       !dc.meldungen().frage(aendern ? QStringLiteral("Die begonnene Änderung verwerfen?")
                                     : QStringLiteral("Die begonnene Buchung verwerfen?")))

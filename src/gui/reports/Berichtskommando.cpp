@@ -143,7 +143,8 @@ std::optional<Aufruf> aufrufLesen(const QStringList& argumente, QString& ausgabe
       return std::nullopt;
     }
   }
-  if (const QString datei = p->wert(QStringLiteral("passwort-datei")); !datei.isEmpty()) {
+  if (p->gesetzt(QStringLiteral("passwort-datei"))) {
+    const QString datei = p->wert(QStringLiteral("passwort-datei"));
     w.passwort = kommandozeile::passwortLesen(datei, ausgabe);
     if (!w.passwort) return std::nullopt;
   }
