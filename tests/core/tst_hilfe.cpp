@@ -172,6 +172,12 @@ class TestHilfe : public QObject {
     dateiAnlegen(html, "<html></html>");
     QVERIFY(hilfe::kapitelOeffnen(dc, QStringLiteral("buchungen")));
     QCOMPARE(u.shell.aufrufe, QStringList{QUrl::fromLocalFile(html).toString() + QStringLiteral("#buchungen")});
+    // Nothing shows it: the message says where the manual is.
+    u.shell.ergebnis = false;
+    u.meldungen.texte.clear();
+    QVERIFY(!hilfe::kapitelOeffnen(dc, QStringLiteral("buchungen")));
+    QCOMPARE(u.meldungen.texte, QStringList{hilfe::handbuchNichtGeoeffnetMeldung(html)});
+    QVERIFY(u.meldungen.texte.first().contains(QDir::toNativeSeparators(html)));
   }
 
   // Every window and tab leads to a chapter that the manual really has.

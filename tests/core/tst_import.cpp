@@ -1,98 +1,11 @@
-#include "Auszugsdateien.h"
-#include "TestUmgebung.h"
-#include "accounts/Eroeffnung.h"
-#include "clubs/Wirtschaftsjahr.h"
-#include "import/Kontoauszug.h"
-#include "import/Kontoauszugimport.h"
-
-#include <QFile>
-#include <QtTest>
+#include "ImportTestdaten.h"
 
 Q_DECLARE_METATYPE(zv::Anteile)
 
 using namespace zv;
 using namespace zv::import;
 
-namespace {
-QByteArray fixture(const QString& name) { return test::auszugsdatei(name); }
-using test::euro;
-
-// Club 7, year 2024, four spheres: 100 Kasse and 110 Girokonto (1.000,00) opened, 120 not,
-// 200 Beiträge (I), 210 Spenden (I), 289 Sportkurse (Z), 500 Sportgeräte (W), 600 Bankgebühren (A),
-// 999; booking on 110.
-void vereinsjahrMitKonten(test::Umgebung& u) {
-  TForm_DataCon& dc = u.gestartet();
-  test::vereinsjahr(dc, "7", 2024);
-  dc.StringBenutzerName = "Kassierer";
-  dc.StringWirtschaftsJahrMonat = "Januar";
-  dc.BooelanVierBereiche = true;
-  for (auto [n, name, kurz] : {std::tuple{100, "Kasse", "F"}, {110, "Girokonto", "F"}, {120, "Sparbuch", "F"},
-                               {200, "Beiträge", "I"}, {210, "Spenden", "I"}, {289, "Sportkurse", "Z"},
-                               {500, "Sportgeräte", "W"},
-                               {600, "Bankgebühren", "A"}, {999, "Kontoeröffnung", "S"}}) {
-    KontoZeile k = test::konto(dc, n, name, kurz);
-    if (n < 200) k.STATUS = "nicht eröffnet";
-    tabellen::einfuegen(dc.db(), k);
-  }
-  JahresAnfang_JahresEnde_Setzen(dc);
-  Kontoeroeffnung(dc, 100, "Kasse", 0);
-  Kontoeroeffnung(dc, 110, "Girokonto", 1000);
-  dc.IntegerAktFinKto = 110;
-  dc.StringAktFinKtoBez = "Girokonto";
-  dc.StringAktSort = "SCHLUESSEL";
-  dc.StringVerarbeitungsStatus = "neu";
-}
-
-Auszugszeile zeile(const QString& datum, qint64 cent, const QString& name, const QString& iban, const QString& zweck,
-                   const QString& referenz = {}) {
-  Auszugszeile z;
-  z.buchungstag = QDate::fromString(datum, Qt::ISODate);
-  z.betrag = euro(cent);
-  z.name = name;
-  z.iban = iban;
-  z.zweck = zweck;
-  z.referenz = referenz;
-  return z;
-}
-
-Leseergebnis ergebnis(const QList<Auszugszeile>& zeilen) {
-  Leseergebnis r;
-  Kontoauszug a;
-  a.zeilen = zeilen;
-  r.auszuege << a;
-  return r;
-}
-
-
-// A CAMT.053 statement of account DE45120300001234567890 with the given entries and balances.
-QByteArray camt(const QString& eintraege, const QString& anfang = QStringLiteral("1000.00"),
-                const QString& ende = QStringLiteral("1000.00")) {
-  return QStringLiteral(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.08\"><BkToCstmrStmt><Stmt>"
-             "<Id>S1</Id><Acct><Id><IBAN>DE45120300001234567890</IBAN></Id></Acct>\n"
-             "<Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">%1</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
-             "<Dt><Dt>2024-02-01</Dt></Dt></Bal>\n"
-             "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">%2</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
-             "<Dt><Dt>2024-02-29</Dt></Dt></Bal>\n%3\n</Stmt></BkToCstmrStmt></Document>\n")
-      .arg(anfang, ende, eintraege)
-      .toUtf8();
-}
-QString ntry(const QString& betrag, const QString& kennung, const QString& ref, const QString& details = {},
-             const QString& storno = {}) {
-  return QStringLiteral("<Ntry><Amt Ccy=\"EUR\">%1</Amt><CdtDbtInd>%2</CdtDbtInd>%5<Sts><Cd>BOOK</Cd></Sts>"
-                        "<BookgDt><Dt>2024-02-01</Dt></BookgDt><AcctSvcrRef>%3</AcctSvcrRef>%4</Ntry>\n")
-      .arg(betrag, kennung, ref, details, storno.isEmpty() ? QString() : QStringLiteral("<RvslInd>%1</RvslInd>").arg(storno));
-}
-
-// Fills every row's counter account as a user would.
-void alleAuf(const Importstand& s, QList<Importposten>& posten, const QString& konto) {
-  for (Importposten& p : posten)
-    if (p.gegenkonto == 0) {
-      QCOMPARE(gegenkontoSetzen(s, p, konto), QString());
-    }
-}
-}  // namespace
+using namespace zv::test::importdaten;
 
 class TestImport : public QObject {
   Q_OBJECT
@@ -657,8 +570,8 @@ class TestImport : public QObject {
     TForm_DataCon& dc = *u.dc;
     const Leseergebnis giro = camtLesen(fixture("camt053_v02.xml"));
     dc.IntegerAktFinKto = 100;
-    Kontozuordnung z = kontoZuordnen(dc, giro, 100);
-    QCOMPARE(z.konto, 100);
+    Kontozuordnung z = kontoZuordnen(dc, giro, 110);
+    QCOMPARE(z.konto, 110);
     QVERIFY(!z.verknuepft);
     QCOMPARE(z.iban, QStringLiteral("DE45120300001234567890"));
     kontoIbanSpeichern(dc, 110, z.iban);
@@ -667,15 +580,14 @@ class TestImport : public QObject {
     QVERIFY(z.verknuepft);
     QVERIFY(zielkontoPruefen(dc, z, 110).isEmpty());
     QVERIFY(zielkontoPruefen(dc, z, 100).contains(QStringLiteral("Finanzkonto 110")));
-    // The cash box linked to another bank account refuses this statement.
-    kontoIbanSpeichern(dc, 110, QString());
-    kontoIbanSpeichern(dc, 100, QStringLiteral("DE79500105175555000011"));
-    z = kontoZuordnen(dc, giro, 100);
+    // An account linked to another bank account refuses this statement.
+    kontoIbanSpeichern(dc, 110, QStringLiteral("DE79500105175555000011"));
+    z = kontoZuordnen(dc, giro, 110);
     QVERIFY(!z.verknuepft);
-    QVERIFY(zielkontoPruefen(dc, z, 100).contains(QStringLiteral("DE79500105175555000011")));
-    // A CSV that names no account goes where the treasurer says; one whose lines before the
-    // header name it goes by that.
-    const Leseergebnis csv = csvLesen(fixture("csv_sparkasse.csv"), *csvVorlageErkennen(fixture("csv_sparkasse.csv")));
+    QVERIFY(zielkontoPruefen(dc, z, 110).contains(QStringLiteral("DE79500105175555000011")));
+    kontoIbanSpeichern(dc, 110, QString());
+    // A file that names no account goes where the treasurer says.
+    const Leseergebnis csv = ergebnis({zeile("2024-02-01", 500, "Max", "", "Beitrag")});
     z = kontoZuordnen(dc, csv, 110);
     QVERIFY(z.iban.isEmpty());
     QCOMPARE(z.konto, 110);

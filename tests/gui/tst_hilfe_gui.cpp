@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QShortcut>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace zv;
@@ -198,10 +199,46 @@ class TestHilfeGui : public QObject {
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &faenger, "oeffnen");
     const QString adresse = QStringLiteral("file:///tmp/Hilfe/QELZVHandbuch.html#buchungen");
     GuiShell shell;
-    QVERIFY(shell.oeffnen(adresse));
+    QTemporaryDir leer;  // no "xdg-open" on the path: the desktop services take the address
+    const QByteArray pfad = qgetenv("PATH");
+    qputenv("PATH", leer.path().toLocal8Bit());
+    const bool geoeffnet = shell.oeffnen(adresse);
+    qputenv("PATH", pfad);
+    QVERIFY(geoeffnet);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(faenger.urls, QList<QUrl>{QUrl(adresse)});
     QCOMPARE(faenger.urls.value(0).fragment(), QStringLiteral("buchungen"));
+  }
+
+  // "xdg-open" says by its exit code whether anything shows the address ("no method
+  // available" when no viewer or browser is installed); the address keeps its chapter.
+  void xdgOpen_data() {
+    QTest::addColumn<int>("rueckgabe");
+    QTest::addColumn<bool>("geoeffnet");
+    QTest::newRow("ohne Browser") << 3 << false;
+    QTest::newRow("mit Browser") << 0 << true;
+  }
+  void xdgOpen() {
+    QFETCH(int, rueckgabe);
+    QFETCH(bool, geoeffnet);
+    QTemporaryDir bin;
+    QFile skript(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(skript.open(QIODevice::WriteOnly));
+    skript.write(QStringLiteral("#!/bin/sh\necho \"$1\" > \"${0%/*}/adresse\"\n"
+                                "echo 'xdg-open: no method available' >&2\nexit %1\n")
+                     .arg(rueckgabe)
+                     .toUtf8());
+    skript.close();
+    skript.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString adresse = QStringLiteral("file:///tmp/Hilfe/QELZVHandbuch.html#buchungen");
+    const QByteArray pfad = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const bool ergebnis = GuiShell().oeffnen(adresse);
+    qputenv("PATH", pfad);
+    QCOMPARE(ergebnis, geoeffnet);
+    QFile aufruf(bin.filePath(QStringLiteral("adresse")));
+    QVERIFY(aufruf.open(QIODevice::ReadOnly));
+    QCOMPARE(aufruf.readAll().trimmed(), adresse.toUtf8());
   }
 
   // The club selection's help button shows the same dialog modally and comes back to

@@ -71,6 +71,13 @@ struct Bank : Programm<> {
   }
 };
 
+// A one-page statement as PDF.
+void auszugPdf(const QString& pfad, const QString& text) {
+  QPdfWriter w(pfad);
+  QPainter p(&w);
+  p.drawText(200, 400, text);
+}
+
 // Every row to the first nominal account, 100 % ideell.
 template <class D>
 void alleAufBeitraege(Bank& b, D& d) {
@@ -186,11 +193,7 @@ class TestImportGui : public QObject {
     QVERIFY(b.meldungen().texte.last().startsWith(QStringLiteral("Die Datei \"Kaputt.pdf\"")));
     QCOMPARE(text->text(), QStringLiteral("Kein Beleg gewählt"));
     const QString pdf = ordner.filePath(QStringLiteral("Auszug.pdf"));
-    {
-      QPdfWriter w(pdf);
-      QPainter p(&w);
-      p.drawText(200, 400, QStringLiteral("Kontoauszug 3/2024"));
-    }
+    auszugPdf(pdf, QStringLiteral("Kontoauszug 3/2024"));
     b.dateien.antworten << pdf;
     d.findChild<QPushButton*>(QStringLiteral("ButtonAuszugsbeleg"))->click();
     QCOMPARE(text->text(), QStringLiteral("Beleg zu jeder gebuchten Zeile: Auszug.pdf"));
@@ -205,26 +208,31 @@ class TestImportGui : public QObject {
     QCOMPARE(b.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_BELEG_INHALTE")), 1);
   }
 
-  // With the cash box current, a giro statement answered "Nein" to the link is not booked
-  // into the cash box; chosen for the bank account and linked, it is booked there.
+  // With the cash box current, a giro statement is proposed for the bank account; chosen for
+  // the cash box it is refused without offering a link; linked, it goes into the bank account
+  // whatever account is current.
   void kasseMitGiroauszug() {
     Bank b;
     b.dc().IntegerAktFinKto = b.kasse;
     Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
     QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
-    QCOMPARE(d.zielkonto(), b.kasse);
+    QCOMPARE(d.zielkonto(), b.bank);
     QVERIFY(d.hinweis().contains(QStringLiteral("DE45120300001234567890")));
     alleAufBeitraege(b, d);
+    d.zielkontoWaehlen(b.kasse);
+    QVERIFY2(d.abgleich().contains(QStringLiteral("ist eine Kasse")), qPrintable(d.abgleich()));
     const qint64 vorher = b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN");
-    b.meldungen().antworten << false;
+    b.meldungen().standardAntwort = true;
     d.ButtonBuchenClick();
+    QVERIFY(b.meldungen().fragen.isEmpty());
     QVERIFY(b.meldungen().texte.last().contains(QStringLiteral("Es wurde nichts gebucht.")));
     QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), vorher);
     QVERIFY(import::kontoIban(b.dc(), b.kasse).isEmpty());
     d.zielkontoWaehlen(b.bank);
     QCOMPARE(d.model()->posten()[0].gegenkonto, b.beitraege);  // the assignments stay
-    b.meldungen().antworten << true;
     d.ButtonBuchenClick();
+    QCOMPARE(b.meldungen().fragen.size(), 1);
+    QVERIFY(b.meldungen().fragen[0].contains(QStringLiteral("mit dem Finanzkonto %1").arg(b.bank)));
     QCOMPARE(b.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = %1 AND "
                                    "GEGENKONTONUMMER <> 999").arg(b.bank)),
              5);
@@ -237,6 +245,99 @@ class TestImportGui : public QObject {
     QVERIFY(nochmal.dateiLaden(fixture("camt053_v02.xml")));
     QCOMPARE(nochmal.zielkonto(), b.bank);
     QCOMPARE(nochmal.model()->markierte(), 0);
+  }
+
+  // A CSV file whose own account is linked goes into that account from the cash box too.
+  void csvMitEigenemKonto() {
+    Bank b;
+    import::kontoIbanSpeichern(b.dc(), b.bank, QStringLiteral("DE45120300001234567890"));
+    b.dc().IntegerAktFinKto = b.kasse;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("csv_sparkasse.csv")));
+    QCOMPARE(d.zielkonto(), b.bank);
+    QVERIFY2(d.hinweis().contains(QStringLiteral("Bankkonto DE45120300001234567890, verknüpft mit dem Finanzkonto %1")
+                                      .arg(b.bank)),
+             qPrintable(d.hinweis()));
+    QVERIFY(!d.hinweis().contains(QStringLiteral("nennt kein Bankkonto")));
+  }
+
+  // "Ja" to the link and then a booking that is refused: nothing linked, asked again next time.
+  void verknuepfungNurMitBuchung() {
+    Bank b;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
+    const qint64 vorher = b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN");
+    b.meldungen().standardAntwort = true;
+    d.ButtonBuchenClick();  // no counter accounts yet
+    QCOMPARE(b.meldungen().fragen.size(), 1);
+    QVERIFY(b.meldungen().texte.last().contains(QStringLiteral("Es wurde nichts gebucht.")));
+    QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), vorher);
+    QVERIFY(import::kontoIban(b.dc(), b.bank).isEmpty());
+    alleAufBeitraege(b, d);
+    d.ButtonBuchenClick();
+    QCOMPARE(b.meldungen().fragen.size(), 2);  // asked again
+    QCOMPARE(b.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN"), vorher + 5);
+    QCOMPARE(import::kontoIban(b.dc(), b.bank), QStringLiteral("DE45120300001234567890"));
+  }
+
+  // The statement chosen as receipt for one review is not chosen for the next.
+  void jedePruefungOhneBeleg() {
+    Bank b;
+    QTemporaryDir ordner;
+    const QString pdf = ordner.filePath(QStringLiteral("Januar.pdf"));
+    auszugPdf(pdf, QStringLiteral("Kontoauszug 1/2024"));
+    b.meldungen().standardAntwort = true;
+    b.importieren(fixture("camt_2024_01.xml"), [&](TForm_Buchung_Kontoauszug& d) {
+      alleAufBeitraege(b, d);
+      b.dateien.antworten << pdf;
+      d.findChild<QPushButton*>(QStringLiteral("ButtonAuszugsbeleg"))->click();
+      d.findChild<QPushButton*>(QStringLiteral("ButtonBuchen"))->click();
+    });
+    QCOMPARE(b.zahl("SELECT COUNT(DISTINCT BUCHUNGSSCHLUESSEL) FROM QELZV_BELEGE"), 5);
+    QString text;
+    bool sichtbar = true;
+    b.importieren(fixture("camt_2024_02.xml"), [&](TForm_Buchung_Kontoauszug& d) {
+      text = d.findChild<QLabel*>(QStringLiteral("TextAuszugsbeleg"))->text();
+      sichtbar = d.findChild<QPushButton*>(QStringLiteral("ButtonOhneBeleg"))->isVisible();
+      alleAufBeitraege(b, d);
+      d.findChild<QPushButton*>(QStringLiteral("ButtonBuchen"))->click();
+    });
+    QCOMPARE(text, QStringLiteral("Kein Beleg gewählt"));
+    QVERIFY(!sichtbar);
+    QCOMPARE(b.zahl("SELECT COUNT(DISTINCT BUCHUNGSSCHLUESSEL) FROM QELZV_BELEGE"), 5);
+  }
+
+  // Tab walks the window as it reads: account, grid, help, the receipt's buttons, booking,
+  // cancel, and round again.
+  void tabReihenfolge() {
+    Bank b;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
+    QTemporaryDir ordner;
+    const QString pdf = ordner.filePath(QStringLiteral("Auszug.pdf"));
+    auszugPdf(pdf, QStringLiteral("Kontoauszug"));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto kette = [&] {
+      QStringList namen;
+      QWidget* start = d.findChild<QWidget*>(QStringLiteral("ComboBoxFinanzkonto"));
+      start->setFocus(Qt::TabFocusReason);
+      QWidget* w = start;
+      do {
+        namen << w->objectName();
+        QTest::keyClick(w, Qt::Key_Tab);
+        w = d.focusWidget();
+      } while (w && w != start && namen.size() < 12);
+      return namen;
+    };
+    const QStringList ohne{"ComboBoxFinanzkonto", "StringGrid_Kontoauszug", "ButtonHilfe", "ButtonAuszugsbeleg",
+                           "ButtonBuchen", "ButtonAbbrechen"};
+    QCOMPARE(kette(), ohne);
+    b.dateien.antworten << pdf;
+    d.findChild<QPushButton*>(QStringLiteral("ButtonAuszugsbeleg"))->click();
+    QStringList mit = ohne;
+    mit.insert(4, QStringLiteral("ButtonOhneBeleg"));
+    QCOMPARE(kette(), mit);
   }
 
   // A ticked duplicate is booked only after its own question ("Nein" unticks it); booked rows
@@ -335,7 +436,7 @@ class TestImportGui : public QObject {
     QCOMPARE(nochmal.model()->markierte(), 0);
     for (const import::Importposten& p : nochmal.model()->posten())
       QCOMPARE(int(p.duplikatart), int(import::Duplikatart::Sicher));
-    QVERIFY(nochmal.hinweis().contains(QStringLiteral("davon 4 bereits gebucht oder doppelt")));
+    QVERIFY(nochmal.hinweis().contains(QStringLiteral("davon 4 bereits gebucht, 0 zum Buchen markiert")));
   }
 
   // F1 and the help button open the manual at the import's chapter.
@@ -383,7 +484,9 @@ class TestImportGui : public QObject {
     QVERIFY2(d.hinweis().contains(QStringLiteral("Die Datei enthält 3 Umsätze (davon 1 vorgemerkt, nicht angezeigt); "
                                                  "angezeigt werden 2 Zeilen")),
              qPrintable(d.hinweis()));
-    QVERIFY(d.hinweis().contains(QStringLiteral("nennt kein Bankkonto")));
+    QVERIFY2(d.hinweis().contains(QStringLiteral("Bankkonto DE45120300001234567890, noch mit keinem Finanzkonto "
+                                                 "verknüpft")),
+             qPrintable(d.hinweis()));
   }
 
   // A day's zip of statements becomes one review.

@@ -35,6 +35,14 @@ QString nichtGeoeffnetMeldung(const QString& datei) {
       .arg(QDir::toNativeSeparators(datei));
 }
 
+QString handbuchNichtGeoeffnetMeldung(const QString& pfad) {
+  return QStringLiteral(
+             "Das Handbuch konnte nicht angezeigt werden: Auf diesem Rechner ist kein Programm zum Anzeigen von "
+             "Webseiten eingerichtet.\r\rSie finden das Handbuch in der Datei\r\"%1\".\r\rÖffnen Sie diese Datei "
+             "mit einem Webbrowser.")
+      .arg(QDir::toNativeSeparators(pfad));
+}
+
 QString fernwartungFehltMeldung(const QString& programm) {
   return QStringLiteral(
              "Das Fernwartungsprogramm \"%1\" wurde nicht gefunden.\r\r"
@@ -115,7 +123,10 @@ bool kapitelOeffnen(TForm_DataCon& dc, const QString& anker) {
   }
   QUrl url = QUrl::fromLocalFile(pfad);
   if (!anker.isEmpty()) url.setFragment(anker);
-  return uebergeben(dc, url.toString(), pfad);
+  if (dc.shell().oeffnen(url.toString())) return true;
+  // Nothing visible happened: say where the manual is.
+  dc.meldungen().info(handbuchNichtGeoeffnetMeldung(pfad));
+  return false;
 }
 
 QString kapitelFuer(const QString& fenster) {

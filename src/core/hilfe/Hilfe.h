@@ -30,6 +30,8 @@ QString fernwartungsprogramm(const TForm_DataCon& dc);
 extern const QString FernwartungFrage;
 QString dokumentFehltMeldung(const QString& datei, const QString& ordner);
 QString nichtGeoeffnetMeldung(const QString& datei);
+// The HTML manual could not be shown: where it lies.
+QString handbuchNichtGeoeffnetMeldung(const QString& pfad);
 extern const QString KeinVideoMeldung;
 QString fernwartungFehltMeldung(const QString& programm);
 

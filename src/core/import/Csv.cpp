@@ -385,7 +385,7 @@ const QList<CsvVorlage>& csvVorlagen() {
     sk.info = l({"Info"});
     sk.bic = l({"BIC (SWIFT-Code)", "BIC"});
     sk.waehrung = l({"Waehrung", "Währung"});
-    sk.konto = l({});
+    sk.konto = l({"Auftragskonto"});
     v << sk;
     CsvVorlage vb;
     vb.name = QStringLiteral("Volksbank/Raiffeisenbank");

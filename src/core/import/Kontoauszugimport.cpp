@@ -8,6 +8,7 @@
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
+#include "import/Auszugsabgleich.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -335,28 +336,29 @@ QList<Importposten> importVorbereiten(const Importstand& st, const Leseergebnis&
   QList<Importposten> l;
   QHash<QString, int> inDatei, verbraucht;
   int beleg = ersterBeleg;
-  for (const Kontoauszug& a : gelesen.auszuege)
-    for (const Auszugszeile& z : a.zeilen) {
-      Importposten p;
-      p.zeile = z;
-      p.hash = zeilenHash(z);
-      duplikatPruefen(st, p, inDatei, verbraucht);
-      if (!z.referenz.isEmpty() && !inDatei.contains(z.referenz)) inDatei.insert(z.referenz, int(l.size()) + 1);
-      if (z.buchungstag < st.jahresbeginn || z.buchungstag > st.jahresende)
-        p.sperre = QStringLiteral("liegt nicht im Buchungsjahr");
-      else if (z.betrag == Geld())
-        p.sperre = QStringLiteral("Betrag 0,00 kann nicht gebucht werden");
-      const Importstand::Zuletzt v = vorschlag(st, z, &p.quelle);
-      if (const KontoZeile* k = kontoIn(st.gegenkonten, v.gegenkonto)) {
-        p.gegenkonto = v.gegenkonto;
-        p.kontenbezeichnung = k->KONTENBEZEICHNUNG;
-        p.anteile = anteileFuer(*k, v.anteile);
-      }
-      p.bemerkung = bemerkungAus(z);
-      p.markiert = p.duplikatart == Duplikatart::Keins && p.sperre.isEmpty();
-      if (p.sperre.isEmpty()) p.beleg = QString::number(beleg++);
-      l << p;
+  // By booking date, so the voucher numbers follow it (also in files listing the newest first).
+  for (const Auszugszeile* zeile : zeilenNachDatum(gelesen)) {
+    const Auszugszeile& z = *zeile;
+    Importposten p;
+    p.zeile = z;
+    p.hash = zeilenHash(z);
+    duplikatPruefen(st, p, inDatei, verbraucht);
+    if (!z.referenz.isEmpty() && !inDatei.contains(z.referenz)) inDatei.insert(z.referenz, int(l.size()) + 1);
+    if (z.buchungstag < st.jahresbeginn || z.buchungstag > st.jahresende)
+      p.sperre = QStringLiteral("liegt nicht im Buchungsjahr");
+    else if (z.betrag == Geld())
+      p.sperre = QStringLiteral("Betrag 0,00 kann nicht gebucht werden");
+    const Importstand::Zuletzt v = vorschlag(st, z, &p.quelle);
+    if (const KontoZeile* k = kontoIn(st.gegenkonten, v.gegenkonto)) {
+      p.gegenkonto = v.gegenkonto;
+      p.kontenbezeichnung = k->KONTENBEZEICHNUNG;
+      p.anteile = anteileFuer(*k, v.anteile);
     }
+    p.bemerkung = bemerkungAus(z);
+    p.markiert = p.duplikatart == Duplikatart::Keins && p.sperre.isEmpty();
+    if (p.sperre.isEmpty()) p.beleg = QString::number(beleg++);
+    l << p;
+  }
   return l;
 }
 
@@ -502,6 +504,7 @@ Kontozuordnung kontoZuordnen(TForm_DataCon& dc, const Leseergebnis& gelesen, int
     // An IBAN names the account better than "BLZ/Kontonummer".
     if (r.iban.isEmpty() || r.iban.contains(QLatin1Char('/'))) r.iban = a.iban;
   }
+  r.konto = kontoVorschlag(dc, r.iban, gewaehlt);
   if (r.iban.isEmpty()) return r;
   SQLite::Statement st(dc.db(),
                        "SELECT FINANZKONTONUMMER, IBAN FROM QELZV_IMPORT_KONTEN WHERE VEREINSNUMMER = ? AND IBAN IS NOT "
@@ -510,6 +513,7 @@ Kontozuordnung kontoZuordnen(TForm_DataCon& dc, const Leseergebnis& gelesen, int
   while (st.executeStep()) {
     if (!gleich(q(st.getColumn(1)), r.iban)) continue;
     const int konto = st.getColumn(0).getInt();
+    if (istKassenkonto(dc, konto)) continue;  // a link to the cash box never holds
     bool offen = false;
     for (const auto& [nr, name] : finanzkontenZurWahl(dc)) offen = offen || nr == konto;
     if (!offen) {
@@ -542,6 +546,7 @@ QString zielkontoPruefen(TForm_DataCon& dc, const Kontozuordnung& z, int konto) 
                           "Bankkonto %3. Bitte wählen Sie das passende Finanzkonto.")
         .arg(konto)
         .arg(gespeichert, z.iban);
+  if (!z.iban.isEmpty() && istKassenkonto(dc, konto)) return kasseMeldung(dc, konto, z.iban);
   return {};
 }
 
@@ -583,13 +588,18 @@ Abgleich abgleichen(TForm_DataCon& dc, int konto, const Leseergebnis& gelesen, c
   Abgleich a;
   const QDate beginn = dc.WirtschaftsJahresbegin, ende = dc.WirtschaftsJahresende;
   qint64 vorJahr = 0, nachJahr = 0;
+  const QSet<const Auszugszeile*> wiederholt = wiederholteZeilen(gelesen);  // counted, summed once
   for (const Kontoauszug& k : gelesen.auszuege) {
     const QString f = auszugPruefen(k);
     if (!f.isEmpty()) a.eigenFehler << f;
     if (k.anfangssaldo && (!a.anfang || k.anfangssaldo->datum < a.anfang->datum)) a.anfang = k.anfangssaldo;
     if (k.endsaldo && (!a.ende || k.endsaldo->datum >= a.ende->datum)) a.ende = k.endsaldo;
     for (const Auszugszeile& z : k.zeilen) {
-      if (z.buchungstag < beginn) {
+      const bool imJahr = z.buchungstag >= beginn && z.buchungstag <= ende;
+      if (wiederholt.contains(&z)) {
+        ++(imJahr ? a.doppelt : a.ausserhalb);
+        a.imJahr += imJahr;
+      } else if (z.buchungstag < beginn) {
         vorJahr += z.betrag.roh();
         ++a.ausserhalb;
       } else if (z.buchungstag > ende) {
@@ -602,6 +612,7 @@ Abgleich abgleichen(TForm_DataCon& dc, int konto, const Leseergebnis& gelesen, c
       }
     }
   }
+  gebuchteZaehlen(a, posten);
   // Balances outside the year are moved to its edge by the file's own lines.
   if (a.anfang && a.anfang->datum < beginn) a.anfang = Saldo{Geld::ausRoh(a.anfang->betrag.roh() + vorJahr), beginn};
   if (a.ende && a.ende->datum > ende) a.ende = Saldo{Geld::ausRoh(a.ende->betrag.roh() - nachJahr), ende};
@@ -624,10 +635,9 @@ QStringList abgleichText(const Abgleich& a) {
                   geldText(a.kontoAnfang), stimmt(a.anfang->betrag.roh(), a.kontoAnfang));
   else
     l << QStringLiteral("Der Kontoauszug nennt keinen Anfangssaldo.");
-  QString summe = QStringLiteral("Summe der %1 Umsätze im Buchungsjahr: %2").arg(a.imJahr).arg(geldText(a.summe));
-  if (a.ausserhalb > 0)
-    summe += QStringLiteral(" (%1 Umsätze außerhalb des Buchungsjahres nicht berücksichtigt)").arg(a.ausserhalb);
-  l << summe;
+  l << QStringLiteral("Summe der %1 Umsätze im Buchungsjahr: %2").arg(a.imJahr).arg(geldText(a.summe)) +
+           summenZusatz(a);
+  if (const QString gebucht = gebuchtText(a); !gebucht.isEmpty()) l << gebucht;
   if (a.ende) {
     QString e = QStringLiteral("Endsaldo laut Auszug (%1): %2").arg(formatDatum(a.ende->datum), geldText(a.ende->betrag.roh()));
     if (a.anfang)
@@ -658,7 +668,7 @@ QString saldoVergleich(TForm_DataCon& dc, const std::optional<Saldo>& endsaldo, 
 
 Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QString& datei,
                                        const QList<Importposten>& posten, const std::optional<Saldo>& endsaldo,
-                                       const std::optional<Auszugsbeleg>& beleg) {
+                                       const std::optional<Auszugsbeleg>& beleg, const QString& verknuepfen) {
   Buchungsergebnis r;
   const AufKonto auf(dc, konto);
   konto = dc.IntegerAktFinKto;
@@ -745,6 +755,7 @@ Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QStri
       ins.exec();
       zeilen << i;
     }
+    if (!verknuepfen.isEmpty()) kontoIbanSpeichern(dc, konto, verknuepfen);
     t.commit();
     r.zeilen = zeilen;
     r.gebucht = int(zeilen.size());

@@ -90,7 +90,8 @@ QString duplikatGrund(const Importstand& s, const Auszugszeile& z, const QSet<QS
 QString duplikatFrage(const Importposten& p, int zeile);
 QString bemerkungAus(const Auszugszeile& z);
 
-// The review rows of all statements of a file, numbered on from the account's voucher numbers.
+// The review rows of all statements of a file in the order of the booking date (one day's
+// lines as in the file), numbered on from the account's voucher numbers.
 QList<Importposten> importVorbereiten(TForm_DataCon& dc, const Leseergebnis& gelesen, int konto = 0);
 QList<Importposten> importVorbereiten(const Importstand& s, const Leseergebnis& gelesen, int ersterBeleg);
 // The voucher number a booking typed by hand into `konto` would be proposed (0: the current account).
@@ -109,10 +110,12 @@ struct Kontozuordnung {
   bool verknuepft = false; // `iban` is linked to `konto`
   QString fehler;          // the file cannot go into any account (message)
 };
-// A statement whose IBAN is linked goes into that account; otherwise into `gewaehlt`,
-// which must not be linked to another IBAN.
+// A statement whose IBAN is linked goes into that account, whatever account is current.
+// Otherwise the proposal is `gewaehlt` if it fits, else the first opened account that does:
+// never a cash box (by its name), never an account linked to another IBAN (see kontoVorschlag).
 Kontozuordnung kontoZuordnen(TForm_DataCon& dc, const Leseergebnis& gelesen, int gewaehlt);
-// Why the statement cannot be booked into `konto`; empty when it can.
+// Why the statement cannot be booked into `konto`; empty when it can. A statement that names
+// its bank account never goes into a cash box.
 QString zielkontoPruefen(TForm_DataCon& dc, const Kontozuordnung& z, int konto);
 // The opened financial accounts of the year: number and name.
 QList<std::pair<int, QString>> finanzkontenZurWahl(TForm_DataCon& dc);
@@ -123,8 +126,11 @@ struct Abgleich {
   std::optional<Saldo> anfang;  // the statement's opening balance, moved to the year's start when needed
   QDate ersterTag;              // the first day the statement covers in the year
   qint64 kontoAnfang = 0;       // the account's balance at the start of that day
-  qint64 summe = 0;             // the lines inside the booking year
-  int imJahr = 0, ausserhalb = 0;
+  qint64 summe = 0;             // the lines inside the booking year, each bank entry once
+  int imJahr = 0, ausserhalb = 0;  // lines of the file, repeated ones included
+  int doppelt = 0;              // lines in the year that an earlier statement of the file holds too
+  int gebucht = 0;              // lines in the year the account holds already
+  int vielleicht = 0;           // lines in the year that may be a booking typed by hand
   std::optional<Saldo> ende;    // the closing balance, moved to the year's end when needed
   qint64 kontoEnde = 0;         // the account's balance at that day once the checked lines are booked
   QStringList eigenFehler;      // statements that do not add up in themselves
@@ -157,8 +163,9 @@ struct Buchungsergebnis {
   QString saldoHinweis;   // closing balance of the statement differs from the account's
 };
 // Books every checked row into `konto` in one transaction (all or nothing) and records the
-// imported lines. A duplicate is booked only when confirmed. Whatever fails after the
-// commit still reports the rows as booked. `beleg` (the statement as PDF or picture, when the
+// imported lines; `verknuepfen` (an IBAN) is linked to `konto` in the same transaction, so
+// nothing booked is nothing linked. A duplicate is booked only when confirmed. Whatever fails
+// after the commit still reports the rows as booked. `beleg` (the statement as PDF or picture, when the
 // treasurer chose one) is attached to every booked row in the same transaction.
 struct Auszugsbeleg {
   QString name;
@@ -166,7 +173,8 @@ struct Auszugsbeleg {
 };
 Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QString& datei,
                                        const QList<Importposten>& posten, const std::optional<Saldo>& endsaldo,
-                                       const std::optional<Auszugsbeleg>& beleg = std::nullopt);
+                                       const std::optional<Auszugsbeleg>& beleg = std::nullopt,
+                                       const QString& verknuepfen = {});
 inline Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, const QString& datei, const QList<Importposten>& posten,
                                               const std::optional<Saldo>& endsaldo) {
   return markierteZeilenBuchen(dc, 0, datei, posten, endsaldo);

@@ -14,11 +14,11 @@ using namespace zv::import;
 ImportpostenModel::ImportpostenModel(Messages& meldungen, QObject* parent)
     : QAbstractTableModel(parent), m_meldungen(meldungen) {}
 
-void ImportpostenModel::setzen(const Importstand& stand, const QList<Importposten>& posten) {
+void ImportpostenModel::setzen(const Importstand& stand, const QList<Importposten>& posten, bool geaendert) {
   beginResetModel();
   m_stand = stand;
   m_posten = posten;
-  m_geaendert = false;
+  m_geaendert = geaendert;
   endResetModel();
 }
 

@@ -15,7 +15,9 @@ class ImportpostenModel : public QAbstractTableModel {
   enum Spalte { Haken, Datum, Betrag, Partner, Zweck, Konto, Kontoname, I, W, Z, V, Beleg, Bemerkung, Hinweis, Anzahl };
 
   explicit ImportpostenModel(zv::Messages& meldungen, QObject* parent = nullptr);
-  void setzen(const zv::import::Importstand& stand, const QList<zv::import::Importposten>& posten);
+  // `geaendert`: the rows carry the treasurer's assignments (leaving asks first).
+  void setzen(const zv::import::Importstand& stand, const QList<zv::import::Importposten>& posten,
+              bool geaendert = false);
   const QList<zv::import::Importposten>& posten() const { return m_posten; }
   const zv::import::Importstand& stand() const { return m_stand; }
   int markierte() const;

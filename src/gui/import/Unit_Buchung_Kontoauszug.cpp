@@ -7,6 +7,7 @@
 #include "gui/belege/Belegablage.h"
 #include "gui/common/GemalterKopf.h"
 #include "gui/import/ImportpostenModel.h"
+#include "import/Auszugsabgleich.h"
 #include "import/Bankkonten.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -28,6 +30,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 using namespace zv;
 using namespace zv::import;
 
@@ -38,10 +42,11 @@ const QStringList spaltenTitel{QStringLiteral("Buchungstag"),      QStringLitera
                                QStringLiteral("Betrag"),           QStringLiteral("Verwendungszweck"),
                                QStringLiteral("Name"),             QStringLiteral("IBAN"),
                                QStringLiteral("Kundenreferenz"),   QStringLiteral("Buchungstext"),
-                               QStringLiteral("Info (vorgemerkt)"), QStringLiteral("BIC")};
+                               QStringLiteral("Info (vorgemerkt)"), QStringLiteral("BIC"),
+                               QStringLiteral("Eigenes Konto (IBAN)")};
 int* spaltenZiel(CsvZuordnung& z, int i) {
-  int* ziele[] = {&z.datum, &z.valuta, &z.betrag,       &z.zweck, &z.name,
-                  &z.iban,  &z.referenz, &z.buchungstext, &z.info,  &z.bic};
+  int* ziele[] = {&z.datum, &z.valuta,   &z.betrag,       &z.zweck, &z.name, &z.iban,
+                  &z.referenz, &z.buchungstext, &z.info, &z.bic, &z.konto};
   return ziele[i];
 }
 }  // namespace
@@ -67,12 +72,20 @@ TForm_Buchung_CsvZuordnung::TForm_Buchung_CsvZuordnung(TForm_DataCon& dc, QWidge
   m_kopf = new QSpinBox(this);
   m_kopf->setRange(0, 50);
   form->addRow(QStringLiteral("Kopfzeilen überspringen"), m_kopf);
-  for (const QString& t : spaltenTitel) {
+  l->addLayout(form);
+  // The columns two by two, so the preview keeps its room.
+  auto* spalten = new QGridLayout;
+  for (int i = 0; i < spaltenTitel.size(); ++i) {
     auto* c = new QComboBox(this);
     m_spalten << c;
-    form->addRow(t, c);
+    auto* titel = new QLabel(spaltenTitel[i], this);
+    titel->setBuddy(c);
+    spalten->addWidget(titel, i / 2, (i % 2) * 2);
+    spalten->addWidget(c, i / 2, (i % 2) * 2 + 1);
   }
-  l->addLayout(form);
+  spalten->setColumnStretch(1, 1);
+  spalten->setColumnStretch(3, 1);
+  l->addLayout(spalten);
   m_vorschau = new QTableWidget(this);
   m_vorschau->setEditTriggers(QAbstractItemView::NoEditTriggers);
   l->addWidget(m_vorschau, 1);
@@ -277,6 +290,9 @@ TForm_Buchung_Kontoauszug::TForm_Buchung_Kontoauszug(TForm_DataCon& dc, std::fun
   knoepfe->addWidget(buchen);
   knoepfe->addWidget(ab);
   l->addLayout(knoepfe);
+  // Tab walks the window as it reads: account, grid, then the buttons from left to right.
+  QWidget* kette[] = {m_kontowahl, m_grid, hilfe, beleg, m_ohneBeleg, buchen, ab};
+  for (size_t i = 1; i < std::size(kette); ++i) setTabOrder(kette[i - 1], kette[i]);
   connect(hilfe, &QPushButton::clicked, this, [this] { hilfe::kapitelOeffnen(m_dc, hilfe::kapitelFuer(objectName())); });
   connect(buchen, &QPushButton::clicked, this, &TForm_Buchung_Kontoauszug::ButtonBuchenClick);
   connect(ab, &QPushButton::clicked, this, &TForm_Buchung_Kontoauszug::reject);
@@ -308,16 +324,16 @@ QString TForm_Buchung_Kontoauszug::hinweis() const { return m_kopf->text(); }
 QString TForm_Buchung_Kontoauszug::abgleich() const { return m_abgleich->text(); }
 
 void TForm_Buchung_Kontoauszug::anzeigen() {
-  int duplikate = 0;
-  for (const Importposten& p : m_model->posten()) duplikate += p.duplikat.isEmpty() ? 0 : 1;
+  int gebucht = 0, doppelt = 0;
+  for (const Importposten& p : m_model->posten())
+    if (!p.duplikat.isEmpty()) ++(p.frueher.dateizeile > 0 ? doppelt : gebucht);
   const int inDatei = m_gelesen.zeilenAnzahl() + m_gelesen.vorgemerkt;
   QString kopf = QStringLiteral("Kontoauszug %1: Die Datei enthält %2 Umsätze").arg(QFileInfo(m_datei).fileName()).arg(inDatei);
   if (m_gelesen.vorgemerkt > 0)
     kopf += QStringLiteral(" (davon %1 vorgemerkt, nicht angezeigt)").arg(m_gelesen.vorgemerkt);
-  kopf += QStringLiteral("; angezeigt werden %1 Zeilen, davon %2 bereits gebucht oder doppelt, %3 zum Buchen markiert.")
-              .arg(m_model->rowCount())
-              .arg(duplikate)
-              .arg(m_model->markierte());
+  kopf += QStringLiteral("; angezeigt werden %1 Zeilen, davon %2 bereits gebucht").arg(m_model->rowCount()).arg(gebucht);
+  if (doppelt > 0) kopf += QStringLiteral(", %1 doppelt in der Datei").arg(doppelt);
+  kopf += QStringLiteral(", %1 zum Buchen markiert.").arg(m_model->markierte());
   if (m_zuordnung.iban.isEmpty())
     kopf += QStringLiteral("\nDie Datei nennt kein Bankkonto. Bitte wählen Sie das Finanzkonto, zu dem der Auszug gehört.");
   else if (m_zuordnung.verknuepft)
@@ -330,6 +346,10 @@ void TForm_Buchung_Kontoauszug::anzeigen() {
   QStringList zeilen;
   const QString falsch = zielkontoPruefen(m_dc, m_zuordnung, m_konto);
   if (!falsch.isEmpty()) zeilen << QStringLiteral("<b style=\"color:#8B0000\">%1</b>").arg(falsch.toHtmlEscaped());
+  if (m_konto == 0) {
+    m_abgleich->setText(zeilen.join(QStringLiteral("<br>")));
+    return;
+  }
   const Abgleich a = abgleichen(m_dc, m_konto, m_gelesen, m_model->posten());
   const QStringList texte = abgleichText(a);
   for (int i = 0; i < texte.size(); ++i) {
@@ -348,7 +368,8 @@ void TForm_Buchung_Kontoauszug::neuAufbauen() {
   const QList<Importposten> alt = m_model->posten();
   const Importstand stand = importstandLesen(m_dc, m_konto);
   QList<Importposten> posten = importVorbereiten(stand, m_gelesen, naechsterBeleg(m_dc, m_konto));
-  if (m_model->geaendert() && alt.size() == posten.size())
+  const bool uebernehmen = m_model->geaendert() && alt.size() == posten.size();
+  if (uebernehmen)
     for (int i = 0; i < posten.size(); ++i) {
       Importposten& p = posten[i];
       if (alt[i].gegenkonto != 0 && gegenkontoSetzen(stand, p, QString::number(alt[i].gegenkonto), &alt[i].anteile).isEmpty())
@@ -356,7 +377,8 @@ void TForm_Buchung_Kontoauszug::neuAufbauen() {
       p.bemerkung = alt[i].bemerkung;
       if (p.duplikatart == Duplikatart::Keins && p.sperre.isEmpty()) p.markiert = alt[i].markiert;
     }
-  m_model->setzen(stand, posten);
+  // Still the treasurer's work: a second change of account or Escape must not drop it.
+  m_model->setzen(stand, posten, uebernehmen);
   const bool vier = m_dc.BooelanVierBereiche;
   m_grid->setColumnHidden(ImportpostenModel::Z, !vier);
   m_grid->setColumnHidden(ImportpostenModel::V, !vier);
@@ -388,7 +410,11 @@ QString TForm_Buchung_Kontoauszug::stichwortFragen(const QString& vorschlag) {
 }
 
 bool TForm_Buchung_Kontoauszug::nurAuszuegeDesKontos(Leseergebnis& gelesen) {
-  Kontenauswahl auswahl = kontenDerDatei(m_dc, gelesen, m_dc.IntegerAktFinKto);
+  // A bank account is never paired with the cash box: with the cash box current, the bank
+  // account's financial account proposed for the statement is asked about.
+  int konto = kontoVorschlag(m_dc, QString(), m_dc.IntegerAktFinKto);
+  if (konto == 0) konto = m_dc.IntegerAktFinKto;
+  Kontenauswahl auswahl = kontenDerDatei(m_dc, gelesen, konto);
   if (!auswahl.fehler.isEmpty()) {
     m_dc.meldungen().info(auswahl.fehler);
     return false;
@@ -398,7 +424,7 @@ bool TForm_Buchung_Kontoauszug::nurAuszuegeDesKontos(Leseergebnis& gelesen) {
     auswahl.bankkonto = QInputDialog::getItem(
         this, QStringLiteral("QEL Belvoro"),
         QStringLiteral("Die Datei enthält Auszüge mehrerer Bankkonten.\nWelches Bankkonto gehört zum Finanzkonto %1?")
-            .arg(m_dc.IntegerAktFinKto),
+            .arg(konto),
         auswahl.zurWahl, 0, false, &ok);
     if (!ok) return false;
   }
@@ -456,6 +482,8 @@ bool TForm_Buchung_Kontoauszug::dateiLaden(const QString& pfad) {
   }
   m_gelesen = gelesen;
   m_zuordnung = zuordnung;
+  // A receipt belongs to one statement: every review starts without one.
+  ButtonOhneBelegClick();
   m_konto = zuordnung.konto;
   m_endsaldo.reset();
   for (const Kontoauszug& a : gelesen.auszuege)
@@ -537,26 +565,26 @@ void TForm_Buchung_Kontoauszug::ButtonBuchenClick() {
         return;
       }
     }
-    if (verknuepfen) {
-      kontoIbanSpeichern(m_dc, m_konto, m_zuordnung.iban);
-      m_zuordnung.verknuepft = true;
-      m_zuordnung.konto = m_konto;
-      m_kontowahl->setEnabled(false);
-    }
-    buchen();
+    buchen(verknuepfen ? m_zuordnung.iban : QString());
   } catch (const std::exception& e) {
     fehlerZeigen(e);
     anzeigen();
   }
 }
 
-void TForm_Buchung_Kontoauszug::buchen() {
-  const Buchungsergebnis r =
-      markierteZeilenBuchen(m_dc, m_konto, QFileInfo(m_datei).fileName(), m_model->posten(), m_endsaldo, m_auszugsbeleg);
-  // What was committed is shown as booked before anything else can fail.
+void TForm_Buchung_Kontoauszug::buchen(const QString& verknuepfen) {
+  const Buchungsergebnis r = markierteZeilenBuchen(m_dc, m_konto, QFileInfo(m_datei).fileName(), m_model->posten(),
+                                                   m_endsaldo, m_auszugsbeleg, verknuepfen);
+  // What was committed is shown as booked before anything else can fail; the link was
+  // saved with it.
   if (!r.zeilen.isEmpty()) {
     m_model->alsGebucht(r.zeilen);
     m_gebucht = true;
+    if (!verknuepfen.isEmpty()) {
+      m_zuordnung.verknuepft = true;
+      m_zuordnung.konto = m_konto;
+      m_kontowahl->setEnabled(false);
+    }
   }
   anzeigen();
   if (!r.fehler.isEmpty()) {
@@ -603,7 +631,7 @@ void TForm_Buchung_Kontoauszug::RegelAusZeile(int zeile, const QString& stichwor
     if (v.gegenkonto == 0) continue;
     gegenkontoSetzen(stand, q, QString::number(v.gegenkonto), &v.anteile);
   }
-  m_model->setzen(stand, posten);
+  m_model->setzen(stand, posten, m_model->geaendert());
   anzeigen();
 }
 

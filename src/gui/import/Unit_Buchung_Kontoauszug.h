@@ -36,7 +36,7 @@ class TForm_Buchung_CsvZuordnung : public BelvoroDialog {
   QComboBox *m_trenner, *m_kodierung, *m_vorlage;
   QCheckBox* m_komma;
   QSpinBox* m_kopf;
-  QList<QComboBox*> m_spalten;  // date, value date, amount, purpose, name, IBAN, reference, text, info
+  QList<QComboBox*> m_spalten;  // date, value date, amount, purpose, name, IBAN, reference, text, info, BIC, own account
   QTableWidget* m_vorschau;
   QLabel* m_fehler;
 };
@@ -80,8 +80,9 @@ class TForm_Buchung_Kontoauszug : public BelvoroDialog {
   void kontextmenue(const QPoint& pos);
   void anzeigen();
   void neuAufbauen();
-  // The booking itself, after the account and the duplicates were confirmed.
-  void buchen();
+  // The booking itself, after the account and the duplicates were confirmed; `verknuepfen`
+  // (the statement's IBAN) is linked to the account with the booking.
+  void buchen(const QString& verknuepfen);
 
   std::function<zv::FileChooser&()> m_dateiwahl;
   ImportpostenModel* m_model;
