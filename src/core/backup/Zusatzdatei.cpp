@@ -306,7 +306,7 @@ Vorher merken(TForm_DataCon& dc, int jahr) {
     return abdruecke->value(k);
   };
   Vorher r;
-  SQLite::Statement q(db, "SELECT BUCHUNGSSCHLUESSEL, SPENDER, AUSSCHLUSSGRUND FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
+  SQLite::Statement q(db, "SELECT BUCHUNGSSCHLUESSEL, SPENDER, AUSSCHLUSSGRUND, HERKUNFT FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
   q.bind(1, s(v));
   q.bind(2, jahr);
   while (q.executeStep()) {
@@ -314,6 +314,7 @@ Vorher merken(TForm_DataCon& dc, int jahr) {
     z.buchung = abdruck(q.getColumn(0).getInt64());
     if (!q.getColumn(1).isNull()) z.spender = q.getColumn(1).getInt64();
     z.grund = q.getColumn(2).isNull() ? QString() : QString::fromStdString(q.getColumn(2).getString());
+    z.herkunft = q.getColumn(3).isNull() ? QString() : QString::fromStdString(q.getColumn(3).getString());
     if (!z.buchung.isEmpty()) r.zuordnungen << z;
   }
   SQLite::Statement i(db, "SELECT SCHLUESSEL, BUCHUNGSSCHLUESSEL FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ? "
@@ -431,6 +432,7 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
       o.insert(QStringLiteral("BUCHUNGSSCHLUESSEL"), b);
       o.insert(QStringLiteral("SPENDER"), z.spender ? QJsonValue(double(*z.spender)) : QJsonValue(QJsonValue::Null));
       o.insert(QStringLiteral("AUSSCHLUSSGRUND"), z.grund.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(z.grund));
+      o.insert(QStringLiteral("HERKUNFT"), z.herkunft.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(z.herkunft));
       einfuegen(db, QStringLiteral("QELZV_ZW_ZUORDNUNG"), o, {}, true);
     }
   }
