@@ -13,6 +13,7 @@
 #   ausdruck  one template expression: parse and evaluate
 #   beleg     a receipt file (PDF, JPEG, PNG, TIFF; the first byte picks the type) as the attach check sees it
 #   belegdatei  the receipts file beside a backup (".ZVB"): header, index, contents; restored and undone
+#   zusatzdatei the companion beside a backup (".ZVZ"): checksum, lengths, every value by its column's rule
 # Seeds: fuzz/korpus/<target>/, the test fixtures of the reader, the shipped templates and
 # generated inputs with deep nesting and long chains (fuzz_erzeuger). An input that runs
 # longer than the target's time limit (-timeout) counts as a finding like a crash; findings
@@ -39,7 +40,8 @@ case "$ziel" in
   ausdruck) programm=fuzz_ausdruck; woerter=fuzz/ausdruck.dict ;;
   beleg) programm=fuzz_beleg; woerter="" ;;
   belegdatei) programm=fuzz_belegdatei; woerter=fuzz/belegdatei.dict ;;
-  *) echo "Aufruf: scripts/fuzz.sh [roh|text|camt|camt_zip|mt940|csv|vorlage|ausdruck|beleg|belegdatei] [Sekunden]" >&2; exit 2 ;;
+  zusatzdatei) programm=fuzz_zusatzdatei; woerter=fuzz/zusatzdatei.dict ;;
+  *) echo "Aufruf: scripts/fuzz.sh [roh|text|camt|camt_zip|mt940|csv|vorlage|ausdruck|beleg|belegdatei|zusatzdatei] [Sekunden]" >&2; exit 2 ;;
 esac
 scripts/install-deps.sh
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
