@@ -200,6 +200,7 @@ class Motor : public Kontext {
 
   void textMessen(const Objekt& o, Eintrag& e) {
     e.h = o.hoehe;
+    if (!o.umbruch) e.text.remove(QChar(0x00AD));  // soft hyphens only mark where a wrapped text may break
     if (!o.umbruch || e.text.isEmpty()) return;
     const QStringList zeilen = umbrechen(e.text, o.breite - 2 * TextAbstand, m_metrik[size_t(e.stil)]);
     e.text = zeilen.join(QLatin1Char('\n'));

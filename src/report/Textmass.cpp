@@ -123,11 +123,15 @@ void ohneEndblanks(QString& t) {
 
 QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm) {
   const double max = breite * ReferenzDpi / 2540.0;
+  // A soft hyphen (U+00AD) marks where a long word may break; it prints as "-" there only.
+  const QChar weich(0x00AD);
+  const auto ohne = [weich](QString t) { return t.remove(weich); };
+  const auto passt = [&fm, max](const QString& t) { return fm.horizontalAdvance(t) <= max; };
   QStringList zeilen;
   QHash<QChar, double> zeichenBreite;
   for (const QString& absatz : text.split(QLatin1Char('\n'))) {
-    if (fm.horizontalAdvance(absatz) <= max) {
-      zeilen << absatz;
+    if (passt(ohne(absatz))) {
+      zeilen << ohne(absatz);
       continue;
     }
     QString zeile;
@@ -136,23 +140,45 @@ QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm) 
     for (qsizetype i = woerter.size() - 1; i > 0; --i)
       if (woerter[i - 1].endsWith(QLatin1Char('.')) && !woerter[i].isEmpty() && woerter[i][0].isDigit())
         woerter[i - 1] += QLatin1Char(' ') + woerter.takeAt(i);
-    for (const QString& wort : woerter) {
-      const QString versuch = zeile.isEmpty() ? wort : zeile + QLatin1Char(' ') + wort;
-      if (fm.horizontalAdvance(versuch) <= max) {
-        zeile = versuch;
-        continue;
+    for (QString wort : woerter) {
+      for (;;) {
+        const QString versuch = zeile.isEmpty() ? ohne(wort) : zeile + QLatin1Char(' ') + ohne(wort);
+        if (passt(versuch)) {
+          zeile = versuch;
+          break;
+        }
+        // the longest head of the word up to a soft hyphen that still fits, with its "-"
+        qsizetype teil = -1;
+        for (qsizetype i = wort.lastIndexOf(weich); i > 0; i = wort.lastIndexOf(weich, i - 1)) {
+          const QString kopf = ohne(wort.left(i)) + QLatin1Char('-');
+          if (passt(zeile.isEmpty() ? kopf : zeile + QLatin1Char(' ') + kopf)) {
+            teil = i;
+            break;
+          }
+        }
+        if (teil > 0) {
+          zeilen << (zeile.isEmpty() ? QString() : zeile + QLatin1Char(' ')) + ohne(wort.left(teil)) + QLatin1Char('-');
+          zeile.clear();
+          wort = wort.mid(teil + 1);
+          continue;
+        }
+        if (!zeile.isEmpty()) {  // once more on a line of its own
+          zeilen << zeile;
+          zeile.clear();
+          continue;
+        }
+        // a word longer than the line is cut into pieces
+        zeile = ohne(wort);
+        qsizetype von = 0;
+        while (zeile.size() - von > 1) {
+          const qsizetype n = passendesStueck(zeile, von, max, fm, zeichenBreite);
+          if (von + n >= zeile.size()) break;
+          zeilen << zeile.mid(von, n);
+          von += n;
+        }
+        zeile = zeile.mid(von);
+        break;
       }
-      if (!zeile.isEmpty()) zeilen << zeile;
-      zeile = wort;
-      // a word longer than the line is cut into pieces
-      qsizetype von = 0;
-      while (zeile.size() - von > 1) {
-        const qsizetype n = passendesStueck(zeile, von, max, fm, zeichenBreite);
-        if (von + n >= zeile.size()) break;
-        zeilen << zeile.mid(von, n);
-        von += n;
-      }
-      zeile = zeile.mid(von);
     }
     zeilen << zeile;
   }

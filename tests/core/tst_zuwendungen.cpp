@@ -22,25 +22,56 @@ class TestZuwendungen : public QObject {
   Q_OBJECT
 
  private slots:
+  // Written by hand: every place value, every position of "eins"/"ein"/"eine".
   void betragInWorten_data() {
     QTest::addColumn<qint64>("roh");
     QTest::addColumn<QString>("worte");
-    QTest::newRow("0,01") << qint64(100) << "null Euro und ein Cent";
-    QTest::newRow("1") << qint64(10000) << "ein Euro";
-    QTest::newRow("16") << qint64(160000) << "sechzehn Euro";
-    QTest::newRow("100") << qint64(1000000) << "einhundert Euro";
-    QTest::newRow("101") << qint64(1010000) << "einhunderteins Euro";
-    QTest::newRow("1.000") << qint64(10000000) << "eintausend Euro";
-    QTest::newRow("1.322,50") << qint64(13225000) << "eintausenddreihundertzweiundzwanzig Euro und fünfzig Cent";
-    QTest::newRow("21.121,21") << qint64(211212100)
-                               << "einundzwanzigtausendeinhunderteinundzwanzig Euro und einundzwanzig Cent";
-    QTest::newRow("999.999,99") << qint64(9999999900)
-                                << "neunhundertneunundneunzigtausendneunhundertneunundneunzig Euro und neunundneunzig Cent";
-    QTest::newRow("1.000.000") << qint64(10000000000) << "eine Million Euro";
-    QTest::newRow("1.200.000") << qint64(12000000000) << "eine Million zweihunderttausend Euro";
-    QTest::newRow("2.000.017") << qint64(20000170000) << "zwei Millionen siebzehn Euro";
-    QTest::newRow("halber Cent zur geraden Zahl") << qint64(125) << "null Euro und ein Cent";
-    QTest::newRow("70,70") << qint64(707000) << "siebzig Euro und siebzig Cent";
+    QTest::newRow("0,01") << qint64(100) << QStringLiteral("null Euro und ein Cent");
+    QTest::newRow("0,10") << qint64(1000) << QStringLiteral("null Euro und zehn Cent");
+    QTest::newRow("0,99") << qint64(9900) << QStringLiteral("null Euro und neunundneunzig Cent");
+    QTest::newRow("1") << qint64(10000) << QStringLiteral("ein Euro");
+    QTest::newRow("1,01") << qint64(10100) << QStringLiteral("ein Euro und ein Cent");
+    QTest::newRow("2") << qint64(20000) << QStringLiteral("zwei Euro");
+    QTest::newRow("11") << qint64(110000) << QStringLiteral("elf Euro");
+    QTest::newRow("16") << qint64(160000) << QStringLiteral("sechzehn Euro");
+    QTest::newRow("21") << qint64(210000) << QStringLiteral("einundzwanzig Euro");
+    QTest::newRow("30,30") << qint64(303000) << QStringLiteral("dreißig Euro und dreißig Cent");
+    QTest::newRow("70,70") << qint64(707000) << QStringLiteral("siebzig Euro und siebzig Cent");
+    QTest::newRow("99") << qint64(990000) << QStringLiteral("neunundneunzig Euro");
+    QTest::newRow("100") << qint64(1000000) << QStringLiteral("einhundert Euro");
+    QTest::newRow("101") << qint64(1010000) << QStringLiteral("einhunderteins Euro");
+    QTest::newRow("111") << qint64(1110000) << QStringLiteral("einhundertelf Euro");
+    QTest::newRow("999") << qint64(9990000) << QStringLiteral("neunhundertneunundneunzig Euro");
+    QTest::newRow("1.000") << qint64(10000000) << QStringLiteral("eintausend Euro");
+    QTest::newRow("1.001") << qint64(10010000) << QStringLiteral("eintausendeins Euro");
+    QTest::newRow("1.322,50") << qint64(13225000) << QStringLiteral("eintausenddreihundertzweiundzwanzig Euro und fünfzig Cent");
+    QTest::newRow("2.021") << qint64(20210000) << QStringLiteral("zweitausendeinundzwanzig Euro");
+    QTest::newRow("10.000") << qint64(100000000) << QStringLiteral("zehntausend Euro");
+    QTest::newRow("21.121,21") << qint64(211212100) << QStringLiteral("einundzwanzigtausendeinhunderteinundzwanzig Euro und einundzwanzig Cent");
+    QTest::newRow("100.000") << qint64(1000000000) << QStringLiteral("einhunderttausend Euro");
+    QTest::newRow("101.500") << qint64(1015000000) << QStringLiteral("einhunderteintausendfünfhundert Euro");
+    QTest::newRow("201.000") << qint64(2010000000) << QStringLiteral("zweihunderteintausend Euro");
+    QTest::newRow("999.999,99") << qint64(9999999900) << QStringLiteral("neunhundertneunundneunzigtausendneunhundertneunundneunzig Euro und neunundneunzig Cent");
+    QTest::newRow("1.000.000") << qint64(10000000000) << QStringLiteral("eine Million Euro");
+    QTest::newRow("1.000.001") << qint64(10000010000) << QStringLiteral("eine Million eins Euro");
+    QTest::newRow("1.001.000") << qint64(10010000000) << QStringLiteral("eine Million eintausend Euro");
+    QTest::newRow("1.200.000") << qint64(12000000000) << QStringLiteral("eine Million zweihunderttausend Euro");
+    QTest::newRow("2.000.017") << qint64(20000170000) << QStringLiteral("zwei Millionen siebzehn Euro");
+    QTest::newRow("21.000.000") << qint64(210000000000) << QStringLiteral("einundzwanzig Millionen Euro");
+    QTest::newRow("101.000.000") << qint64(1010000000000) << QStringLiteral("einhundertein Millionen Euro");
+    QTest::newRow("201.000.000") << qint64(2010000000000) << QStringLiteral("zweihundertein Millionen Euro");
+    QTest::newRow("999.999.999") << qint64(9999999990000) << QStringLiteral("neunhundertneunundneunzig Millionen neunhundertneunundneunzigtausendneunhundertneunundneunzig Euro");
+    QTest::newRow("1.000.000.000") << qint64(10000000000000) << QStringLiteral("eine Milliarde Euro");
+    QTest::newRow("1.000.000.001") << qint64(10000000010000) << QStringLiteral("eine Milliarde eins Euro");
+    QTest::newRow("1.001.001.001") << qint64(10010010010000) << QStringLiteral("eine Milliarde eine Million eintausendeins Euro");
+    QTest::newRow("1.999.999.999,99") << qint64(19999999999900) << QStringLiteral("eine Milliarde neunhundertneunundneunzig Millionen neunhundertneunundneunzigtausendneunhundertneunundneunzig Euro und neunundneunzig Cent");
+    QTest::newRow("2.000.000.000") << qint64(20000000000000) << QStringLiteral("zwei Milliarden Euro");
+    QTest::newRow("5.005.005.005,05") << qint64(50050050050500) << QStringLiteral("fünf Milliarden fünf Millionen fünftausendfünf Euro und fünf Cent");
+    QTest::newRow("9.999.999.999,99") << qint64(99999999999900) << QStringLiteral("neun Milliarden neunhundertneunundneunzig Millionen neunhundertneunundneunzigtausendneunhundertneunundneunzig Euro und neunundneunzig Cent");
+    QTest::newRow("halber Cent zur geraden Zahl") << qint64(125) << QStringLiteral("null Euro und ein Cent");
+    QTest::newRow("halber Cent aufwärts zur geraden Zahl") << qint64(150) << QStringLiteral("null Euro und zwei Cent");
+    QTest::newRow("0") << qint64(0) << QStringLiteral("null Euro");
+    QTest::newRow("negativ") << qint64(-10000) << QString();
   }
   void betragInWorten() {
     QFETCH(qint64, roh);
@@ -253,7 +284,7 @@ class TestZuwendungen : public QObject {
     const Spendenverein v = spendenverein(dc);
     // Fees may not be confirmed by this club: a single receipt for one is refused, and a
     // Sammelbestätigung leaves them out.
-    QVERIFY(einzelEntwurf(dc, v.beitrag).fehler.contains(QStringLiteral("Mitgliedsbeiträge dürfen für diesen Verein nicht bestätigt werden")));
+    QVERIFY(einzelEntwurf(dc, v.beitrag).fehler.contains(QStringLiteral("§ 10b Abs. 1 Satz 8 EStG")));
     Entwurf e = sammelEntwurf(dc, V, 2024, v.mueller, QDate(2024, 1, 1), QDate(2024, 12, 31));
     QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
     QCOMPARE(e.posten.size(), 3);
@@ -281,8 +312,9 @@ class TestZuwendungen : public QObject {
 
     // With fees allowed the fee is confirmed too.
     Steuerdaten s = steuerdaten();
+    s.zwecke = QStringLiteral("der Jugendhilfe (§ 52 Abs. 2 Satz 1 Nr. 4 AO)");
     s.beitraegeBestaetigen = true;
-    steuerdatenSpeichern(dc, V, s);
+    QVERIFY(steuerdatenSpeichern(dc, V, s).isEmpty());
     const Entwurf f = einzelEntwurf(dc, v.beitrag);
     QVERIFY2(f.fehler.isEmpty(), qPrintable(f.fehler));
     QVERIFY(f.mitgliedsbeitrag());
@@ -294,7 +326,8 @@ class TestZuwendungen : public QObject {
     const Spendenverein v = spendenverein(dc);
     QVERIFY(ausstellen(dc, einzelEntwurf(dc, v.spende3), "%PDF").fehler.isEmpty());
     QVERIFY(ausstellen(dc, einzelEntwurf(dc, v.spende1), "%PDF").fehler.isEmpty());
-    Buchung_Stornieren(dc, v.spende3);
+    // Changed behind the program's back (a database from before receipts followed their bookings).
+    dc.db().exec("UPDATE QELZV_BUCHUNGEN SET STORNOSCHLUESSEL = SCHLUESSEL WHERE SCHLUESSEL = " + std::to_string(v.spende3));
     dc.db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG = 1200000 WHERE SCHLUESSEL = " + std::to_string(v.spende1));
     int markiert = 0;
     for (const Zuwendungsbuchung& z : zuwendungsbuchungen(dc, V, 2024)) {

@@ -3,6 +3,7 @@
 #include "gui/accounts/Unit_Buchung_Konto_Anpassen.h"
 #include "gui/zuwendungen/Unit_Zuwendungen.h"
 #include "gui/zuwendungen/Unit_Zuwendungen_Steuerdaten.h"
+#include "gui/zuwendungen/Zuwendungsdruck.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -33,9 +34,15 @@ struct Fenster {
   TForm_DataCon& dc;
   FakeFileChooser dateien;
   TForm_Zuwendungen f;
+  QStringList vorschauFragen;  // what the preview asked, with the pages' text
+  bool ausstellen = true;      // the treasurer's answer in the preview
   Fenster() : dc(u.gestartet()), f(dc, [this]() -> FileChooser& { return dateien; }) {
     spendenverein(dc);
     vereinsjahr(dc, V, 2024);
+    f.vorschauFrage = [this](const QString&, std::shared_ptr<const bericht::Seitenliste> seiten, const QString& frage) {
+      vorschauFragen << frage + QStringLiteral("\n") + seitentext(*seiten);
+      return ausstellen;
+    };
   }
   std::tuple<Umgebung&, TForm_DataCon&, FakeFileChooser&, TForm_Zuwendungen&> teile() { return {u, dc, dateien, f}; }
 };
@@ -78,8 +85,12 @@ class TestZuwendungenGui : public QObject {
     f.textFrage = [](const QString&, const QString&) { return QString(); };
     f.StornierenClick();
     QCOMPARE(f.ModelRegister->item(0, 5)->text(), QStringLiteral("gültig"));
-    f.textFrage = [](const QString&, const QString&) { return QStringLiteral("Betrag falsch"); };
+    // An empty reason says that one is needed, and asks again.
+    int runde = 0;
+    f.textFrage = [&runde](const QString&, const QString&) { return runde++ == 0 ? QStringLiteral(" ") : QStringLiteral("Betrag falsch"); };
     f.StornierenClick();
+    QVERIFY2(u.meldungen.texte.last().startsWith(QStringLiteral("Bitte geben Sie einen Grund an")), qPrintable(u.meldungen.texte.last()));
+    QCOMPARE(runde, 2);
     QCOMPARE(f.ModelRegister->item(0, 5)->text(), QStringLiteral("storniert am 15.06.2024: Betrag falsch"));
     QCOMPARE(status(f, 2), QStringLiteral("keine Bestätigung"));
     f.TabelleRegister->selectRow(0);
@@ -104,16 +115,15 @@ class TestZuwendungenGui : public QObject {
     f.SammelbestaetigungClick();
     QVERIFY(u.meldungen.texte.last().contains(QStringLiteral("gültigen Zeitraum")));
     f.zeitraumDialog = [](QDate&, QDate&) { return true; };
-    u.meldungen.antworten.enqueue(true);   // issue
     u.meldungen.antworten.enqueue(false);  // no PDF now
     f.SammelbestaetigungClick();
-    QVERIFY2(u.meldungen.fragen.value(u.meldungen.fragen.size() - 2).startsWith(
+    QVERIFY2(w.vorschauFragen.last().startsWith(
                  QStringLiteral("Sammelbestätigung Nr. 2024-001 für Hans Müller über 3 Zuwendungen, zusammen 1.502,50 €")),
-             qPrintable(u.meldungen.texte.join('|')));
+             qPrintable(w.vorschauFragen.join('|')));
     QCOMPARE(status(f, 5), QStringLiteral("bestätigt mit Nr. 2024-001"));
     QCOMPARE(status(f, 4), QStringLiteral("keine Bestätigung"));  // the fee the club may not confirm
 
-    f.spenderWahl = [](const QString&) -> qint64 { return 2; };
+    f.spenderWahl = [](const QString&, qint64) -> qint64 { return 2; };
     f.sachDialog = [](Sachangaben& s) {
       s.bezeichnung = QStringLiteral("Beamer, 1 Jahr alt");
       s.wert = Geld::ausDouble(300);
@@ -196,6 +206,104 @@ class TestZuwendungenGui : public QObject {
     QCOMPARE(kontoart(dc, V, 110), Zuwendungsart::Keine);
   }
 
+  // Issuing shows the receipt as it will print and asks before a number is used; "Abbrechen"
+  // uses none. The warning line keeps its place, so the list does not move under the pointer.
+  void vorschauVorDerNummer() {
+    Fenster w;
+    auto [u, dc, dateien, f] = w.teile();
+    f.resize(1000, 700);
+    f.show();
+    f.FormShow();
+    QCoreApplication::processEvents();
+    const int oben = f.TabelleZuwendungen->mapTo(&f, QPoint(0, 0)).y();
+    Steuerdaten alt = steuerdatenLesen(dc, V);
+    alt.bescheidDatum = QDate(2019, 1, 1);
+    QVERIFY(steuerdatenSpeichern(dc, V, alt).isEmpty());
+    f.aktualisieren();
+    QCoreApplication::processEvents();
+    QVERIFY(f.LabelSperre->isVisible());
+    QVERIFY(steuerdatenSpeichern(dc, V, steuerdaten()).isEmpty());
+    f.aktualisieren();
+    QCoreApplication::processEvents();
+    QVERIFY(!f.LabelSperre->isVisible());
+    QCOMPARE(f.TabelleZuwendungen->mapTo(&f, QPoint(0, 0)).y(), oben);
+
+    f.TabelleZuwendungen->selectRow(zeileMitBeleg(f, 2));
+    w.ausstellen = false;
+    f.EinzelbestaetigungClick();
+    QCOMPARE(w.vorschauFragen.size(), 1);
+    QVERIFY2(w.vorschauFragen[0].startsWith(QStringLiteral("Zuwendungsbestätigung Nr. 2024-001 für Hans Müller über 1.322,50 € "
+                                                           "(Beleg 2 vom 15.05.2024) ausstellen?")),
+             qPrintable(w.vorschauFragen[0]));
+    QVERIFY(w.vorschauFragen[0].contains(QStringLiteral("eintausenddreihundertzweiundzwanzig Euro und fünfzig Cent")));
+    QCOMPARE(f.ModelRegister->rowCount(), 0);
+    QCOMPARE(status(f, 2), QStringLiteral("keine Bestätigung"));
+    w.ausstellen = true;
+    u.meldungen.antworten.enqueue(false);  // no PDF now
+    f.EinzelbestaetigungClick();
+    QCOMPARE(f.ModelRegister->rowCount(), 1);
+    QCOMPARE(f.ModelRegister->item(0, 0)->text(), QStringLiteral("2024-001"));
+  }
+
+  // "Spender zuordnen…" offers the proposal of the row first.
+  void spenderZuordnenMitVorschlag() {
+    Fenster w;
+    auto [u, dc, dateien, f] = w.teile();
+    dc.StringVerarbeitungsStatus = QStringLiteral("neu");
+    dc.IntegerAktFinKto = 110;
+    BuchungSchreiben(dc, spendeneingabe("9", "01.07.2024", "25,00", "210", "Spenden", "Spende Schmidt"));
+    f.FormShow();
+    const int z = zeileMitBeleg(f, 9);
+    QCOMPARE(f.ModelZuwendungen->item(z, 6)->text(), QStringLiteral("Erika Schmidt (Vorschlag)"));
+    qint64 angeboten = -1;
+    f.spenderWahl = [&angeboten](const QString&, qint64 vorschlag) {
+      angeboten = vorschlag;
+      return vorschlag;
+    };
+    f.TabelleZuwendungen->selectRow(z);
+    f.SpenderZuordnenClick();
+    QCOMPARE(angeboten, spenderLesen(dc, V, 2)->schluessel);
+    QCOMPARE(f.ModelZuwendungen->item(zeileMitBeleg(f, 9), 6)->text(), QStringLiteral("Erika Schmidt"));
+  }
+
+  // A non-cash donation without booking prints what was typed; with a booking the booking's
+  // values, and the dialog shows them read-only.
+  void sachzuwendungWieGetippt() {
+    Fenster w;
+    auto [u, dc, dateien, f] = w.teile();
+    f.FormShow();
+    f.spenderWahl = [](const QString&, qint64) -> qint64 { return 2; };
+    f.sachDialog = [](Sachangaben& s) {
+      s.bezeichnung = QStringLiteral("Beamer, 1 Jahr alt");
+      s.wert = Geld::ausDouble(350);
+      s.datum = QDate(2024, 4, 12);
+      return true;
+    };
+    u.meldungen.antworten.enqueue(false);
+    f.SachzuwendungClick();
+    QVERIFY2(w.vorschauFragen.last().contains(QStringLiteral("350,00")) && w.vorschauFragen.last().contains(QStringLiteral("12.04.2024")),
+             qPrintable(w.vorschauFragen.last()));
+    QCOMPARE(register_(dc, V, 2024).last().summe, Geld::ausDouble(350));
+    QCOMPARE(register_(dc, V, 2024).last().posten.first().datum, QDate(2024, 4, 12));
+
+    // With a booking on a Sachspende account: the dialog gets the booking's values to show.
+    kontoartSetzen(dc, V, 213, Zuwendungsart::Sachspende);
+    f.aktualisieren();
+    f.TabelleZuwendungen->selectRow(zeileMitBeleg(f, 5));
+    Sachangaben gezeigt;
+    f.sachDialog = [&gezeigt](Sachangaben& s) {
+      gezeigt = s;
+      s.bezeichnung = QStringLiteral("Fahrrad");
+      return true;
+    };
+    u.meldungen.antworten.enqueue(false);
+    f.SachzuwendungClick();
+    QCOMPARE(gezeigt.ausBuchung, 5);
+    QCOMPARE(gezeigt.wert, Geld::ausDouble(80));
+    QCOMPARE(gezeigt.datum, QDate(2024, 6, 3));
+    QCOMPARE(register_(dc, V, 2024).last().summe, Geld::ausDouble(80));
+  }
+
   void steuerdatenDialog() {
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
@@ -210,9 +318,19 @@ class TestZuwendungenGui : public QObject {
     d.EditBescheidDatum->setText(QStringLiteral("31.02.2024"));
     d.SpeichernClick();
     QCOMPARE(u.meldungen.texte.last(), QStringLiteral("„31.02.2024“ ist kein gültiges Datum (TT.MM.JJJJ)."));
+    // Fees of a sports club: ticking says why not and leaves it off.
+    QVERIFY(!d.CheckBeitraege->isChecked());
+    d.CheckBeitraege->setChecked(true);
+    QVERIFY(!d.CheckBeitraege->isChecked());
+    QVERIFY2(u.meldungen.texte.last().contains(QStringLiteral("§ 10b Abs. 1 Satz 8 EStG")), qPrintable(u.meldungen.texte.last()));
     d.EditBescheidDatum->setText(QStringLiteral("01.03.2019"));
+    d.EditZweckNummern->setText(QStringLiteral("99"));
+    d.SpeichernClick();
+    QVERIFY(u.meldungen.texte.last().contains(QStringLiteral("1 bis 26")));
+    d.EditZweckNummern->setText(QStringLiteral("21"));
     d.SpeichernClick();
     QCOMPARE(steuerdatenLesen(dc, V).bescheidDatum, QDate(2019, 3, 1));
+    QCOMPARE(steuerdatenLesen(dc, V).zweckNummern, QList<int>{21});
     TForm_Zuwendungen f(dc, []() -> FileChooser& { static FakeFileChooser d; return d; });
     f.FormShow();
     QVERIFY(f.LabelSperre->isVisibleTo(&f));

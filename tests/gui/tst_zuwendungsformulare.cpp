@@ -79,6 +79,9 @@ class TestZuwendungsformulare : public QObject {
     Steuerdaten s = steuerdaten();
     s.bescheidart = Bescheidart::Feststellung60a;
     s.bescheidDatum = QDate(2023, 2, 1);
+    s.zwecke = QStringLiteral("der Jugendhilfe");
+    s.zweckeSatzung = QStringLiteral("die Jugendhilfe");
+    s.zweckNummern = {4};
     s.beitraegeBestaetigen = true;
     s.maschinell = true;
     QVERIFY(steuerdatenSpeichern(dc, V, s).isEmpty());
@@ -94,7 +97,9 @@ class TestZuwendungsformulare : public QObject {
     QVERIFY(erste.contains(QStringLiteral("1.562,50 €")));
     QVERIFY(erste.contains(QStringLiteral("eintausendfünfhundertzweiundsechzig Euro und fünfzig Cent")));
     QVERIFY(erste.contains(QStringLiteral("01.01.2024 bis 31.12.2024")));
-    QVERIFY(erste.contains(QStringLiteral("mit Bescheid vom 01.02.2023 nach § 60a AO gesondert festgestellt")));
+    QVERIFY(erste.contains(QStringLiteral("mit Bescheid vom 01.02.2023 nach § 60a AO gesondert festgestellt. Wir fördern nach "
+                                          "unserer Satzung die Jugendhilfe.")));
+    QVERIFY(erste.contains(QStringLiteral("nur zur Förderung der Jugendhilfe verwendet wird")));
     QVERIFY(erste.contains(QStringLiteral("Maschinell erstellt, gültig ohne Unterschrift")));
     QVERIFY(!erste.contains(QStringLiteral("dessen Abzug nach § 10b Abs. 1")));  // fees may be confirmed
     QVERIFY(!erste.contains(QStringLiteral("01.03.2024")));  // no amount of the annex on the receipt
@@ -107,6 +112,77 @@ class TestZuwendungsformulare : public QObject {
     QVERIFY2(a.fehler.isEmpty(), qPrintable(a.fehler));
     QVERIFY(a.pdf.startsWith("%PDF"));
     QCOMPARE(pdfLesen(dc, a.schluessel), a.pdf);
+  }
+
+  // What the treasurer types as the labels invite is not doubled by the form's own words; a
+  // § 60a club without an own accusative still reads grammatically.
+  void eingabenOhneDoppeltesWort_data() {
+    QTest::addColumn<int>("art");
+    QTest::addColumn<QString>("zwecke");
+    QTest::addColumn<QString>("finanzamt");
+    QTest::addColumn<QStringList>("erwartet");
+    QTest::newRow("Freistellung") << 1 << "Förderung des Sports" << "Finanzamt Grünthal"
+                                  << QStringList{"Wir sind wegen Förderung des Sports nach dem", "des Finanzamtes Grünthal StNr.",
+                                                 "nur zur Förderung des Sports verwendet wird"};
+    QTest::newRow("60a ohne eigene Satzungsangabe") << 2 << "von Kunst und Kultur" << "Grünthal"
+                                                    << QStringList{"vom Finanzamt Grünthal StNr.",
+                                                                   "Wir fördern nach unserer Satzung die Förderung von Kunst und Kultur.",
+                                                                   "nur zur Förderung von Kunst und Kultur verwendet wird"};
+  }
+  void eingabenOhneDoppeltesWort() {
+    QFETCH(int, art);
+    QFETCH(QString, zwecke);
+    QFETCH(QString, finanzamt);
+    QFETCH(QStringList, erwartet);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    const Spendenverein v = spendenverein(dc);
+    Steuerdaten s = steuerdaten();
+    s.bescheidart = art == 1 ? Bescheidart::Freistellungsbescheid : Bescheidart::Feststellung60a;
+    s.zwecke = zwecke;
+    s.finanzamt = finanzamt;
+    QVERIFY(steuerdatenSpeichern(dc, V, s).isEmpty());
+    const Druck d = formularAufbereiten(dc, einzelEntwurf(dc, v.spende2), false);
+    QVERIFY2(d.seiten, qPrintable(d.fehler));
+    const QString t = seite(*d.seiten, 0);
+    for (const QString& e : erwartet) QVERIFY2(t.contains(e), qPrintable(e + QStringLiteral(" in ") + t));
+    QVERIFY(!t.contains(QStringLiteral("Förderung Förderung")));
+    QVERIFY(!t.contains(QStringLiteral("Finanzamt Finanzamt")) && !t.contains(QStringLiteral("Finanzamtes Finanzamt")));
+  }
+
+  // A long amount in words breaks at a joint of its number words with a hyphen, never inside
+  // one; "- in Ziffern -" stays on one line.
+  void langeWorteUmbrechen() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    spendenverein(dc);
+    const qint64 gross = BuchungSchreiben(dc, spendeneingabe("20", "01.07.2024", "999999,99", "210", "Spenden", "Großspende"));
+    QVERIFY(spenderZuordnen(dc, gross, spenderLesen(dc, V, 1)->schluessel).isEmpty());
+    const Druck d = formularAufbereiten(dc, einzelEntwurf(dc, gross), false);
+    QVERIFY2(d.seiten, qPrintable(d.fehler));
+    ablegen(*d.seiten, QStringLiteral("Zuwendungsbestaetigung_gross"));
+    QStringList zeilen;
+    for (const bericht::Primitiv& p : d.seiten->seiten[0].prims)
+      if (p.art == bericht::PrimArt::Text) zeilen << d.seiten->seiten[0].text(p).toString().split(QLatin1Char('\n'));
+    QString worte;
+    for (const QString& z : zeilen)
+      if (z.startsWith(QStringLiteral("neunhundert"))) worte = z;
+    QVERIFY2(!worte.isEmpty(), qPrintable(zeilen.join('|')));
+    const int i = int(zeilen.indexOf(worte));
+    const QString ganz = worte + zeilen.value(i + 1);
+    if (worte.endsWith(QLatin1Char('-'))) {  // broken: at a joint, and the rest follows
+      QVERIFY2(worte.endsWith(QStringLiteral("hundert-")) || worte.endsWith(QStringLiteral("tausend-")) ||
+                   worte.endsWith(QStringLiteral("und-")),
+               qPrintable(worte));
+      QVERIFY(vergleichstext(worte.chopped(1) + zeilen.value(i + 1))
+                  .startsWith(QStringLiteral("neunhundertneunundneunzigtausendneunhundertneunundneunzig Euro")));
+    } else {
+      QVERIFY2(ganz.startsWith(QStringLiteral("neunhundertneunundneunzigtausendneunhundertneunundneunzig Euro")), qPrintable(ganz));
+    }
+    for (const QString& z : zeilen) QVERIFY2(!z.contains(QChar(0x00AD)), qPrintable(z));
+    QVERIFY2(std::any_of(zeilen.begin(), zeilen.end(),
+                         [](const QString& z) { return vergleichstext(z).endsWith(QStringLiteral("- in Ziffern -")); }),
+             qPrintable(zeilen.join('|')));
   }
 
   void sachzuwendung() {
@@ -188,6 +264,17 @@ class TestZuwendungsformulare : public QObject {
     QVERIFY(liste.contains(QStringLiteral("Summe Geldzuwendung (gültige Bestätigungen) 1.322,50")));
     QVERIFY(liste.contains(QStringLiteral("Summe aller gültigen Bestätigungen 1.322,50")));
     QVERIFY(liste.contains(QStringLiteral("1 gültige, 1 stornierte Bestätigungen")));
+    QVERIFY2(liste.contains(QStringLiteral("Einzelbestätigung")), qPrintable(liste));  // not cut
+    for (const bericht::Primitiv& p : l.seiten->seiten[0].prims) QVERIFY(!(p.flags & bericht::FlagBeschnitten));
+    // CSV (Windows-1252): the grand total stands in the column of the amounts.
+    const QStringList csv = QString::fromLatin1(bericht::alsCsv(*l.seiten)).split(QLatin1Char('\n'));
+    int spalteBetrag = -1, spalteSumme = -1;
+    for (const QString& z : csv) {
+      const QStringList f = z.split(QLatin1Char(';'));
+      if (z.startsWith(QStringLiteral("\"2024-001\"")) || z.startsWith(QStringLiteral("2024-001"))) spalteBetrag = int(f.size()) - 1;
+      if (z.contains(QStringLiteral("Summe aller gültigen"))) spalteSumme = int(f.size()) - 1;
+    }
+    QVERIFY2(spalteBetrag > 0 && spalteBetrag == spalteSumme, qPrintable(csv.join('\n')));
 
     const Druck a = berichtAufbereiten(dc, VorlageAbstimmung, V, 2024);
     QVERIFY2(a.seiten, qPrintable(a.fehler));

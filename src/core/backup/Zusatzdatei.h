@@ -84,6 +84,7 @@ struct Vorher {
     QString buchung;  // fingerprint of the booking
     std::optional<qint64> spender;
     QString grund;
+    QString herkunft;  // the number of the receipt a changed booking came from
   };
   QList<Zuordnung> zuordnungen;
   QHash<qint64, QString> importzeilen;  // key of the imported line -> fingerprint of its booking

@@ -136,7 +136,7 @@ Vorher merken(TForm_DataCon& dc, int jahr) {
     return abdruck->value(k);
   };
   Vorher r;
-  SQLite::Statement q(db, "SELECT BUCHUNGSSCHLUESSEL, SPENDER, AUSSCHLUSSGRUND FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
+  SQLite::Statement q(db, "SELECT BUCHUNGSSCHLUESSEL, SPENDER, AUSSCHLUSSGRUND, HERKUNFT FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
   q.bind(1, s(v));
   q.bind(2, jahr);
   while (q.executeStep()) {
@@ -144,6 +144,7 @@ Vorher merken(TForm_DataCon& dc, int jahr) {
     z.buchung = abdruckVon(q.getColumn(0).getInt64());
     if (!q.getColumn(1).isNull()) z.spender = q.getColumn(1).getInt64();
     z.grund = q.getColumn(2).isNull() ? QString() : QString::fromStdString(q.getColumn(2).getString());
+    z.herkunft = q.getColumn(3).isNull() ? QString() : QString::fromStdString(q.getColumn(3).getString());
     if (!z.buchung.isEmpty()) r.zuordnungen << z;
   }
   SQLite::Statement i(db, "SELECT SCHLUESSEL, BUCHUNGSSCHLUESSEL FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ? "
@@ -277,6 +278,7 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
         if (b.isNull()) continue;
         QJsonObject o;
         if (!z.grund.isEmpty()) o.insert(QStringLiteral("AUSSCHLUSSGRUND"), z.grund);
+        if (!z.herkunft.isEmpty()) o.insert(QStringLiteral("HERKUNFT"), z.herkunft);
         ein.einfuegen(o, {b, v, jahr, z.spender ? QVariant(*z.spender) : QVariant()});
       }
     }

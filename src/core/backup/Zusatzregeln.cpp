@@ -37,7 +37,8 @@ QList<Liste> alleListen() {
              {text("NAME", 70), text("STRASSE", 50), text("PLZ", 10), text("ORT", 50), text("FINANZAMT", 50),
               ganz("BESCHEIDART", 0, 2), ganz("ANLAGE_KST", 0, 1), datum("BESCHEID_DATUM"), text("VERANLAGUNGSZEITRAUM", 30),
               text("ZWECKE", 400), ganz("BEITRAEGE", 0, 1), text("UNTERSCHRIFT_ORT", 50), ganz("MASCHINELL", 0, 1),
-              text("GEAENDERT_VON", 50), datum("GEAENDERT_DATUM"), zeit("GEAENDERT_ZEIT")}};
+              text("GEAENDERT_VON", 50), datum("GEAENDERT_DATUM"), zeit("GEAENDERT_ZEIT"), text("ZWECK_NUMMERN", 100),
+              ganz("FREIZEITKULTUR", 0, 1), text("ZWECKE_SATZUNG", 400)}};
   l << Liste{QStringLiteral("spender"), QStringLiteral("QELZV_ZW_SPENDER"), QStringLiteral("die Spender"), false,
              QList<Spalte>{schluessel("SCHLUESSEL"), ganz("NUMMER", 1, 999999999, true), text("NAME", 70, true),
                            text("STRASSE", 50), text("PLZ", 10), text("ORT", 50), text("LAND", 50), text("IBAN", 34)} +
@@ -52,7 +53,8 @@ QList<Liste> alleListen() {
   l << Liste{QStringLiteral("importcsv"), QStringLiteral("QELZV_IMPORT_CSV"), QStringLiteral("die CSV-Zuordnungen"), false,
              {text("KOPF", 64, true), text("CSV_ZUORDNUNG", 200)}};
   l << Liste{QStringLiteral("zuordnungen"), QStringLiteral("QELZV_ZW_ZUORDNUNG"), QStringLiteral("die Spenderzuordnungen"), true,
-             {verweis("BUCHUNGSSCHLUESSEL"), jahr(), ganz("SPENDER", 1, GanzMax), text("AUSSCHLUSSGRUND", 100), abdruck()}};
+             {verweis("BUCHUNGSSCHLUESSEL"), jahr(), ganz("SPENDER", 1, GanzMax), text("AUSSCHLUSSGRUND", 100), text("HERKUNFT", 20),
+              abdruck()}};
   l << Liste{QStringLiteral("bestaetigungen"), QStringLiteral("QELZV_ZW_BESTAETIGUNGEN"),
              QStringLiteral("das Verzeichnis der Bestätigungen"), true,
              QList<Spalte>{schluessel("SCHLUESSEL"), jahr(), ganz("LAUFNUMMER", 1, 999999, true), text("NUMMER", 20, true),

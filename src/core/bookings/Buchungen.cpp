@@ -9,6 +9,7 @@
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
+#include "zuwendungen/Buchungsfolgen.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -391,6 +392,7 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
     Transaktion t(db);
     std::optional<BuchungZeile> geaendert;
     QList<belege::Beleg> belegeAlt;
+    QString herkunft;
     if (dc.StringVerarbeitungsStatus == QStringLiteral("ändern")) {
       const BuchungZeile alt = buchungLesen(dc, dc.IntegerAenderungsschluesselMerker);
       geaendert = alt;
@@ -398,6 +400,8 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
       if (alt.FINGEGENKTO.value_or(0) > 0) aenderung.unbekannt();
       aenderung.schluessel(alt.SCHLUESSEL);
       belegeAlt = belege::belegeDerBuchung(dc, alt.SCHLUESSEL);
+      // A receipt of the old booking no longer matches it.
+      herkunft = zuwendungen::bestaetigungenAufheben(dc, alt.SCHLUESSEL, zuwendungen::Buchungsvorgang::Aendern).value(0);
       if (alt.istFestgeschrieben()) Buchung_Stornieren(dc, alt.SCHLUESSEL);
       else ohneSpurEntfernen(dc, alt);
     }
@@ -449,7 +453,10 @@ qint64 BuchungSchreiben(TForm_DataCon& dc, const Buchungseingabe& e) {
     tabellen::einfuegen(db, zeilen);
     laufendeSaldenPruefen(dc, dc.IntegerAktFinKto);
     if (umbuchung) laufendeSaldenPruefen(dc, gegenkonto);
-    if (geaendert) belege::aenderungUebernehmen(dc, *geaendert, belegeAlt, b.SCHLUESSEL);
+    if (geaendert) {
+      belege::aenderungUebernehmen(dc, *geaendert, belegeAlt, b.SCHLUESSEL);
+      zuwendungen::zuordnungUebernehmen(dc, geaendert->SCHLUESSEL, b.SCHLUESSEL, herkunft);
+    }
     for (const BuchungZeile& z : zeilen) aenderung.schluessel(z.SCHLUESSEL);
     t.commit();
     aenderung.abschliessen();
@@ -522,6 +529,7 @@ void Buchung_Stornieren(TForm_DataCon& dc, qint64 schluessel) {
   aenderung.schluessel(schluessel);
   Transaktion t(db);
   const BuchungZeile b = buchungLesen(dc, schluessel);
+  zuwendungen::bestaetigungenAufheben(dc, schluessel, zuwendungen::Buchungsvorgang::Stornieren);
   archivierenUndStornieren(dc, b, true);
   const qint64 g = b.FINGEGENKTO.value_or(0);
   if (g > 0) {
@@ -572,6 +580,7 @@ Loeschergebnis Buchung_Loeschen(TForm_DataCon& dc, qint64 schluessel) {
     }
   }
   belege::mitBuchungEntfernen(dc, b);
+  zuwendungen::bestaetigungenAufheben(dc, b.SCHLUESSEL, zuwendungen::Buchungsvorgang::Loeschen);
   if (b.GEGENKONTONUMMER < 200) ohneSpurEntfernen(dc, b);
   else loeschen(db, "DELETE FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND SCHLUESSEL = ?", dc,
                 b.SCHLUESSEL);

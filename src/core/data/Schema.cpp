@@ -273,6 +273,15 @@ void zuwendungsTabellenAnlegen(SQLite::Database& db) {
 ))");
   db.exec("CREATE UNIQUE INDEX IF NOT EXISTS UX_ZW_POSTEN_BUCHUNG ON QELZV_ZW_POSTEN (BUCHUNGSSCHLUESSEL) "
           "WHERE GUELTIG = 1 AND BUCHUNGSSCHLUESSEL IS NOT NULL");
+  // Columns added later; a database from before gets them on start.
+  const auto ergaenzen = [&db](const char* tabelle, const char* spalte, const char* typ) {
+    if (!spalten(db, QString::fromLatin1(tabelle)).contains(QString::fromLatin1(spalte)))
+      db.exec(std::string("ALTER TABLE ") + tabelle + " ADD " + spalte + " " + typ);
+  };
+  ergaenzen("QELZV_ZW_STEUERDATEN", "ZWECK_NUMMERN", "VARCHAR(100)");  // numbers in § 52 Abs. 2 AO, "21,23"
+  ergaenzen("QELZV_ZW_STEUERDATEN", "FREIZEITKULTUR", "INTEGER");
+  ergaenzen("QELZV_ZW_STEUERDATEN", "ZWECKE_SATZUNG", "VARCHAR(400)");
+  ergaenzen("QELZV_ZW_ZUORDNUNG", "HERKUNFT", "VARCHAR(20)");  // the receipt a changed booking came from
   db.exec("CREATE INDEX IF NOT EXISTS IX_ZW_BESTAETIGUNGEN_JAHR ON QELZV_ZW_BESTAETIGUNGEN (VEREINSNUMMER, JAHR)");
   db.exec("CREATE INDEX IF NOT EXISTS IX_ZW_ZUORDNUNG_JAHR ON QELZV_ZW_ZUORDNUNG (VEREINSNUMMER, JAHR)");
 }

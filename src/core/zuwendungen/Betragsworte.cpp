@@ -1,7 +1,7 @@
 #include "zuwendungen/Betragsworte.h"
 
+#include <QRegularExpression>
 #include <QStringList>
-#include <cmath>
 
 namespace zv::zuwendungen {
 namespace {
@@ -29,18 +29,30 @@ QString bisTausend(int n) {
   return s;
 }
 
-// A count in front of "tausend": "ein" for one.
-QString vorEinheit(int n) { return n == 1 ? QStringLiteral("ein") : bisTausend(n); }
+// 1 … 999 in front of a unit ("tausend", "Millionen"): a closing "eins" loses its "s"
+// ("zweihunderteintausend", "zweihundertein Millionen").
+QString vorEinheit(int n) {
+  QString s = bisTausend(n);
+  if (n % 100 == 1) s.chop(1);
+  return s;
+}
+
+// One of the groups that stand apart: "eine Million", "zweihundertein Millionen".
+QString gruppe(int n, const char* eins, const char* mehr) {
+  return n == 1 ? u8(eins) : vorEinheit(n) + QLatin1Char(' ') + u8(mehr);
+}
 
 }  // namespace
 
 QString zahlInWorten(qint64 zahl) {
   if (zahl <= 0) return zahl == 0 ? QStringLiteral("null") : QString();
-  QStringList teile;  // millions stand apart: "eine Million zweihunderttausend"
-  const qint64 millionen = zahl / 1000000;
+  if (zahl > 999999999999LL) return {};
+  QStringList teile;  // millions and milliards stand apart: "eine Million zweihunderttausend"
+  const int milliarden = int(zahl / 1000000000);
+  const int millionen = int(zahl / 1000000 % 1000);
   const int rest = int(zahl % 1000000);
-  if (millionen > 0)
-    teile << (millionen == 1 ? QStringLiteral("eine Million") : bisTausend(int(millionen)) + QStringLiteral(" Millionen"));
+  if (milliarden > 0) teile << gruppe(milliarden, "eine Milliarde", "Milliarden");
+  if (millionen > 0) teile << gruppe(millionen, "eine Million", "Millionen");
   QString s;
   if (rest >= 1000) s = vorEinheit(rest / 1000) + QStringLiteral("tausend");
   if (rest % 1000) s += bisTausend(rest % 1000);
@@ -49,15 +61,26 @@ QString zahlInWorten(qint64 zahl) {
 }
 
 QString betragInWorten(Geld betrag) {
-  if (betrag.roh() < 0) return {};
-  const qint64 cent = qint64(std::nearbyint(double(betrag.roh()) / 100.0));  // half to even
+  const qint64 roh = betrag.roh();
+  if (roh < 0) return {};
+  // To whole cents, half to even, in whole numbers (a double loses cents at these sizes).
+  qint64 cent = roh / 100;
+  const qint64 r = roh % 100;
+  if (r > 50 || (r == 50 && cent % 2 == 1)) ++cent;
   const qint64 euro = cent / 100, c = cent % 100;
+  if (euro > 999999999999LL) return {};
   auto mitEinheit = [](qint64 n, const QString& einheit) {
     return (n == 1 ? QStringLiteral("ein") : zahlInWorten(n)) + QLatin1Char(' ') + einheit;
   };
   QString s = mitEinheit(euro, QStringLiteral("Euro"));
   if (c) s += QStringLiteral(" und ") + mitEinheit(c, QStringLiteral("Cent"));
   return s;
+}
+
+QString betragInWortenTrennbar(Geld betrag) {
+  static const QRegularExpression fuge(
+      QStringLiteral("(hundert|tausend|und(?=zwanzig|dreißig|vierzig|fünfzig|sechzig|siebzig|achtzig|neunzig))(?=\\S)"));
+  return betragInWorten(betrag).replace(fuge, QStringLiteral("\\1\u00AD"));
 }
 
 }  // namespace zv::zuwendungen

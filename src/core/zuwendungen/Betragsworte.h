@@ -10,7 +10,11 @@ namespace zv::zuwendungen {
 // 1.322,50 → "eintausenddreihundertzweiundzwanzig Euro und fünfzig Cent". The amount is
 // rounded to whole cents (half to even); a negative amount gives an empty text.
 QString betragInWorten(Geld betrag);
-// A whole number 0 … 999.999.999 in words ("eins", "einhunderteins", "eine Million").
+// The same with soft hyphens (U+00AD) at the joints of the number words, where a form may
+// break the long word: "neunhundert\u00ADneunund\u00ADneunzig".
+QString betragInWortenTrennbar(Geld betrag);
+// A whole number 0 … 999.999.999.999 in words ("eins", "einhunderteins", "eine Million",
+// "eine Milliarde"); empty beyond.
 QString zahlInWorten(qint64 zahl);
 
 }  // namespace zv::zuwendungen

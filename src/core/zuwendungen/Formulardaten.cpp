@@ -15,7 +15,8 @@ const QStringList& zuwendungFelder() {
   static const QStringList f{"NUMMER", "AUSSTELLER", "SPENDER", "SPENDER_NAME", "BETRAG", "BETRAG_WORTE", "DATUM", "VON", "BIS",
                              "AUSSTELLDATUM", "VERZICHT", "FESTSTELLUNG_60A", "ZWECKE", "FINANZAMT", "STEUERNUMMER",
                              "BESCHEID_DATUM", "VERANLAGUNGSZEITRAUM", "BEITRAG_AUSSCHLUSS", "ORT_DATUM", "MASCHINELL",
-                             "SACH_BEZEICHNUNG", "SACH_HERKUNFT", "SACH_UNTERLAGEN", "SACH_WERTERMITTLUNG", "VORSCHAU"};
+                             "SACH_BEZEICHNUNG", "SACH_HERKUNFT", "SACH_UNTERLAGEN", "SACH_WERTERMITTLUNG", "VORSCHAU",
+                             "ZWECKE_SATZUNG"};
   return f;
 }
 const QStringList& postenFelder() {
@@ -29,11 +30,30 @@ const QStringList& listenFelder() {
 }
 const QStringList& abstimmungsFelder() {
   static const QStringList f{"JAHR", "KONTONUMMER", "KONTENBEZEICHNUNG", "ART", "BELEGNUMMER", "DATUM", "BEMERKUNG", "SPENDER",
-                             "BETRAG", "EINNAHMEN", "BESTAETIGT", "AUSGESCHLOSSEN", "OFFEN"};
+                             "BETRAG", "EINNAHMEN", "BESTAETIGT", "AUSGESCHLOSSEN", "OFFEN", "ERSTATTUNGEN", "NUMMER",
+                             "BESTAETIGT_KONTEN", "ABWEICHEND", "REGISTER_SUMME"};
   return f;
 }
 
 Wert text(const QString& t) { return Wert::ausText(t); }
+
+// The form prints the word itself ("wegen Förderung …", "des Finanzamtes …"): a leading
+// copy of it in what the treasurer typed goes.
+QString ohneLeitwort(QString t, const QStringList& woerter) {
+  t = t.trimmed();
+  for (const QString& w : woerter)
+    if (t.startsWith(w + QLatin1Char(' '), Qt::CaseInsensitive)) return t.mid(w.size()).trimmed();
+  return t;
+}
+
+// The object of "Wir fördern nach unserer Satzung …" (accusative): as typed for it, else
+// built from the purposes in the genitive ("des Sports" → "die Förderung des Sports").
+QString zweckeSatzung(const Steuerdaten& s) {
+  const QString eigen = ohneLeitwort(s.zweckeSatzung, {QStringLiteral("Wir fördern nach unserer Satzung")});
+  if (!eigen.isEmpty()) return eigen;
+  const QString zwecke = ohneLeitwort(s.zwecke, {QStringLiteral("zur Förderung"), QStringLiteral("Förderung")});
+  return zwecke.isEmpty() ? QString() : QStringLiteral("die Förderung ") + zwecke;
+}
 Wert ganz(qint64 v) { return Wert::ausGanz(v); }
 Wert geld(Geld g) { return Wert::ausGeld(g.roh()); }
 
@@ -65,19 +85,19 @@ Quellen formularQuellen(const Entwurf& e, bool vorschau) {
                       text(e.spender.anschrift()),
                       text(e.spender.name),
                       geld(e.summe),
-                      text(betragInWorten(e.summe)),
+                      text(betragInWortenTrennbar(e.summe)),
                       Wert::ausDatum(tag),
                       Wert::ausDatum(e.von),
                       Wert::ausDatum(e.bis),
                       Wert::ausDatum(e.ausstellung),
                       ganz(e.verzicht() ? 1 : 0),
                       ganz(s.bescheidart == Bescheidart::Feststellung60a ? 1 : 0),
-                      text(s.zwecke),
-                      text(s.finanzamt),
+                      text(ohneLeitwort(s.zwecke, {QStringLiteral("zur Förderung"), QStringLiteral("Förderung")})),
+                      text(ohneLeitwort(s.finanzamt, {QStringLiteral("Finanzamtes"), QStringLiteral("Finanzamt")})),
                       text(s.steuernummer),
                       Wert::ausDatum(s.bescheidDatum),
                       text(s.veranlagungszeitraum),
-                      ganz(s.beitraegeBestaetigen ? 0 : 1),
+                      ganz(s.beitraegeBestaetigen && beitragsausschluss(s).isEmpty() ? 0 : 1),
                       text((s.unterschriftOrt.isEmpty() ? s.ort : s.unterschriftOrt) + QStringLiteral(", ") +
                            formatDatum(e.ausstellung)),
                       ganz(s.maschinell ? 1 : 0),
@@ -85,7 +105,8 @@ Quellen formularQuellen(const Entwurf& e, bool vorschau) {
                       ganz(e.sach.herkunft == Sachangaben::Betrieb ? 1 : e.sach.herkunft == Sachangaben::Unbekannt ? 2 : 0),
                       ganz(e.sach.unterlagen ? 1 : 0),
                       text(e.sach.wertermittlung),
-                      ganz(vorschau ? 1 : 0)};
+                      ganz(vorschau ? 1 : 0),
+                      text(zweckeSatzung(s))};
   std::vector<std::vector<Wert>> posten;
   for (const Posten& p : e.posten)
     posten.push_back({Wert::ausDatum(p.datum), text(postenArt(p)), text(p.verzicht ? QStringLiteral("ja") : QStringLiteral("nein")),
@@ -122,17 +143,29 @@ Quellen listenQuellen(TForm_DataCon& dc, const QString& verein, int jahr) {
 }
 
 Quellen abstimmungsQuellen(TForm_DataCon& dc, const QString& verein, int jahr) {
+  const Registerabstimmung r = registerabstimmung(dc, verein, jahr);
   std::vector<std::vector<Wert>> zeilen;
-  for (const Abstimmungszeile& a : abstimmung(dc, verein, jahr)) {
+  const auto summen = [&](std::vector<Wert> z) {
+    for (Geld g : {r.bestaetigtKonten, r.abweichend, r.registerSumme}) z.push_back(geld(g));
+    zeilen.push_back(std::move(z));
+  };
+  for (const Abstimmungszeile& a : r.konten) {
     auto zeile = [&](int beleg, const QDate& datum, const QString& bemerkung, const QString& spender, Geld betrag) {
-      zeilen.push_back({ganz(jahr), ganz(a.konto), text(a.bezeichnung), text(artText(a.art)), ganz(beleg), Wert::ausDatum(datum),
-                        text(bemerkung), text(spender), geld(betrag), geld(a.einnahmen), geld(a.bestaetigt),
-                        geld(a.ausgeschlossen), geld(a.offen)});
+      summen({ganz(jahr), ganz(a.konto), text(a.bezeichnung), text(artText(a.art)), ganz(beleg), Wert::ausDatum(datum),
+              text(bemerkung), text(spender), geld(betrag), geld(a.einnahmen), geld(a.bestaetigt), geld(a.ausgeschlossen),
+              geld(a.offen), geld(a.erstattungen), text({})});
     };
-    if (a.offeneBuchungen.isEmpty()) zeile(0, {}, QStringLiteral("keine"), {}, Geld());
+    if (a.offeneBuchungen.isEmpty() && a.erstattungsBuchungen.isEmpty()) zeile(0, {}, QStringLiteral("keine"), {}, Geld());
     for (const Zuwendungsbuchung& z : a.offeneBuchungen)
       zeile(z.beleg, z.datum, z.bemerkung, z.spenderName.isEmpty() ? QStringLiteral("(kein Spender)") : z.spenderName, z.betrag);
+    for (const Zuwendungsbuchung& z : a.erstattungsBuchungen)
+      zeile(z.beleg, z.datum, QStringLiteral("Erstattung: %1").arg(z.bemerkung), {}, z.betrag);
   }
+  // Account 0: what the register confirms beyond the live bookings, one line each.
+  for (const Registerabweichung& x : r.abweichungen)
+    summen({ganz(jahr), ganz(0), text(QStringLiteral("Bestätigungen ohne gültige Buchung")), text({}), ganz(x.beleg),
+            Wert::ausDatum(x.datum), text(x.grund), text(x.spender), geld(x.betrag), geld({}), geld({}), geld({}), geld({}),
+            geld({}), text(x.nummer)});
   Quellen q;
   q.emplace_back(DatensatzAbstimmung, std::make_unique<TabellenQuelle>(abstimmungsFelder(), std::move(zeilen)));
   return q;

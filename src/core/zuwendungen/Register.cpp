@@ -4,6 +4,7 @@
 #include "data/Unit_DataCon.h"
 #include "zuwendungen/Sql.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -91,7 +92,9 @@ Posten postenAus(const Zuwendungsbuchung& z) {
 }
 
 QString mitgliedsbeitragGesperrt(const Entwurf& e) {
-  if (e.mitgliedsbeitrag() && !e.steuer.beitraegeBestaetigen)
+  if (!e.mitgliedsbeitrag()) return {};
+  if (const QString m = beitragsausschluss(e.steuer); !m.isEmpty()) return m;
+  if (!e.steuer.beitraegeBestaetigen)
     return QStringLiteral("Mitgliedsbeiträge dürfen für diesen Verein nicht bestätigt werden (siehe Steuerdaten des "
                           "Vereins); die Buchung liegt auf einem Konto für Mitgliedsbeiträge.");
   return {};
@@ -224,6 +227,14 @@ Entwurf sachEntwurf(TForm_DataCon& dc, const QString& verein, int jahr, qint64 s
       return e;
     }
     p = postenAus(*z);
+    // What the form prints is what was typed, or the booking's values; never one for the other.
+    if ((sach.wert.roh() > 0 && sach.wert != p.betrag) || (sach.datum.isValid() && sach.datum != p.datum)) {
+      e.fehler = QStringLiteral("Wert und Tag einer gebuchten Sachzuwendung stehen in der Buchung (Beleg %1: %2 € vom %3). "
+                                "Ändern Sie bitte die Buchung oder stellen Sie die Bestätigung ohne Buchung aus.")
+                     .arg(p.beleg)
+                     .arg(formatBetrag(p.betrag.toDouble()), formatDatum(p.datum));
+      return e;
+    }
     if (!spender && !z->vorgeschlagen) spender = z->spender;
   } else {
     if (sach.wert.roh() <= 0) {
@@ -245,6 +256,23 @@ Entwurf sachEntwurf(TForm_DataCon& dc, const QString& verein, int jahr, qint64 s
   return e;
 }
 
+namespace {
+// The live booking that stands for a booking of a cancelled receipt: itself, or the booking
+// it was changed into (which carries the receipt's number).
+qint64 lebendeBuchung(TForm_DataCon& dc, const Bestaetigung& alt, qint64 buchung) {
+  SQLite::Statement q(dc.db(), "SELECT b.SCHLUESSEL FROM QELZV_BUCHUNGEN b LEFT JOIN QELZV_ZW_ZUORDNUNG z ON "
+                               "z.BUCHUNGSSCHLUESSEL = b.SCHLUESSEL WHERE b.VEREINSNUMMER = ? AND b.JAHR = ? AND "
+                               "b.STORNOSCHLUESSEL IS NULL AND (b.SCHLUESSEL = ? OR z.HERKUNFT = ?) "
+                               "ORDER BY b.SCHLUESSEL = ? DESC, b.SCHLUESSEL DESC LIMIT 1");
+  q.bind(1, s(alt.verein));
+  q.bind(2, alt.jahr);
+  q.bind(3, static_cast<int64_t>(buchung));
+  q.bind(4, s(alt.nummer));
+  q.bind(5, static_cast<int64_t>(buchung));
+  return q.executeStep() ? q.getColumn(0).getInt64() : buchung;
+}
+}  // namespace
+
 Entwurf neuEntwurf(TForm_DataCon& dc, qint64 storniert) {
   const auto alt = bestaetigungLesen(dc, storniert);
   Entwurf e;
@@ -258,7 +286,7 @@ Entwurf neuEntwurf(TForm_DataCon& dc, qint64 storniert) {
   }
   switch (alt->formular) {
     case Formular::Einzel:
-      e = alt->posten.isEmpty() ? Entwurf{} : einzelEntwurf(dc, alt->posten.first().buchung);
+      e = alt->posten.isEmpty() ? Entwurf{} : einzelEntwurf(dc, lebendeBuchung(dc, *alt, alt->posten.first().buchung));
       break;
     case Formular::Sammel:
       e = sammelEntwurf(dc, alt->verein, alt->jahr, alt->spender, alt->von, alt->bis);
@@ -268,7 +296,9 @@ Entwurf neuEntwurf(TForm_DataCon& dc, qint64 storniert) {
       q.bind(1, static_cast<int64_t>(storniert));
       q.executeStep();
       Sachangaben s = sachAus(text(q.getColumn(0)));
-      const qint64 b = alt->posten.isEmpty() ? 0 : alt->posten.first().buchung;
+      const qint64 b = alt->posten.isEmpty() || !alt->posten.first().buchung
+                           ? 0
+                           : lebendeBuchung(dc, *alt, alt->posten.first().buchung);
       if (!b && !alt->posten.isEmpty()) {
         s.wert = alt->posten.first().betrag;
         s.datum = alt->posten.first().datum;
@@ -491,9 +521,59 @@ QList<Abstimmungszeile> abstimmung(TForm_DataCon& dc, const QString& verein, int
       else a.offeneBuchungen << z;
     }
     a.offen = a.einnahmen - a.bestaetigt - a.ausgeschlossen;
+    SQLite::Statement e(dc.db(), "SELECT SCHLUESSEL, BELEGNUMMER, DATUM, BETRAG, BEMERKUNG, FINANZKONTONUMMER FROM "
+                                 "QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND GEGENKONTONUMMER = ? AND "
+                                 "STORNOSCHLUESSEL IS NULL AND BETRAG < 0 ORDER BY DATUM, BELEGNUMMER, SCHLUESSEL");
+    e.bind(1, s(verein));
+    e.bind(2, jahr);
+    e.bind(3, konto);
+    while (e.executeStep()) {
+      Zuwendungsbuchung z;
+      z.buchung = e.getColumn(0).getInt64();
+      z.beleg = e.getColumn(1).getInt();
+      z.datum = datum(e.getColumn(2));
+      z.betrag = Geld::ausRoh(e.getColumn(3).getInt64());
+      z.bemerkung = text(e.getColumn(4)).trimmed();
+      z.finanzkonto = e.getColumn(5).getInt();
+      z.konto = konto;
+      z.art = art;
+      a.erstattungen = a.erstattungen + z.betrag;
+      a.erstattungsBuchungen << z;
+    }
     l << a;
   }
   return l;
+}
+
+Registerabstimmung registerabstimmung(TForm_DataCon& dc, const QString& verein, int jahr) {
+  Registerabstimmung r;
+  r.konten = abstimmung(dc, verein, jahr);
+  QHash<qint64, Geld> lebend;  // live income bookings on the accounts reconciled
+  for (const Abstimmungszeile& a : r.konten) r.bestaetigtKonten = r.bestaetigtKonten + a.bestaetigt;
+  for (const Zuwendungsbuchung& z : zuwendungsbuchungen(dc, verein, jahr))
+    if (z.konto != 0) lebend.insert(z.buchung, z.betrag);
+  for (const Bestaetigung& b : register_(dc, verein, jahr)) {
+    if (b.storniert) continue;
+    r.registerSumme = r.registerSumme + b.summe;
+    Geld posten;
+    for (const Posten& p : b.posten) {
+      posten = posten + p.betrag;
+      Registerabweichung x{b.nummer, b.spenderName, p.beleg, p.datum, p.betrag, {}};
+      if (!p.buchung) x.grund = QStringLiteral("Sachzuwendung ohne Buchung");
+      else if (!lebend.contains(p.buchung)) x.grund = QStringLiteral("Bestätigung ohne gültige Buchung");
+      else if (lebend.value(p.buchung) != p.betrag) {
+        x.betrag = p.betrag - lebend.value(p.buchung);
+        x.grund = QStringLiteral("Bestätigter Betrag weicht von der Buchung ab");
+      } else continue;
+      r.abweichungen << x;
+    }
+    // A receipt whose total is not the sum of its amounts (never written so by the program).
+    if (posten != b.summe)
+      r.abweichungen << Registerabweichung{b.nummer, b.spenderName, 0, b.ausstellung, b.summe - posten,
+                                           QStringLiteral("Summe der Bestätigung weicht von ihren Zuwendungen ab")};
+  }
+  for (const Registerabweichung& x : r.abweichungen) r.abweichend = r.abweichend + x.betrag;
+  return r;
 }
 
 }  // namespace zv::zuwendungen

@@ -19,6 +19,7 @@ struct Sachangaben {
   QString wertermittlung;   // how the value was found
   Geld wert;                // used when no booking carries it
   QDate datum;              // day of the donation, when no booking carries it
+  int ausBuchung = 0;       // the voucher number of the booking that carries value and day
 };
 
 struct Posten {
@@ -109,7 +110,27 @@ struct Abstimmungszeile {
   Geld ausgeschlossen;
   Geld offen;       // einnahmen − bestaetigt − ausgeschlossen
   QList<Zuwendungsbuchung> offeneBuchungen;
+  Geld erstattungen;  // live expense bookings (refunds) on the account, negative
+  QList<Zuwendungsbuchung> erstattungsBuchungen;
 };
 QList<Abstimmungszeile> abstimmung(TForm_DataCon& dc, const QString& verein, int jahr);
+
+// A part of a standing receipt that no live income booking of a donation account carries.
+struct Registerabweichung {
+  QString nummer;     // the receipt
+  QString spender;
+  int beleg = 0;
+  QDate datum;
+  Geld betrag;        // what the receipt confirms beyond the books
+  QString grund;      // "Bestätigung ohne gültige Buchung", …
+};
+// The reconciliation against the register: the confirmed amounts of the accounts plus the
+// deviations add up to the sum of all standing receipts.
+struct Registerabstimmung {
+  QList<Abstimmungszeile> konten;
+  QList<Registerabweichung> abweichungen;
+  Geld bestaetigtKonten, abweichend, registerSumme;
+};
+Registerabstimmung registerabstimmung(TForm_DataCon& dc, const QString& verein, int jahr);
 
 }  // namespace zv::zuwendungen

@@ -7,6 +7,7 @@
 #include "zuwendungen/Sql.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QRegularExpression>
 
 namespace zv::zuwendungen {
@@ -19,8 +20,8 @@ Steuerdaten steuerdatenLesen(TForm_DataCon& dc, const QString& verein) {
   Steuerdaten st;
   SQLite::Statement q(dc.db(),
                       "SELECT NAME, STRASSE, PLZ, ORT, FINANZAMT, BESCHEIDART, ANLAGE_KST, BESCHEID_DATUM, "
-                      "VERANLAGUNGSZEITRAUM, ZWECKE, BEITRAEGE, UNTERSCHRIFT_ORT, MASCHINELL "
-                      "FROM QELZV_ZW_STEUERDATEN WHERE VEREINSNUMMER = ?");
+                      "VERANLAGUNGSZEITRAUM, ZWECKE, BEITRAEGE, UNTERSCHRIFT_ORT, MASCHINELL, ZWECK_NUMMERN, "
+                      "FREIZEITKULTUR, ZWECKE_SATZUNG FROM QELZV_ZW_STEUERDATEN WHERE VEREINSNUMMER = ?");
   q.bind(1, s(verein));
   if (q.executeStep()) {
     st.vorhanden = true;
@@ -38,6 +39,14 @@ Steuerdaten steuerdatenLesen(TForm_DataCon& dc, const QString& verein) {
     st.beitraegeBestaetigen = q.getColumn(10).getInt() != 0;
     st.unterschriftOrt = text(q.getColumn(11));
     st.maschinell = q.getColumn(12).getInt() != 0;
+    // Numbers stored, and those the purpose text names (data from before the numbers were asked).
+    for (int n : zweckNummernAus(text(q.getColumn(13))) + zweckNummernAus(st.zwecke))
+      if (!st.zweckNummern.contains(n)) st.zweckNummern << n;
+    std::sort(st.zweckNummern.begin(), st.zweckNummern.end());
+    st.freizeitkultur = q.getColumn(14).getInt() != 0;
+    st.zweckeSatzung = text(q.getColumn(15));
+    // The law decides, not a setting stored before it was checked.
+    if (!beitragsausschluss(st).isEmpty()) st.beitraegeBestaetigen = false;
   }
   SQLite::Statement v(dc.db(), "SELECT STEUERNUMMER, VEREINSNAME, AN_STRASSE, AN_PLZ, AN_ORT FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?");
   v.bind(1, s(verein));
@@ -53,6 +62,33 @@ Steuerdaten steuerdatenLesen(TForm_DataCon& dc, const QString& verein) {
     }
   }
   return st;
+}
+
+QList<int> zweckNummernAus(const QString& text) {
+  QList<int> l;
+  static const QRegularExpression liste(QStringLiteral("^[\\d,;\\s]*$"));
+  static const QRegularExpression nr(QStringLiteral("Nr\\.\\s*(\\d+)"));
+  static const QRegularExpression zahl(QStringLiteral("\\d+"));
+  // A bare list ("21, 23") or the numbers after "Nr." in a purpose text.
+  const bool bloss = liste.match(text).hasMatch();
+  for (auto it = (bloss ? zahl : nr).globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    const int n = m.captured(bloss ? 0 : 1).toInt();
+    if (n >= 1 && n <= 26 && !l.contains(n)) l << n;
+  }
+  return l;
+}
+
+QString beitragsausschluss(const Steuerdaten& s) {
+  QStringList zwecke;
+  if (s.zweckNummern.contains(21)) zwecke << QStringLiteral("den Sport (§ 52 Abs. 2 Satz 1 Nr. 21 AO)");
+  if (s.freizeitkultur) zwecke << QStringLiteral("kulturelle Betätigungen, die in erster Linie der Freizeitgestaltung dienen");
+  if (s.zweckNummern.contains(22)) zwecke << QStringLiteral("die Heimatpflege und Heimatkunde (§ 52 Abs. 2 Satz 1 Nr. 22 AO)");
+  if (s.zweckNummern.contains(23)) zwecke << QStringLiteral("Zwecke nach § 52 Abs. 2 Satz 1 Nr. 23 AO");
+  if (zwecke.isEmpty()) return {};
+  return QStringLiteral("Mitgliedsbeiträge dürfen nicht bestätigt werden: Nach § 10b Abs. 1 Satz 8 EStG sind Mitgliedsbeiträge "
+                        "an Körperschaften, die %1 fördern, nicht als Sonderausgaben abziehbar.")
+      .arg(zwecke.join(QStringLiteral(", ")));
 }
 
 QDate bescheidGueltigBis(const Steuerdaten& s) {
@@ -103,12 +139,20 @@ QString steuerdatenSpeichern(TForm_DataCon& dc, const QString& verein, const Ste
   if (st.bescheidDatum.isValid() && st.bescheidDatum > dc.uhr().heute())
     return QStringLiteral("Das Datum des Bescheids liegt in der Zukunft.");
   if (st.steuernummer.size() > 50) return QStringLiteral("Die Steuernummer darf höchstens 50 Zeichen lang sein.");
+  for (int n : st.zweckNummern)
+    if (n < 1 || n > 26) return QStringLiteral("§ 52 Abs. 2 Satz 1 AO zählt die Zwecke von Nr. 1 bis Nr. 26; Nr. %1 gibt es nicht.").arg(n);
+  if (st.beitraegeBestaetigen) {
+    Steuerdaten mitText = st;
+    mitText.zweckNummern += zweckNummernAus(st.zwecke);
+    if (const QString m = beitragsausschluss(mitText); !m.isEmpty()) return m;
+  }
   SQLite::Database& db = dc.db();
   Transaktion t(db);
   SQLite::Statement q(db,
                       "INSERT OR REPLACE INTO QELZV_ZW_STEUERDATEN (VEREINSNUMMER, NAME, STRASSE, PLZ, ORT, FINANZAMT, "
                       "BESCHEIDART, ANLAGE_KST, BESCHEID_DATUM, VERANLAGUNGSZEITRAUM, ZWECKE, BEITRAEGE, UNTERSCHRIFT_ORT, "
-                      "MASCHINELL, GEAENDERT_VON, GEAENDERT_DATUM, GEAENDERT_ZEIT) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                      "MASCHINELL, GEAENDERT_VON, GEAENDERT_DATUM, GEAENDERT_ZEIT, ZWECK_NUMMERN, FREIZEITKULTUR, "
+                      "ZWECKE_SATZUNG) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   q.bind(1, s(verein));
   bindText(q, 2, st.name.trimmed());
   bindText(q, 3, st.strasse.trimmed());
@@ -126,6 +170,11 @@ QString steuerdatenSpeichern(TForm_DataCon& dc, const QString& verein, const Ste
   bindText(q, 15, dc.StringBenutzerName);
   bindDatum(q, 16, dc.uhr().heute());
   bindText(q, 17, zeitDb(dc.uhr().jetzt()));
+  QStringList nummern;
+  for (int n : st.zweckNummern) nummern << QString::number(n);
+  bindText(q, 18, nummern.join(QLatin1Char(',')));
+  q.bind(19, st.freizeitkultur ? 1 : 0);
+  bindText(q, 20, st.zweckeSatzung.trimmed());
   q.exec();
   SQLite::Statement v(db, "UPDATE QELZV_VEREIN_STAMM SET STEUERNUMMER = ? WHERE VEREINSNUMMER = ?");
   bindText(v, 1, st.steuernummer.trimmed());
@@ -440,7 +489,8 @@ bool stelltAus(TForm_DataCon& dc, const QString& verein) { return !zuwendungskon
 
 QString Zuwendungsbuchung::statusText() const {
   switch (status) {
-    case Status::Offen: return QStringLiteral("keine Bestätigung");
+    case Status::Offen:
+      return grund.isEmpty() ? QStringLiteral("keine Bestätigung") : QStringLiteral("keine Bestätigung (%1)").arg(grund);
     case Status::Bestaetigt: return QStringLiteral("bestätigt mit Nr. %1").arg(bestaetigung);
     case Status::Ausgeschlossen: return QStringLiteral("ausgeschlossen: %1").arg(grund);
     case Status::Auffaellig: return QStringLiteral("Achtung, Nr. %1: %2").arg(bestaetigung, grund);
@@ -492,7 +542,7 @@ QList<Zuwendungsbuchung> zuwendungsbuchungen(TForm_DataCon& dc, const QString& v
                       "SELECT b.SCHLUESSEL, b.BELEGNUMMER, b.DATUM, b.BETRAG, b.BEMERKUNG, b.FINANZKONTONUMMER, "
                       "b.GEGENKONTONUMMER, k.ART, z.SPENDER, z.AUSSCHLUSSGRUND, "
                       "(SELECT i.IBAN FROM QELZV_IMPORT_ZEILEN i WHERE i.BUCHUNGSSCHLUESSEL = b.SCHLUESSEL LIMIT 1), "
-                      "(SELECT i.NAME FROM QELZV_IMPORT_ZEILEN i WHERE i.BUCHUNGSSCHLUESSEL = b.SCHLUESSEL LIMIT 1) "
+                      "(SELECT i.NAME FROM QELZV_IMPORT_ZEILEN i WHERE i.BUCHUNGSSCHLUESSEL = b.SCHLUESSEL LIMIT 1), z.HERKUNFT "
                       "FROM QELZV_BUCHUNGEN b JOIN QELZV_ZW_KONTEN k ON k.VEREINSNUMMER = b.VEREINSNUMMER AND "
                       "k.KONTONUMMER = b.GEGENKONTONUMMER LEFT JOIN QELZV_ZW_ZUORDNUNG z ON z.BUCHUNGSSCHLUESSEL = b.SCHLUESSEL "
                       "WHERE b.VEREINSNUMMER = ? AND b.JAHR = ? AND b.STORNOSCHLUESSEL IS NULL AND b.BETRAG > 0 "
@@ -537,6 +587,8 @@ QList<Zuwendungsbuchung> zuwendungsbuchungen(TForm_DataCon& dc, const QString& v
     } else if (!q.getColumn(9).isNull()) {
       z.status = Status::Ausgeschlossen;
       z.grund = text(q.getColumn(9));
+    } else if (!q.getColumn(12).isNull()) {
+      z.grund = QStringLiteral("geändert, Nr. %1 storniert").arg(text(q.getColumn(12)));
     }
     l << z;
   }

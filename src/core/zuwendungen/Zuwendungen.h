@@ -34,7 +34,10 @@ struct Steuerdaten {
   bool anlageKoerperschaftsteuer = false;  // the notice is the annex to the tax assessment
   QDate bescheidDatum;
   QString veranlagungszeitraum;     // the last assessment period, e.g. "2021 bis 2023"
-  QString zwecke;                   // the privileged purposes, as they stand on the form
+  QString zwecke;                   // the privileged purposes in the genitive: "des Sports"
+  QString zweckeSatzung;            // the same as the object of "Wir fördern nach unserer Satzung …": "den Sport"
+  QList<int> zweckNummern;          // their numbers in § 52 Abs. 2 Satz 1 AO
+  bool freizeitkultur = false;      // cultural activities that mainly serve leisure
   bool beitraegeBestaetigen = false;  // membership fees may be confirmed
   QString unterschriftOrt;          // place before date and signature
   bool maschinell = false;          // the Finanzamt was notified: printed without signature
@@ -48,6 +51,12 @@ QString steuerdatenSpeichern(TForm_DataCon& dc, const QString& verein, const Ste
 // older than the form allows (5 years for a Freistellungsbescheid, 3 for a § 60a statement,
 // from the notice's date to the day of issuing). Empty when it may.
 QString ausstellbar(const Steuerdaten& s, const QDate& ausstellung);
+// § 10b Abs. 1 Satz 8 EStG: fees of bodies that promote sport, cultural activities mainly
+// for leisure, Heimatpflege/Heimatkunde or the purposes of § 52 Abs. 2 Satz 1 Nr. 23 AO are
+// not deductible. The German message naming the rule and the purpose, or empty.
+QString beitragsausschluss(const Steuerdaten& s);
+// The purpose numbers of § 52 Abs. 2 Satz 1 AO named in a text ("… Nr. 21 AO", "21, 23").
+QList<int> zweckNummernAus(const QString& text);
 // The last day a receipt may be issued under the notice.
 QDate bescheidGueltigBis(const Steuerdaten& s);
 

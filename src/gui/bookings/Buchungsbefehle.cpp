@@ -4,6 +4,7 @@
 #include "bookings/Buchungen.h"
 #include "common/Formate.h"
 #include "data/Unit_DataCon.h"
+#include "zuwendungen/Buchungsfolgen.h"
 #include "gui/accounts/Kontenbefehle.h"
 #include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
 #include "gui/belege/Belegablage.h"
@@ -183,6 +184,14 @@ void Buchungsbefehle::EroeffnungsdialogZeigen(const zv::BuchungZeile& b, const Q
   m_frame->FinanzkontoWechseln();
 }
 
+namespace {
+// The question before a change, reversal or deletion, led by what it does to a donation receipt.
+QString mitBestaetigung(zv::TForm_DataCon& dc, qint64 schluessel, zv::zuwendungen::Buchungsvorgang v, const QString& frage) {
+  const QString hinweis = zv::zuwendungen::buchungsHinweis(dc, schluessel, v);
+  return hinweis.isEmpty() ? frage : QStringLiteral("Zuwendungsbestätigung:\r\r") + hinweis + QStringLiteral("\r\r") + frage;
+}
+}  // namespace
+
 void Buchungsbefehle::SpeedButtonBuchungAendernClick() {
   const zv::BuchungZeile* gewaehlt = m_frame->aktuelleZeile();
   if (!gewaehlt) return;
@@ -207,7 +216,7 @@ void Buchungsbefehle::SpeedButtonBuchungAendernClick() {
                 "\"normalen Buchhaltung\" nicht sichtbar, sie werden ausschließlich im Journal \"Hauptbuch\" "
                 "aufgeführt.\r\rMöchten Sie diese Buchung ändern?\r")
           : QStringLiteral("Wollen Sie die gewählte Buchung ändern?");
-  if (!dc.meldungen().frage(frage)) return;
+  if (!dc.meldungen().frage(mitBestaetigung(dc, b.SCHLUESSEL, zv::zuwendungen::Buchungsvorgang::Aendern, frage))) return;
   SperrBindungAbhaengen();
   ButtonSetzenBuchenBeginnen();
   m_k.BuchungAbbrechen->setText(QStringLiteral("Änderung verwerfen"));
@@ -231,10 +240,12 @@ void Buchungsbefehle::SpeedButtonBuchungstornierenClick() {
     EditFestgeschriebenChange();
     return;
   }
-  if (!dc.meldungen().frage(QStringLiteral(
-          "Hinweis:\r\rBei einer Stornierung wird die Buchung komplett aus der \"normalen Buchhaltung\" entfernt. "
-          "\r\rDie stornierte Buchung und die dazugehörende Stornobuchung werden ausschließlich im Journal "
-          "\"Hauptbuch\" aufgeführt.\r\rMöchten Sie diese Buchung stornieren?\r")))
+  if (!dc.meldungen().frage(mitBestaetigung(
+          dc, b.SCHLUESSEL, zv::zuwendungen::Buchungsvorgang::Stornieren,
+          QStringLiteral(
+              "Hinweis:\r\rBei einer Stornierung wird die Buchung komplett aus der \"normalen Buchhaltung\" entfernt. "
+              "\r\rDie stornierte Buchung und die dazugehörende Stornobuchung werden ausschließlich im Journal "
+              "\"Hauptbuch\" aufgeführt.\r\rMöchten Sie diese Buchung stornieren?\r"))))
     return;
   try {
     zv::Buchung_Stornieren(dc, b.SCHLUESSEL);
@@ -248,7 +259,9 @@ void Buchungsbefehle::SpeedButtonBuchungLoeschenClick() {
   const zv::BuchungZeile* gewaehlt = m_frame->aktuelleZeile();
   if (!gewaehlt) return;
   const qint64 schluessel = gewaehlt->SCHLUESSEL;
-  if (!m_fenster.daten().meldungen().frage(QStringLiteral("Wollen Sie die gewählte Buchung löschen?"))) return;
+  if (!m_fenster.daten().meldungen().frage(mitBestaetigung(m_fenster.daten(), schluessel, zv::zuwendungen::Buchungsvorgang::Loeschen,
+                                                          QStringLiteral("Wollen Sie die gewählte Buchung löschen?"))))
+    return;
   m_frame->DisconnectFields();
   zv::Loeschergebnis r = zv::Loeschergebnis::Abgelehnt;
   try {

@@ -103,9 +103,10 @@ TForm_Zuwendungen::TForm_Zuwendungen(TForm_DataCon& dc, std::function<FileChoose
   LabelSperre->setProperty("rolle", QStringLiteral("hinweiszeile"));
   LabelSperre->setWordWrap(true);
   LabelSperre->hide();
-  l->addWidget(LabelSperre);
   Reiter = new QTabWidget(this);
   l->addWidget(Reiter, 1);
+  // Below the lists: when it comes or goes, no row moves under the pointer.
+  l->addWidget(LabelSperre);
 
   auto seite = [this](const QString& titel, QTableView* t, QList<QPushButton*> knoepfe, QWidget* oben = nullptr) {
     auto* w = new QWidget(Reiter);
@@ -193,23 +194,27 @@ TForm_Zuwendungen::TForm_Zuwendungen(TForm_DataCon& dc, std::function<FileChoose
     s.iban = iban->text();
     return true;
   };
-  spenderWahl = [this](const QString& frage) -> qint64 {
+  spenderWahl = [this](const QString& frage, qint64 vorschlag) -> qint64 {
     QStringList eintraege;
     const QList<Spender> alle = spenderLesen(m_dc, m_dc.StringAktVereinsNummer);
     if (alle.isEmpty()) {
       m_dc.meldungen().info(QStringLiteral("Es gibt noch keine Spender. Legen Sie zuerst einen an."));
       return 0;
     }
-    for (const Spender& s : alle) eintraege << QStringLiteral("%1 – %2, %3").arg(s.nummer).arg(s.name, s.ort);
+    int vorwahl = 0;
+    for (const Spender& s : alle) {
+      if (s.schluessel == vorschlag) vorwahl = int(eintraege.size());
+      eintraege << QStringLiteral("%1 – %2, %3").arg(s.nummer).arg(s.name, s.ort);
+    }
     bool ok = false;
-    const QString w = QInputDialog::getItem(this, QStringLiteral("QEL Belvoro"), frage, eintraege, 0, false, &ok);
+    const QString w = QInputDialog::getItem(this, QStringLiteral("QEL Belvoro"), frage, eintraege, vorwahl, false, &ok);
     if (!ok) return 0;
     return alle.value(eintraege.indexOf(w)).schluessel;
   };
   textFrage = [this](const QString& frage, const QString& vorgabe) {
     bool ok = false;
     const QString t = QInputDialog::getText(this, QStringLiteral("QEL Belvoro"), frage, QLineEdit::Normal, vorgabe, &ok);
-    return ok ? t : QString();
+    return ok ? (t.isNull() ? QStringLiteral("") : t) : QString();
   };
   zeitraumDialog = [this](QDate& von, QDate& bis) {
     Eingabeformular f(QStringLiteral("Zeitraum der Sammelbestätigung"));
@@ -227,8 +232,18 @@ TForm_Zuwendungen::TForm_Zuwendungen(TForm_DataCon& dc, std::function<FileChoose
     bez->setTabChangesFocus(true);
     bez->setFixedHeight(70);
     f.f->addRow(QStringLiteral("Genaue Bezeichnung (Alter, Zustand, Kaufpreis usw.)"), bez);
-    QLineEdit* wert = f.feld(QStringLiteral("Wert in €"), {}, 16);
+    QLineEdit* wert = f.feld(QStringLiteral("Wert in €"), s.wert.roh() > 0 ? betrag(s.wert) : QString(), 16);
     QLineEdit* tag = f.feld(QStringLiteral("Tag der Zuwendung (TT.MM.JJJJ)"), formatDatum(s.datum), 10);
+    if (s.ausBuchung) {
+      for (QLineEdit* e : {wert, tag}) {
+        e->setReadOnly(true);
+        e->setToolTip(QStringLiteral("Aus der Buchung mit Beleg %1; ändern Sie die Buchung, um Wert oder Tag zu ändern.").arg(s.ausBuchung));
+      }
+      auto* hinweis = new QLabel(QStringLiteral("Wert und Tag stammen aus der Buchung mit Beleg %1 und sind hier nicht "
+                                                "änderbar.").arg(s.ausBuchung), &f.d);
+      hinweis->setWordWrap(true);
+      f.f->addRow(QString(), hinweis);
+    }
     auto* herkunft = new QComboBox(&f.d);
     herkunft->addItems({QStringLiteral("aus dem Privatvermögen"), QStringLiteral("aus dem Betriebsvermögen"),
                         QStringLiteral("keine Angaben des Zuwendenden")});
@@ -239,9 +254,11 @@ TForm_Zuwendungen::TForm_Zuwendungen(TForm_DataCon& dc, std::function<FileChoose
     f.d.setParent(this, Qt::Dialog);
     if (f.d.exec() != QDialog::Accepted) return false;
     s.bezeichnung = bez->toPlainText().simplified();
-    const std::optional<double> w = parseZahl(wert->text());
-    s.wert = w && betragImBereich(*w) && *w > 0 ? Geld::ausDouble(*w) : Geld();
-    s.datum = parseDatum(tag->text()).value_or(QDate());
+    if (!s.ausBuchung) {
+      const std::optional<double> w = parseZahl(wert->text());
+      s.wert = w && betragImBereich(*w) && *w > 0 ? Geld::ausDouble(*w) : Geld();
+      s.datum = parseDatum(tag->text()).value_or(QDate());
+    }
     s.herkunft = herkunft->currentIndex() == 1 ? Sachangaben::Betrieb : herkunft->currentIndex() == 2 ? Sachangaben::Unbekannt : Sachangaben::Privat;
     s.unterlagen = unterlagen->isChecked();
     s.wertermittlung = ermittlung->text().simplified();
@@ -259,6 +276,42 @@ TForm_Zuwendungen::TForm_Zuwendungen(TForm_DataCon& dc, std::function<FileChoose
     v->addWidget(zu, 0, Qt::AlignRight);
     d.exec();
   };
+  vorschauFrage = [this](const QString& titel, std::shared_ptr<const bericht::Seitenliste> seiten, const QString& frage) {
+    BelvoroDialog d(m_dc, QSize(1000, 820), this);
+    d.setObjectName(QStringLiteral("TForm_Zuwendung_Vorschau"));
+    d.setWindowTitle(titel);
+    auto* v = new QVBoxLayout(&d);
+    auto* vorschau = new Berichtsvorschau(m_dc, m_dateiwahl, &d);
+    vorschau->zeigen(std::move(seiten), titel);
+    v->addWidget(vorschau, 1);
+    auto* text = new QLabel(QString(frage).replace(QStringLiteral("\r"), QStringLiteral("\n")), &d);
+    text->setWordWrap(true);
+    v->addWidget(text);
+    auto* knoepfe = new QHBoxLayout;
+    knoepfe->addStretch(1);
+    auto* ja = dialogKnopf(QStringLiteral("Ausstellen"), "ButtonAusstellen", &d);
+    auto* nein = dialogKnopf(QStringLiteral("Abbrechen"), "ButtonAbbrechen", &d);
+    ja->setDefault(true);
+    connect(ja, &QAbstractButton::clicked, &d, &QDialog::accept);
+    connect(nein, &QAbstractButton::clicked, &d, &QDialog::reject);
+    knoepfe->addWidget(ja);
+    knoepfe->addWidget(nein);
+    v->addLayout(knoepfe);
+    return d.exec() == QDialog::Accepted;
+  };
+}
+
+void TForm_Zuwendungen::vorschauUndAusstellen(const Entwurf& e, const QString& frage) {
+  if (e.fehler.isEmpty()) {
+    const Druck d = formularAufbereiten(m_dc, e, true);
+    if (d.seiten &&
+        !vorschauFrage(QStringLiteral("Vorschau der Zuwendungsbestätigung Nr. %1").arg(e.nummer), d.seiten,
+                       frage + QStringLiteral("\r\rDie Nummer wird erst mit „Ausstellen“ vergeben; die Vorschau zeigt die "
+                                              "Bestätigung, wie sie gedruckt wird.")))
+      return;
+  }
+  const Ausgestellt a = ausstellenUndDrucken(m_dc, e);
+  ausgestellt(a.fehler, a.nummer, a.pdf);
 }
 
 QPushButton* TForm_Zuwendungen::knopf(const QString& text, const char* name, void (TForm_Zuwendungen::*slot)()) {
@@ -369,7 +422,8 @@ qint64 TForm_Zuwendungen::markierterSpender() const {
 void TForm_Zuwendungen::SpenderZuordnenClick() {
   const qint64 b = markierteBuchung();
   if (!b) return;
-  const qint64 s = spenderWahl(QStringLiteral("Welcher Spender hat diese Zuwendung gegeben?"));
+  const int z = zeileVon(TabelleZuwendungen);
+  const qint64 s = spenderWahl(QStringLiteral("Welcher Spender hat diese Zuwendung gegeben?"), m_buchungen[z].spender);
   if (!s) return;
   if (const QString f = spenderZuordnen(m_dc, b, s); !f.isEmpty()) m_dc.meldungen().info(f);
   aktualisieren();
@@ -419,28 +473,31 @@ void TForm_Zuwendungen::ausgestellt(const QString& fehler, const QString& nummer
 void TForm_Zuwendungen::EinzelbestaetigungClick() {
   const qint64 b = markierteBuchung();
   if (!b) return;
-  const Ausgestellt a = ausstellenUndDrucken(m_dc, einzelEntwurf(m_dc, b));
-  ausgestellt(a.fehler, a.nummer, a.pdf);
+  const Entwurf e = einzelEntwurf(m_dc, b);
+  vorschauUndAusstellen(e, QStringLiteral("Zuwendungsbestätigung Nr. %1 für %2 über %3 € (Beleg %4 vom %5) ausstellen?")
+                               .arg(e.nummer, e.spender.name, betrag(e.summe))
+                               .arg(e.posten.value(0).beleg)
+                               .arg(formatDatum(e.posten.value(0).datum)));
 }
 
 void TForm_Zuwendungen::SammelbestaetigungClick() {
   qint64 spender = 0;
   if (const int z = zeileVon(TabelleZuwendungen); z >= 0 && z < m_buchungen.size() && !m_buchungen[z].vorgeschlagen)
     spender = m_buchungen[z].spender;
-  if (!spender) spender = spenderWahl(QStringLiteral("Für welchen Spender soll die Sammelbestätigung ausgestellt werden?"));
+  if (!spender) {
+    const int z = zeileVon(TabelleZuwendungen);
+    spender = spenderWahl(QStringLiteral("Für welchen Spender soll die Sammelbestätigung ausgestellt werden?"),
+                          z >= 0 && z < m_buchungen.size() ? m_buchungen[z].spender : 0);
+  }
   if (!spender) return;
   QDate von = m_dc.WirtschaftsJahresbegin.isValid() ? m_dc.WirtschaftsJahresbegin : QDate(m_dc.IntegerAktJahr, 1, 1);
   QDate bis = m_dc.WirtschaftsJahresende.isValid() ? m_dc.WirtschaftsJahresende : QDate(m_dc.IntegerAktJahr, 12, 31);
   if (!zeitraumDialog(von, bis)) return;
   const Entwurf e = sammelEntwurf(m_dc, m_dc.StringAktVereinsNummer, m_dc.IntegerAktJahr, spender, von, bis);
-  if (e.fehler.isEmpty() &&
-      !m_dc.meldungen().frage(QStringLiteral("Sammelbestätigung Nr. %1 für %2 über %3 Zuwendungen, zusammen %4 €, ausstellen?")
-                                  .arg(e.nummer, e.spender.name)
-                                  .arg(e.posten.size())
-                                  .arg(betrag(e.summe))))
-    return;
-  const Ausgestellt a = ausstellenUndDrucken(m_dc, e);
-  ausgestellt(a.fehler, a.nummer, a.pdf);
+  vorschauUndAusstellen(e, QStringLiteral("Sammelbestätigung Nr. %1 für %2 über %3 Zuwendungen, zusammen %4 €, ausstellen?")
+                               .arg(e.nummer, e.spender.name)
+                               .arg(e.posten.size())
+                               .arg(betrag(e.summe)));
 }
 
 void TForm_Zuwendungen::SachzuwendungClick() {
@@ -450,14 +507,22 @@ void TForm_Zuwendungen::SachzuwendungClick() {
     buchung = m_buchungen[z].buchung;
     if (!m_buchungen[z].vorgeschlagen) spender = m_buchungen[z].spender;
   }
-  if (!spender) spender = spenderWahl(QStringLiteral("Wer hat die Sachzuwendung gegeben?"));
+  if (!spender) spender = spenderWahl(QStringLiteral("Wer hat die Sachzuwendung gegeben?"), 0);
   if (!spender) return;
   Sachangaben s;
   s.datum = m_dc.uhr().heute();
+  if (s.datum.year() != m_dc.IntegerAktJahr) s.datum = {};
+  if (buchung) {
+    // Value and day come from the booking; the dialog shows them read-only.
+    const int z = zeileVon(TabelleZuwendungen);
+    s.wert = m_buchungen[z].betrag;
+    s.datum = m_buchungen[z].datum;
+    s.ausBuchung = m_buchungen[z].beleg;
+  }
   if (!sachDialog(s)) return;
-  const Ausgestellt a =
-      ausstellenUndDrucken(m_dc, sachEntwurf(m_dc, m_dc.StringAktVereinsNummer, m_dc.IntegerAktJahr, spender, buchung, s));
-  ausgestellt(a.fehler, a.nummer, a.pdf);
+  const Entwurf e = sachEntwurf(m_dc, m_dc.StringAktVereinsNummer, m_dc.IntegerAktJahr, spender, buchung, s);
+  vorschauUndAusstellen(e, QStringLiteral("Bestätigung über Sachzuwendungen Nr. %1 für %2 über %3 € ausstellen?")
+                               .arg(e.nummer, e.spender.name, betrag(e.summe)));
 }
 
 void TForm_Zuwendungen::pdfSpeichern(const QByteArray& pdf, const QString& vorschlag) {
@@ -484,12 +549,17 @@ void TForm_Zuwendungen::StornierenClick() {
     m_dc.meldungen().info(QStringLiteral("Die Bestätigung Nr. %1 ist bereits storniert.").arg(m_register[z].nummer));
     return;
   }
-  const QString grund =
-      textFrage(QStringLiteral("Grund der Stornierung von Nr. %1 (die Bestätigung bleibt im Verzeichnis, ihre Buchungen "
-                               "werden wieder frei):")
-                    .arg(m_register[z].nummer),
-                {});
-  if (grund.trimmed().isEmpty()) return;
+  QString grund;
+  for (;;) {
+    grund = textFrage(QStringLiteral("Grund der Stornierung von Nr. %1 (die Bestätigung bleibt im Verzeichnis, ihre Buchungen "
+                                     "werden wieder frei):")
+                          .arg(m_register[z].nummer),
+                      grund);
+    if (grund.isNull()) return;  // cancelled
+    if (!grund.trimmed().isEmpty()) break;
+    m_dc.meldungen().info(QStringLiteral("Bitte geben Sie einen Grund an: Eine Bestätigung wird nur mit Grund storniert; er "
+                                         "steht im Verzeichnis."));
+  }
   if (const QString f = stornieren(m_dc, b, grund, m_dc.uhr().heute()); !f.isEmpty()) m_dc.meldungen().info(f);
   aktualisieren();
 }
@@ -497,8 +567,9 @@ void TForm_Zuwendungen::StornierenClick() {
 void TForm_Zuwendungen::NeuAusstellenClick() {
   const qint64 b = markierteBestaetigung();
   if (!b) return;
-  const Ausgestellt a = ausstellenUndDrucken(m_dc, neuEntwurf(m_dc, b));
-  ausgestellt(a.fehler, a.nummer, a.pdf);
+  const Entwurf e = neuEntwurf(m_dc, b);
+  vorschauUndAusstellen(e, QStringLiteral("Bestätigung Nr. %1 für %2 über %3 € an Stelle der stornierten Nr. %4 ausstellen?")
+                               .arg(e.nummer, e.spender.name, betrag(e.summe), m_register[zeileVon(TabelleRegister)].nummer));
 }
 
 void TForm_Zuwendungen::bericht(const QString& vorlage, const QString& titel) {

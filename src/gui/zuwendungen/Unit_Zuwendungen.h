@@ -30,11 +30,15 @@ class TForm_Zuwendungen : public BelvoroDialog {
 
   // What the window asks the treasurer; tests replace them.
   std::function<bool(zv::zuwendungen::Spender&)> spenderDialog;  // edit a donor; false: cancelled
-  std::function<qint64(const QString& frage)> spenderWahl;       // 0: cancelled
-  std::function<QString(const QString& frage, const QString& vorgabe)> textFrage;  // empty: cancelled
+  // 0: cancelled; `vorschlag` is preselected (0: none).
+  std::function<qint64(const QString& frage, qint64 vorschlag)> spenderWahl;
+  // Null: cancelled; empty (not null): accepted without text.
+  std::function<QString(const QString& frage, const QString& vorgabe)> textFrage;
   std::function<bool(QDate& von, QDate& bis)> zeitraumDialog;
   std::function<bool(zv::zuwendungen::Sachangaben&)> sachDialog;
   std::function<void(const QString& titel, std::shared_ptr<const zv::bericht::Seitenliste>)> berichtZeigen;
+  // The receipt as it will print, with the question whether to issue it; false: not issued.
+  std::function<bool(const QString& titel, std::shared_ptr<const zv::bericht::Seitenliste>, const QString& frage)> vorschauFrage;
 
  public slots:
   void FormShow() override;
@@ -66,6 +70,8 @@ class TForm_Zuwendungen : public BelvoroDialog {
   qint64 markierteBestaetigung() const;
   qint64 markierterSpender() const;
   void ausgestellt(const QString& fehler, const QString& nummer, const QByteArray& pdf);
+  // Shows the draft as it will print and asks; then issues it. Nothing is issued on "Abbrechen".
+  void vorschauUndAusstellen(const zv::zuwendungen::Entwurf& e, const QString& frage);
   void pdfSpeichern(const QByteArray& pdf, const QString& vorschlag);
   void bericht(const QString& vorlage, const QString& titel);
   QPushButton* knopf(const QString& text, const char* name, void (TForm_Zuwendungen::*slot)());

@@ -17,7 +17,7 @@ using namespace zv;
 using namespace zv::zuwendungen;
 
 TForm_Zuwendungen_Steuerdaten::TForm_Zuwendungen_Steuerdaten(TForm_DataCon& dc, QWidget* parent)
-    : BelvoroDialog(dc, QSize(820, 660), parent) {
+    : BelvoroDialog(dc, QSize(840, 780), parent) {
   setObjectName(QStringLiteral("TForm_Zuwendungen_Steuerdaten"));
   auto* l = new QVBoxLayout(this);
   auto* titel = new QLabel(QStringLiteral("  Steuerdaten für Zuwendungsbestätigungen"), this);
@@ -34,7 +34,8 @@ TForm_Zuwendungen_Steuerdaten::TForm_Zuwendungen_Steuerdaten(TForm_DataCon& dc, 
   EditStrasse = feld(QStringLiteral("Straße"), 50);
   EditPlz = feld(QStringLiteral("Postleitzahl"), 10);
   EditOrt = feld(QStringLiteral("Ort"), 50);
-  EditFinanzamt = feld(QStringLiteral("Finanzamt"), 50);
+  EditFinanzamt = feld(QStringLiteral("Finanzamt (nur der Ort)"), 50);
+  EditFinanzamt->setPlaceholderText(QStringLiteral("z. B. Grünthal – ohne das Wort „Finanzamt“, es steht schon auf der Bestätigung"));
   EditSteuernummer = feld(QStringLiteral("Steuernummer"), 50);
   ComboBescheid = new QComboBox(this);
   ComboBescheid->addItems({QStringLiteral("- bitte wählen -"),
@@ -46,10 +47,17 @@ TForm_Zuwendungen_Steuerdaten::TForm_Zuwendungen_Steuerdaten(TForm_DataCon& dc, 
   EditBescheidDatum = feld(QStringLiteral("Datum des Bescheids (TT.MM.JJJJ)"), 10);
   EditZeitraum = feld(QStringLiteral("Letzter Veranlagungszeitraum"), 30);
   EditZwecke = new QPlainTextEdit(this);
-  EditZwecke->setPlaceholderText(QStringLiteral("z. B. des Sports (§ 52 Abs. 2 Satz 1 Nr. 21 AO)"));
+  EditZwecke->setPlaceholderText(QStringLiteral("z. B. des Sports – ohne das Wort „Förderung“; die Bestätigung druckt "
+                                                "„wegen Förderung …“ und „nur zur Förderung …“"));
   EditZwecke->setTabChangesFocus(true);
-  EditZwecke->setFixedHeight(70);
-  f->addRow(QStringLiteral("Begünstigte Zwecke"), EditZwecke);
+  EditZwecke->setFixedHeight(56);
+  f->addRow(QStringLiteral("Begünstigte Zwecke (Genitiv)"), EditZwecke);
+  EditZweckeSatzung = feld(QStringLiteral("Zwecke nach der Satzung (§ 60a)"), 400);
+  EditZweckeSatzung->setPlaceholderText(QStringLiteral("z. B. den Sport – für „Wir fördern nach unserer Satzung …“"));
+  EditZweckNummern = feld(QStringLiteral("Nummern in § 52 Abs. 2 Satz 1 AO"), 100);
+  EditZweckNummern->setPlaceholderText(QStringLiteral("z. B. 21 für den Sport; mehrere mit Komma: 4, 21"));
+  CheckFreizeitkultur = new QCheckBox(QStringLiteral("Kulturelle Betätigungen, die in erster Linie der Freizeitgestaltung dienen"), this);
+  f->addRow(QString(), CheckFreizeitkultur);
   CheckBeitraege = new QCheckBox(QStringLiteral("Mitgliedsbeiträge dürfen bestätigt werden"), this);
   f->addRow(QString(), CheckBeitraege);
   EditUnterschriftOrt = feld(QStringLiteral("Ort vor Datum und Unterschrift"), 50);
@@ -72,6 +80,19 @@ TForm_Zuwendungen_Steuerdaten::TForm_Zuwendungen_Steuerdaten(TForm_DataCon& dc, 
   connect(abbrechen, &QAbstractButton::clicked, this, &TForm_Zuwendungen_Steuerdaten::AbbrechenClick);
   connect(ComboBescheid, &QComboBox::currentIndexChanged, this, &TForm_Zuwendungen_Steuerdaten::gueltigkeitZeigen);
   connect(EditBescheidDatum, &QLineEdit::textChanged, this, &TForm_Zuwendungen_Steuerdaten::gueltigkeitZeigen);
+  connect(CheckBeitraege, &QCheckBox::toggled, this, &TForm_Zuwendungen_Steuerdaten::beitraegePruefen);
+  connect(CheckFreizeitkultur, &QCheckBox::toggled, this, &TForm_Zuwendungen_Steuerdaten::beitraegePruefen);
+  connect(EditZweckNummern, &QLineEdit::editingFinished, this, &TForm_Zuwendungen_Steuerdaten::beitraegePruefen);
+}
+
+void TForm_Zuwendungen_Steuerdaten::beitraegePruefen() {
+  if (!CheckBeitraege->isChecked()) return;
+  Steuerdaten s = eingabe();
+  s.zweckNummern += zweckNummernAus(s.zwecke);
+  const QString m = beitragsausschluss(s);
+  if (m.isEmpty()) return;
+  CheckBeitraege->setChecked(false);
+  m_dc.meldungen().info(m);
 }
 
 void TForm_Zuwendungen_Steuerdaten::FormShow() {
@@ -89,6 +110,11 @@ void TForm_Zuwendungen_Steuerdaten::FormShow() {
   EditBescheidDatum->setText(formatDatum(s.bescheidDatum));
   EditZeitraum->setText(s.veranlagungszeitraum);
   EditZwecke->setPlainText(s.zwecke);
+  EditZweckeSatzung->setText(s.zweckeSatzung);
+  QStringList nummern;
+  for (int n : s.zweckNummern) nummern << QString::number(n);
+  EditZweckNummern->setText(nummern.join(QStringLiteral(", ")));
+  CheckFreizeitkultur->setChecked(s.freizeitkultur);
   CheckBeitraege->setChecked(s.beitraegeBestaetigen);
   EditUnterschriftOrt->setText(s.unterschriftOrt);
   CheckMaschinell->setChecked(s.maschinell);
@@ -111,6 +137,9 @@ Steuerdaten TForm_Zuwendungen_Steuerdaten::eingabe() const {
   s.bescheidDatum = parseDatum(EditBescheidDatum->text()).value_or(QDate());
   s.veranlagungszeitraum = EditZeitraum->text();
   s.zwecke = EditZwecke->toPlainText().simplified();
+  s.zweckeSatzung = EditZweckeSatzung->text().simplified();
+  s.zweckNummern = zweckNummernAus(EditZweckNummern->text());
+  s.freizeitkultur = CheckFreizeitkultur->isChecked();
   s.beitraegeBestaetigen = CheckBeitraege->isChecked();
   s.unterschriftOrt = EditUnterschriftOrt->text();
   s.maschinell = CheckMaschinell->isChecked();
@@ -137,6 +166,12 @@ void TForm_Zuwendungen_Steuerdaten::SpeichernClick() {
   if (!EditBescheidDatum->text().trimmed().isEmpty() && !parseDatum(EditBescheidDatum->text())) {
     m_dc.meldungen().info(QStringLiteral("„%1“ ist kein gültiges Datum (TT.MM.JJJJ).").arg(EditBescheidDatum->text()));
     EditBescheidDatum->setFocus();
+    return;
+  }
+  if (const QString t = EditZweckNummern->text().simplified(); !t.isEmpty() && zweckNummernAus(t).isEmpty()) {
+    m_dc.meldungen().info(QStringLiteral("Bitte geben Sie die Nummern der Zwecke in § 52 Abs. 2 Satz 1 AO als Zahlen von 1 "
+                                         "bis 26 an, mehrere mit Komma (z. B. 4, 21)."));
+    EditZweckNummern->setFocus();
     return;
   }
   try {

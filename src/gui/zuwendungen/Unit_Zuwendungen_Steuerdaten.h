@@ -15,9 +15,10 @@ class TForm_Zuwendungen_Steuerdaten : public BelvoroDialog {
  public:
   TForm_Zuwendungen_Steuerdaten(zv::TForm_DataCon& dc, QWidget* parent = nullptr);
 
-  QLineEdit *EditName, *EditStrasse, *EditPlz, *EditOrt, *EditFinanzamt, *EditSteuernummer, *EditZeitraum, *EditUnterschriftOrt;
+  QLineEdit *EditName, *EditStrasse, *EditPlz, *EditOrt, *EditFinanzamt, *EditSteuernummer, *EditZeitraum, *EditUnterschriftOrt,
+      *EditZweckNummern, *EditZweckeSatzung;
   QComboBox* ComboBescheid;
-  QCheckBox *CheckAnlage, *CheckBeitraege, *CheckMaschinell;
+  QCheckBox *CheckAnlage, *CheckBeitraege, *CheckMaschinell, *CheckFreizeitkultur;
   QLineEdit* EditBescheidDatum;
   QPlainTextEdit* EditZwecke;
   QLabel* LabelGueltig;
@@ -27,6 +28,9 @@ class TForm_Zuwendungen_Steuerdaten : public BelvoroDialog {
   void SpeichernClick();
   void AbbrechenClick();
   void gueltigkeitZeigen();
+  // Fees may be confirmed only where § 10b Abs. 1 Satz 8 EStG allows it; ticking it otherwise
+  // says why and leaves it off.
+  void beitraegePruefen();
 
  private:
   zv::zuwendungen::Steuerdaten eingabe() const;
