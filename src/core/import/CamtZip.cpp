@@ -11,9 +11,7 @@
 namespace zv::import {
 namespace {
 
-// A day's statements are a few MB; this only stops a tiny archive from unpacking to
-// gigabytes in memory.
-constexpr qint64 GroessteEntpackteMenge = 512LL * 1024 * 1024;
+constexpr qint64 GroessteEntpackteMenge = ZipHoechstEntpackt;
 
 quint32 u16(const QByteArray& d, qint64 i) {
   return quint32(quint8(d[i])) | quint32(quint8(d[i + 1])) << 8;

@@ -55,6 +55,9 @@ using Fortschritt = std::function<bool(qint64 gelesen, qint64 gesamt)>;
 inline constexpr const char* AbbruchMeldung = "Das Lesen der Datei wurde abgebrochen.\r\rEs wurde nichts importiert.";
 // XML nested deeper than this is refused: a statement needs about fifteen levels.
 inline constexpr int GroessteXmlTiefe = 32;
+// A day's statements are a few MB; this only stops a tiny archive from unpacking to
+// gigabytes in memory.
+inline constexpr qint64 ZipHoechstEntpackt = 512LL * 1024 * 1024;
 
 enum class Format { Unbekannt, Camt, CamtZip, Mt940, Csv };
 // By file name and, for ".txt" or unknown names, by the first bytes.
