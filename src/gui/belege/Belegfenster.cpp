@@ -108,6 +108,7 @@ Belegfenster::Belegfenster(zv::TForm_DataCon& dc, std::function<zv::FileChooser&
   m_flaeche->setBackgroundRole(QPalette::Dark);
   m_ansicht = new QLabel;
   m_ansicht->setAlignment(Qt::AlignCenter);
+  m_ansicht->setObjectName(QStringLiteral("Beleganzeige"));
   m_flaeche->setWidget(m_ansicht);
   m_flaeche->setWidgetResizable(false);
   rechts->addWidget(m_flaeche, 1);
@@ -239,9 +240,13 @@ void Belegfenster::seiteZeigen() {
     m_ansicht->setText(!gewaehlt()          ? QStringLiteral("Dieser Buchung ist noch kein Beleg angehängt.")
                        : m_grund.isEmpty() ? QStringLiteral("Beleg kann nicht angezeigt werden.")
                                            : QStringLiteral("Beleg kann nicht angezeigt werden.\n\n%1").arg(m_grund.replace(QStringLiteral("\r\r"), QStringLiteral("\n"))));
-    m_ansicht->adjustSize();
+    // A reason is a paragraph: broken to the width of the view.
+    m_ansicht->setWordWrap(true);
+    const int breite = std::max(200, m_flaeche->viewport()->width() - 24);
+    m_ansicht->resize(breite, m_ansicht->heightForWidth(breite));
   } else {
     m_ansicht->setText({});
+    m_ansicht->setWordWrap(false);
     m_ansicht->setPixmap(QPixmap::fromImage(bild));
     m_ansicht->resize(bild.size());
   }
