@@ -4,6 +4,7 @@
 #include "data/Tabellen.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <benchmark/benchmark.h>
 
@@ -81,5 +82,53 @@ BENCHMARK(BM_Datenherstellen)
     ->MeasureProcessCPUTime()
     ->MinTime(3.0)  // several runs at 100,000 too: one run is at the mercy of the machine
     ->Complexity(benchmark::oN);
+
+// A year with a companion of many import rules, restored after the rules were gone (so every
+// rule is checked and written again). Goals at 100,000 rules: at most 2.0 s, and at most 11
+// times the time of 10,000.
+static void BM_ZusatzdateiHerstellen(benchmark::State& state) {
+  static double zehntausend = 0;
+  TForm_DataCon* dc = nullptr;
+  auto inst = verein(1000, dc);
+  SQLite::Database& db = dc->db();
+  const int konto = db.execAndGet("SELECT min(KONTONUMMER) FROM QELZV_KONTENPLAN_LIVE WHERE KONTONUMMER >= 200").getInt();
+  {
+    SQLite::Statement q(db, "INSERT INTO QELZV_IMPORT_REGELN (SCHLUESSEL, VEREINSNUMMER, STICHWORT, GEGENKONTONUMMER, I_ANTEIL, "
+                            "W_ANTEIL, Z_ANTEIL, V_ANTEIL) VALUES (?, ?, ?, ?, 100, 0, 0, 0)");
+    db.exec("BEGIN");
+    for (int i = 1; i <= state.range(0); ++i) {
+      q.reset();
+      q.bind(1, i);
+      q.bind(2, dc->StringAktVereinsNummer.toStdString());
+      q.bind(3, QStringLiteral("Stichwort %1").arg(i).toStdString());
+      q.bind(4, konto);
+      q.exec();
+    }
+    db.exec("COMMIT");
+  }
+  Datensichern(*dc);
+  const QString datei = inst->tmp.filePath(QStringLiteral("sicherung.ZVS"));
+  Dateikopieren(*dc, datei, false);
+  double sekunden = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    db.exec("DELETE FROM QELZV_IMPORT_REGELN");
+    state.ResumeTiming();
+    const auto anfang = std::chrono::steady_clock::now();
+    if (!Datenherstellen(*dc, datei, 2024)) state.SkipWithError("Die Sicherung wurde nicht zurückgeladen.");
+    sekunden += std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
+  }
+  if (db.execAndGet("SELECT count(*) FROM QELZV_IMPORT_REGELN").getInt64() != state.range(0))
+    state.SkipWithError("Die Regeln wurden nicht zurückgeladen.");
+  state.SetComplexityN(state.range(0));
+  const double jeLauf = sekunden / double(state.iterations());
+  if (state.range(0) == 10000) zehntausend = jeLauf;
+  if (state.range(0) != 100000) return;
+  zielMelden(state, "Zusatzdatei mit 100.000 Importregeln zurückladen", jeLauf, 2.0);
+  if (zehntausend > 0)
+    std::printf("Importregeln 10.000 -> 100.000: %.1f-mal so lang, Ziel höchstens 11 (%s)\n", jeLauf / zehntausend,
+                jeLauf / zehntausend <= 11 ? "erreicht" : "nicht erreicht");
+}
+BENCHMARK(BM_ZusatzdateiHerstellen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,8 @@
 #include "report/Aufbereitung.h"
+
+#include "report/Aufbereitungsteile.h"
 #include "report/Gruppensummen.h"
+#include "report/Spaltenangleich.h"
 
 #include <QImage>
 #include <QLocale>
@@ -15,48 +18,7 @@ using berichte::Datenquelle;
 
 namespace {
 
-bool zahlArt(Wert::Art a) {
-  return a == Wert::Art::Ganz || a == Wert::Art::Geld || a == Wert::Art::Zahl || a == Wert::Art::Datum ||
-         a == Wert::Art::Zeit;
-}
-
-bool hatZiffer(QStringView t) {
-  return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
-}
-
-struct Akku {
-  Wert summe = Wert::ausGanz(0);
-  qint64 anzahl = 0;
-  Wert min, max;
-  void reset() {
-    summe = Wert::ausGanz(0);
-    anzahl = 0;
-    min = max = Wert();
-  }
-};
-
-struct Eintrag {
-  const Objekt* o = nullptr;
-  int stil = 0;
-  QString text;
-  Roh roh;
-  int h = 0;
-  int dy = 0;  // moved down by a grown text above it
-};
-
-struct Gemessen {
-  int hoehe = 0;
-  std::vector<Eintrag> eintraege;
-};
-
-struct Offen {
-  int seite = 0;
-  size_t prim = 0;
-  const Objekt* o = nullptr;
-  std::vector<Wert> zeile;
-  int seitenNr = 0;
-  int ebene = 0;
-};
+using namespace aufbereitung;
 
 class Motor : public Kontext {
  public:
@@ -121,6 +83,7 @@ class Motor : public Kontext {
   std::vector<int> m_zeilenHoehe;
   std::unordered_map<const Band*, int> m_entwurfsHoehe;
   std::map<std::pair<int, int>, int> m_varianten;  // (style, quarter points smaller) -> style
+  std::vector<std::pair<int, int>> m_basis;        // variant style -> (its style, quarter points)
 
   int m_y = 0, m_yMax = 0;
   bool m_inhalt = false;
@@ -220,6 +183,7 @@ class Motor : public Kontext {
     if (o.einAusdruck) {
       const Wert w = auswerten(*o.teile[0].ausdruck, *this);
       e.text = formatieren(w, o.format, o.leerBeiNull);
+      if (w.art == Wert::Art::Text) ohneEndblanks(e.text);
       e.roh.art = w.art;
       if (w.art == Wert::Art::Zahl) e.roh.zahl = w.zahl;
       else e.roh.ganz = w.ganz;
@@ -230,7 +194,9 @@ class Motor : public Kontext {
       t += teil.ausdruck ? formatieren(auswerten(*teil.ausdruck, *this), o.format, o.leerBeiNull) : teil.literal;
     e.text = std::move(t);
     e.roh.art = Wert::Art::Text;
+    ohneEndblanks(e.text);
   }
+
 
   void textMessen(const Objekt& o, Eintrag& e) {
     e.h = o.hoehe;
@@ -347,7 +313,13 @@ class Motor : public Kontext {
     }
   }
 
+  // The style `schritt` quarter points smaller than `stil` (counted from its unshrunk style).
   int variante(int stil, int schritt) {
+    if (size_t(stil) < m_basis.size() && m_basis[size_t(stil)].first >= 0) {
+      schritt += m_basis[size_t(stil)].second;
+      stil = m_basis[size_t(stil)].first;
+    }
+    if (schritt == 0) return stil;
     const auto [it, neu] = m_varianten.try_emplace({stil, schritt}, 0);
     if (!neu) return it->second;
     Stil st = m_out->stile[size_t(stil)];
@@ -357,6 +329,8 @@ class Motor : public Kontext {
     m_metrik.push_back(fm);
     m_zeilenHoehe.push_back(int(std::ceil(fm.lineSpacing() * 2540.0 / ReferenzDpi)));
     m_out->stile.push_back(std::move(st));
+    m_basis.resize(m_out->stile.size(), {-1, 0});
+    m_basis.back() = {stil, schritt};
     return it->second;
   }
 
@@ -510,10 +484,12 @@ class Motor : public Kontext {
   }
 
   void seiteAbschliessen() {
-    const Band* f = m_v.band(BandArt::Seitenfuss);
-    if (!f) return;
-    Gemessen g = messen(*f);
-    ausgeben(*f, g, FlagWiederholung, m_v.seite.hoehe() - m_v.seite.randUnten - f->hoehe);
+    if (const Band* f = m_v.band(BandArt::Seitenfuss)) {
+      Gemessen g = messen(*f);
+      ausgeben(*f, g, FlagWiederholung, m_v.seite.hoehe() - m_v.seite.randUnten - f->hoehe);
+    }
+    spaltenAngleichen(*m_out, m_out->seiten.size() - 1,
+                      {m_basis, m_metrik, [this](int basis, int schritt) { return variante(basis, schritt); }});
   }
 
   void neueSeite() {
@@ -571,12 +547,51 @@ class Motor : public Kontext {
   }
 
   // The footers (and at the end the summary) that close right after the current row.
+  // Measured with the row's values: a footer that shows nothing for it takes no room.
   int schlussHoehe(int ab, bool letzte) {
     int h = 0;
     for (int e = m_v.gruppenEbenen; e >= ab; --e)
-      if (const Band* f = fuss(e)) h += messen(*f, true).hoehe;
+      if (const Band* f = fuss(e)) h += messen(*f).hoehe;
     if (letzte)
-      if (const Band* z = m_v.band(BandArt::Zusammenfassung)) h += messen(*z, true).hoehe;
+      if (const Band* z = m_v.band(BandArt::Zusammenfassung)) h += messen(*z).hoehe;
+    return h;
+  }
+
+  // The room below the heads of a fresh page: what breaking the page can gain at most.
+  int frischeSeite() {
+    int h = m_yMax - m_v.seite.randOben;
+    for (BandArt a : {BandArt::Seitenkopf, BandArt::Spaltenkopf})
+      if (const Band* b = m_v.band(a)) h -= entwurfsHoehe(*b);
+    for (int e = 1; e <= m_offeneGruppen; ++e)
+      if (kopf(e)->wiederholen) h -= entwurfsHoehe(*kopf(e));
+    return h;
+  }
+
+  // A report whose lines are its innermost group footers (statements, balance lists: the
+  // data band prints nothing): the height of each group's footer in order, 0 where it
+  // shows nothing, so that the summary can keep the last two lines that do show with it.
+  // Known only when the rows are sorted in memory.
+  std::vector<int> fusszeilenHoehen() {
+    std::vector<int> h;
+    const Band* daten = m_v.band(BandArt::Daten);
+    const int n = m_v.gruppenEbenen;
+    if (!daten || !daten->objekte.empty() || n < 1 || !fuss(n) || !m_v.band(BandArt::Zusammenfassung) ||
+        m_v.sortSlots.empty())
+      return h;
+    std::vector<Wert> alt, neu(static_cast<size_t>(n));
+    const std::vector<Wert>* vorher = m_zeile;
+    for (size_t i = m_sortPos; i < m_sortiert.size(); ++i) {
+      m_zeile = &m_sortiert[i];
+      for (int e = 1; e <= n; ++e) neu[size_t(e - 1)] = auswerten(*kopf(e)->bedingungK, *this);
+      bool wechsel = i == m_sortPos;
+      for (size_t e = 0; !wechsel && e < neu.size(); ++e)
+        wechsel = neu[e].art != alt[e].art || vergleichen(neu[e], alt[e]) != 0;
+      if (wechsel) h.push_back(0);
+      h.back() = messen(*fuss(n)).hoehe;  // as the group's last row shows it
+      std::swap(alt, neu);
+      neu.resize(static_cast<size_t>(n));
+    }
+    m_zeile = vorher;
     return h;
   }
 
@@ -630,13 +645,19 @@ class Motor : public Kontext {
     std::vector<Wert> schluessel(static_cast<size_t>(n)), alteSchluessel(static_cast<size_t>(n)),
         naechsteSchluessel(static_cast<size_t>(n));
     bool erste = true;
+    const std::vector<int> fusszeilen = fusszeilenHoehen();
+    std::vector<int> sichtbarAb(fusszeilen.size() + 1, 0);  // footers that show, from group i on
+    for (size_t i = fusszeilen.size(); i-- > 0;) sichtbarAb[i] = sichtbarAb[i + 1] + (fusszeilen[i] > 0 ? 1 : 0);
+    size_t gruppe = 0;
     // the first row is read before the first page, so that its header can show it
     bool hat = holeZeile(cur);
     if (hat) m_zeile = &cur;
     beginSeite();
-    // One row ahead: a row that closes groups goes to the next page together with their
-    // footers, so that no page holds only a total.
+    // Two rows ahead: a total goes to the next page together with at least the last two
+    // rows above it, so that no page holds only a total.
     bool hatNaechste = hat && holeZeile(naechste);
+    std::vector<Wert> weitere, weitereSchluessel(static_cast<size_t>(n));
+    bool hatWeitere = hatNaechste && holeZeile(weitere);
     if (hat)
       for (int e = 1; e <= n; ++e) schluessel[size_t(e - 1)] = auswerten(*kopf(e)->bedingungK, *this);
     const auto wechsel = [n](const std::vector<Wert>& neu, const std::vector<Wert>& alt) {
@@ -661,21 +682,51 @@ class Motor : public Kontext {
       } else {
         schliesst = 1;
       }
+      // the room the next row and the totals after it need, when it is the last before them
+      int zweite = 0;
+      if (hatNaechste && schliesst > n && daten && !daten->objekte.empty()) {
+        int schliesstDanach = 1;
+        if (hatWeitere) {
+          m_zeile = &weitere;
+          for (int e = 1; e <= n; ++e) weitereSchluessel[size_t(e - 1)] = auswerten(*kopf(e)->bedingungK, *this);
+          schliesstDanach = wechsel(weitereSchluessel, naechsteSchluessel);
+        }
+        if (schliesstDanach <= n || !hatWeitere) {
+          m_zeile = &naechste;
+          zweite = messen(*daten, true).hoehe + schlussHoehe(schliesstDanach, !hatWeitere);
+        }
+        m_zeile = &cur;
+      }
       if (k <= n) {
         if (!erste) {
           m_zeile = &prev;
+          // the last two footer lines that show stay with the summary
+          const Band* z = m_v.band(BandArt::Zusammenfassung);
+          if (gruppe < fusszeilen.size() && fusszeilen[gruppe - 1] > 0 && sichtbarAb[gruppe] <= 1 && m_inhalt) {
+            int bedarf = std::max(messen(*z, true).hoehe, messen(*z).hoehe);
+            for (size_t i = gruppe - 1; i < fusszeilen.size(); ++i) bedarf += fusszeilen[i];
+            if (m_y + bedarf > m_yMax && bedarf <= frischeSeite()) neueSeite();
+          } else if (fusszeilen.empty() && z && fuss(n) && daten && daten->objekte.empty() && !hatNaechste && m_inhalt) {
+            // rows read as they come: the last row's group and the one before stay with the summary
+            int bedarf = std::max(messen(*z, true).hoehe, messen(*z).hoehe) + messen(*fuss(n)).hoehe;
+            m_zeile = &cur;
+            bedarf += messen(*fuss(n)).hoehe;
+            m_zeile = &prev;
+            if (m_y + bedarf > m_yMax && bedarf <= frischeSeite()) neueSeite();
+          }
           for (int e = n; e >= k; --e) gruppeSchliessen(e);
           m_zeile = &cur;
         }
+        ++gruppe;
       }
       const int schluss = (schliesst <= n || !hatNaechste) ? schlussHoehe(schliesst, !hatNaechste) : 0;
-      if (k <= n) gruppenOeffnen(k, daten, schluss);
+      if (k <= n) gruppenOeffnen(k, daten, schluss + zweite);
       // a header kept with its first row has made room for the totals already
-      if ((k > n || !kopf(k)->mitErsterZeile) && schluss > 0 && daten && m_inhalt) {
+      if ((k > n || !kopf(k)->mitErsterZeile) && (schluss > 0 || zweite > 0) && daten && m_inhalt) {
         const int zeile = messen(*daten, true).hoehe;
         const int frei = m_yMax - m_y;
-        // only when row and totals fit on a fresh page: otherwise breaking gains nothing
-        if (zeile + schluss > frei && zeile <= frei) neueSeite();
+        // only when the rows and totals fit on a fresh page: otherwise breaking gains nothing
+        if (zeile + schluss + zweite > frei && zeile + schluss + zweite <= frischeSeite()) neueSeite();
       }
       drucken(daten, 0, true);
       std::swap(prev, cur);
@@ -685,7 +736,9 @@ class Motor : public Kontext {
       if (hat) {
         std::swap(cur, naechste);
         std::swap(schluessel, naechsteSchluessel);
-        hatNaechste = holeZeile(naechste);
+        hatNaechste = hatWeitere;
+        if (hatNaechste) std::swap(naechste, weitere);
+        hatWeitere = hatNaechste && holeZeile(weitere);
       }
     }
     m_zeile = erste ? &m_leer : &prev;

@@ -564,7 +564,7 @@ Ergebnis schreiben(TForm_DataCon& dc, const QString& verein, int jahr, const QSt
   if (r.fehler = schreibschutz(dc).abgelehnt(datei); !r.fehler.isEmpty()) return r;
   r = erstellen(dc, verein, jahr, fortschritt);
   if (r.pdf.isEmpty()) return r;
-  if (QString f; !dateiErsetzen(datei, r.pdf, &f)) {
+  if (QString f; !dateiErsetzen(datei, r.pdf, &f, schreibschutz(dc))) {
     r.fehler = f;
     r.pdf.clear();
   }

@@ -6,7 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -439,19 +439,16 @@ namespace {
 ExportErgebnis xlsxSchreiben(const Seitenliste& l, const QString& datei, const Schreibschutz& schutz) {
   ExportErgebnis e;
   if (e.fehler = schutz.abgelehnt(datei); !e.fehler.isEmpty()) return e;
-  const QFileInfo ziel(datei);
+  if (e.fehler = zielUngeeignet(datei); !e.fehler.isEmpty()) return e;
   const QString meldungKopf = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.\r").arg(QDir::toNativeSeparators(datei));
-  if (ziel.isDir()) {
-    e.fehler = meldungKopf + QStringLiteral("An dieser Stelle liegt ein Ordner.");
+  // The library writes by name: into a private folder, from there onto the target through its folder.
+  QTemporaryDir privat;
+  if (!privat.isValid()) {
+    e.fehler = meldungKopf + QStringLiteral("Der Ordner für Zwischendateien ist nicht beschreibbar.");
     return e;
   }
-  QTemporaryFile tmp(ziel.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(ziel.fileName())));
-  if (!tmp.open()) {
-    e.fehler = meldungKopf + QStringLiteral("Der Ordner fehlt oder ist nicht beschreibbar.");
-    return e;
-  }
-  tmp.close();
-  const QByteArray pfad = QFile::encodeName(tmp.fileName());
+  const QString zwischen = privat.filePath(QStringLiteral("mappe.xlsx"));
+  const QByteArray pfad = QFile::encodeName(zwischen);
   const Tabelle t = tabelle(l);
   lxw_workbook* wb = workbook_new(pfad.constData());
   if (!wb) {
@@ -497,18 +494,16 @@ ExportErgebnis xlsxSchreiben(const Seitenliste& l, const QString& datei, const S
   if (kopfzeile >= 0) worksheet_freeze_panes(ws, lxw_row_t(kopfzeile + 1), 0);
   const lxw_error fehler = workbook_close(wb);
   if (fehler != LXW_NO_ERROR) {
-    e.fehler = meldungKopf + (datentraegerVoll(datei, 4096)
-                                  ? QStringLiteral("Der Datenträger ist voll.")
-                                  : QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten (%1).")
-                                        .arg(QString::fromUtf8(lxw_strerror(fehler))));
+    e.fehler = meldungKopf + QStringLiteral("Beim Schreiben ist ein Fehler aufgetreten (%1).")
+                                 .arg(QString::fromUtf8(lxw_strerror(fehler)));
     return e;
   }
-  // rename replaces the target in one step
-  if (std::rename(pfad.constData(), QFile::encodeName(ziel.absoluteFilePath()).constData()) != 0) {
-    e.fehler = meldungKopf + QStringLiteral("Die fertige Datei konnte nicht an ihren Platz gebracht werden.");
+  QFile fertig(zwischen);
+  if (!fertig.open(QIODevice::ReadOnly)) {
+    e.fehler = meldungKopf + QStringLiteral("Die Zwischendatei kann nicht gelesen werden.");
     return e;
   }
-  tmp.setAutoRemove(false);
+  if (!dateiErsetzen(datei, fertig.readAll(), &e.fehler, schutz)) return e;
   e.ok = true;
   e.dateien << datei;
   return e;

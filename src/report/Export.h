@@ -54,7 +54,7 @@ QStringList zieldateien(const Seitenliste& l, Exportformat format, const QString
 // The file name a format proposes, e.g. "Kontenplan_4711_2024.pdf".
 QString dateiendung(Exportformat format);
 
-// Writes bytes through QSaveFile; the German message names the file and the cause.
+// Writes bytes onto the target through its opened folder; the German message names the file and the cause.
 bool dateiSchreiben(const QString& datei, const QByteArray& inhalt, const Schreibschutz& schutz, QString* fehler);
 
 }  // namespace zv::bericht

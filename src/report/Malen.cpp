@@ -19,7 +19,7 @@ bool dateiSchreiben(const QString& datei, const QByteArray& inhalt, const Schrei
     if (fehler) *fehler = nein;
     return false;
   }
-  return dateiErsetzen(datei, inhalt, fehler);
+  return dateiErsetzen(datei, inhalt, fehler, schutz);
 }
 
 void seiteMalen(QPainter& p, const Seitenliste& l, int seite, double dpi) {
@@ -157,7 +157,7 @@ ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const Pd
     pdf = std::move(puffer.buffer());  // no second copy of a large file
   }
   gliederungAnhaengen(pdf, l);  // without an outline the file is still complete
-  if (!dateiErsetzen(datei, pdf, &e.fehler)) return e;
+  if (!dateiErsetzen(datei, pdf, &e.fehler, schutz)) return e;
   e.ok = true;
   e.dateien << datei;
   return e;
@@ -179,7 +179,7 @@ ExportErgebnis bilderSchreiben(const Seitenliste& l, const QString& datei, Expor
       e.fehler = schreibfehlerMeldung(name, QStringLiteral("Das Bild der Seite konnte nicht erzeugt werden"));
       return e;
     }
-    if (!dateiErsetzen(name, bild, &e.fehler)) return e;
+    if (!dateiErsetzen(name, bild, &e.fehler, schutz)) return e;
     e.dateien << name;
   }
   e.ok = true;

@@ -115,6 +115,12 @@ qsizetype passendesStueck(const QString& wort, qsizetype von, double max, const 
 
 }  // namespace
 
+void ohneEndblanks(QString& t) {
+  qsizetype n = t.size();
+  while (n > 0 && (t[n - 1] == QLatin1Char(' ') || t[n - 1] == QLatin1Char('\t'))) --n;
+  t.truncate(n);
+}
+
 QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm) {
   const double max = breite * ReferenzDpi / 2540.0;
   QStringList zeilen;
@@ -125,7 +131,11 @@ QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm) 
       continue;
     }
     QString zeile;
-    const QStringList woerter = absatz.split(QLatin1Char(' '));
+    QStringList woerter = absatz.split(QLatin1Char(' '));
+    // an abbreviation stays with the number it introduces ("St.-Nr. 12/345/67890", "Nr. 7")
+    for (qsizetype i = woerter.size() - 1; i > 0; --i)
+      if (woerter[i - 1].endsWith(QLatin1Char('.')) && !woerter[i].isEmpty() && woerter[i][0].isDigit())
+        woerter[i - 1] += QLatin1Char(' ') + woerter.takeAt(i);
     for (const QString& wort : woerter) {
       const QString versuch = zeile.isEmpty() ? wort : zeile + QLatin1Char(' ') + wort;
       if (fm.horizontalAdvance(versuch) <= max) {

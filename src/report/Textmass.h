@@ -27,6 +27,9 @@ QString einpassen(const QString& text, bool zahl, int breite, const QFontMetrics
 // "…" and get no warning.
 QString schnittWarnung(const Objekt& o);
 
+// Stored texts are padded with blanks to their column's width; the padding is no text and
+// is not measured (a whole remark would end in "…").
+void ohneEndblanks(QString& t);
 // Breaks text into lines that fit the width (1/100 mm), at spaces, long words by character.
 QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm);
 

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "common/Dateischreiben.h"
 #include <QXmlStreamReader>
@@ -725,11 +724,11 @@ bool vorlageSpeichern(const Vorlage& v, const QString& datei, const Schreibschut
     if (fehler) *fehler = nein;
     return false;
   }
-  QSaveFile f(datei);
-  if (!f.open(QIODevice::WriteOnly) || !schreibenUndUebernehmen(f, vorlageAlsXml(v))) {
+  Zieldatei f(datei, schutz);
+  if (!f.oeffnen() || !f.schreiben(vorlageAlsXml(v)) || !f.uebernehmen()) {
     if (fehler)
       *fehler = QStringLiteral("Die Berichtsvorlage „%1“ konnte nicht gespeichert werden: %2")
-                    .arg(QFileInfo(datei).fileName(), f.errorString());
+                    .arg(QFileInfo(datei).fileName(), f.fehler().section(QLatin1Char('\r'), 1));
     return false;
   }
   return true;

@@ -4,7 +4,10 @@
 // only a total.
 #include "report/Seiten.h"
 
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace zv::test {
 
@@ -46,10 +49,12 @@ inline QStringList ueberFuss(const bericht::Seitenliste& l) {
   return f;
 }
 
-// Pages whose content is only a heading (a group header whose rows start on the next page) or only a
-// total (group footers or the summary without a row above them). Reports whose rows are
-// printed by their group footers (statements, balance lists) have no data primitives and
-// are left alone; a merged pack is checked report by report.
+// Pages whose content is only a heading (a group header whose rows start on the next page) or
+// a total without at least the last two lines above it (group footers or the summary on a page
+// of their own, or with one line only where the group or report has more). The lines are the
+// data rows; in a report whose lines are its innermost group footers (statements, balance
+// lists: the data band prints nothing) they are those footers. A merged pack is checked
+// report by report.
 inline QStringList verwaisteSeiten(const bericht::Seitenliste& l) {
   QStringList f;
   size_t anfang = 0;
@@ -63,24 +68,46 @@ inline QStringList verwaisteSeiten(const bericht::Seitenliste& l) {
     };
     while (ende < l.seiten.size() && !erste(ende)) ++ende;
     bool mitDaten = false;
+    int fussEbene = 0;
     for (size_t i = anfang; i < ende; ++i)
-      for (const bericht::Primitiv& p : l.seiten[i].prims) mitDaten = mitDaten || p.band == bericht::BandArt::Daten;
-    for (size_t i = anfang; mitDaten && i < ende; ++i) {
-      bool kopf = false, daten = false, summe = false;
+      for (const bericht::Primitiv& p : l.seiten[i].prims) {
+        mitDaten = mitDaten || p.band == bericht::BandArt::Daten;
+        if (p.band == bericht::BandArt::Gruppenfuss) fussEbene = std::max<int>(fussEbene, p.ebene);
+      }
+    const auto istZeile = [&](const bericht::Primitiv& p) {
+      return mitDaten ? p.band == bericht::BandArt::Daten : p.band == bericht::BandArt::Gruppenfuss && p.ebene == fussEbene;
+    };
+    const auto istSumme = [&](const bericht::Primitiv& p) {
+      return p.band == bericht::BandArt::Zusammenfassung ||
+             (p.band == bericht::BandArt::Gruppenfuss && (mitDaten || p.ebene < fussEbene));
+    };
+    int gesamt = 0;
+    for (size_t i = anfang; i < ende; ++i) {
+      QSet<qint32> z;
+      for (const bericht::Primitiv& p : l.seiten[i].prims)
+        if (istZeile(p) && p.textLaenge > 0) z.insert(p.instanz);
+      gesamt += int(z.size());
+    }
+    for (size_t i = anfang; i < ende; ++i) {
+      bool kopf = false, summe = false;
+      QSet<qint32> zeilen;
       for (const bericht::Primitiv& p : l.seiten[i].prims) {
         if (p.flags & bericht::FlagWiederholung) continue;
-        if (p.band == bericht::BandArt::Gruppenkopf) kopf = true;
-        if (p.band == bericht::BandArt::Daten) daten = true;
-        if (p.band == bericht::BandArt::Gruppenfuss || p.band == bericht::BandArt::Zusammenfassung) summe = true;
+        if (p.band == bericht::BandArt::Gruppenkopf && p.textLaenge > 0) kopf = true;
+        if (istZeile(p) && p.textLaenge > 0) zeilen.insert(p.instanz);
+        if (istSumme(p) && p.textLaenge > 0) summe = true;
       }
-      if (daten) continue;
-      // a heading whose group goes on over the page: its first rows are on the next one
-      bool weiter = false;
-      if (i + 1 < ende)
-        for (const bericht::Primitiv& p : l.seiten[i + 1].prims)
-          weiter = weiter || (p.band == bericht::BandArt::Gruppenkopf && (p.flags & bericht::FlagWiederholung));
-      if (kopf && !summe && weiter) f << QStringLiteral("Seite %1 hält nur eine Überschrift").arg(i + 1);
-      if (summe && !kopf && i > anfang) f << QStringLiteral("Seite %1 hält nur eine Summe").arg(i + 1);
+      if (zeilen.isEmpty() && mitDaten) {
+        // a heading whose group goes on over the page: its first rows are on the next one
+        bool weiter = false;
+        if (i + 1 < ende)
+          for (const bericht::Primitiv& p : l.seiten[i + 1].prims)
+            weiter = weiter || (p.band == bericht::BandArt::Gruppenkopf && (p.flags & bericht::FlagWiederholung));
+        if (kopf && !summe && weiter) f << QStringLiteral("Seite %1 hält nur eine Überschrift").arg(i + 1);
+      }
+      if (summe && !kopf && i > anfang && zeilen.size() < std::min(2, gesamt))
+        f << (zeilen.isEmpty() ? QStringLiteral("Seite %1 hält nur eine Summe").arg(i + 1)
+                               : QStringLiteral("Seite %1 hält eine Summe mit nur einer Zeile darüber").arg(i + 1));
     }
     anfang = ende;
   }

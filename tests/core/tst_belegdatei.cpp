@@ -4,7 +4,11 @@
 #include "backup/Datensicherung.h"
 #include "belege/Belege.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtEndian>
+#include <functional>
 #include <QtTest>
 
 using namespace zv;
@@ -69,6 +73,28 @@ QByteArray index(const QByteArray& echt) {
   return echt.mid(belegdatei::Kopfgroesse, qint64(qFromBigEndian<quint64>(echt.constData() + 44)));
 }
 
+// The index with the row of "spaet.tif" changed by `aendern`.
+QByteArray zeileGeaendert(const QByteArray& echt, const std::function<void(QJsonObject&)>& aendern) {
+  QJsonObject o = QJsonDocument::fromJson(index(echt)).object();
+  QJsonArray zeilen = o.value(QStringLiteral("belege")).toArray();
+  for (qsizetype i = 0; i < zeilen.size(); ++i) {
+    QJsonObject z = zeilen[i].toObject();
+    if (z.value(QStringLiteral("DATEINAME")).toString() != QLatin1String("spaet.tif")) continue;
+    aendern(z);
+    zeilen[i] = z;
+  }
+  o.insert(QStringLiteral("belege"), zeilen);
+  return mitIndex(echt, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+// One part of the booking's fingerprint "account|voucher|date|amount|l" replaced.
+std::function<void(QJsonObject&)> abdruckTeil(int teil, const QString& wert) {
+  return [=](QJsonObject& z) {
+    QStringList f = z.value(QStringLiteral("_buchung")).toString().split(QLatin1Char('|'));
+    f[teil] = wert;
+    z.insert(QStringLiteral("_buchung"), f.join(QLatin1Char('|')));
+  };
+}
+
 }  // namespace
 
 class TestBelegdatei : public QObject {
@@ -92,7 +118,11 @@ class TestBelegdatei : public QObject {
     TForm_DataCon& dc = neu.gestartet();
     VereinRegistrieren(dc, {"Belegverein e.V.", "4711", "2024", Vier});
     QVERIFY(Datenherstellen(dc, datei, 2024));
-    QCOMPARE(neu.meldungen.texte, QStringList{QStringLiteral("Das Buchungsjahr 2024 wurde erfolgreich zurückgeladen.")});
+    QCOMPARE(neu.meldungen.texte.size(), 1);
+    QVERIFY2(neu.meldungen.texte[0].startsWith(QStringLiteral("Das Buchungsjahr 2024 wurde erfolgreich zurückgeladen.\r\rZur "
+                                                              "Sicherung gehören diese 2 Dateien")),
+             qPrintable(neu.meldungen.texte[0]));
+    QVERIFY(neu.meldungen.texte[0].contains(QStringLiteral("Sicherung.ZVB")));
     QCOMPARE(belegliste(neu), erwartet);
     QCOMPARE(neu.zahl("SELECT count(*) FROM QELZV_BELEG_INHALTE"), 4);
     for (const QByteArray& b : {pdf(), png(), jpeg(), tiff()}) QCOMPARE(inhalt(dc, sha256(b)), b);
@@ -128,18 +158,20 @@ class TestBelegdatei : public QObject {
     QVERIFY(QFile::remove(belegdatei::pfadZu(datei)));
     u.meldungen.texte.clear();
     QVERIFY(Datenherstellen(dc, datei, 2024));
-    QCOMPARE(u.meldungen.texte.size(), 2);
-    QCOMPARE(u.meldungen.texte[1], belegdatei::ohneBelegdateiMeldung(dc, 2024));
-    QVERIFY(u.meldungen.texte[1].contains(QStringLiteral("Belege des Jahres 2024 konnten deshalb nicht")));
-    QVERIFY(u.meldungen.texte[1].contains(QStringLiteral("es wurde keiner gelöscht")));
+    QCOMPARE(u.meldungen.texte.size(), 1);
+    QVERIFY(u.meldungen.texte[0].startsWith(QStringLiteral("Das Buchungsjahr 2024 wurde zurückgeladen, aber nicht vollständig.")));
+    QVERIFY(u.meldungen.texte[0].contains(QDir::toNativeSeparators(belegdatei::pfadZu(datei))));
+    QVERIFY(u.meldungen.texte[0].contains(QStringLiteral("Belege des Jahres 2024 konnten deshalb nicht")));
+    QVERIFY(u.meldungen.texte[0].contains(QStringLiteral("es wurde keiner gelöscht")));
     QCOMPARE(belegliste(u), erwartet);
 
     // A fresh installation without receipts: the restored change log names them, so it says so.
     Umgebung neu;
     VereinRegistrieren(neu.gestartet(), {"Belegverein e.V.", "4711", "2024", Vier});
     QVERIFY(Datenherstellen(*neu.dc, datei, 2024));
-    QCOMPARE(neu.meldungen.texte.size(), 2);
-    QVERIFY(neu.meldungen.texte[1].contains(QStringLiteral("keine Belegdatei („.ZVB“)")));
+    QCOMPARE(neu.meldungen.texte.size(), 1);
+    QVERIFY(neu.meldungen.texte[0].contains(QStringLiteral("keine Belegdatei „")));
+    QVERIFY(!neu.meldungen.texte[0].contains(QStringLiteral("erfolgreich")));
 
     sichern(dc, datei);
     QVERIFY(QFileInfo::exists(belegdatei::pfadZu(datei)));
@@ -179,15 +211,24 @@ class TestBelegdatei : public QObject {
     QTest::newRow("riesiges Verzeichnis") << "index" << datei + "Verzeichnis der Belege ist zu groß";
     QTest::newRow("tief verschachtelt") << "tief" << datei + "Sie ist beschädigt.";
     QTest::newRow("übergroßer Beleg") << "gross" << datei + "größer als 20 MB";
-    QTest::newRow("anderer Hash im Verzeichnis")
-        << "hash" << "Das Buchungsjahr 2024 konnte nicht zurückgeladen werden: Der Beleg „spaet.tif“ in der Belegdatei ist beschädigt";
+    QTest::newRow("anderer Hash im Verzeichnis") << "hash" << datei + "Der Beleg „spaet.tif“ darin ist beschädigt";
     QTest::newRow("Verknüpfung") << "link" << datei + "Sie ist eine Verknüpfung, keine Datei.";
     QTest::newRow("Ordner") << "ordner" << datei + "Sie ist keine Datei.";
     QTest::newRow("andere Sicherung") << "fremd" << datei + "Sie gehört nicht zu dieser Sicherungsdatei";
     QTest::newRow("anderer Verein") << "verein" << datei + "Sie gehört zu einem anderen Verein.";
     QTest::newRow("Name mit Ordner") << "name" << datei + "Sie ist beschädigt.";
-    QTest::newRow("falscher Inhalt")
-        << "inhalt" << "Das Buchungsjahr 2024 konnte nicht zurückgeladen werden: Der Beleg „spaet.tif“ in der Belegdatei ist beschädigt";
+    QTest::newRow("falscher Inhalt") << "inhalt" << datei + "Der Beleg „spaet.tif“ darin ist beschädigt";
+    // A row whose booking the backup does not hold: the whole restore is refused.
+    const QString ohneBuchung = datei + "Der Beleg „spaet.tif“ gehört zu keiner Buchung der Sicherung";
+    QTest::newRow("Buchung: Konto") << "abdruck0" << ohneBuchung;
+    QTest::newRow("Buchung: Belegnummer") << "abdruck1" << ohneBuchung;
+    QTest::newRow("Buchung: Datum") << "abdruck2" << ohneBuchung;
+    QTest::newRow("Buchung: Betrag") << "abdruck3" << ohneBuchung;
+    QTest::newRow("Buchung: archiviert") << "abdruck4" << ohneBuchung;
+    QTest::newRow("Buchung: Platz") << "platz" << ohneBuchung;
+    QTest::newRow("Buchung: Jahr") << "jahr" << ohneBuchung;
+    // Contents pass the same check as a file attached by hand.
+    QTest::newRow("HTML mit passendem Hash") << "html" << datei + "Der Beleg „spaet.tif“ darin ist kein gültiger Beleg";
   }
   void feindlicheBelegdatei() {
     QFETCH(QString, art);
@@ -213,6 +254,23 @@ class TestBelegdatei : public QObject {
     else if (art == "verein") neu = mitIndex(echt, index(echt).replace("\"verein\":\"4711\"", "\"verein\":\"4712\""));
     else if (art == "name") neu = mitIndex(echt, index(echt).replace("\"spaet.tif\"", "\"../../spaet.tif\""));
     else if (art == "inhalt") neu[neu.size() - 2] = char(neu[neu.size() - 2] ^ 1);  // the last content is the TIFF
+    else if (art == "abdruck0") neu = zeileGeaendert(echt, abdruckTeil(0, "111"));
+    else if (art == "abdruck1") neu = zeileGeaendert(echt, abdruckTeil(1, "9"));
+    else if (art == "abdruck2") neu = zeileGeaendert(echt, abdruckTeil(2, "2024-02-29"));
+    else if (art == "abdruck3") neu = zeileGeaendert(echt, abdruckTeil(3, "70001"));
+    else if (art == "abdruck4") neu = zeileGeaendert(echt, abdruckTeil(4, "a"));
+    else if (art == "platz") neu = zeileGeaendert(echt, [](QJsonObject& z) { z.insert(QStringLiteral("_platz"), 1); });
+    else if (art == "jahr") neu = zeileGeaendert(echt, [](QJsonObject& z) { z.insert(QStringLiteral("JAHR"), 2023); });
+    else if (art == "html") {
+      // The TIFF (the last content) replaced by a page of HTML under its own hash.
+      const QByteArray html = "<html><body>kein Beleg</body></html>";
+      QByteArray i = index(echt);
+      i.replace(sha256(tiff()).toLatin1(), sha256(html).toLatin1());
+      i.replace(QByteArray("\"groesse\":") + QByteArray::number(tiff().size()), QByteArray("\"groesse\":") + QByteArray::number(html.size()));
+      neu = mitIndex(echt, i);
+      neu.chop(tiff().size());
+      neu += html;
+    }
     QVERIFY(neu != echt || art == "link" || art == "ordner" || art == "fremd");
     if (art == "link") {
       QVERIFY(QFile::rename(pfad, pfad + QStringLiteral(".echt")));

@@ -3,6 +3,7 @@
 #include "data/Schema.h"
 
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace zv;
 using namespace zv::test;
@@ -345,6 +346,37 @@ class TestDataCon : public QObject {
     QCOMPARE(QFileInfo(u.daten() + "/Belvoro.lock").size(), 0);  // a clean end leaves it empty
     QVERIFY(!u.gestartet().zweiteInstanz);
     QVERIFY(u.meldungen.texte.isEmpty());
+  }
+
+  // A lock file that is no file: the program does not run without its lock, and says which
+  // file is in the way.
+  void sperreKeineDatei_data() {
+    QTest::addColumn<QString>("art");
+    for (const char* a : {"Ordner", "Link", "Link ins Leere", "Pipe"}) QTest::newRow(a) << QString::fromLatin1(a);
+  }
+  void sperreKeineDatei() {
+    QFETCH(QString, art);
+    Umgebung u;
+    u.gestartet();
+    u.dc.reset();
+    const QString sperre = u.daten() + "/Belvoro.lock";
+    QVERIFY(QFile::remove(sperre));
+    QTemporaryDir anderswo;
+    if (art == "Ordner") QVERIFY(QDir().mkdir(sperre));
+    if (art == "Link") {
+      QFile ziel(anderswo.filePath("x"));
+      QVERIFY(ziel.open(QIODevice::WriteOnly));
+      QVERIFY(QFile::link(ziel.fileName(), sperre));
+    }
+    if (art == "Link ins Leere") QVERIFY(QFile::link(anderswo.filePath("fehlt"), sperre));
+    if (art == "Pipe") QCOMPARE(::mkfifo(QFile::encodeName(sperre).constData(), 0600), 0);
+    u.meldungen.texte.clear();
+    TForm_DataCon& dc = u.gestartet();
+    QVERIFY(dc.zweiteInstanz);
+    QVERIFY(!dc.istVerbunden());
+    QVERIFY2(dc.verbindungsFehler.startsWith(QStringLiteral("Die Sperrdatei „%1“ ist keine gewöhnliche Datei").arg(sperre)),
+             qPrintable(dc.verbindungsFehler));
+    QVERIFY(!QFileInfo::exists(anderswo.filePath("fehlt")));
   }
 
   void liegengebliebeneSperre() {

@@ -128,7 +128,7 @@ class TstGrenzen : public QObject {
         {"belege::grenzen::SeiteLang", belege::grenzen::SeiteLang},
         {"belege::grenzen::Entpackt", double(belege::grenzen::Entpackt)},
         {"import::GroessteXmlTiefe", import::GroessteXmlTiefe},
-        {"import::ZipHoechstEntpackt", double(import::ZipHoechstEntpackt)},
+        {"import::GroessteEntpackteMenge", double(import::GroessteEntpackteMenge)},
         {"bericht::VorlageHoechstDateigroesse", double(bericht::VorlageHoechstDateigroesse)},
         {"bericht::VorlageHoechstBaender", bericht::VorlageHoechstBaender},
         {"bericht::VorlageHoechstObjekte", bericht::VorlageHoechstObjekte},

@@ -1,3 +1,4 @@
+#include "Auszugsdateien.h"
 #include "TestUmgebung.h"
 #include "accounts/Eroeffnung.h"
 #include "clubs/Wirtschaftsjahr.h"
@@ -13,12 +14,8 @@ using namespace zv;
 using namespace zv::import;
 
 namespace {
-QByteArray fixture(const QString& name) {
-  QFile f(QStringLiteral(ZV_FIXTURES "/import/") + name);
-  if (!f.open(QIODevice::ReadOnly)) qFatal("fixture missing");
-  return f.readAll();
-}
-Geld euro(qint64 cent) { return Geld::ausRoh(cent * 100); }
+QByteArray fixture(const QString& name) { return test::auszugsdatei(name); }
+using test::euro;
 
 // Club 7, year 2024, four spheres: 100 Kasse and 110 Girokonto (1.000,00) opened, 120 not,
 // 200 Beiträge (I), 210 Spenden (I), 289 Sportkurse (Z), 500 Sportgeräte (W), 600 Bankgebühren (A),
@@ -676,11 +673,14 @@ class TestImport : public QObject {
     z = kontoZuordnen(dc, giro, 100);
     QVERIFY(!z.verknuepft);
     QVERIFY(zielkontoPruefen(dc, z, 100).contains(QStringLiteral("DE79500105175555000011")));
-    // A CSV names no account: it goes where the treasurer says.
-    const Leseergebnis csv = csvLesen(fixture("csv_volksbank.csv"), *csvVorlageErkennen(fixture("csv_volksbank.csv")));
+    // A CSV that names no account goes where the treasurer says; one whose lines before the
+    // header name it goes by that.
+    const Leseergebnis csv = csvLesen(fixture("csv_sparkasse.csv"), *csvVorlageErkennen(fixture("csv_sparkasse.csv")));
     z = kontoZuordnen(dc, csv, 110);
     QVERIFY(z.iban.isEmpty());
     QCOMPARE(z.konto, 110);
+    const Leseergebnis vb = csvLesen(fixture("csv_volksbank.csv"), *csvVorlageErkennen(fixture("csv_volksbank.csv")));
+    QCOMPARE(kontoZuordnen(dc, vb, 110).iban, QStringLiteral("DE45120300001234567890"));
     // Two bank accounts in one file are refused.
     Leseergebnis zwei = giro;
     zwei.auszuege << giro.auszuege[0];

@@ -396,7 +396,7 @@ class TestJahresabschluss : public QObject {
     const Fingerabdruck f = fingerabdruck(dc);
     // Two openings, a booking, a transfer pair, an archived row and its reversal.
     QCOMPARE(f.anzahl, 7);
-    QCOMPARE(f.summe, Geld::ausDouble(150 + 1000 + 12.34));
+    QCOMPARE(f.summe, Geld::ausDouble(150 + 1000 + 12.34).roh());
     QCOMPARE(f.pruefwert.size(), 12);
     QVERIFY(QRegularExpression("^[0-9a-f]{12}$").match(f.pruefwert).hasMatch());
     QCOMPARE(f.text(), QStringLiteral("7 Buchungen, Summe 1.162,34 €, Prüfwert ") + f.pruefwert);

@@ -74,6 +74,10 @@ class TestUpdate : public QObject {
     QTest::newRow("erste zeile leer") << QByteArray("\r\n3580") << 2;
     QTest::newRow("nur CR") << QByteArray("3580\r3560") << 1;
     QTest::newRow("aelter mit rest") << QByteArray("3560\nAenderungen\n") << 2;
+    // a version is digits only
+    QTest::newRow("mit buchstabe") << QByteArray("3580x\r\n") << 3;
+    QTest::newRow("mit leerzeichen") << QByteArray("3580 ") << 3;
+    QTest::newRow("mit punkt") << QByteArray("3.580") << 3;
   }
   void ersteZeile() {
     QFETCH(QByteArray, antwort);
@@ -252,6 +256,10 @@ class TestUpdate : public QObject {
     QTest::newRow("abgeschnitten") << "abgeschnitten" << false
                                    << "Der Server hat die Verbindung vorzeitig beendet.";
     QTest::newRow("stockt") << "stockt" << false << "Der Server hat zu lange nicht geantwortet.";
+    // never stalls, but a byte now and then: each transfer ends after its total time
+    const QString zuLangsam = QStringLiteral("Die Übertragung hat zu lange gedauert; der Server liefert zu langsam.");
+    QTest::newRow("beschreibung tropft") << "beschreibungTropft" << false << zuLangsam;
+    QTest::newRow("paket tropft") << "paketTropft" << false << zuLangsam;
     QTest::newRow("2 GiB angekuendigt") << "riesig" << false << zuGross;
     QTest::newRow("mehr als beschrieben") << "mehr" << false << zuGross;
     QTest::newRow("beschreibung ueber der grenze") << "grenze" << false << zuGross;
@@ -277,6 +285,7 @@ class TestUpdate : public QObject {
     // announced far beyond the description, then the server stalls: refused at once
     if (fall == "riesig") p = Route{200, geliefert, {}, 7000, -1, false, qint64(2) << 30};
     if (fall == "mehr") p.angekuendigt = -2;
+    if (fall == "paketTropft") p.tropfenMs = 50;
     if (fall == "umleitung") p = Route{302, {}, {{"Location", "http://127.0.0.1:1/down/x.deb"}}, -1, -1, false};
     if (fall != "ohnePaket") s.routen.insert(PaketPfad, p);
     QString version = QStringLiteral("3580");
@@ -287,6 +296,7 @@ class TestUpdate : public QObject {
     if (fall == "paketsignatur") s.routen.insert(PaketPfad + ".sig", Route{200, m_schluessel.signieren(paket), {}, -1, -1, false});
     else if (fall != "ohneBeschreibung") beschreibungAnbieten(s, PaketPfad, text, m_schluessel.geheim);
     if (fall == "ohneSignatur") s.routen.remove(PaketPfad + ".beschreibung.sig");
+    if (fall == "beschreibungTropft") s.routen[PaketPfad + ".beschreibung"].tropfenMs = 50;
 
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
@@ -305,6 +315,11 @@ class TestUpdate : public QObject {
     UpdateDownload d(e, ordner, QStringLiteral("3570"));
     // Only the stalling server should run into the time limit, however slow the machine.
     d.stillstandMs = fall == "stockt" ? 300 : 60000;
+    // The total time of a transfer: 3 s plus 1 s per 4 KB; a trickling server needs far longer.
+    if (fall.endsWith("Tropft")) {
+      d.fristGrundMs = 3000;
+      d.mindestBytesProSekunde = 4096;
+    }
     QSignalSpy begonnen(&d, &UpdateDownload::begonnen);
     QSignalSpy fortschritt(&d, &UpdateDownload::fortschritt);
     QSignalSpy beendet(&d, &UpdateDownload::beendet);

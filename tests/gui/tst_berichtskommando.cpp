@@ -5,10 +5,13 @@
 #include "clubs/Passwort.h"
 #include "data/Datenordnersperre.h"
 #include "gui/reports/Berichtskommando.h"
+#include "jahresabschluss/Mappe.h"
 #include "reports/Berichtsauftrag.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace zv;
 using namespace zv::test;
@@ -44,6 +47,35 @@ void verein(Umgebung& u, const QString& passwort = {}) {
   vereinsjahr(dc, QString(), 0);  // the command sets the club-year itself
 }
 
+// A year at the edge of the money range: each booking and every running balance is in range,
+// the year's sums are not (income 19.999.999.999,98, expenses -19.999.999.999,98).
+void riesenjahr(Umgebung& u) {
+  TForm_DataCon& dc = u.gestartet();
+  VereinZeile v;
+  v.VEREINSNUMMER = Verein;
+  v.VEREINSNAME = QStringLiteral("Förderverein Grün & Weiß e.V.");
+  v.VERSION = QStringLiteral("x");
+  v.VERSION_RES = keinPasswortMarke(v.VEREINSNAME, v.VEREINSNUMMER);
+  tabellen::einfuegen(dc.db(), v);
+  vereinsjahr(dc, Verein, 2024);
+  for (int nr : {100, 120, 130, 140, 200, 615}) {
+    KontoZeile k = konto(dc, nr, QStringLiteral("Konto %1").arg(nr));
+    k.VEREINSNUMMER = Verein;
+    k.ANZAHL_BEREICHE = QStringLiteral("2");
+    tabellen::einfuegen(dc.db(), k);
+  }
+  const double grenze = 9999999999.99;
+  int beleg = 0;
+  for (const auto& [fin, gegen, betrag] : {std::tuple{100, 200, grenze}, {120, 200, grenze}, {130, 615, -grenze},
+                                          {140, 615, -grenze}}) {
+    BuchungZeile b = buchung(dc, fin, gegen, betrag, {2024, 6, 1}, QStringLiteral("Grenzbetrag"));
+    b.BELEGNUMMER = ++beleg;
+    b.I_BETRAG = b.BETRAG;
+    tabellen::einfuegen(dc.db(), b);
+  }
+  vereinsjahr(dc, QString(), 0);
+}
+
 QStringList aufruf(const QStringList& rest) { return QStringList{QStringLiteral("qel_zv")} + rest; }
 
 
@@ -57,6 +89,16 @@ QStringList vereinstabelle(TForm_DataCon& dc) {
     zeilen << z.join(QLatin1Char('|'));
   }
   return zeilen;
+}
+
+// The text of a PDF as pdftotext reads it; a null string without the tool.
+QString pdfText(const QString& datei) {
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (tool.isEmpty()) return {};
+  QProcess p;
+  p.start(tool, {QStringLiteral("-layout"), datei, QStringLiteral("-")});
+  if (!p.waitForFinished(60000)) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The program itself, as a treasurer starts it in a terminal: no display, no toolkit settings.
@@ -114,6 +156,82 @@ class TestBerichtskommando : public QObject {
                                ausgabe),
              0);
     QVERIFY2(QFileInfo(datei).size() > 0, qPrintable(ausgabe));
+  }
+
+  // Every report of a year whose sums exceed what one amount may hold: the totals print
+  // whole, as PDF and as CSV, never an empty file with success.
+  void summenJenseitsDesBetragsbereichs_data() {
+    QTest::addColumn<QString>("bericht");
+    QTest::addColumn<QString>("format");
+    QStringList berichte = kommandozeilenBerichte();
+    berichte << QStringLiteral("Journal_Finanz_X_Gesamt") << QStringLiteral("Jahresabschluss-Mappe");
+    for (const QString& n : berichte)
+      for (const char* f : {"csv", "pdf"}) {
+        if (n == QLatin1String("Jahresabschluss-Mappe") && f == QLatin1String("csv")) continue;
+        QTest::addRow("%s %s", qPrintable(n), f) << n << QString::fromLatin1(f);
+      }
+  }
+  void summenJenseitsDesBetragsbereichs() {
+    QFETCH(QString, bericht);
+    QFETCH(QString, format);
+    Umgebung u;
+    riesenjahr(u);
+    QTemporaryDir ziel;
+    const QString datei = ziel.filePath("bericht." + format);
+    QStringList argumente{"--bericht", bericht, "--verein", Verein, "--jahr", "2024", "--format", format, "--ausgabe", datei};
+    if (bericht.endsWith(QLatin1String("Einzel"))) argumente << "--konto" << (bericht.contains("_Sach_") ? "200" : "100");
+    if (bericht == QLatin1String("Journal_Finanz_X_Gesamt")) argumente << "--von" << "01.01.2024";
+    QString ausgabe;
+    const int ergebnis = berichtAusfuehren(*u.dc, aufruf(argumente), ausgabe);
+    if (bericht == jahresabschluss::MappeName && ergebnis != 0) {
+      // the pack's checks still refuse such a year: then with its message and without a file
+      QCOMPARE(ergebnis, 2);
+      QVERIFY(!ausgabe.isEmpty());
+      QVERIFY(!QFileInfo::exists(datei));
+      return;
+    }
+    QVERIFY2(ergebnis == 0, qPrintable(ausgabe));
+    const QByteArray inhalt = dateiinhalt(datei);
+    if (format == QLatin1String("pdf")) {
+      QVERIFY(inhalt.startsWith("%PDF"));
+      const QString text = pdfText(datei);
+      if (text.isNull()) QSKIP("pdftotext fehlt");
+      QVERIFY2(text.contains(QStringLiteral("Fingerabdruck")), qPrintable(text));
+      if (bericht.startsWith(QLatin1String("Salden_Sach")) || bericht.startsWith(QLatin1String("Abschluss_GuV")))
+        QVERIFY2(text.contains(QStringLiteral("19.999.999.999,98")), qPrintable(text));
+    } else {
+      QVERIFY2(inhalt.size() > 100, qPrintable(ausgabe));
+      QVERIFY2(inhalt.contains("4 Buchungen, Summe 0,00"), inhalt.constData());
+      if (bericht.startsWith(QLatin1String("Salden_Sach")) || bericht.startsWith(QLatin1String("Abschluss_GuV")))
+        QVERIFY2(inhalt.contains("19999999999,98"), inhalt.constData());
+    }
+  }
+
+  // A report that cannot be made is not written and the call fails.
+  void unmoeglicherBerichtNichtGeschrieben() {
+    Umgebung u;
+    verein(u);
+    QFile vorlage(u.dc->StringBerichtsPfad + QStringLiteral("Kontenplan.fr3"));
+    QVERIFY(vorlage.open(QIODevice::ReadOnly));
+    QByteArray xml = vorlage.readAll();
+    vorlage.close();
+    const qsizetype ende = xml.indexOf("</band>");
+    QVERIFY(ende > 0);
+    xml.insert(ende, "<text x=\"0\" y=\"0\" breite=\"30\" hoehe=\"5\">[999999999999 * 999999999999]</text>");
+    QVERIFY(vorlage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    vorlage.write(xml);
+    vorlage.close();
+    QTemporaryDir ziel;
+    for (const char* format : {"csv", "pdf"}) {
+      const QString datei = ziel.filePath(QStringLiteral("b.") + QLatin1String(format));
+      QString ausgabe;
+      QCOMPARE(berichtAusfuehren(*u.dc, aufruf({"--bericht", "Kontenplan", "--verein", Verein, "--jahr", "2024", "--format",
+                                                QString::fromLatin1(format), "--ausgabe", datei}),
+                                 ausgabe),
+               2);
+      QVERIFY2(ausgabe.contains(QStringLiteral("zu groß")), qPrintable(ausgabe));
+      QVERIFY(!QFileInfo::exists(datei));
+    }
   }
 
   void jedesFormat_data() {
@@ -195,6 +313,62 @@ class TestBerichtskommando : public QObject {
     schreiben("geheim\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(berichtAusfuehren(*u.dc, aufruf(basis + QStringList{"--passwort-datei", datei}), ausgabe), 0);
     QVERIFY(QFileInfo::exists(ziel.filePath("h.csv")));
+  }
+
+  // Values that cannot be meant: an empty one, a password "file" that is a pipe or a folder.
+  // Each is refused at once with a German message; nothing is written.
+  void werteAbgelehnt_data() {
+    QTest::addColumn<QStringList>("zusatz");  // "@" stands for the test's folder
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("--von leer") << QStringList{"--von", ""} << "Hinter --von steht ein leerer Wert.";
+    QTest::newRow("--von= leer") << QStringList{"--von="} << "Hinter --von steht ein leerer Wert.";
+    QTest::newRow("--passwort-datei leer") << QStringList{"--passwort-datei", ""}
+                                           << "Hinter --passwort-datei steht ein leerer Wert.";
+    QTest::newRow("--passwort-datei Pipe") << QStringList{"--passwort-datei", "@/rohr"}
+                                           << "Die Passwortdatei @/rohr ist keine gewöhnliche Datei";
+    QTest::newRow("--passwort-datei Ordner") << QStringList{"--passwort-datei", "@"}
+                                             << "Die Passwortdatei @ ist keine gewöhnliche Datei";
+    QTest::newRow("--ausgabe nicht kodierbar") << QStringList{"--ausgabe", QStringLiteral("@/x\uFFFD.csv")}
+                                               << "Der Wert hinter --ausgabe enthält Zeichen, die nicht gültig kodiert sind";
+  }
+  void werteAbgelehnt() {
+    QFETCH(QStringList, zusatz);
+    QFETCH(QString, meldung);
+    Umgebung u;
+    verein(u, QStringLiteral("geheim"));
+    QTemporaryDir ziel;
+    QCOMPARE(::mkfifo(QFile::encodeName(ziel.filePath("rohr")).constData(), 0600), 0);
+    for (QString& z : zusatz) z.replace("@", ziel.path());
+    meldung.replace("@", ziel.path());
+    QStringList argumente{"--bericht", "Hauptbuch", "--verein", Verein, "--jahr", "2024", "--format", "csv"};
+    if (!zusatz.contains("--ausgabe")) argumente << "--ausgabe" << ziel.filePath("h.csv");
+    QString ausgabe;
+    QCOMPARE(berichtAusfuehren(*u.dc, aufruf(argumente + zusatz), ausgabe), 2);
+    QVERIFY2(ausgabe.startsWith(meldung), qPrintable(ausgabe));
+    QCOMPARE(QDir(ziel.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+  }
+
+  // A file name of bytes that are no UTF-8, as a shell passes it: a German refusal, no file.
+  void ausgabeNichtUtf8() {
+    Umgebung u;
+    verein(u);
+    u.dc.reset();
+    QTemporaryDir xdg, ziel;
+    const QString ordner = xdgAuf(xdg, u);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* weg : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "LANG", "LC_ALL", "LC_CTYPE"})
+      env.remove(QString::fromLatin1(weg));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), ordner);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("/bin/sh"),
+            {"-c", "exec \"$0\" --bericht Kontenplan --verein 4711 --jahr 2024 --format csv --ausgabe \"$1/$(printf '\\377')x.csv\"",
+             QCoreApplication::applicationDirPath() + QStringLiteral("/../qel_zv"), ziel.path()});
+    QVERIFY(p.waitForFinished(120000));
+    const QString fehler = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY2(fehler.startsWith("Der Wert hinter --ausgabe enthält Zeichen, die nicht gültig kodiert sind"), qPrintable(fehler));
+    QVERIFY(QDir(ziel.path()).isEmpty());
   }
 
   // A report never lands on a file of the program (also through a link); nothing in the data

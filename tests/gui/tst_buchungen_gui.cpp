@@ -267,7 +267,7 @@ class TestBuchungenGui : public QObject {
     p.master.SpeedButtonBuchungAbbrechen->click();
     QVERIFY(!p.f->eingabemodus());
     QCOMPARE(p.f->EditBeleg->text(), QStringLiteral("7"));
-    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("+1234,50"));  // "." is not in the field's set
+    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("1.234,50"));  // as the list and the paper show it
     QCOMPARE(p.f->TextSaldoZeileBetrag->text(), QStringLiteral("1.334,50"));
     QCOMPARE(p.f->TextIdeellBetrag2->text(), QStringLiteral("+1.234,50"));
   }
@@ -474,7 +474,7 @@ class TestBuchungenGui : public QObject {
     p.tippe(QStringLiteral("60"));
     p.master.antworten << knopf("CornerButtonBuchen");
     p.master.SpeedButtonBuchen->click();
-    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("+60,00"));
+    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("60,00"));
     QCOMPARE(p.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_BUCHUNGEN WHERE STORNOSCHLUESSEL = %1").arg(alt)), 2);
     QCOMPARE(p.zahl(QStringLiteral("SELECT BETRAG FROM QELZV_BUCHUNGEN WHERE BELEGNUMMER = 5 AND STORNOSCHLUESSEL "
                                    "IS NULL")),
@@ -578,6 +578,53 @@ class TestBuchungenGui : public QObject {
     p.meldungen().antworten << true;
     p.master.SpeedButtonBuchungAbbrechen->click();
     QVERIFY(!p.f->eingabemodus());
+  }
+
+  // Escape leaves entry mode like "Erfassung beenden": at once when nothing was typed, after
+  // asking when a booking or a change would be lost.
+  void escapeBeendetErfassung() {
+    Buchhaltung p(false);
+    p.erfassen();
+    QTest::keyClick(p.fokus(), Qt::Key_Escape);
+    QCOMPARE(p.meldungen().fragen, QStringList());
+    QVERIFY(!p.f->eingabemodus());
+
+    p.erfassen();
+    p.f->EditBetrag->setFocus(Qt::TabFocusReason);
+    p.tippe(QStringLiteral("25"));
+    p.meldungen().antworten << false;
+    QTest::keyClick(p.fokus(), Qt::Key_Escape);
+    QCOMPARE(p.meldungen().fragen, QStringList{"Die begonnene Buchung verwerfen?"});
+    QVERIFY(p.f->eingabemodus());
+    p.meldungen().antworten << true;
+    QTest::keyClick(p.fokus(), Qt::Key_Escape);
+    QVERIFY(!p.f->eingabemodus());
+
+    // a change: unchanged it ends without a question, changed it asks first
+    p.gebucht(5, QStringLiteral("50,00"), QStringLiteral("200"), false);
+    p.waehle(5);
+    p.meldungen().fragen.clear();
+    p.meldungen().antworten << true;
+    p.master.SpeedButtonBuchungAendern->click();
+    QVERIFY(p.f->eingabemodus());
+    p.meldungen().fragen.clear();
+    QTest::keyClick(p.fokus(), Qt::Key_Escape);
+    QCOMPARE(p.meldungen().fragen, QStringList());
+    QVERIFY(!p.f->eingabemodus());
+    p.meldungen().antworten << true;
+    p.master.SpeedButtonBuchungAendern->click();
+    p.meldungen().fragen.clear();
+    p.f->EditBetrag->setFocus(Qt::TabFocusReason);
+    p.tippe(QStringLiteral("60"));
+    p.meldungen().antworten << false;
+    QTest::keyClick(p.fokus(), Qt::Key_Escape);
+    QCOMPARE(p.meldungen().fragen, QStringList{"Die begonnene Änderung verwerfen?"});
+    QVERIFY(p.f->eingabemodus());
+    // the list shows the amount as the field does outside entry
+    p.meldungen().antworten << true;
+    QTest::keyClick(p.fokus(), Qt::Key_Escape);
+    QVERIFY(!p.f->eingabemodus());
+    QCOMPARE(p.f->EditBetrag->text(), QStringLiteral("50,00"));
   }
 
   // Title and sphere count follow the club that is loaded, on every path: the welcome

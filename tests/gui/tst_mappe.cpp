@@ -105,7 +105,7 @@ void fixtur(TForm_DataCon& dc, bool vier) {
 QString kennung(const QString& titel) {
   static const QHash<QString, QString> k{{"Deckblatt", "JAHRESABSCHLUSS"},
                                          {"Prüfungen", "PRÜFUNGEN"},
-                                         {"Gewinn- und Verlustrechnung", "EINNAHMEN-ÜBERSCHUSS-RECHNUNG"},
+                                         {"Einnahmen-Überschuss-Rechnung", "EINNAHMEN-ÜBERSCHUSS-RECHNUNG"},
                                          {"Vermögensaufstellung", "VERMÖGENSAUFSTELLUNG"},
                                          {"Finanzkonten-Saldenliste", "FINANZKONTEN-SALDENLISTE"},
                                          {"Sachkonten-Saldenliste", "SACHKONTEN-SALDENLISTE"},
@@ -152,12 +152,12 @@ class TestMappe : public QObject {
     QStringList titel{QStringLiteral("Deckblatt")};
     for (const mappe::Abschnitt& a : mappe::abschnitte(dc)) {
       titel << a.titel;
-      if (a.titel == QLatin1String("Gewinn- und Verlustrechnung")) QCOMPARE(a.datei, guv);
+      if (a.titel == QLatin1String("Einnahmen-Überschuss-Rechnung")) QCOMPARE(a.datei, guv);
       if (a.datei.startsWith(QLatin1String("Salden_")))
         QVERIFY2(a.datei.contains(vier ? QLatin1String("_4_") : QLatin1String("_2_")), qPrintable(a.datei));
     }
     // the sections in their order
-    QCOMPARE(titel, (QStringList{"Deckblatt", "Prüfungen", "Gewinn- und Verlustrechnung", "Vermögensaufstellung",
+    QCOMPARE(titel, (QStringList{"Deckblatt", "Prüfungen", "Einnahmen-Überschuss-Rechnung", "Vermögensaufstellung",
                                 "Finanzkonten-Saldenliste", "Sachkonten-Saldenliste", "Änderungen nach der Festschreibung", "Kontenplan",
                                 "Prüfvermerk und Unterschriften"}));
 
@@ -223,7 +223,7 @@ class TestMappe : public QObject {
     // the four-sphere income statement is landscape
     const mappe::Ergebnis r = mappe::mappeAufbereiten(dc);
     QVERIFY(r.seiten);
-    const int guvSeite = start[titel.indexOf(QStringLiteral("Gewinn- und Verlustrechnung"))] - 1;
+    const int guvSeite = start[titel.indexOf(QStringLiteral("Einnahmen-Überschuss-Rechnung"))] - 1;
     QCOMPARE(r.seiten->seitenBreite(size_t(guvSeite)) > r.seiten->seitenHoehe(size_t(guvSeite)), vier);
   }
 
@@ -282,7 +282,7 @@ class TestMappe : public QObject {
     TForm_DataCon& dc = *u.dc;
     const mappe::Ergebnis r = mappe::mappeAufbereiten(dc);
     QVERIFY2(r.seiten, qPrintable(r.fehler));
-    const std::pair<const char*, const char*> berichte[] = {{"Gewinn- und Verlustrechnung", "Abschluss_GuV_X"},
+    const std::pair<const char*, const char*> berichte[] = {{"Einnahmen-Überschuss-Rechnung", "Abschluss_GuV_X"},
                                                             {"Vermögensaufstellung", "Abschluss_Vermoegen"},
                                                             {"Finanzkonten-Saldenliste", "Salden_Finanz_X_Gesamt"},
                                                             {"Sachkonten-Saldenliste", "Salden_Sach_X_Gesamt"},

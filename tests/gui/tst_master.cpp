@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
@@ -225,6 +226,27 @@ class TestMaster : public QObject {
     QCOMPARE(gefundeneNamen, namen);
     QCOMPARE(gefundeneTexte, texte);
     QCOMPARE(gefundeneGruppen, gruppen);
+  }
+
+  // The commands of a tab are drawn in one size: a long caption that must shrink takes its
+  // neighbours with it ("Daten wiederherstellen" beside "Daten sichern").
+  void eineSchriftJeReiter_data() {
+    QTest::addColumn<int>("tab");
+    for (int tab = 1; tab <= 4; ++tab) QTest::addRow("Reiter %d", tab) << tab;
+  }
+  void eineSchriftJeReiter() {
+    QFETCH(int, tab);
+    Start s;
+    s.starten();
+    s.master.MenuControl(tab);
+    QSet<int> groessen;
+    QStringList welche;
+    for (const MenueButton* b : s.master.reiterPanels[tab - 1]->findChildren<MenueButton*>())
+      if (b->isVisible()) {
+        groessen.insert(b->schriftPixel());
+        welche << QStringLiteral("%1: %2").arg(b->text().simplified()).arg(b->schriftPixel());
+      }
+    QVERIFY2(groessen.size() == 1, qPrintable(welche.join(QStringLiteral(", "))));
   }
 
   void programmBeenden_data() {

@@ -143,7 +143,12 @@ class TestSicherungGui : public QObject {
     QCOMPARE(belege::anhaengen(p.dc(), buchung, {{QStringLiteral("quittung.png"), png.data()}}), QString());
     p.wahl.antworten << p.ziel(QStringLiteral("mit_belegen.ZVS"));
     p.master.SpeedButtonDatenSichern->click();
-    QCOMPARE(p.meldungen().texte, (QStringList{SicherungHinweis, Erfolg}));
+    // The message names every file of the set and where it lies.
+    QCOMPARE(p.meldungen().texte.size(), 2);
+    QCOMPARE(p.meldungen().texte[0], SicherungHinweis);
+    QVERIFY2(p.meldungen().texte[1].startsWith(Erfolg + QStringLiteral("\r\rZur Sicherung gehören")), qPrintable(p.meldungen().texte[1]));
+    for (const char* name : {"mit_belegen.ZVS", "mit_belegen.ZVB"})
+      QVERIFY2(p.meldungen().texte[1].contains(QLatin1String(name)), qPrintable(p.meldungen().texte[1]));
     QVERIFY(QFileInfo(p.ziel(QStringLiteral("mit_belegen.ZVB"))).size() > png.size());
     p.meldungen().texte.clear();
     p.wahl.antworten << p.ziel(QStringLiteral("export.txt"));

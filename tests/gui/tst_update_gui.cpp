@@ -5,10 +5,13 @@
 #include "common/Codec1252.h"
 #include "gui/common/MenueButton.h"
 #include "gui/update/Unit_System_Update.h"
+#include "gui/update/Updateeinstellungen.h"
 #include "update/Update.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QTimer>
 #include <sodium.h>
@@ -81,18 +84,70 @@ Antwort updateDialog(std::function<void(TForm_System_Update&)> fn) { return als<
 class TestUpdateGui : public QObject {
   Q_OBJECT
  private slots:
-  // Without an update server nothing is said at start; the command says what to set up.
+  // Without an update server nothing is said at start; the command asks for the settings
+  // in a small form instead of sending the treasurer into Belvoro.ini.
   void ohneServer() {
-    MitServer p("3580", false);
+    MitServer p("3570", false);
     p.starten();
     QVERIFY(p.master.isVisible());
     QVERIFY(!p.master.gezeigt.contains(UpdateDialog));
     QVERIFY(p.server.anfragen.isEmpty());
     QVERIFY(p.meldungen().texte.isEmpty());
     QVERIFY(p.master.SpeedButtonUpdate->isEnabled());
+    // cancelled: nothing asked, nothing written
+    const QString ini = p.dc().datenbankOrdner() + QStringLiteral("Belvoro.ini");
+    const QStringList vorher = readLines1252(ini).lines;
+    p.master.antworten << als<TForm_Update_Einstellungen>([](TForm_Update_Einstellungen& d) { d.CornerButtonAbbrechen->click(); });
     p.master.SpeedButtonUpdate->click();
-    QCOMPARE(p.meldungen().texte, QStringList{meldungNichtEingerichtet()});
+    QVERIFY(p.meldungen().texte.isEmpty());
     QVERIFY(p.server.anfragen.isEmpty());
+    QCOMPARE(readLines1252(ini).lines, vorher);
+    // the test server's own authority, which the form does not offer
+    QStringList zeilen = vorher;
+    zeilen << "UPDATE_ZERTIFIKAT=" + UpdateTestServer::fixtur("test_server.pem");
+    QVERIFY(writeLines1252(ini, zeilen));
+    const QString host = p.server.host();
+    bool maskiert = false;
+    p.master.antworten << als<TForm_Update_Einstellungen>([&](TForm_Update_Einstellungen& d) {
+      maskiert = d.EditPasswort->echoMode() == QLineEdit::Password;
+      d.EditUpdateHost->setText(host);
+      d.EditBenutzer->setText(QStringLiteral("kunde"));
+      d.EditPasswort->setText(QStringLiteral("geheim"));
+      d.EditHomepage->setText(QStringLiteral("www.example.de"));
+      d.CornerButtonSpeichern->click();
+    });
+    p.master.SpeedButtonUpdate->click();
+    QVERIFY(maskiert);
+    QCOMPARE(p.meldungen().texte, QStringList{meldungKeinUpdate()});
+    QCOMPARE(p.server.anfragen.size(), 1);
+    const QStringList nachher = readLines1252(ini).lines;
+    QVERIFY(nachher.contains("UPDATE_HOST=" + host));
+    QVERIFY(nachher.contains(QStringLiteral("UPDATE_PASSWORT=geheim")));
+    // shown again, the stored password is not put into the field; left empty it stays
+    TForm_Update_Einstellungen d(p.dc(), &p.master);
+    d.FormShow();
+    QCOMPARE(d.EditPasswort->text(), QString());
+    QCOMPARE(d.EditUpdateHost->text(), host);
+    d.EditBenutzer->setText(QStringLiteral("kunde2"));
+    d.CornerButtonSpeichernClick();
+    QVERIFY(readLines1252(ini).lines.contains(QStringLiteral("UPDATE_PASSWORT=geheim")));
+    QVERIFY(readLines1252(ini).lines.contains(QStringLiteral("UPDATE_BENUTZER=kunde2")));
+  }
+
+  // A value that would break the file's lines is refused, the file stays as it was.
+  void einstellungenOhneZeilenumbruch() {
+    QString fehler;
+    const QStringList alt{QStringLiteral("VERSION=3570"), QStringLiteral("UPDATE_HOST=alt")};
+    QVERIFY(TForm_Update_Einstellungen::eingetragen(alt, {{QStringLiteral("UPDATE_HOST"), QStringLiteral("a\nUPDATE_SCHEMA=http")}},
+                                                    &fehler)
+                .isEmpty());
+    QVERIFY(fehler.contains(QStringLiteral("UPDATE_HOST")));
+    fehler.clear();
+    QCOMPARE(TForm_Update_Einstellungen::eingetragen(alt, {{QStringLiteral("UPDATE_HOST"), QStringLiteral("neu")},
+                                                           {QStringLiteral("HOMEPAGE"), QStringLiteral("x.de")}},
+                                                     &fehler),
+             (QStringList{QStringLiteral("VERSION=3570"), QStringLiteral("UPDATE_HOST=neu"), QStringLiteral("HOMEPAGE=x.de")}));
+    QVERIFY(fehler.isEmpty());
   }
 
   // A newer version at start: the offer, the download, the hand-over and the end.

@@ -1,6 +1,8 @@
 #include "backup/Belegdatei.h"
 
+#include "backup/Sicherungssatz.h"
 #include "backup/Zusatzdatei.h"
+#include "belege/Belegpruefung.h"
 #include "belege/Belege.h"
 #include "common/Dateischreiben.h"
 #include "data/Ausgabeschutz.h"
@@ -16,7 +18,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 #include <QtEndian>
 
@@ -47,8 +48,7 @@ QJsonValue wertAus(const SQLite::Column& c) {
 
 // A receipts file of an earlier backup no longer belongs to the file at its side.
 void veraltetEntfernen(TForm_DataCon& dc, const QString& pfad) {
-  const QFileInfo alt(pfad);
-  if (alt.isFile() && !alt.isSymLink() && schreibschutz(dc).abgelehnt(pfad).isEmpty()) QFile::remove(pfad);
+  veralteteDateiEntfernen(pfad, schreibschutz(dc));
 }
 
 bool istHash(const QString& h) {
@@ -77,7 +77,14 @@ void bindeText(SQLite::Statement& q, int i, const QJsonValue& v) {
 
 }  // namespace
 
-QString pfadZu(const QString& sicherung) { return zusatzdatei::pfadMitEndung(sicherung, Endung); }
+QString pfadZu(const QString& sicherung) { return satz::pfad(sicherung, satz::Teil::Belege); }
+
+QString ablehnung(const QString& pfad, const QString& warum) {
+  return QStringLiteral("Die Belegdatei „%1“ zur Sicherung kann nicht verwendet werden: %2\r\rEs wurden keine Daten "
+                        "verändert. Wenn Sie das Jahr ohne die Belege aus der Sicherung zurückladen wollen, verschieben "
+                        "Sie die Belegdatei in einen anderen Ordner und laden Sie das Jahr erneut.")
+      .arg(QDir::toNativeSeparators(pfad), warum);
+}
 
 QString schreiben(TForm_DataCon& dc, const QString& sicherung) {
   SQLite::Database& db = dc.db();
@@ -129,9 +136,11 @@ QString schreiben(TForm_DataCon& dc, const QString& sicherung) {
   if (const QString nein = schreibschutz(dc).abgelehnt(ziel); !nein.isEmpty()) return nein;
   const QByteArray sicherungsHash = dateiHash(sicherung);
   if (sicherungsHash.size() != 32) return QStringLiteral("Die Sicherungsdatei konnte nicht gelesen werden.");
-  const QByteArray index =
-      QJsonDocument(QJsonObject{{QStringLiteral("verein"), v}, {QStringLiteral("belege"), zeilen}, {QStringLiteral("inhalte"), inhalte}})
-          .toJson(QJsonDocument::Compact);
+  QJsonObject indexObjekt{{QStringLiteral("verein"), v}, {QStringLiteral("belege"), zeilen}, {QStringLiteral("inhalte"), inhalte}};
+  // The set's companion, when there is one: a restore that misses it can say so.
+  if (const QString zusatz = satz::pfad(sicherung, satz::Teil::Zusatz); QFileInfo(zusatz).isFile() && !QFileInfo(zusatz).isSymLink())
+    if (const QByteArray h = dateiHash(zusatz); h.size() == 32) indexObjekt.insert(QStringLiteral("zusatzdatei"), QString::fromLatin1(h.toHex()));
+  const QByteArray index = QJsonDocument(indexObjekt).toJson(QJsonDocument::Compact);
   QByteArray kopf = Kennung;
   kopf.append(4, '\0');
   qToBigEndian(Version, kopf.data() + 8);
@@ -139,20 +148,15 @@ QString schreiben(TForm_DataCon& dc, const QString& sicherung) {
   kopf.append(8, '\0');
   qToBigEndian(quint64(index.size()), kopf.data() + 44);
 
-  QSaveFile aus(ziel);  // the receipts file of an earlier backup stays until this one is complete
-  qint64 geschrieben = 0;
-  auto schreibe = [&](const QByteArray& b) {
-    geschrieben += b.size();
-    return aus.write(b) == b.size();
-  };
+  Zieldatei aus(ziel, schreibschutz(dc));  // the receipts file of an earlier backup stays until this one is complete
+  auto schreibe = [&](const QByteArray& b) { return aus.schreiben(b); };
   auto fehlschlag = [&]() {
-    const QString grund = schreibfehlerGrund(aus, geschrieben);
-    aus.cancelWriting();
+    const QString f = aus.fehler().isEmpty() ? schreibfehlerMeldung(ziel, QStringLiteral("Die Belege konnten nicht gelesen werden"))
+                                             : aus.fehler();
     veraltetEntfernen(dc, ziel);
-    return schreibfehlerMeldung(ziel, grund);
+    return f;
   };
-  if (QFileInfo(ziel).isDir()) return schreibfehlerMeldung(ziel, QStringLiteral("An dieser Stelle liegt ein Ordner"));
-  if (!aus.open(QIODevice::WriteOnly) || !schreibe(kopf) || !schreibe(index)) return fehlschlag();
+  if (!aus.oeffnen() || !schreibe(kopf) || !schreibe(index)) return fehlschlag();
   SQLite::Statement q(db, "SELECT INHALT FROM QELZV_BELEG_INHALTE WHERE HASH = ?");
   for (const QString& hash : reihenfolge) {
     q.reset();
@@ -161,12 +165,12 @@ QString schreiben(TForm_DataCon& dc, const QString& sicherung) {
     const SQLite::Column c = q.getColumn(0);
     if (!schreibe(QByteArray::fromRawData(static_cast<const char*>(c.getBlob()), c.getBytes()))) return fehlschlag();
   }
-  if (!aus.flush() || aus.error() != QFileDevice::NoError || !aus.commit()) return fehlschlag();
+  if (!aus.uebernehmen()) return fehlschlag();
   lesend.commit();
   return {};
 }
 
-Gelesen lesen(TForm_DataCon& dc, const QString& sicherung) {
+Gelesen lesen(TForm_DataCon& dc, const QString& sicherung, const QList<int>& jahre) {
   Gelesen g;
   const QString pfad = pfadZu(sicherung);
   const QFileInfo info(pfad);
@@ -174,10 +178,7 @@ Gelesen lesen(TForm_DataCon& dc, const QString& sicherung) {
   g.vorhanden = true;
   g.pfad = pfad;
   auto abgelehnt = [&](const QString& warum) {
-    g.fehler = QStringLiteral("Die Belegdatei „%1“ zur Sicherung kann nicht verwendet werden: %2\r\rEs wurden keine Daten "
-                              "verändert. Wenn Sie das Jahr ohne die Belege aus der Sicherung zurückladen wollen, verschieben "
-                              "Sie die Belegdatei in einen anderen Ordner und laden Sie das Jahr erneut.")
-                   .arg(QDir::toNativeSeparators(pfad), warum);
+    g.fehler = ablehnung(pfad, warum);
     g.zeilen.clear();
     g.inhalte.clear();
     return g;
@@ -208,6 +209,7 @@ Gelesen lesen(TForm_DataCon& dc, const QString& sicherung) {
   if (o.value(QStringLiteral("verein")).toString() != dc.StringAktVereinsNummer)
     return abgelehnt(QStringLiteral("Sie gehört zu einem anderen Verein."));
   if (!o.value(QStringLiteral("inhalte")).isArray() || !o.value(QStringLiteral("belege")).isArray()) return abgelehnt(beschaedigt);
+  g.mitZusatzdatei = o.value(QStringLiteral("zusatzdatei")).isString();
 
   qint64 versatz = Kopfgroesse + qint64(indexLaenge);
   for (const QJsonValue& w : o.value(QStringLiteral("inhalte")).toArray()) {
@@ -230,9 +232,33 @@ Gelesen lesen(TForm_DataCon& dc, const QString& sicherung) {
         !dateinameOhneOrdner(z.value(QStringLiteral("DATEINAME")).toString()) ||
         !belege::artNachMimeTyp(z.value(QStringLiteral("DATEITYP")).toString()))
       return abgelehnt(beschaedigt);
+    if (!jahre.isEmpty() && !jahre.contains(z.value(QStringLiteral("JAHR")).toInt()))
+      return abgelehnt(QStringLiteral("Der Beleg „%1“ gehört zu keiner Buchung der Sicherung.").arg(z.value(QStringLiteral("DATEINAME")).toString()));
     g.zeilen << z;
   }
   return g;
+}
+
+QString inhaltePruefen(const Gelesen& belege, int jahr) {
+  QFile f(belege.pfad);
+  QSet<QString> geprueft;
+  for (const QJsonObject& z : belege.zeilen) {
+    if (z.value(QStringLiteral("JAHR")).toInt() != jahr) continue;
+    const QString hash = z.value(QStringLiteral("HASH")).toString();
+    if (geprueft.contains(hash)) continue;
+    geprueft.insert(hash);
+    if (!f.isOpen() && !f.open(QIODevice::ReadOnly)) return ablehnung(belege.pfad, QStringLiteral("Sie kann nicht gelesen werden."));
+    const QString name = z.value(QStringLiteral("DATEINAME")).toString();
+    const Inhalt ort = belege.inhalte.value(hash);
+    QByteArray daten;
+    if (f.seek(ort.versatz)) daten = f.read(ort.groesse);
+    if (daten.size() != ort.groesse || belege::sha256(daten) != hash)
+      return ablehnung(belege.pfad, QStringLiteral("Der Beleg „%1“ darin ist beschädigt (sein Inhalt passt nicht zu seiner "
+                                                   "Prüfsumme).").arg(name));
+    if (const QString warum = belege::inhaltPruefen(name, daten); !warum.isEmpty())
+      return ablehnung(belege.pfad, QStringLiteral("Der Beleg „%1“ darin ist kein gültiger Beleg: %2").arg(name, warum));
+  }
+  return {};
 }
 
 void einspielen(TForm_DataCon& dc, int jahr, const Gelesen& belege) {
@@ -255,7 +281,9 @@ void einspielen(TForm_DataCon& dc, int jahr, const Gelesen& belege) {
   for (const QJsonObject* z : zeilen) {
     const QList<qint64> keys = gruppen.value(z->value(BuchungFeld).toString());
     const int platz = z->value(PlatzFeld).toInt();
-    if (platz >= keys.size()) continue;  // the backup's bookings hold no such booking
+    if (platz >= keys.size())
+      throw satz::Satzfehler(ablehnung(belege.pfad, QStringLiteral("Der Beleg „%1“ gehört zu keiner Buchung der Sicherung.")
+                                                        .arg(z->value(QStringLiteral("DATEINAME")).toString())));
     const qint64 buchung = keys[platz];
     const QString hash = z->value(QStringLiteral("HASH")).toString();
     hat.reset();
@@ -271,10 +299,9 @@ void einspielen(TForm_DataCon& dc, int jahr, const Gelesen& belege) {
       QByteArray daten;
       if (f.seek(ort.versatz)) daten = f.read(ort.groesse);
       if (daten.size() != ort.groesse || belege::sha256(daten) != hash)
-        throw std::runtime_error(QStringLiteral("Der Beleg „%1“ in der Belegdatei ist beschädigt (sein Inhalt passt nicht zu "
-                                                "seiner Prüfsumme).")
-                                     .arg(z->value(QStringLiteral("DATEINAME")).toString())
-                                     .toStdString());
+        throw satz::Satzfehler(ablehnung(belege.pfad, QStringLiteral("Der Beleg „%1“ darin ist beschädigt (sein Inhalt passt "
+                                                                     "nicht zu seiner Prüfsumme).")
+                                                          .arg(z->value(QStringLiteral("DATEINAME")).toString())));
       inhalt.reset();
       inhalt.bind(1, s(hash));
       inhalt.bind(2, static_cast<int64_t>(daten.size()));
@@ -298,20 +325,13 @@ void einspielen(TForm_DataCon& dc, int jahr, const Gelesen& belege) {
   }
 }
 
-QString ohneBelegdateiMeldung(TForm_DataCon& dc, int jahr) {
-  // Receipts in the program, or a restored change log that names receipts of the year.
+bool hatBelegeImProgramm(TForm_DataCon& dc, int jahr) {
   SQLite::Statement q(dc.db(), "SELECT EXISTS (SELECT 1 FROM QELZV_BELEGE WHERE VEREINSNUMMER = ?1) OR EXISTS (SELECT 1 FROM "
                                "QELZV_AUDITLOG WHERE VEREINNUMMER = ?1 AND JAHR = ?2 AND TABELLENNAME = 'BELEGE')");
   q.bind(1, s(dc.StringAktVereinsNummer));
   q.bind(2, jahr);
   q.executeStep();
-  if (!q.getColumn(0).getInt()) return {};
-  return QStringLiteral("Neben der Sicherungsdatei liegt keine Belegdatei („.%1“). Die an Buchungen angehängten Belege des "
-                        "Jahres %2 konnten deshalb nicht aus der Sicherung zurückgeladen werden.\r\rDie Belege, die im "
-                        "Programm gespeichert sind, bleiben erhalten; es wurde keiner gelöscht. Sie wurden den "
-                        "zurückgeladenen Buchungen wieder zugeordnet, wo Konto, Beleg, Datum und Betrag übereinstimmen.")
-      .arg(Endung)
-      .arg(jahr);
+  return q.getColumn(0).getInt() != 0;
 }
 
 }  // namespace zv::belegdatei

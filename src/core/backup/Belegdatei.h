@@ -24,6 +24,8 @@ inline constexpr qint64 HoechsterIndex = qint64(64) * 1024 * 1024;
 
 // "Sicherung.ZVS" → "Sicherung.ZVB", "x.zvb" → "x.zvb.ZVB".
 QString pfadZu(const QString& sicherung);
+// The message refusing the receipts file at `pfad` for `warum`, saying that nothing was changed.
+QString ablehnung(const QString& pfad, const QString& warum);
 
 // Writes the receipts of the current club beside the complete backup `sicherung` (bound to its
 // bytes), through the output guard, complete or not at all. Without receipts a receipts file of
@@ -40,17 +42,24 @@ struct Gelesen {
   QString pfad;
   QList<QJsonObject> zeilen;      // receipt rows of every year, with "_buchung" and "_platz"
   QHash<QString, Inhalt> inhalte;  // hash -> where its bytes are
+  bool mitZusatzdatei = false;     // the backup's set had a companion ".ZVZ" when this was written
 };
 // Reads and checks the receipts file of `sicherung`: a regular file, header of this format,
-// of exactly this backup, an index of bounded size that agrees with the file's length.
-Gelesen lesen(TForm_DataCon& dc, const QString& sicherung);
+// of exactly this backup, an index of bounded size that agrees with the file's length, every
+// row of one of the backup's `jahre` (not checked when empty).
+Gelesen lesen(TForm_DataCon& dc, const QString& sicherung, const QList<int>& jahre = {});
+// Before anything is changed: every content of year `jahr` matches its hash and passes the
+// check of a file attached by hand. Empty when they do, else the whole German message.
+QString inhaltePruefen(const Gelesen& belege, int jahr);
 
 // Inside the restore's transaction, after the year's bookings are written and the receipts in
 // the database were given to them: adds the file's receipts of `jahr` that their booking does
-// not have yet, each content once and checked against its hash. Throws on failure.
+// not have yet, each content once and checked against its hash. A row whose booking the
+// restored year does not hold throws `satz::Satzfehler` (the whole restore is refused).
 void einspielen(TForm_DataCon& dc, int jahr, const Gelesen& belege);
 
-// The message after a restore without receipts file; empty when the club has no receipts.
-QString ohneBelegdateiMeldung(TForm_DataCon& dc, int jahr);
+// Whether a restore without receipts file must say that receipts were not restored: the club
+// has receipts in the program, or the restored change log names receipts of the year.
+bool hatBelegeImProgramm(TForm_DataCon& dc, int jahr);
 
 }  // namespace zv::belegdatei

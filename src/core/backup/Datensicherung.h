@@ -26,8 +26,10 @@ QString arbeitsdateiPfad(const TForm_DataCon& dc);
 // snapshot. Throws on failure.
 void Datensichern(TForm_DataCon& dc, const sicherung::Zufall& zufall = sicherung::zufallAusUhr());
 // Copies the working file to `ziel` (complete before it replaces an existing file) and
-// removes the working file. With `meldungen` the outcome is shown. With `belege` the club's
-// receipts are written beside it (the user's backups; not the automatic copies or exports).
+// removes the working file. A backup gets its companion beside it, and with `belege` the
+// club's receipts too (the user's backups; not the automatic copies); an export is one file
+// and touches nothing beside it. With `meldungen` the outcome is shown, naming every file of
+// the set and its folder.
 bool Dateikopieren(TForm_DataCon& dc, const QString& ziel, bool meldungen, bool belege = false);
 // The message refusing `ziel` as the target of a backup or export when it is the database or
 // one of the files the program writes itself; empty when the target may be written.
@@ -50,7 +52,9 @@ struct Sicherungsinhalt {
 // Messages go through dc.meldungen().
 Sicherungsinhalt Inhaltladen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe);
 // Replaces chart, bookings and change log of year `jahr` of the current club with the
-// file's. One transaction: any fault restores nothing. True after the success message.
+// file's, and the year's rows of its companions (Ruecksicherung.cpp). The whole set is
+// checked before one transaction writes it: any fault restores nothing. True when the year
+// was restored; the message names what of the set came back and what was missing.
 bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, int jahr);
 
 // --- export

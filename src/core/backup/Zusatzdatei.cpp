@@ -1,9 +1,10 @@
 #include "backup/Zusatzdatei.h"
 
 #include "backup/Datensicherung.h"
+#include "backup/Sicherungssatz.h"
+#include "backup/Zusatzregeln.h"
 #include "common/Dateischreiben.h"
 #include "data/Ausgabeschutz.h"
-#include "data/Schema.h"
 #include "data/Unit_DataCon.h"
 
 #include <SQLiteCpp/Database.h>
@@ -15,25 +16,15 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 
 namespace zv::zusatzdatei {
 
 namespace {
 
-const QString BuchungFeld = QStringLiteral("_buchung");  // fingerprint of the booking a row points at
-
 std::string s(const QString& t) { return t.toStdString(); }
 
-QString hashVon(const QByteArray& b) {
-  return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
-}
-
-// A booking as the restore finds it again: new keys, same account, voucher, date and amount.
-QString fingerabdruck(qint64 konto, qint64 beleg, const QString& datum, qint64 betrag) {
-  return QStringLiteral("%1|%2|%3|%4").arg(konto).arg(beleg).arg(datum).arg(betrag);
-}
+QString hex(const QByteArray& b) { return QString::fromLatin1(b.toHex()); }
 
 QJsonValue wertAus(const SQLite::Column& c) {
   if (c.isNull()) return QJsonValue::Null;
@@ -44,7 +35,7 @@ QJsonValue wertAus(const SQLite::Column& c) {
   return QJsonValue(QString::fromStdString(c.getString()));
 }
 
-// Every column of the rows, by name; `buchungSpalte` (when given) adds the booking's fingerprint.
+// Every column of the rows, by name.
 QJsonArray zeilen(SQLite::Database& db, const QString& sql, const QVariantList& werte) {
   SQLite::Statement q(db, s(sql));
   for (int i = 0; i < werte.size(); ++i) {
@@ -60,82 +51,15 @@ QJsonArray zeilen(SQLite::Database& db, const QString& sql, const QVariantList& 
   return a;
 }
 
-// The year's bookings in key order, grouped by fingerprint and by live ("|l") or archived
-// ("|a"): a backup keeps their order, so the n-th booking of a group before the restore is the
-// n-th after it.
-QHash<QString, QList<qint64>> gruppen(SQLite::Database& db, const QString& verein, int jahr) {
-  SQLite::Statement q(db, "SELECT SCHLUESSEL, FINANZKONTONUMMER, BELEGNUMMER, DATUM, BETRAG, STORNOSCHLUESSEL IS NULL "
-                          "FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL");
-  q.bind(1, s(verein));
-  q.bind(2, jahr);
-  QHash<QString, QList<qint64>> g;
-  while (q.executeStep())
-    g[fingerabdruck(q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
-                    QString::fromStdString(q.getColumn(3).getString()), q.getColumn(4).getInt64()) +
-      (q.getColumn(5).getInt() ? QStringLiteral("|l") : QStringLiteral("|a"))]
-        .append(q.getColumn(0).getInt64());
-  return g;
-}
-
-// The club-year's bookings: fingerprint by key, and key by fingerprint. Where rows share a
-// fingerprint the live row with the lowest key stands for it (else the archived one with the
-// lowest), so that a changed booking's archived original does not take its place.
-struct Abdruecke {
-  QHash<qint64, QString> nachSchluessel;
-  QHash<QString, qint64> schluessel;
-};
-Abdruecke abdruecke(SQLite::Database& db, const QString& verein, int jahr) {
-  const QHash<QString, QList<qint64>> g = gruppen(db, verein, jahr);
-  Abdruecke a;
-  for (auto it = g.begin(); it != g.end(); ++it) {
-    const QString f = it.key().chopped(2);
-    for (const qint64 k : it.value()) a.nachSchluessel.insert(k, f);
-    if (it.key().endsWith(QLatin1String("|l")) || !a.schluessel.contains(f)) a.schluessel.insert(f, it.value().first());
-  }
-  return a;
-}
-
+// Rows that point at a booking carry its fingerprint: a restore gives every booking a new key.
 QJsonArray mitAbdruck(QJsonArray a, const QString& spalte, const QHash<qint64, QString>& abdruecke) {
   for (qsizetype i = 0; i < a.size(); ++i) {
     QJsonObject o = a[i].toObject();
     const QJsonValue k = o.value(spalte);
-    if (k.isDouble()) o.insert(BuchungFeld, abdruecke.value(qint64(k.toDouble())));
+    if (k.isDouble()) o.insert(QStringLiteral("_buchung"), abdruecke.value(qint64(k.toDouble())));
     a[i] = o;
   }
   return a;
-}
-
-void binden(SQLite::Statement& q, int i, const QJsonValue& v) {
-  if (v.isNull() || v.isUndefined()) q.bind(i);
-  else if (v.isDouble()) {
-    const double d = v.toDouble();
-    if (d == double(qint64(d))) q.bind(i, static_cast<int64_t>(d));
-    else q.bind(i, d);
-  } else if (v.isBool()) q.bind(i, v.toBool() ? 1 : 0);
-  else if (v.isObject()) {
-    const QByteArray b = QByteArray::fromBase64(v.toObject().value(QStringLiteral("b64")).toString().toLatin1());
-    q.bind(i, b.constData(), int(b.size()));
-  } else q.bind(i, s(v.toString()));
-}
-
-// Inserts a row with the columns both the file and the table know; `setzen` overrides values.
-bool einfuegen(SQLite::Database& db, const QString& tabelle, QJsonObject o, const QJsonObject& setzen, bool oderIgnorieren = false) {
-  for (auto it = setzen.begin(); it != setzen.end(); ++it) o.insert(it.key(), it.value());
-  QStringList spalten;
-  for (const QString& sp : schema::spalten(db, tabelle))
-    if (o.contains(sp)) spalten << sp;
-  if (spalten.isEmpty()) return false;
-  QStringList fragen;
-  for (qsizetype i = 0; i < spalten.size(); ++i) fragen << QStringLiteral("?");
-  SQLite::Statement q(db, s(QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
-                                .arg(oderIgnorieren ? QStringLiteral("OR IGNORE ") : QString(), tabelle,
-                                     spalten.join(QStringLiteral(", ")), fragen.join(QStringLiteral(", ")))));
-  for (qsizetype i = 0; i < spalten.size(); ++i) binden(q, int(i + 1), o.value(spalten[i]));
-  return q.exec() > 0;
-}
-
-qint64 naechster(SQLite::Database& db, const char* tabelle) {
-  return db.execAndGet(std::string("SELECT COALESCE(MAX(SCHLUESSEL), 0) + 1 FROM ") + tabelle).getInt64();
 }
 
 QString arbeitspfad(const TForm_DataCon& dc) { return pfadZu(arbeitsdateiPfad(dc)); }
@@ -157,20 +81,49 @@ bool hatZusaetze(TForm_DataCon& dc) {
   return q.getColumn(0).getInt() != 0;
 }
 
+// What a text scanner sees of JSON without parsing it: the longest text and the deepest nesting.
+class Vorpruefung {
+ public:
+  QString weiter(QByteArrayView b) {
+    for (const char c : b) {
+      if (m_imText) {
+        if (m_maskiert) m_maskiert = false;
+        else if (c == '\\') m_maskiert = true;
+        else if (c == '"') m_imText = false;
+        if (m_imText && ++m_laenge > HoechsterText)
+          return QStringLiteral("Sie enthält einen Text von mehr als %1 MB.").arg(HoechsterText / (1024 * 1024));
+      } else if (c == '"') {
+        m_imText = true;
+        m_laenge = 0;
+      } else if (c == '{' || c == '[') {
+        if (++m_tiefe > HoechsteTiefe) return QStringLiteral("Sie ist beschädigt.");
+      } else if (c == '}' || c == ']') {
+        --m_tiefe;
+      }
+    }
+    return {};
+  }
+
+ private:
+  bool m_imText = false, m_maskiert = false;
+  qint64 m_laenge = 0;
+  int m_tiefe = 0;
+};
+
+bool istHex64(QByteArrayView h) {
+  if (h.size() != 64) return false;
+  for (const char c : h)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
 }  // namespace
 
-QHash<QString, QList<qint64>> buchungsgruppen(TForm_DataCon& dc, int jahr) {
-  return gruppen(dc.db(), dc.StringAktVereinsNummer, jahr);
-}
+QString pfadMitEndung(const QString& sicherung, const QString& endung) { return satz::pfadMitEndung(sicherung, endung); }
+QString pfadZu(const QString& sicherung) { return satz::pfad(sicherung, satz::Teil::Zusatz); }
+QString keineDateiGrund(const QString& pfad) { return satz::keineDateiGrund(pfad); }
 
-QString pfadMitEndung(const QString& sicherung, const QString& endung) {
-  const QFileInfo f(sicherung);
-  if (f.suffix().isEmpty() || f.suffix().compare(endung, Qt::CaseInsensitive) == 0)
-    return sicherung + QLatin1Char('.') + endung;
-  return f.dir().filePath(f.completeBaseName() + QLatin1Char('.') + endung);
-}
-
-QString pfadZu(const QString& sicherung) { return pfadMitEndung(sicherung, Endung); }
+// --- writing
 
 QByteArray erstellen(TForm_DataCon& dc, const QList<int>& jahre, const QByteArray& sicherungsInhalt) {
   SQLite::Database& db = dc.db();
@@ -183,9 +136,19 @@ QByteArray erstellen(TForm_DataCon& dc, const QList<int>& jahre, const QByteArra
       {QStringLiteral("importregeln"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_REGELN WHERE VEREINSNUMMER = ? ORDER BY SCHLUESSEL"), club)},
       {QStringLiteral("importkonten"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_KONTEN WHERE VEREINSNUMMER = ?"), club)},
       {QStringLiteral("importcsv"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_CSV WHERE VEREINSNUMMER = ?"), club)}};
+  {
+    // The tax number belongs to the tax data, though it is kept in the club's master row.
+    SQLite::Statement q(db, "SELECT STEUERNUMMER FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?");
+    q.bind(1, s(v));
+    if (q.executeStep() && !q.getColumn(0).isNull())
+      verein.insert(SteuernummerFeld, QString::fromStdString(q.getColumn(0).getString()));
+  }
   QJsonObject proJahr;
   for (int j : jahre) {
-    const QHash<qint64, QString> abdruecke = zusatzdatei::abdruecke(db, v, j).nachSchluessel;
+    QHash<qint64, QString> abdruecke;
+    const QHash<QString, QList<qint64>> g = buchungsgruppen(dc, j);
+    for (auto it = g.begin(); it != g.end(); ++it)
+      for (const qint64 k : it.value()) abdruecke.insert(k, it.key().chopped(2));
     const QVariantList vj{v, j};
     proJahr.insert(QString::number(j),
                    QJsonObject{
@@ -206,10 +169,15 @@ QByteArray erstellen(TForm_DataCon& dc, const QList<int>& jahre, const QByteArra
   const QJsonObject o{{QStringLiteral("format"), Formatname},
                       {QStringLiteral("version"), Version},
                       {QStringLiteral("verein"), v},
-                      {QStringLiteral("sicherung"), hashVon(sicherungsInhalt)},
+                      {QStringLiteral("sicherung"), hex(QCryptographicHash::hash(sicherungsInhalt, QCryptographicHash::Sha256))},
                       {QStringLiteral("vereinsdaten"), verein},
                       {QStringLiteral("jahre"), proJahr}};
-  return QJsonDocument(o).toJson(QJsonDocument::Compact);
+  return verpacken(o);
+}
+
+QByteArray verpacken(const QJsonObject& inhalt) {
+  const QByteArray json = QJsonDocument(inhalt).toJson(QJsonDocument::Compact);
+  return json.chopped(1) + PruefsummeAnfang + hex(QCryptographicHash::hash(json, QCryptographicHash::Sha256)).toLatin1() + "\"}";
 }
 
 void arbeitsdateiSchreiben(TForm_DataCon& dc) {
@@ -238,350 +206,101 @@ bool kopieren(TForm_DataCon& dc, const QString& ziel) {
   QFile f(quelle);
   if (!f.exists()) {
     // Nothing to carry: a companion of an earlier backup under this name would no longer fit it.
-    const QFileInfo alt(nach);
-    if (alt.isFile() && !alt.isSymLink() && schreibschutz(dc).abgelehnt(nach).isEmpty()) QFile::remove(nach);
+    veralteteDateiEntfernen(nach, schreibschutz(dc));
     return true;
   }
   if (!f.open(QIODevice::ReadOnly)) return false;
   const QByteArray inhalt = f.readAll();
   f.close();
   QFile::remove(quelle);
-  if (!schreibschutz(dc).abgelehnt(nach).isEmpty()) return false;
-  QSaveFile aus(nach);
-  return aus.open(QIODevice::WriteOnly) && schreibenUndUebernehmen(aus, inhalt);
+  return dateiErsetzen(nach, inhalt, nullptr, schreibschutz(dc));
 }
 
-QString keineDateiGrund(const QString& pfad) {
-  const QFileInfo info(pfad);
-  if (info.isSymLink()) return QStringLiteral("Sie ist eine Verknüpfung, keine Datei.");
-  if (!info.isFile()) return QStringLiteral("Sie ist keine Datei.");
-  return {};
+// --- reading
+
+Pruefung pruefen(QIODevice& datei, const QString& verein, const QString& sicherungsHash, const QSet<qint64>& konten) {
+  Pruefung p;
+  auto nein = [&](const QString& warum) {
+    p.fehler = warum;
+    return p;
+  };
+  const QString beschaedigt = QStringLiteral("Sie ist beschädigt.");
+  const qint64 n = datei.size();
+  if (n > HoechsteGroesse)
+    return nein(QStringLiteral("Sie ist mit %1 MB zu groß (höchstens %2 MB).").arg(n / (1024 * 1024)).arg(HoechsteGroesse / (1024 * 1024)));
+  // The checksum stands last, in a form of fixed length.
+  QByteArray soll;
+  if (n > PruefsummeLaenge && datei.seek(n - PruefsummeLaenge)) {
+    const QByteArray ende = datei.read(PruefsummeLaenge);
+    if (ende.startsWith(PruefsummeAnfang) && ende.endsWith("\"}") && istHex64(QByteArrayView(ende).sliced(15, 64)))
+      soll = ende.mid(15, 64);
+  }
+  const qint64 koerper = soll.isEmpty() ? n : n - PruefsummeLaenge;
+  // One pass over the bytes before anything is parsed: the checksum, the texts' lengths, the depth.
+  if (!datei.seek(0)) return nein(QStringLiteral("Sie kann nicht gelesen werden."));
+  QCryptographicHash h(QCryptographicHash::Sha256);
+  Vorpruefung vor;
+  for (qint64 gelesen = 0; gelesen < koerper;) {
+    const QByteArray stueck = datei.read(std::min<qint64>(1 << 20, koerper - gelesen));
+    if (stueck.isEmpty()) return nein(QStringLiteral("Sie kann nicht gelesen werden."));
+    gelesen += stueck.size();
+    h.addData(stueck);
+    if (const QString f = vor.weiter(stueck); !f.isEmpty()) return nein(f);
+  }
+  if (!soll.isEmpty()) {
+    h.addData(QByteArrayView("}"));
+    if (h.result().toHex() != soll)
+      return nein(QStringLiteral("Ihre Prüfsumme stimmt nicht: Sie wurde nach der Sicherung verändert oder ist beschädigt."));
+  }
+  if (!datei.seek(0)) return nein(QStringLiteral("Sie kann nicht gelesen werden."));
+  QByteArray daten = datei.read(koerper);
+  if (!soll.isEmpty()) daten += '}';
+  QJsonParseError pe;
+  const QJsonDocument d = QJsonDocument::fromJson(daten, &pe);
+  daten.clear();
+  if (pe.error != QJsonParseError::NoError || !d.isObject()) return nein(beschaedigt);
+  const QJsonObject o = d.object();
+  if (o.value(QStringLiteral("format")).toString() != Formatname) return nein(QStringLiteral("Sie ist keine Zusatzdatei des QEL Belvoro."));
+  const QJsonValue version = o.value(QStringLiteral("version"));
+  if (!version.isDouble() || version.toDouble() != double(version.toInt())) return nein(beschaedigt);
+  if (version.toInt() > Version) return nein(QStringLiteral("Sie stammt aus einer neueren Version des Programms."));
+  // Only the first version goes without its checksum; a damaged checksum does not make one.
+  if (soll.isEmpty() ? version.toInt() != ErsteVersion || o.contains(QStringLiteral("pruefsumme")) : version.toInt() != Version)
+    return nein(QStringLiteral("Ihre Prüfsumme fehlt oder ist beschädigt."));
+  if (o.value(QStringLiteral("verein")).toString() != verein) return nein(QStringLiteral("Sie gehört zu einem anderen Verein."));
+  if (o.value(QStringLiteral("sicherung")).toString() != sicherungsHash)
+    return nein(QStringLiteral("Sie gehört nicht zu dieser Sicherungsdatei (die Sicherung wurde verändert oder die "
+                               "Zusatzdatei stammt von einer anderen Sicherung)."));
+  if (!o.value(QStringLiteral("vereinsdaten")).isObject() || !o.value(QStringLiteral("jahre")).isObject())
+    return nein(QStringLiteral("Sie ist unvollständig."));
+  if (const QString f = werteFehler(o, konten); !f.isEmpty()) return nein(f);
+  p.inhalt = o;
+  return p;
 }
 
-Gelesen lesen(TForm_DataCon& dc, const QString& sicherung) {
+Gelesen lesen(TForm_DataCon& dc, const QString& sicherung, const QSet<qint64>& konten) {
   Gelesen g;
-  const QString pfad = pfadZu(sicherung);
-  const QFileInfo info(pfad);
+  g.pfad = pfadZu(sicherung);
+  const QFileInfo info(g.pfad);
   if (!info.exists() && !info.isSymLink()) return g;
   g.vorhanden = true;
-  const QString name = QDir::toNativeSeparators(pfad);
   auto abgelehnt = [&](const QString& warum) {
     g.fehler = QStringLiteral("Die Zusatzdatei „%1“ zur Sicherung kann nicht verwendet werden: %2\r\rEs wurden keine Daten "
                               "verändert. Wenn Sie nur die Buchungen des Jahres zurückladen wollen, verschieben Sie die "
                               "Zusatzdatei in einen anderen Ordner und laden Sie das Jahr erneut.")
-                   .arg(name, warum);
+                   .arg(QDir::toNativeSeparators(g.pfad), warum);
     return g;
   };
-  if (const QString grund = keineDateiGrund(pfad); !grund.isEmpty()) return abgelehnt(grund);
-  if (info.size() > HoechsteGroesse)
-    return abgelehnt(QStringLiteral("Sie ist mit %1 MB zu groß (höchstens %2 MB).").arg(info.size() / (1024 * 1024)).arg(HoechsteGroesse / (1024 * 1024)));
-  QFile f(pfad);
+  if (const QString grund = keineDateiGrund(g.pfad); !grund.isEmpty()) return abgelehnt(grund);
+  QFile f(g.pfad);
   if (!f.open(QIODevice::ReadOnly)) return abgelehnt(QStringLiteral("Sie kann nicht gelesen werden."));
-  const QByteArray daten = f.readAll();
-  QJsonParseError pe;
-  const QJsonDocument d = QJsonDocument::fromJson(daten, &pe);
-  if (pe.error != QJsonParseError::NoError || !d.isObject()) return abgelehnt(QStringLiteral("Sie ist beschädigt."));
-  const QJsonObject o = d.object();
-  if (o.value(QStringLiteral("format")).toString() != Formatname) return abgelehnt(QStringLiteral("Sie ist keine Zusatzdatei des QEL Belvoro."));
-  if (o.value(QStringLiteral("version")).toInt() != Version)
-    return abgelehnt(QStringLiteral("Sie stammt aus einer neueren Version des Programms."));
-  if (o.value(QStringLiteral("verein")).toString() != dc.StringAktVereinsNummer)
-    return abgelehnt(QStringLiteral("Sie gehört zu einem anderen Verein."));
   QFile b(sicherung);
-  if (!b.open(QIODevice::ReadOnly) || hashVon(b.readAll()) != o.value(QStringLiteral("sicherung")).toString())
-    return abgelehnt(QStringLiteral("Sie gehört nicht zu dieser Sicherungsdatei (die Sicherung wurde verändert oder die "
-                                    "Zusatzdatei stammt von einer anderen Sicherung)."));
-  if (!o.value(QStringLiteral("vereinsdaten")).isObject() || !o.value(QStringLiteral("jahre")).isObject())
-    return abgelehnt(QStringLiteral("Sie ist unvollständig."));
-  g.inhalt = o;
+  QCryptographicHash h(QCryptographicHash::Sha256);
+  if (!b.open(QIODevice::ReadOnly) || !h.addData(&b)) return abgelehnt(QStringLiteral("Die Sicherungsdatei kann nicht gelesen werden."));
+  Pruefung p = pruefen(f, dc.StringAktVereinsNummer, hex(h.result()), konten);
+  if (!p.fehler.isEmpty()) return abgelehnt(p.fehler);
+  g.inhalt = std::move(p.inhalt);
   return g;
-}
-
-Vorher merken(TForm_DataCon& dc, int jahr) {
-  SQLite::Database& db = dc.db();
-  const QString& v = dc.StringAktVereinsNummer;
-  std::optional<QHash<qint64, QString>> abdruecke;  // read only when a row points at a booking
-  auto abdruck = [&](qint64 k) {
-    if (!abdruecke) abdruecke = zusatzdatei::abdruecke(db, v, jahr).nachSchluessel;
-    return abdruecke->value(k);
-  };
-  Vorher r;
-  SQLite::Statement q(db, "SELECT BUCHUNGSSCHLUESSEL, SPENDER, AUSSCHLUSSGRUND FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
-  q.bind(1, s(v));
-  q.bind(2, jahr);
-  while (q.executeStep()) {
-    Vorher::Zuordnung z;
-    z.buchung = abdruck(q.getColumn(0).getInt64());
-    if (!q.getColumn(1).isNull()) z.spender = q.getColumn(1).getInt64();
-    z.grund = q.getColumn(2).isNull() ? QString() : QString::fromStdString(q.getColumn(2).getString());
-    if (!z.buchung.isEmpty()) r.zuordnungen << z;
-  }
-  SQLite::Statement i(db, "SELECT SCHLUESSEL, BUCHUNGSSCHLUESSEL FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ? "
-                          "AND BUCHUNGSSCHLUESSEL IS NOT NULL");
-  i.bind(1, s(v));
-  i.bind(2, jahr);
-  while (i.executeStep()) r.importzeilen.insert(i.getColumn(0).getInt64(), abdruck(i.getColumn(1).getInt64()));
-  SQLite::Statement b(db, "SELECT SCHLUESSEL, BUCHUNGSSCHLUESSEL FROM QELZV_BELEGE WHERE VEREINSNUMMER = ? AND JAHR = ?");
-  b.bind(1, s(v));
-  b.bind(2, jahr);
-  std::optional<QHash<qint64, std::pair<QString, int>>> platz;  // booking key -> group and place
-  while (b.executeStep()) {
-    if (!platz) {
-      platz.emplace();
-      const QHash<QString, QList<qint64>> g = gruppen(db, v, jahr);
-      for (auto it = g.begin(); it != g.end(); ++it)
-        for (int n = 0; n < it.value().size(); ++n) platz->insert(it.value()[n], {it.key(), n});
-    }
-    const auto it = platz->find(b.getColumn(1).getInt64());
-    if (it != platz->end()) r.belege.insert(b.getColumn(0).getInt64(), it.value());
-  }
-  return r;
-}
-
-void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::optional<QJsonObject>& companion) {
-  SQLite::Database& db = dc.db();
-  const QString& v = dc.StringAktVereinsNummer;
-  std::optional<QHash<QString, qint64>> neu;  // read only when a row is linked again
-  const QJsonObject vd = companion ? companion->value(QStringLiteral("vereinsdaten")).toObject() : QJsonObject();
-  const QJsonObject jd =
-      companion ? companion->value(QStringLiteral("jahre")).toObject().value(QString::number(jahr)).toObject() : QJsonObject();
-  const QJsonObject club{{QStringLiteral("VEREINSNUMMER"), v}};
-  auto liste = [](const QJsonObject& o, const char* name) { return o.value(QString::fromLatin1(name)).toArray(); };
-
-  // Donors: one of the same number and name is the same person; others are added.
-  QHash<qint64, qint64> spender;  // key in the file -> key here
-  for (const QJsonValue& w : liste(vd, "spender")) {
-    const QJsonObject o = w.toObject();
-    const qint64 alt = qint64(o.value(QStringLiteral("SCHLUESSEL")).toDouble());
-    SQLite::Statement q(db, "SELECT SCHLUESSEL FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ? AND NUMMER = ? AND NAME = ?");
-    q.bind(1, s(v));
-    q.bind(2, o.value(QStringLiteral("NUMMER")).toInt());
-    q.bind(3, s(o.value(QStringLiteral("NAME")).toString()));
-    if (q.executeStep()) {
-      spender.insert(alt, q.getColumn(0).getInt64());
-      continue;
-    }
-    const qint64 k = naechster(db, "QELZV_ZW_SPENDER");
-    SQLite::Statement n(db, "SELECT count(*) FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ? AND NUMMER = ?");
-    n.bind(1, s(v));
-    n.bind(2, o.value(QStringLiteral("NUMMER")).toInt());
-    n.executeStep();
-    QJsonObject setzen = club;
-    setzen.insert(QStringLiteral("SCHLUESSEL"), double(k));
-    if (n.getColumn(0).getInt() > 0) {
-      SQLite::Statement m(db, "SELECT COALESCE(MAX(NUMMER), 0) + 1 FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ?");
-      m.bind(1, s(v));
-      m.executeStep();
-      setzen.insert(QStringLiteral("NUMMER"), m.getColumn(0).getInt());
-    }
-    einfuegen(db, QStringLiteral("QELZV_ZW_SPENDER"), o, setzen);
-    spender.insert(alt, k);
-  }
-  // Tax data only where the club has none; settings that exist stay as they are.
-  for (const QJsonValue& w : liste(vd, "steuerdaten")) einfuegen(db, QStringLiteral("QELZV_ZW_STEUERDATEN"), w.toObject(), club, true);
-  for (const QJsonValue& w : liste(vd, "konten")) einfuegen(db, QStringLiteral("QELZV_ZW_KONTEN"), w.toObject(), club, true);
-  for (const QJsonValue& w : liste(vd, "importkonten")) einfuegen(db, QStringLiteral("QELZV_IMPORT_KONTEN"), w.toObject(), club, true);
-  for (const QJsonValue& w : liste(vd, "importcsv")) einfuegen(db, QStringLiteral("QELZV_IMPORT_CSV"), w.toObject(), club, true);
-  for (const QJsonValue& w : liste(vd, "importregeln")) {
-    const QJsonObject o = w.toObject();
-    SQLite::Statement q(db, "SELECT count(*) FROM QELZV_IMPORT_REGELN WHERE VEREINSNUMMER = ? AND upper(STICHWORT) = upper(?)");
-    q.bind(1, s(v));
-    q.bind(2, s(o.value(QStringLiteral("STICHWORT")).toString()));
-    q.executeStep();
-    if (q.getColumn(0).getInt() > 0) continue;
-    QJsonObject setzen = club;
-    setzen.insert(QStringLiteral("SCHLUESSEL"), double(naechster(db, "QELZV_IMPORT_REGELN")));
-    einfuegen(db, QStringLiteral("QELZV_IMPORT_REGELN"), o, setzen);
-  }
-
-  auto buchung = [&](const QString& abdruck) -> QJsonValue {
-    if (!neu) neu = abdruecke(db, v, jahr).schluessel;
-    const auto it = neu->constFind(abdruck);
-    return it == neu->constEnd() ? QJsonValue(QJsonValue::Null) : QJsonValue(double(*it));
-  };
-  auto spenderNeu = [&](const QJsonValue& alt) -> QJsonValue {
-    if (!alt.isDouble()) return QJsonValue::Null;
-    const auto it = spender.constFind(qint64(alt.toDouble()));
-    return it == spender.constEnd() ? QJsonValue(QJsonValue::Null) : QJsonValue(double(*it));
-  };
-  const QJsonObject clubJahr{{QStringLiteral("VEREINSNUMMER"), v}, {QStringLiteral("JAHR"), jahr}};
-
-  // Donor assignments belong to the year's bookings: they are replaced with the bookings.
-  {
-    SQLite::Statement d(db, "DELETE FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
-    d.bind(1, s(v));
-    d.bind(2, jahr);
-    d.exec();
-  }
-  if (companion) {
-    for (const QJsonValue& w : liste(jd, "zuordnungen")) {
-      const QJsonObject o = w.toObject();
-      const QJsonValue b = buchung(o.value(BuchungFeld).toString());
-      if (b.isNull()) continue;
-      QJsonObject setzen = clubJahr;
-      setzen.insert(QStringLiteral("BUCHUNGSSCHLUESSEL"), b);
-      setzen.insert(QStringLiteral("SPENDER"), spenderNeu(o.value(QStringLiteral("SPENDER"))));
-      einfuegen(db, QStringLiteral("QELZV_ZW_ZUORDNUNG"), o, setzen, true);
-    }
-  } else {
-    for (const Vorher::Zuordnung& z : vorher.zuordnungen) {
-      const QJsonValue b = buchung(z.buchung);
-      if (b.isNull()) continue;
-      QJsonObject o = clubJahr;
-      o.insert(QStringLiteral("BUCHUNGSSCHLUESSEL"), b);
-      o.insert(QStringLiteral("SPENDER"), z.spender ? QJsonValue(double(*z.spender)) : QJsonValue(QJsonValue::Null));
-      o.insert(QStringLiteral("AUSSCHLUSSGRUND"), z.grund.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(z.grund));
-      einfuegen(db, QStringLiteral("QELZV_ZW_ZUORDNUNG"), o, {}, true);
-    }
-  }
-
-  // The register: receipts of the file that the program does not know (by number) are added;
-  // those it knows keep their present state. No receipt is ever removed.
-  if (companion) {
-    QHash<qint64, qint64> bestaetigung;  // key in the file -> key here
-    QHash<qint64, QJsonValue> ersetzt;
-    for (const QJsonValue& w : liste(jd, "bestaetigungen")) {
-      const QJsonObject o = w.toObject();
-      const qint64 alt = qint64(o.value(QStringLiteral("SCHLUESSEL")).toDouble());
-      SQLite::Statement q(db, "SELECT SCHLUESSEL FROM QELZV_ZW_BESTAETIGUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND LAUFNUMMER = ?");
-      q.bind(1, s(v));
-      q.bind(2, jahr);
-      q.bind(3, o.value(QStringLiteral("LAUFNUMMER")).toInt());
-      if (q.executeStep()) {
-        bestaetigung.insert(alt, -q.getColumn(0).getInt64());  // known: its rows stay
-        continue;
-      }
-      const qint64 k = naechster(db, "QELZV_ZW_BESTAETIGUNGEN");
-      QJsonObject setzen = clubJahr;
-      setzen.insert(QStringLiteral("SCHLUESSEL"), double(k));
-      setzen.insert(QStringLiteral("SPENDER"), spenderNeu(o.value(QStringLiteral("SPENDER"))));
-      setzen.insert(QStringLiteral("ERSETZT"), QJsonValue::Null);
-      einfuegen(db, QStringLiteral("QELZV_ZW_BESTAETIGUNGEN"), o, setzen);
-      bestaetigung.insert(alt, k);
-      ersetzt.insert(k, o.value(QStringLiteral("ERSETZT")));
-    }
-    for (auto it = ersetzt.begin(); it != ersetzt.end(); ++it) {
-      if (!it.value().isDouble()) continue;
-      const qint64 alt = bestaetigung.value(qint64(it.value().toDouble()));
-      if (!alt) continue;
-      SQLite::Statement u(db, "UPDATE QELZV_ZW_BESTAETIGUNGEN SET ERSETZT = ? WHERE SCHLUESSEL = ?");
-      u.bind(1, static_cast<int64_t>(alt < 0 ? -alt : alt));
-      u.bind(2, static_cast<int64_t>(it.key()));
-      u.exec();
-    }
-    for (const QJsonValue& w : liste(jd, "posten")) {
-      const QJsonObject o = w.toObject();
-      const qint64 k = bestaetigung.value(qint64(o.value(QStringLiteral("BESTAETIGUNG")).toDouble()));
-      if (k <= 0) continue;  // of a receipt the program knows, or of none
-      einfuegen(db, QStringLiteral("QELZV_ZW_POSTEN"), o, {{QStringLiteral("BESTAETIGUNG"), double(k)}});
-    }
-  }
-  // Every amount of the year's receipts points at the restored booking with its voucher, date
-  // and amount; one whose booking is gone keeps the old key negated, so it shows as such.
-  {
-    SQLite::Statement q(db, "SELECT p.BESTAETIGUNG, p.POS, p.BUCHUNGSSCHLUESSEL, p.FINANZKONTONUMMER, p.BELEGNUMMER, p.DATUM, "
-                            "p.BETRAG, p.GUELTIG FROM QELZV_ZW_POSTEN p JOIN QELZV_ZW_BESTAETIGUNGEN r ON r.SCHLUESSEL = "
-                            "p.BESTAETIGUNG WHERE r.VEREINSNUMMER = ? AND r.JAHR = ? AND p.BUCHUNGSSCHLUESSEL IS NOT NULL "
-                            "ORDER BY p.GUELTIG IS NULL, r.SCHLUESSEL");
-    q.bind(1, s(v));
-    q.bind(2, jahr);
-    struct P {
-      qint64 b, pos, alt;
-      QString abdruck;
-      bool gueltig;
-    };
-    QList<P> posten;
-    while (q.executeStep())
-      posten << P{q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
-                  fingerabdruck(q.getColumn(3).getInt64(), q.getColumn(4).getInt64(),
-                                q.getColumn(5).isNull() ? QString() : QString::fromStdString(q.getColumn(5).getString()),
-                                q.getColumn(6).getInt64()),
-                  !q.getColumn(7).isNull()};
-    // First all links are taken off, so that the unique index never sees two at once.
-    SQLite::Statement los(db, "UPDATE QELZV_ZW_POSTEN SET BUCHUNGSSCHLUESSEL = -abs(BUCHUNGSSCHLUESSEL) - 1 WHERE BESTAETIGUNG = ? AND POS = ?");
-    for (const P& p : posten) {
-      los.reset();
-      los.bind(1, static_cast<int64_t>(p.b));
-      los.bind(2, static_cast<int64_t>(p.pos));
-      los.exec();
-    }
-    QSet<qint64> vergeben;
-    SQLite::Statement setzen(db, "UPDATE QELZV_ZW_POSTEN SET BUCHUNGSSCHLUESSEL = ? WHERE BESTAETIGUNG = ? AND POS = ?");
-    for (const P& p : posten) {
-      if (!neu) neu = abdruecke(db, v, jahr).schluessel;
-      const qint64 k = neu->value(p.abdruck, 0);
-      qint64 wert = -std::abs(p.alt) - 1;
-      if (k && !(p.gueltig && vergeben.contains(k))) {
-        wert = k;
-        if (p.gueltig) vergeben.insert(k);
-      }
-      setzen.reset();
-      setzen.bind(1, static_cast<int64_t>(wert));
-      setzen.bind(2, static_cast<int64_t>(p.b));
-      setzen.bind(3, static_cast<int64_t>(p.pos));
-      setzen.exec();
-    }
-  }
-
-  // Attached receipts follow their bookings to the new keys. A receipt whose booking the backup
-  // does not hold keeps its row and content; it just belongs to no booking any more.
-  if (!vorher.belege.isEmpty()) {
-    const QHash<QString, QList<qint64>> g = gruppen(db, v, jahr);
-    SQLite::Statement u(db, "UPDATE QELZV_BELEGE SET BUCHUNGSSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
-    for (auto it = vorher.belege.begin(); it != vorher.belege.end(); ++it) {
-      const QList<qint64> keys = g.value(it.value().first);
-      if (it.value().second >= keys.size()) continue;
-      u.reset();
-      u.bind(1, static_cast<int64_t>(keys[it.value().second]));
-      u.bind(2, static_cast<int64_t>(it.key()));
-      u.exec();
-    }
-  }
-
-  // The import's lines of the year follow their bookings as well.
-  if (companion) {
-    SQLite::Statement d(db, "DELETE FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ?");
-    d.bind(1, s(v));
-    d.bind(2, jahr);
-    d.exec();
-    for (const QJsonValue& w : liste(jd, "importzeilen")) {
-      const QJsonObject o = w.toObject();
-      QJsonObject setzen = clubJahr;
-      setzen.insert(QStringLiteral("SCHLUESSEL"), double(naechster(db, "QELZV_IMPORT_ZEILEN")));
-      setzen.insert(QStringLiteral("BUCHUNGSSCHLUESSEL"), buchung(o.value(BuchungFeld).toString()));
-      einfuegen(db, QStringLiteral("QELZV_IMPORT_ZEILEN"), o, setzen);
-    }
-  } else {
-    SQLite::Statement u(db, "UPDATE QELZV_IMPORT_ZEILEN SET BUCHUNGSSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
-    for (auto it = vorher.importzeilen.begin(); it != vorher.importzeilen.end(); ++it) {
-      u.reset();
-      binden(u, 1, buchung(it.value()));
-      u.bind(2, static_cast<int64_t>(it.key()));
-      u.exec();
-    }
-  }
-}
-
-QString ohneZusatzdateiMeldung(TForm_DataCon& dc, int jahr) {
-  SQLite::Statement q(dc.db(),
-                      "SELECT (SELECT count(*) FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ?1) + "
-                      "(SELECT count(*) FROM QELZV_ZW_BESTAETIGUNGEN WHERE VEREINSNUMMER = ?1) + "
-                      "(SELECT count(*) FROM QELZV_ZW_STEUERDATEN WHERE VEREINSNUMMER = ?1) + "
-                      "(SELECT count(*) FROM QELZV_IMPORT_REGELN WHERE VEREINSNUMMER = ?1) + "
-                      "(SELECT count(*) FROM QELZV_IMPORT_KONTEN WHERE VEREINSNUMMER = ?1 AND IBAN IS NOT NULL)");
-  q.bind(1, s(dc.StringAktVereinsNummer));
-  q.executeStep();
-  if (q.getColumn(0).getInt64() == 0) return {};
-  return QStringLiteral("Neben der Sicherungsdatei liegt keine Zusatzdatei („.%1“). Aus der Sicherung wurden deshalb nur "
-                        "Kontenplan, Buchungen und Änderungsprotokoll des Jahres %2 zurückgeladen.\r\rNicht zurückgeladen "
-                        "wurden: die Spender und Steuerdaten für Zuwendungsbestätigungen, das Verzeichnis der ausgestellten "
-                        "Bestätigungen mit ihren Kopien, die Spenderzuordnungen aus der Sicherung sowie die Regeln und "
-                        "IBAN-Verknüpfungen des Kontoauszugsimports. Der bisherige Stand im Programm bleibt erhalten; es "
-                        "wurde nichts davon gelöscht. Bestätigungen und Zuordnungen wurden den zurückgeladenen Buchungen "
-                        "wieder zugeordnet, wo Konto, Beleg, Datum und Betrag übereinstimmen; die übrigen zeigt das Fenster "
-                        "„Zuwendungen“ als auffällig.")
-      .arg(Endung)
-      .arg(jahr);
 }
 
 }  // namespace zv::zusatzdatei

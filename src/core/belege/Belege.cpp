@@ -352,7 +352,7 @@ QString kopieSpeichern(TForm_DataCon& dc, const Beleg& b, const QString& ziel) {
   if (daten.isEmpty() || sha256(daten) != b.HASH)
     return QStringLiteral("Der Inhalt des Belegs \"%1\" fehlt in der Datenbank oder ist beschädigt.").arg(b.DATEINAME);
   QString fehler;
-  if (!dateiErsetzen(ziel, daten, &fehler)) return fehler;
+  if (!dateiErsetzen(ziel, daten, &fehler, schreibschutz(dc))) return fehler;
   return {};
 }
 

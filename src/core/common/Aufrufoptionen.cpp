@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zv::kommandozeile {
 
 QString hinweis() { return QStringLiteral("\n\nEine Übersicht zeigt: qel_zv --help"); }
@@ -45,6 +49,18 @@ std::optional<Optionen> optionenLesen(const QStringList& argumente, const QStrin
       }
       wert = argumente[++i];
     }
+    if (wert->isEmpty()) {
+      fehler = QStringLiteral("Hinter --%1 steht ein leerer Wert.").arg(name) + hinweis();
+      return std::nullopt;
+    }
+    // Bytes that are no UTF-8 arrive as U+FFFD: a file of that name could not be found again.
+    if (wert->contains(QChar::ReplacementCharacter)) {
+      fehler = QStringLiteral("Der Wert hinter --%1 enthält Zeichen, die nicht gültig kodiert sind (kein UTF-8). Bitte "
+                              "verwenden Sie einen Namen aus gewöhnlichen Buchstaben.")
+                   .arg(name) +
+               hinweis();
+      return std::nullopt;
+    }
     if (o.werte.contains(name) && o.werte.value(name) != *wert) {
       fehler = QStringLiteral("Die Option --%1 steht zweimal mit verschiedenen Werten im Aufruf.").arg(name) + hinweis();
       return std::nullopt;
@@ -55,15 +71,28 @@ std::optional<Optionen> optionenLesen(const QStringList& argumente, const QStrin
 }
 
 std::optional<QString> passwortLesen(const QString& datei, QString& fehler) {
-  QFile f(datei);
-  // A password others can read is no secret: such a file is refused.
-  if (f.permissions() &
-      (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
-    fehler = QStringLiteral("Die Passwortdatei %1 darf nur von Ihnen gelesen werden (chmod 600).").arg(datei);
+  if (datei.isEmpty()) {
+    fehler = QStringLiteral("Hinter --passwort-datei steht ein leerer Wert.") + hinweis();
     return std::nullopt;
   }
-  if (!f.open(QIODevice::ReadOnly)) {
+  // Opened without waiting (a pipe would hang the call), then judged by what was opened.
+  const int fd = ::open(QFile::encodeName(datei).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
     fehler = QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden.").arg(datei);
+    return std::nullopt;
+  }
+  QFile f;
+  struct stat art {};
+  if (::fstat(fd, &art) != 0 || !S_ISREG(art.st_mode) || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    fehler = QStringLiteral("Die Passwortdatei %1 ist keine gewöhnliche Datei (sondern ein Ordner, eine Pipe oder ein "
+                            "Gerät).")
+                 .arg(datei);
+    return std::nullopt;
+  }
+  // A password others can read is no secret: such a file is refused.
+  if (art.st_mode & (S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH)) {
+    fehler = QStringLiteral("Die Passwortdatei %1 darf nur von Ihnen gelesen werden (chmod 600).").arg(datei);
     return std::nullopt;
   }
   return QString::fromUtf8(f.readLine(4096)).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));

@@ -1,7 +1,6 @@
 #include "common/Codec1252.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "common/Dateischreiben.h"
 
@@ -76,21 +75,12 @@ TextFileResult readLines1252(const QString& path) {
 }
 
 bool writeLines1252(const QString& path, const QStringList& lines, QString* error) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) {
-    if (error) *error = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, f.errorString());
-    return false;
-  }
   QByteArray data;
   for (const QString& l : lines) {
     data += toCp1252(l);
     data += "\r\n";
   }
-  if (!schreibenUndUebernehmen(f, data)) {
-    if (error) *error = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, f.errorString());
-    return false;
-  }
-  return true;
+  return dateiErsetzen(path, data, error);
 }
 
 }  // namespace zv

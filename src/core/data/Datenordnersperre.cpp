@@ -12,10 +12,17 @@
 namespace zv {
 
 std::unique_ptr<Datenordnersperre> Datenordnersperre::nehmen(const QString& datei, Stand& stand) {
-  // A link planted in place of the lock file is not followed.
-  const int fd = ::open(QFile::encodeName(datei).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // A link planted in place of the lock file is not followed, a pipe does not block the start.
+  const int fd =
+      ::open(QFile::encodeName(datei).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) {
     stand = Stand::NichtMoeglich;
+    return nullptr;
+  }
+  // A pipe or a device in its place holds nothing for another program to see.
+  if (struct stat art {}; ::fstat(fd, &art) != 0 || !S_ISREG(art.st_mode)) {
+    stand = Stand::NichtMoeglich;
+    ::close(fd);
     return nullptr;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

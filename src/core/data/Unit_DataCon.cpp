@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <sys/stat.h>
 #include <QThread>
 #include <stdexcept>
 
@@ -62,6 +63,18 @@ bool TForm_DataCon::datenordnerSperren() {
   m_sperre = Datenordnersperre::nehmen(QDir(m_datenOrdner).filePath(dateinamen::Sperre), stand);
   // Without a lock file (read-only folder) the database's exclusive lock still keeps a second writer out.
   if (stand == Datenordnersperre::Stand::Belegt) return false;
+  const QString datei = QDir(m_datenOrdner).filePath(dateinamen::Sperre);
+  struct stat art {};
+  if (stand == Datenordnersperre::Stand::NichtMoeglich && ::lstat(QFile::encodeName(datei).constData(), &art) == 0 &&
+      !S_ISREG(art.st_mode)) {
+    // Without its lock a second program could change the same books unnoticed.
+    verbindungsFehler =
+        QStringLiteral("Die Sperrdatei „%1“ ist keine gewöhnliche Datei (an ihrer Stelle liegt ein Ordner, ein Verweis "
+                       "oder eine Gerätedatei). Ohne sie kann das Programm nicht verhindern, dass ein zweites Programm "
+                       "denselben Datenordner verändert.\r\rBitte entfernen Sie „%1“ und starten Sie das Programm erneut.")
+            .arg(QDir::toNativeSeparators(datei));
+    return false;
+  }
   if (stand == Datenordnersperre::Stand::Uebernommen)
     meldungen().info(QStringLiteral("Das Programm wurde beim letzten Mal nicht ordnungsgemäß beendet. Die Sperre des "
                                     "Datenordners „%1“ wurde aufgehoben.")

@@ -25,6 +25,12 @@ Auszugspruefung auszugOhneBuchen(TForm_DataCon& dc, const QByteArray& daten, con
     p.fehler = p.gelesen.fehler;
     return p;
   }
+  const Kontenauswahl auswahl = kontenDerDatei(dc, p.gelesen, konto);
+  if (!auswahl.fehler.isEmpty() || (auswahl.bankkonto.isEmpty() && auswahl.zurWahl.size() > 1)) {
+    p.fehler = auswahl.fehler.isEmpty() ? kontenWahlMeldung(auswahl.zurWahl, konto) : auswahl.fehler;
+    return p;
+  }
+  if (!auswahl.bankkonto.isEmpty()) p.andereKonten = nurBankkonto(p.gelesen, auswahl.bankkonto);
   if (p.gelesen.zeilenAnzahl() == 0) {
     p.fehler = keineUmsaetzeMeldung(p.gelesen);
     return p;
@@ -134,6 +140,8 @@ QString pruefungAlsCsv(const Auszugspruefung& p, bool vierBereiche) {
   }
   const bool gut = a.anfang && a.ende && a.anfangStimmt() && a.dateiStimmt() && a.endeStimmt();
   t += zeile({QStringLiteral("Abgleich"), gut ? QStringLiteral("stimmt überein") : QStringLiteral("stimmt nicht überein")});
+  if (!p.andereKonten.isEmpty()) t += zeile({QStringLiteral("Hinweis"), andereKontenHinweis(p.andereKonten)});
+  for (const QString& v : p.gelesen.vorspann) t += zeile({QStringLiteral("Vor der Kopfzeile"), v});
   for (const QString& f : abgleichText(a))
     if (f.startsWith(QStringLiteral("Im Auszug")) || f.startsWith(QStringLiteral("Der Auszug")) ||
         f.startsWith(QStringLiteral("Der Kontoauszug")))

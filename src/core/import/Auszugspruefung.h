@@ -2,6 +2,7 @@
 // A statement checked without booking: read as the import reads it, with the review's
 // rows (duplicates, proposals, voucher numbers) and the reconciliation, written as
 // semicolon-separated text. Reads the database only.
+#include "import/Bankkonten.h"
 #include "import/Kontoauszugimport.h"
 
 namespace zv::import {
@@ -12,6 +13,7 @@ struct Auszugspruefung {
   Kontozuordnung zuordnung;
   int konto = 0;
   QString kontoBezeichnung;
+  QStringList andereKonten;  // bank accounts of the file whose statements were left out
   QList<Importposten> posten;
   Abgleich abgleich;
 };

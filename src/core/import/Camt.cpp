@@ -24,8 +24,14 @@ struct Eintrag {
 };
 
 struct Bilanz {
-  QString typ, betrag, vorzeichen, datum;
+  QString typ, betrag, vorzeichen, datum, waehrung;
 };
+
+QString fremdeWaehrung(const QString& ccy) {
+  return QStringLiteral("Der Kontoauszug ist in der Währung %1, nicht in Euro. Es können nur Kontoauszüge in Euro "
+                        "importiert werden.")
+      .arg(ccy);
+}
 
 class CamtLeser {
  public:
@@ -136,6 +142,8 @@ class CamtLeser {
       m_bilanz = Bilanz{};
     } else if (name == QLatin1String("Amt") && m_imEintrag && unter(QStringLiteral("Ntry")) == QLatin1String("Amt")) {
       m_eintrag.waehrung = m_xml.attributes().value(QLatin1String("Ccy")).toString();
+    } else if (name == QLatin1String("Amt") && !m_imEintrag && unter(QStringLiteral("Bal")) == QLatin1String("Amt")) {
+      m_bilanz.waehrung = m_xml.attributes().value(QLatin1String("Ccy")).toString();
     }
   }
 
@@ -186,6 +194,7 @@ class CamtLeser {
       return;
     }
     const QString s = unter(QStringLiteral("Stmt"));
+    if (s == QLatin1String("Acct/Ccy") && t != QLatin1String("EUR")) fehler(fremdeWaehrung(t));
     if (s == QLatin1String("Acct/Id/IBAN") || (s == QLatin1String("Acct/Id/Othr/Id") && m_auszug.iban.isEmpty()))
       m_auszug.iban = t;
     else if (s == QLatin1String("ElctrncSeqNb") || (s == QLatin1String("Id") && m_auszug.nummer.isEmpty()))
@@ -230,6 +239,10 @@ class CamtLeser {
       const bool anfang = m_bilanz.typ == QLatin1String("OPBD") || m_bilanz.typ == QLatin1String("PRCD");
       const bool schluss = m_bilanz.typ == QLatin1String("CLBD");
       if (!anfang && !schluss) return;
+      if (!m_bilanz.waehrung.isEmpty() && m_bilanz.waehrung != QLatin1String("EUR")) {
+        fehler(fremdeWaehrung(m_bilanz.waehrung));
+        return;
+      }
       const auto g = betrag(m_bilanz.betrag, m_bilanz.vorzeichen, int(m_xml.lineNumber()));
       if (!g) return;
       const Saldo s{*g, isoDatum(m_bilanz.datum)};
@@ -249,7 +262,10 @@ class CamtLeser {
       return;
     }
     if (!e.waehrung.isEmpty() && e.waehrung != QLatin1String("EUR")) {
-      fehler(QStringLiteral("Die Buchung ist in der Währung %1, nicht in Euro.").arg(e.waehrung), e.zeile);
+      fehler(QStringLiteral("Die Buchung ist in der Währung %1, nicht in Euro. Es können nur Umsätze in Euro "
+                            "importiert werden.")
+                 .arg(e.waehrung),
+             e.zeile);
       return;
     }
     const auto summe = betrag(e.betrag, e.vorzeichen, e.zeile);

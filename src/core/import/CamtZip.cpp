@@ -11,8 +11,6 @@
 namespace zv::import {
 namespace {
 
-constexpr qint64 GroessteEntpackteMenge = ZipHoechstEntpackt;
-
 quint32 u16(const QByteArray& d, qint64 i) {
   return quint32(quint8(d[i])) | quint32(quint8(d[i + 1])) << 8;
 }
@@ -36,7 +34,14 @@ bool istCamtName(const QString& name) {
   return !name.endsWith(QLatin1Char('/')) && name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
 }
 
-// The entry's bytes, or an error text.
+QString zuGross(const QString& name) {
+  return QStringLiteral("der Eintrag „%1“ ist entpackt zu groß (alle Kontoauszüge darin zusammen höchstens %2 MB)")
+      .arg(name)
+      .arg(GroessteEntpackteMenge / (1024 * 1024));
+}
+
+// The entry's bytes, or an error text. Inflated piece by piece: it stops as soon as more comes
+// out than the entry declares, so no more memory is taken than its declared size.
 std::optional<QByteArray> entpacken(const QByteArray& d, const Eintrag& e, QString* fehler) {
   const qint64 kopf = e.kopf;
   if (kopf + 30 > d.size() || u32(d, kopf) != 0x04034b50u) {
@@ -56,7 +61,6 @@ std::optional<QByteArray> entpacken(const QByteArray& d, const Eintrag& e, QStri
     }
     aus = d.mid(beginn, e.gepackt);
   } else {
-    aus.resize(qsizetype(e.entpackt));
     z_stream s{};
     if (inflateInit2(&s, -MAX_WBITS) != Z_OK) {
       *fehler = QStringLiteral("der Eintrag kann nicht entpackt werden");
@@ -64,11 +68,21 @@ std::optional<QByteArray> entpacken(const QByteArray& d, const Eintrag& e, QStri
     }
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(d.constData() + beginn));
     s.avail_in = e.gepackt;
-    s.next_out = reinterpret_cast<Bytef*>(aus.data());
-    s.avail_out = e.entpackt;
-    const int r = inflate(&s, Z_FINISH);
+    constexpr qint64 Stueck = 1024 * 1024;
+    int r = Z_OK;
+    // One byte of room beyond the declared size shows an entry that streams more than it says.
+    while (r == Z_OK && qint64(s.total_out) <= qint64(e.entpackt)) {
+      const qint64 schon = qint64(s.total_out);
+      const qint64 mehr = std::min<qint64>(Stueck, qint64(e.entpackt) + 1 - schon);
+      aus.resize(qsizetype(schon + mehr));
+      s.next_out = reinterpret_cast<Bytef*>(aus.data() + schon);
+      s.avail_out = uInt(mehr);
+      r = inflate(&s, Z_NO_FLUSH);
+      if (r == Z_BUF_ERROR && s.avail_out > 0) break;  // input ended before the stream did
+    }
     const bool ganz = r == Z_STREAM_END && s.total_out == e.entpackt;
     inflateEnd(&s);
+    aus.resize(qsizetype(std::min<qint64>(qint64(s.total_out), aus.size())));
     if (!ganz) {
       *fehler = QStringLiteral("der Eintrag ist beschädigt");
       return std::nullopt;
@@ -137,6 +151,7 @@ Leseergebnis camtZipLesen(const QByteArray& d, const QString& dateiname, const F
   // Statements of a day in the order of their names, which banks number.
   std::sort(camt.begin(), camt.end(), [](const Eintrag& a, const Eintrag& b) { return a.name < b.name; });
 
+  // Every entry is judged by what it declares before anything is unpacked.
   qint64 summe = 0;
   for (const Eintrag& e : camt) {
     if (e.verschluesselt) return abgelehnt(QStringLiteral("der Eintrag „%1“ ist verschlüsselt").arg(e.name));
@@ -145,7 +160,9 @@ Leseergebnis camtZipLesen(const QByteArray& d, const QString& dateiname, const F
     if (e.gepackt == 0xFFFFFFFF || e.entpackt == 0xFFFFFFFF || e.kopf == 0xFFFFFFFF)
       return abgelehnt(QStringLiteral("das Format ZIP64 wird nicht unterstützt"));
     summe += e.entpackt;
-    if (summe > GroessteEntpackteMenge) return abgelehnt(QStringLiteral("sie ist entpackt zu groß"));
+    if (summe > GroessteEntpackteMenge) return abgelehnt(zuGross(e.name));
+  }
+  for (const Eintrag& e : camt) {
     QString grund;
     const auto daten = entpacken(d, e, &grund);
     if (!daten) return abgelehnt(QStringLiteral("%1 („%2“)").arg(grund, e.name));

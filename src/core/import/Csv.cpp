@@ -3,6 +3,8 @@
 #include "common/Codec1252.h"
 #include "import/Kontoauszug.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace zv::import {
@@ -144,9 +146,54 @@ QList<QStringList> csvZerlegen(const QString& text, QChar trenner, QList<int>* z
   return saetze;
 }
 
+namespace {
+
+bool leererSatz(const QStringList& s) {
+  for (const QString& f : s)
+    if (!f.trimmed().isEmpty()) return false;
+  return true;
+}
+
+// Fields up to the last one that holds something: a separator at the end adds no column.
+int gefuellteFelder(const QStringList& s) {
+  int n = int(s.size());
+  while (n > 0 && s[n - 1].trimmed().isEmpty()) --n;
+  return n;
+}
+
+// An IBAN with valid check digits ("DE12 3456 …" too); empty when the text is none.
+QString ibanIn(const QString& text) {
+  const QString t = QString(text).remove(QLatin1Char(' ')).toUpper();
+  static const QRegularExpression form(QStringLiteral("^[A-Z]{2}\\d{2}[A-Z0-9]{10,30}$"));
+  if (!form.match(t).hasMatch()) return {};
+  const QString umgestellt = t.mid(4) + t.left(4);
+  int rest = 0;
+  for (QChar c : umgestellt) {
+    const int wert = c.isDigit() ? c.digitValue() : c.unicode() - 'A' + 10;
+    rest = wert >= 10 ? (rest * 100 + wert) % 97 : (rest * 10 + wert) % 97;
+  }
+  return rest == 1 ? t : QString();
+}
+
+// The club's PayPal address: the one that stands in the most lines as sender or recipient.
+QString eigeneAdresse(const QList<QStringList>& saetze, int ab, int absender, int empfaenger) {
+  QHash<QString, int> zahl;
+  QString beste;
+  for (int i = ab; i < saetze.size(); ++i)
+    for (int spalteNr : {absender, empfaenger}) {
+      const QString a = spalte(saetze[i], spalteNr).toLower();
+      if (!a.contains(QLatin1Char('@'))) continue;
+      if (++zahl[a] > zahl.value(beste)) beste = a;
+    }
+  return beste;
+}
+
+}  // namespace
+
 Leseergebnis csvLesen(const QByteArray& daten, const CsvZuordnung& z, const Fortschritt& fortschritt) {
   Leseergebnis r;
   auto abgelehnt = [&](const QString& grund) {
+    r = Leseergebnis{};
     r.fehler = QStringLiteral("Die CSV-Datei kann nicht gelesen werden.\r\r") + grund +
                QStringLiteral("\r\rEs wurde nichts importiert.");
     return r;
@@ -180,15 +227,57 @@ Leseergebnis csvLesen(const QByteArray& daten, const CsvZuordnung& z, const Fort
                            .arg(spalten)
                            .arg(QLatin1String(titel))
                            .arg(spalte + 1));
-  Kontoauszug a;
+  // The header row (the last line of the head that holds something) and what stands before it.
+  int kopf = -1;
+  for (int i = 0; i < saetze.size() && nummern[i] <= z.kopfzeilen; ++i)
+    if (!leererSatz(saetze[i])) kopf = i;
+  QString kontoImKopf;
+  for (int i = 0; i < kopf; ++i) {
+    if (leererSatz(saetze[i])) continue;
+    r.vorspann << saetze[i].mid(0, gefuellteFelder(saetze[i])).join(QStringLiteral("; ")).simplified();
+    for (const QString& f : saetze[i])
+      if (kontoImKopf.isEmpty()) kontoImKopf = ibanIn(f);
+  }
+  const int kopfFelder = kopf >= 0 ? gefuellteFelder(saetze[kopf]) : 0;
+  const QStringList titel = kopf >= 0 ? saetze[kopf] : QStringList{};
+  auto titelSpalte = [&](const char* name) {
+    for (int i = 0; i < titel.size(); ++i)
+      if (titel[i].trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+  };
+  const int netto = z.paypal ? titelSpalte("Netto") : -1;
+  QString paypalKonto;
+  if (z.paypal)
+    paypalKonto = eigeneAdresse(saetze, kopf + 1, titelSpalte("Absender E-Mail-Adresse"),
+                                titelSpalte("Empfänger E-Mail-Adresse"));
+
+  QList<Kontoauszug> auszuege;
+  auto auszugFuer = [&](const QString& konto) -> Kontoauszug& {
+    for (Kontoauszug& a : auszuege)
+      if (a.iban == konto) return a;
+    auszuege << Kontoauszug{};
+    auszuege.last().iban = konto;
+    return auszuege.last();
+  };
   for (int i = 0; i < saetze.size(); ++i) {
     if (nummern[i] <= z.kopfzeilen) continue;
     const QStringList& s = saetze[i];
     const int zeile = nummern[i];
-    bool leer = true;
-    for (const QString& f : s) leer = leer && f.trimmed().isEmpty();
-    if (leer) continue;
-    if (z.info >= 0 && spalte(s, z.info).contains(QLatin1String("vorgemerkt"), Qt::CaseInsensitive)) {
+    if (leererSatz(s)) continue;
+    // A field missing or one too many shifts every column after it: which value is the
+    // amount is then a guess, and a wrong amount booked is worse than a refused file.
+    if (kopfFelder > 0 && (s.size() < kopfFelder || gefuellteFelder(s) > std::max(kopfFelder, int(titel.size()))))
+      return abgelehnt(QStringLiteral("Zeile %1 hat %2 Felder, die Kopfzeile aber %3. Ein Feld fehlt oder ist zu viel, "
+                                      "so dass nicht sicher ist, welcher Wert zu welcher Spalte gehört. Bitte prüfen "
+                                      "Sie diese Zeile in der Datei.")
+                           .arg(zeile)
+                           .arg(s.size() < kopfFelder ? s.size() : gefuellteFelder(s))
+                           .arg(kopfFelder));
+    if (z.paypal && spalte(s, z.buchungstext).contains(QLatin1String("Einbehaltung"), Qt::CaseInsensitive))
+      continue;  // a hold and its release cancel out; neither moves money
+    const QString info = spalte(s, z.info);
+    if (z.info >= 0 && (info.contains(QLatin1String("vorgemerkt"), Qt::CaseInsensitive) ||
+                        (z.paypal && info.compare(QLatin1String("Abgeschlossen"), Qt::CaseInsensitive) != 0))) {
       ++r.vorgemerkt;
       continue;
     }
@@ -198,6 +287,12 @@ Leseergebnis csvLesen(const QByteArray& daten, const CsvZuordnung& z, const Fort
                            .arg(zeile)
                            .arg(z.datum + 1)
                            .arg(spalte(s, z.datum)));
+    const QString waehrung = spalte(s, z.waehrung);
+    if (!waehrung.isEmpty() && waehrung != QLatin1String("EUR") && waehrung != QStringLiteral("€"))
+      return abgelehnt(QStringLiteral("Zeile %1: Der Umsatz ist in der Währung %2, nicht in Euro. Es können nur Umsätze "
+                                      "in Euro importiert werden.")
+                           .arg(zeile)
+                           .arg(waehrung));
     QString grund;
     const auto betrag = betragAusText(spalte(s, z.betrag), z.dezimalkomma, &grund);
     if (!betrag) return abgelehnt(QStringLiteral("Zeile %1, Spalte %2: %3").arg(zeile).arg(z.betrag + 1).arg(grund));
@@ -206,16 +301,43 @@ Leseergebnis csvLesen(const QByteArray& daten, const CsvZuordnung& z, const Fort
     l.valuta = csvDatum(spalte(s, z.valuta)).value_or(QDate());
     l.betrag = *betrag;
     l.zweck = spalte(s, z.zweck).simplified();
-    l.name = spalte(s, z.name).simplified();
+    l.name = spalte(s, z.nameSoll >= 0 && betrag->roh() < 0 ? z.nameSoll : z.name).simplified();
     l.iban = spalte(s, z.iban).remove(QLatin1Char(' '));
     l.bic = spalte(s, z.bic);
     l.buchungstext = spalte(s, z.buchungstext);
-    // A customer's end-to-end reference is not the bank's: CSV lines carry no bank reference.
+    // A customer's end-to-end reference is not the bank's: CSV lines carry no bank reference,
+    // except PayPal's transaction code, which is unique.
     const QString e2e = spalte(s, z.referenz);
-    if (e2e != QLatin1String("NOTPROVIDED")) l.endToEnd = e2e;
+    if (z.paypal) l.referenz = e2e;
+    else if (e2e != QLatin1String("NOTPROVIDED")) l.endToEnd = e2e;
+    Kontoauszug& a = auszugFuer(z.paypal ? paypalKonto : z.konto >= 0 ? ibanIn(spalte(s, z.konto)) : kontoImKopf);
     a.zeilen << l;
+    const QString gebuehrText = spalte(s, z.gebuehr);
+    if (z.gebuehr < 0 || gebuehrText.isEmpty()) continue;
+    const auto gebuehr = betragAusText(gebuehrText, z.dezimalkomma, &grund);
+    if (!gebuehr) return abgelehnt(QStringLiteral("Zeile %1, Spalte %2: %3").arg(zeile).arg(z.gebuehr + 1).arg(grund));
+    if (netto >= 0) {
+      const auto n = betragAusText(spalte(s, netto), z.dezimalkomma, &grund);
+      if (!n || *n != *betrag + *gebuehr)
+        return abgelehnt(QStringLiteral("Zeile %1: Brutto %2 und Gebühr %3 ergeben nicht den Nettobetrag „%4“.")
+                             .arg(zeile)
+                             .arg(geldText(betrag->roh()), geldText(gebuehr->roh()), spalte(s, netto)));
+    }
+    if (gebuehr->roh() == 0) continue;
+    // The fee is a line of its own: the gross amount goes to its counter account, the fee to
+    // the account for payment fees, and together they move the balance by the net amount.
+    Auszugszeile g;
+    g.buchungstag = l.buchungstag;
+    g.valuta = l.valuta;
+    g.betrag = *gebuehr;
+    g.name = QStringLiteral("PayPal");
+    g.buchungstext = QStringLiteral("Gebühr");
+    g.zweck = QStringLiteral("Gebühr zu %1 %2").arg(l.name, l.zweck).simplified();
+    if (!l.referenz.isEmpty()) g.referenz = l.referenz + QStringLiteral("/Gebühr");
+    a.zeilen << g;
   }
-  r.auszuege << a;
+  if (auszuege.isEmpty()) auszugFuer(z.paypal ? paypalKonto : kontoImKopf);
+  r.auszuege = auszuege;
   steuerzeichenEntfernen(r);
   return r;
 }
@@ -243,32 +365,104 @@ QString csvKopfzeile(const QByteArray& daten, const CsvZuordnung& z) {
 }
 
 const QList<CsvVorlage>& csvVorlagen() {
-  static const QList<CsvVorlage> v{
-      {QStringLiteral("Sparkasse CSV-CAMT"),
-       {QStringLiteral("Buchungstag")},
-       {QStringLiteral("Valutadatum")},
-       {QStringLiteral("Betrag")},
-       {QStringLiteral("Verwendungszweck")},
-       {QStringLiteral("Beguenstigter/Zahlungspflichtiger"), QStringLiteral("Begünstigter/Zahlungspflichtiger")},
-       {QStringLiteral("Kontonummer/IBAN"), QStringLiteral("Kontonummer")},
-       {QStringLiteral("Kundenreferenz (End-to-End)")},
-       {QStringLiteral("Buchungstext")},
-       {QStringLiteral("Info")},
-       {QStringLiteral("BIC (SWIFT-Code)"), QStringLiteral("BIC")}},
-      {QStringLiteral("Volksbank/Raiffeisenbank"),
-       {QStringLiteral("Buchungstag")},
-       {QStringLiteral("Valutadatum"), QStringLiteral("Valuta")},
-       {QStringLiteral("Betrag")},
-       {QStringLiteral("Verwendungszweck")},
-       {QStringLiteral("Name Zahlungsbeteiligter"), QStringLiteral("Auftraggeber/Zahlungsempfänger")},
-       {QStringLiteral("IBAN Zahlungsbeteiligter")},
-       {QStringLiteral("Referenz")},
-       {QStringLiteral("Buchungstext")},
-       {},
-       {QStringLiteral("BIC Zahlungsbeteiligter"), QStringLiteral("BIC")}},
+  auto l = [](std::initializer_list<const char*> titel) {
+    QStringList t;
+    for (const char* x : titel) t << QString::fromUtf8(x);
+    return t;
   };
+  static const QList<CsvVorlage> v = [&] {
+    QList<CsvVorlage> v;
+    CsvVorlage sk;
+    sk.name = QStringLiteral("Sparkasse CSV-CAMT");
+    sk.datum = l({"Buchungstag"});
+    sk.valuta = l({"Valutadatum"});
+    sk.betrag = l({"Betrag"});
+    sk.zweck = l({"Verwendungszweck"});
+    sk.partner = l({"Beguenstigter/Zahlungspflichtiger", "Begünstigter/Zahlungspflichtiger"});
+    sk.iban = l({"Kontonummer/IBAN", "Kontonummer"});
+    sk.referenz = l({"Kundenreferenz (End-to-End)"});
+    sk.buchungstext = l({"Buchungstext"});
+    sk.info = l({"Info"});
+    sk.bic = l({"BIC (SWIFT-Code)", "BIC"});
+    sk.waehrung = l({"Waehrung", "Währung"});
+    sk.konto = l({});
+    v << sk;
+    CsvVorlage vb;
+    vb.name = QStringLiteral("Volksbank/Raiffeisenbank");
+    vb.datum = l({"Buchungstag"});
+    vb.valuta = l({"Valutadatum", "Valuta"});
+    vb.betrag = l({"Betrag"});
+    vb.zweck = l({"Verwendungszweck"});
+    vb.partner = l({"Name Zahlungsbeteiligter", "Auftraggeber/Zahlungsempfänger"});
+    vb.iban = l({"IBAN Zahlungsbeteiligter"});
+    vb.referenz = l({"Referenz"});
+    vb.buchungstext = l({"Buchungstext"});
+    vb.bic = l({"BIC Zahlungsbeteiligter", "BIC"});
+    vb.waehrung = l({"Waehrung", "Währung"});
+    v << vb;
+    // The whole booking text stands in "Buchungstext"; the kind of turnover in "Umsatzart".
+    CsvVorlage cb;
+    cb.name = QStringLiteral("Commerzbank");
+    cb.datum = l({"Buchungstag"});
+    cb.valuta = l({"Wertstellung"});
+    cb.betrag = l({"Betrag"});
+    cb.zweck = l({"Buchungstext"});
+    cb.buchungstext = l({"Umsatzart"});
+    cb.waehrung = l({"Währung"});
+    cb.konto = l({"IBAN Kontoinhaber"});
+    v << cb;
+    CsvVorlage dkb;
+    dkb.name = QStringLiteral("DKB");
+    dkb.datum = l({"Buchungsdatum"});
+    dkb.valuta = l({"Wertstellung"});
+    dkb.betrag = l({"Betrag (€)"});
+    dkb.zweck = l({"Verwendungszweck"});
+    dkb.partner = l({"Zahlungspflichtige*r"});
+    dkb.partnerSoll = l({"Zahlungsempfänger*in"});
+    dkb.iban = l({"IBAN"});
+    dkb.referenz = l({"Kundenreferenz"});
+    dkb.buchungstext = l({"Umsatztyp"});
+    dkb.info = l({"Status"});
+    v << dkb;
+    CsvVorlage ing;
+    ing.name = QStringLiteral("ING");
+    ing.datum = l({"Buchung"});
+    ing.valuta = l({"Wertstellungsdatum", "Valuta"});
+    ing.betrag = l({"Betrag"});
+    ing.zweck = l({"Verwendungszweck"});
+    ing.partner = l({"Auftraggeber/Empfänger"});
+    ing.buchungstext = l({"Buchungstext"});
+    ing.waehrung = l({"Währung"});
+    v << ing;
+    CsvVorlage pp;
+    pp.name = QStringLiteral("PayPal");
+    pp.trenner = QLatin1Char(',');
+    pp.paypal = true;
+    pp.datum = l({"Datum"});
+    pp.betrag = l({"Brutto"});
+    pp.gebuehr = l({"Gebühr"});
+    pp.zweck = l({"Betreff", "Hinweis", "Artikelbezeichnung"});
+    pp.partner = l({"Name"});
+    pp.referenz = l({"Transaktionscode"});
+    pp.buchungstext = l({"Typ"});
+    pp.info = l({"Status"});
+    pp.waehrung = l({"Währung"});
+    v << pp;
+    return v;
+  }();
   return v;
 }
+
+namespace {
+// The first column after `ab` with one of the titles, else the first anywhere ("Betrag;Währung"
+// after "Saldo;Währung").
+int findenAb(const QStringList& titel, const QStringList& namen, int ab) {
+  for (int i = ab + 1; i < titel.size(); ++i)
+    for (const QString& n : namen)
+      if (titel[i].trimmed().compare(n, Qt::CaseInsensitive) == 0) return i;
+  return finden(titel, namen);
+}
+}  // namespace
 
 std::optional<CsvZuordnung> csvVorlageAnwenden(const CsvVorlage& v, const QByteArray& daten) {
   for (Kodierung k : {Kodierung::Utf8, Kodierung::Windows1252}) {
@@ -276,22 +470,30 @@ std::optional<CsvZuordnung> csvVorlageAnwenden(const CsvVorlage& v, const QByteA
     const QString text = csvText(daten, k, &fehler);
     if (!fehler.isEmpty()) continue;
     QList<int> nummern;
-    const QList<QStringList> saetze = csvZerlegen(text.left(20000), QLatin1Char(';'), &nummern);
+    const QList<QStringList> saetze = csvZerlegen(text.left(20000), v.trenner, &nummern);
     for (int i = 0; i < saetze.size() && i < 30; ++i) {
       const QStringList& t = saetze[i];
       CsvZuordnung z;
+      z.trenner = v.trenner;
       z.kodierung = k;
+      z.paypal = v.paypal;
       z.datum = finden(t, v.datum);
       z.betrag = finden(t, v.betrag);
       z.zweck = finden(t, v.zweck);
       z.name = finden(t, v.partner);
-      if (z.datum < 0 || z.betrag < 0 || z.zweck < 0 || z.name < 0) continue;
+      z.konto = finden(t, v.konto);
+      z.gebuehr = finden(t, v.gebuehr);
+      if (z.datum < 0 || z.betrag < 0 || (z.zweck < 0 && !v.paypal) || (z.name < 0 && !v.partner.isEmpty()) ||
+          (z.konto < 0 && !v.konto.isEmpty()) || (z.gebuehr < 0 && !v.gebuehr.isEmpty()))
+        continue;
       z.valuta = finden(t, v.valuta);
       z.iban = finden(t, v.iban);
       z.referenz = finden(t, v.referenz);
       z.buchungstext = finden(t, v.buchungstext);
       z.info = finden(t, v.info);
       z.bic = finden(t, v.bic);
+      z.nameSoll = finden(t, v.partnerSoll);
+      z.waehrung = findenAb(t, v.waehrung, z.betrag);
       z.kopfzeilen = nummern[i];
       return z;
     }
@@ -305,32 +507,70 @@ std::optional<CsvZuordnung> csvVorlageErkennen(const QByteArray& daten) {
   return std::nullopt;
 }
 
+CsvZuordnung csvZuordnungVorschlagen(const QByteArray& daten) {
+  if (auto z = csvVorlageErkennen(daten)) return *z;
+  static const QRegularExpression datumTitel(QStringLiteral("datum|buchungstag|^buchung$|^date$|valuta|wertstellung"),
+                                             QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression betragTitel(QStringLiteral("betrag|umsatz|brutto|^amount$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+  for (Kodierung k : {Kodierung::Utf8, Kodierung::Windows1252}) {
+    QString fehler;
+    const QString text = csvText(daten.left(64 * 1024), k, &fehler);
+    if (!fehler.isEmpty()) continue;
+    for (QChar trenner : {QLatin1Char(';'), QLatin1Char(','), QLatin1Char('\t')}) {
+      QList<int> nummern;
+      const QList<QStringList> saetze = csvZerlegen(text.left(20000), trenner, &nummern);
+      for (int i = 0; i < saetze.size() && i < 30; ++i) {
+        CsvZuordnung z;
+        for (int s = 0; s < saetze[i].size(); ++s) {
+          const QString t = saetze[i][s].trimmed();
+          if (t.size() > 40) continue;  // a sentence, not a title
+          if (z.datum < 0 && datumTitel.match(t).hasMatch()) z.datum = s;
+          else if (z.betrag < 0 && betragTitel.match(t).hasMatch()) z.betrag = s;
+        }
+        if (z.datum < 0 || z.betrag < 0) continue;
+        z.trenner = trenner;
+        z.kodierung = k;
+        z.kopfzeilen = nummern[i];
+        return z;
+      }
+    }
+  }
+  return CsvZuordnung{};
+}
+
 QString zuordnungText(const CsvZuordnung& z) {
   return QStringList{QString(z.trenner), z.dezimalkomma ? QStringLiteral("1") : QStringLiteral("0"),
                      kodierungName(z.kodierung), QString::number(z.kopfzeilen), QString::number(z.datum),
                      QString::number(z.valuta), QString::number(z.betrag), QString::number(z.zweck),
                      QString::number(z.name), QString::number(z.iban), QString::number(z.referenz),
-                     QString::number(z.buchungstext), QString::number(z.info), QString::number(z.bic)}
+                     QString::number(z.buchungstext), QString::number(z.info), QString::number(z.bic),
+                     QString::number(z.waehrung), QString::number(z.nameSoll), QString::number(z.konto),
+                     QString::number(z.gebuehr), z.paypal ? QStringLiteral("1") : QStringLiteral("0")}
       .join(QLatin1Char('|'));
 }
 
 std::optional<CsvZuordnung> zuordnungAusText(const QString& text) {
   const QStringList f = text.split(QLatin1Char('|'));
-  // 13 fields: stored before the BIC column was known.
-  if ((f.size() != 13 && f.size() != 14) || f[0].size() != 1) return std::nullopt;
+  // 13 fields: stored before the BIC column was known; 14 before currency, second partner,
+  // own account, fee and the PayPal rules.
+  if ((f.size() != 13 && f.size() != 14 && f.size() != 19) || f[0].size() != 1) return std::nullopt;
   CsvZuordnung z;
   z.trenner = f[0].at(0);
   z.dezimalkomma = f[1] == QLatin1String("1");
   z.kodierung = f[2] == QLatin1String("UTF-8")        ? Kodierung::Utf8
                 : f[2] == QLatin1String("ISO-8859-1") ? Kodierung::Latin1
                                                       : Kodierung::Windows1252;
-  int* ziele[] = {&z.kopfzeilen, &z.datum, &z.valuta, &z.betrag, &z.zweck, &z.name,
-                  &z.iban,       &z.referenz, &z.buchungstext, &z.info, &z.bic};
+  int paypal = 0;
+  int* ziele[] = {&z.kopfzeilen, &z.datum,    &z.valuta,   &z.betrag, &z.zweck,   &z.name,  &z.iban,
+                  &z.referenz,   &z.buchungstext, &z.info, &z.bic,    &z.waehrung, &z.nameSoll, &z.konto,
+                  &z.gebuehr,    &paypal};
   for (int i = 0; i + 3 < f.size(); ++i) {
     bool ok = false;
     *ziele[i] = f[3 + i].toInt(&ok);
     if (!ok) return std::nullopt;
   }
+  z.paypal = paypal == 1;
   return z;
 }
 

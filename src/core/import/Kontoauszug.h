@@ -46,6 +46,7 @@ struct Leseergebnis {
   QList<Kontoauszug> auszuege;
   QString fehler;      // empty when the file was read
   int vorgemerkt = 0;  // entries in the file that are not booked yet and were left out
+  QStringList vorspann;  // a CSV file's lines before its header row: shown, never imported
   bool ok() const { return fehler.isEmpty(); }
   int zeilenAnzahl() const;
 };
@@ -55,9 +56,9 @@ using Fortschritt = std::function<bool(qint64 gelesen, qint64 gesamt)>;
 inline constexpr const char* AbbruchMeldung = "Das Lesen der Datei wurde abgebrochen.\r\rEs wurde nichts importiert.";
 // XML nested deeper than this is refused: a statement needs about fifteen levels.
 inline constexpr int GroessteXmlTiefe = 32;
-// A day's statements are a few MB; this only stops a tiny archive from unpacking to
-// gigabytes in memory.
-inline constexpr qint64 ZipHoechstEntpackt = 512LL * 1024 * 1024;
+// All CAMT files of a ".zip" together, unpacked. A day's statements are a few MB; this keeps a
+// tiny archive from unpacking to gigabytes in memory.
+inline constexpr qint64 GroessteEntpackteMenge = 64LL * 1024 * 1024;
 
 enum class Format { Unbekannt, Camt, CamtZip, Mt940, Csv };
 // By file name and, for ".txt" or unknown names, by the first bytes.
@@ -83,20 +84,35 @@ struct CsvZuordnung {
   int datum = -1, valuta = -1, betrag = -1, zweck = -1, name = -1, iban = -1, referenz = -1, buchungstext = -1;
   int bic = -1;
   int info = -1;  // "Umsatz vorgemerkt" there: the line is not yet booked and is skipped
+  int waehrung = -1;  // a line in another currency than EUR refuses the file
+  int nameSoll = -1;  // the payee when money goes out, where the layout names both parties
+  int konto = -1;     // the club's own account in every line ("IBAN Kontoinhaber")
+  int gebuehr = -1;   // a payment service's fee: a line with a fee is booked as two
+  bool paypal = false;  // only completed lines, holds left out, the account is an e-mail address
   bool gueltig() const { return datum >= 0 && betrag >= 0; }
 };
 
 // Column titles of a layout; the columns are found by title in the file.
+// Date, amount, purpose and, when the layout lists them, partner, own account and fee must
+// all be found for the preset to fit.
 struct CsvVorlage {
   QString name;
   QStringList datum, valuta, betrag, zweck, partner, iban, referenz, buchungstext, info, bic;
+  QStringList waehrung, partnerSoll, konto, gebuehr;
+  QChar trenner = QLatin1Char(';');
+  bool paypal = false;
 };
-const QList<CsvVorlage>& csvVorlagen();  // savings bank "CSV-CAMT", cooperative bank
+// Savings bank "CSV-CAMT", cooperative bank, Commerzbank, DKB, ING, PayPal.
+const QList<CsvVorlage>& csvVorlagen();
 // The mapping of a preset for this file (title line found among the first lines), or
 // nullopt when the file does not have the preset's titles.
 std::optional<CsvZuordnung> csvVorlageAnwenden(const CsvVorlage& v, const QByteArray& daten);
 // The first preset that fits the file.
 std::optional<CsvZuordnung> csvVorlageErkennen(const QByteArray& daten);
+// What the mapping step starts from: a preset that fits, else the first row among the first
+// lines that names a date and an amount column as the header (separator, encoding and those
+// two columns taken from it), else an empty mapping.
+CsvZuordnung csvZuordnungVorschlagen(const QByteArray& daten);
 
 // The file's text in the chosen encoding; `fehler` names the line when the bytes are not
 // in that encoding.

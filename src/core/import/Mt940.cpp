@@ -5,6 +5,7 @@
 #include "import/Kontoauszug.h"
 #include "import/Kontoauszugimport.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace zv::import {
@@ -28,12 +29,28 @@ QDate jjmmtt(const QString& t) {
   return QDate(2000 + t.left(2).toInt(), t.mid(2, 2).toInt(), t.mid(4, 2).toInt());
 }
 
+// Savings banks date quarterly fees "30.02.": a day past the month's end is its last day.
+QDate valutaLesen(const QString& t) {
+  const QDate d = jjmmtt(t);
+  if (d.isValid() || t.size() != 6) return d;
+  const int monat = t.mid(2, 2).toInt(), tag = t.mid(4, 2).toInt();
+  if (monat < 1 || monat > 12 || tag < 1 || tag > 31) return {};
+  const QDate erster(2000 + t.left(2).toInt(), monat, 1);
+  return erster.addDays(erster.daysInMonth() - 1);
+}
+
 // "C241231EUR1234,56"
 std::optional<Saldo> saldoLesen(const QString& t, QString* grund) {
   static const QRegularExpression re(QStringLiteral("^([CD])(\\d{6})([A-Z]{3})([0-9,]+)$"));
   const auto m = re.match(t.simplified().remove(QLatin1Char(' ')));
   if (!m.hasMatch()) {
     *grund = QStringLiteral("Der Saldo „%1“ ist nicht lesbar.").arg(t.simplified());
+    return std::nullopt;
+  }
+  if (m.captured(3) != QLatin1String("EUR")) {
+    *grund = QStringLiteral("Der Kontoauszug ist in der Währung %1, nicht in Euro. Es können nur Kontoauszüge in Euro "
+                            "importiert werden.")
+                 .arg(m.captured(3));
     return std::nullopt;
   }
   const QDate d = jjmmtt(m.captured(2));
@@ -116,13 +133,70 @@ void details86(Auszugszeile& z, const QString& inhalt, const QString& eigenesKon
 
 }  // namespace
 
+namespace {
+
+// The tags that may follow `vorher` in a statement ("" before the first field). A line that
+// begins with any other ":NN:" belongs to the field before it (a time ":12:11" in a purpose).
+bool tagErlaubt(const QString& vorher, const QString& tag) {
+  static const QHash<QString, QStringList> folge{
+      {QString(), {QStringLiteral("20")}},
+      {QStringLiteral("20"), {QStringLiteral("21"), QStringLiteral("25")}},
+      {QStringLiteral("21"), {QStringLiteral("25")}},
+      {QStringLiteral("25"), {QStringLiteral("28C"), QStringLiteral("28"), QStringLiteral("60F"), QStringLiteral("60M")}},
+      {QStringLiteral("28C"), {QStringLiteral("60F"), QStringLiteral("60M")}},
+      {QStringLiteral("28"), {QStringLiteral("60F"), QStringLiteral("60M")}},
+      {QStringLiteral("60F"), {QStringLiteral("61"), QStringLiteral("62F"), QStringLiteral("62M"), QStringLiteral("86")}},
+      {QStringLiteral("61"), {QStringLiteral("61"), QStringLiteral("86"), QStringLiteral("62F"), QStringLiteral("62M")}},
+      {QStringLiteral("86"),
+       {QStringLiteral("61"), QStringLiteral("62F"), QStringLiteral("62M"), QStringLiteral("64"), QStringLiteral("65")}},
+      {QStringLiteral("62F"), {QStringLiteral("64"), QStringLiteral("65"), QStringLiteral("86"), QStringLiteral("20")}},
+      {QStringLiteral("64"), {QStringLiteral("65"), QStringLiteral("86"), QStringLiteral("20")}},
+      {QStringLiteral("65"), {QStringLiteral("65"), QStringLiteral("86"), QStringLiteral("20")}},
+  };
+  QString v = vorher;
+  if (v == QLatin1String("60M")) v = QStringLiteral("60F");
+  if (v == QLatin1String("62M")) v = QStringLiteral("62F");
+  return folge.value(v).contains(tag);
+}
+
+// SWIFT and bank headers before the first field: "{1:F01…}{2:…}{4:", a BIC line
+// ("ABNANL2A"), the message type ("940") or a session line ("0000 01INGBNL2AXXXX00001").
+bool kopfzeile(const QString& zeile) {
+  static const QRegularExpression kopf(QStringLiteral("^(\\{.*|[A-Z0-9 ]{1,40}|\\x01|\\$)$"));
+  return kopf.match(zeile.trimmed()).hasMatch();
+}
+
+// An MT942 says so in its header (before the first field), or has a floor limit (:34F:) or time stamp (:13D:) and no
+// opening balance, which every statement has.
+bool zwischenmitteilung(const QStringList& zeilen) {
+  static const QRegularExpression typ942(QStringLiteral("^(942|\\{1:[^}]*\\}\\{2:[IO]942.*)$"));
+  static const QRegularExpression feld942(QStringLiteral("^:(34F|13D):"));
+  static const QRegularExpression anfangssaldo(QStringLiteral("^:60[FM]:"));
+  bool felder942 = false, kopf = true;
+  for (const QString& z : zeilen) {
+    kopf = kopf && !z.startsWith(QLatin1String(":20:"));
+    if (kopf && typ942.match(z.trimmed()).hasMatch()) return true;
+    if (anfangssaldo.match(z).hasMatch()) return false;
+    felder942 = felder942 || feld942.match(z).hasMatch();
+  }
+  return felder942;
+}
+
+}  // namespace
+
 Leseergebnis mt940Lesen(const QByteArray& daten, const Fortschritt& fortschritt) {
   Leseergebnis r;
   const QStringList zeilen = splitLines(fromCp1252(daten));
   const qint64 proZeile = zeilen.isEmpty() ? 0 : daten.size() / zeilen.size();
   static const QRegularExpression feldBeginn(QStringLiteral("^:(\\d\\d[A-Z]?):"));
+  if (zwischenmitteilung(zeilen)) {
+    r.fehler = QStringLiteral("Die Datei ist eine Zwischenmitteilung, kein Kontoauszug (MT942). Sie nennt Umsätze des "
+                              "laufenden Tages ohne Anfangs- und Endsaldo.\r\rBitte importieren Sie den Kontoauszug "
+                              "(MT940) dieser Tage. Es wurde nichts importiert.");
+    return r;
+  }
 
-  // Fields of each statement; a line "-" ends a statement.
+  // Fields of each statement; a line "-" (or the block trailer "-}") ends a statement.
   QList<QList<Feld>> auszuege;
   QList<Feld> felder;
   for (int i = 0; i < zeilen.size(); ++i) {
@@ -132,27 +206,25 @@ Leseergebnis mt940Lesen(const QByteArray& daten, const Fortschritt& fortschritt)
     }
     const QString& zeile = zeilen[i];
     const auto m = feldBeginn.match(zeile);
-    if (m.hasMatch()) {
+    const QString vorher = felder.isEmpty() ? QString() : felder.last().tag;
+    if (m.hasMatch() && (tagErlaubt(vorher, m.captured(1)) || (felder.isEmpty() && m.captured(1) != QLatin1String("20")))) {
+      if (m.captured(1) == QLatin1String("20") && !felder.isEmpty()) {
+        auszuege << felder;  // a new statement without "-" between
+        felder.clear();
+      }
       felder << Feld{m.captured(1), zeile.mid(m.capturedLength()), i + 1};
-    } else if (zeile.trimmed() == QLatin1String("-")) {
+    } else if (zeile.trimmed() == QLatin1String("-") || zeile.trimmed().startsWith(QLatin1String("-}"))) {
       if (!felder.isEmpty()) auszuege << felder;
       felder.clear();
     } else if (!felder.isEmpty()) {
       felder.last().inhalt += QLatin1Char('\n') + zeile;
-    } else if (!zeile.trimmed().isEmpty() && !zeile.startsWith(QLatin1Char('{')) && zeile.trimmed() != QLatin1String("\x01")) {
+    } else if (!zeile.trimmed().isEmpty() && !kopfzeile(zeile)) {
       r.fehler = QStringLiteral("Die Datei ist kein lesbarer Kontoauszug im Format MT940.\r\rZeile %1: Vor dem ersten "
                                 "Feld steht Text, der zu keinem Feld gehört.\r\rEs wurde nichts importiert.")
                      .arg(i + 1);
       return r;
     }
   }
-  if (!felder.isEmpty()) auszuege << felder;
-  if (auszuege.isEmpty()) {
-    r.fehler = QStringLiteral("Die Datei ist kein lesbarer Kontoauszug im Format MT940.\r\rSie enthält kein Feld :20:."
-                              "\r\rEs wurde nichts importiert.");
-    return r;
-  }
-
   // :61: value date, optional entry date, mark, optional currency letter, amount, type, reference.
   static const QRegularExpression umsatz(
       QStringLiteral("^(\\d{6})(\\d{4})?(RC|RD|C|D)([A-Z])?(\\d[0-9,]*)([NFS][A-Z0-9]{3})([^\\n]*)(?:\\n(.*))?$"),
@@ -176,14 +248,18 @@ Leseergebnis mt940Lesen(const QByteArray& daten, const Fortschritt& fortschritt)
         if (f.tag.startsWith(QLatin1String("60"))) a.anfangssaldo = s;
         else a.endsaldo = s;
       } else if (f.tag == QLatin1String("61")) {
-        const auto m = umsatz.match(f.inhalt.trimmed());
+        const QString inhalt = f.inhalt.trimmed();
+        auto m = umsatz.match(inhalt);
+        // A turnover line the bank wrapped before its amount ("…1126CR" / "30,00N062NONREF").
+        if (!m.hasMatch() && inhalt.contains(QLatin1Char('\n')))
+          m = umsatz.match(QString(inhalt).remove(inhalt.indexOf(QLatin1Char('\n')), 1));
         if (!m.hasMatch()) {
           r.fehler = fehlertext(f.zeile, f.tag, QStringLiteral("Die Umsatzzeile „%1“ hat keinen lesbaren Betrag.")
                                                       .arg(f.inhalt.section(QLatin1Char('\n'), 0, 0).trimmed()));
           return r;
         }
         Auszugszeile z;
-        z.valuta = jjmmtt(m.captured(1));
+        z.valuta = valutaLesen(m.captured(1));
         if (!z.valuta.isValid()) {
           r.fehler = fehlertext(f.zeile, f.tag, QStringLiteral("Das Valutadatum ist ungültig."));
           return r;

@@ -38,7 +38,7 @@ void feld(QByteArray& aus, const QString& text) {
 QString Fingerabdruck::text() const {
   return QStringLiteral("%1 %2, Summe %3, Prüfwert %4")
       .arg(anzahl)
-      .arg(anzahl == 1 ? QStringLiteral("Buchung") : QStringLiteral("Buchungen"), formatWaehrung(summe.toDouble()),
+      .arg(anzahl == 1 ? QStringLiteral("Buchung") : QStringLiteral("Buchungen"), formatWaehrung(double(summe) / 10000.0),
            pruefwert);
 }
 
@@ -282,7 +282,8 @@ Fingerabdruck berechnen(SQLite::Database& db, const QString& verein, int jahr) {
     if (d.isValid()) datumFeld(h, d);
     else datumFeld(h, sicherung::Nulldatum);
     const Geld betrag = geld(q.getColumn(2));
-    f.summe = f.summe + betrag;
+    if (__builtin_add_overflow(f.summe, betrag.roh(), &f.summe))
+      throw std::overflow_error("Die Summe der Buchungen des Jahres ist zu groß für eine genaue Rechnung.");
     betragFeld(h, betrag);
     textFeld(h, q.getColumn(3));
     h.zahlFeld(ganz(q.getColumn(4)));
@@ -313,13 +314,13 @@ Fingerabdruck fingerabdruck(SQLite::Database& db, const QString& verein, int jah
   if (const auto g = jahresstand::fingerabdruck(db, verein, jahr); g && g->pruefwert.startsWith(Verfahren)) {
     Fingerabdruck f;
     f.anzahl = g->anzahl;
-    f.summe = Geld::ausRoh(g->summeRoh);
+    f.summe = g->summeRoh;
     f.pruefwert = g->pruefwert.mid(Verfahren.size());
     return f;
   }
   const Fingerabdruck f = berechnen(db, verein, jahr);
   try {
-    jahresstand::fingerabdruckMerken(db, verein, jahr, {f.anzahl, f.summe.roh(), Verfahren + f.pruefwert});
+    jahresstand::fingerabdruckMerken(db, verein, jahr, {f.anzahl, f.summe, Verfahren + f.pruefwert});
   } catch (const SQLite::Exception&) {
     // A database that cannot be written still gets its fingerprint, only computed each time.
   }

@@ -25,7 +25,9 @@ inline constexpr int FingerabdruckStellen = 12;
 
 struct Fingerabdruck {
   int anzahl = 0;    // every row of the year, archived rows and reversals included
-  Geld summe;        // exact sum of their amounts (archived rows and reversals cancel)
+  // exact sum of their amounts in ten-thousandths (archived rows and reversals cancel); a sum,
+  // not an amount: it may exceed what one booking can hold
+  qint64 summe = 0;
   QString pruefwert; // first 12 lower-case hex digits of the SHA-256
 
   // "12 Buchungen, Summe 1.234,56 €, Prüfwert 0123456789ab"

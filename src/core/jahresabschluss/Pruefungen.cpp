@@ -269,17 +269,18 @@ const QList<Vergleich>& finanzVergleiche() {
 
 void vergleichen(Pruefung& p, const QString& konto, const QList<BuchungZeile>& zeilen, const QList<Vergleich>& vergleiche) {
   for (const Vergleich& v : vergleiche) {
-    Geld journal, liste;
+    // sums, not amounts: a year's sum may exceed what one booking can hold
+    qint64 journal = 0, liste = 0;
     QList<BuchungZeile> abweichend;
     for (const BuchungZeile& b : zeilen) {
       const Geld j = v.journal(b), l = v.liste(b);
-      journal = journal + j;
-      liste = liste + l;
+      if (__builtin_add_overflow(journal, j.roh(), &journal) || __builtin_add_overflow(liste, l.roh(), &liste))
+        throw GeldUeberlauf();
       if (j != l) abweichend << b;
     }
     if (journal != liste)
       p.befunde << Befund{QStringLiteral("%1, %2: %3 im Journal, %4 in der Saldenliste.")
-                              .arg(konto, v.was, geld(journal), geld(liste)),
+                              .arg(konto, v.was, geld(Geld::ausRoh(journal)), geld(Geld::ausRoh(liste))),
                           abweichend};
   }
 }

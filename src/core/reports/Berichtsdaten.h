@@ -9,7 +9,7 @@ namespace zv::berichte {
 // The chart of one club-year by account number (the chart report and the chart window).
 std::unique_ptr<SqlQuelle> kontenplanQuelle(SQLite::Database& db, const QString& verein, int jahr);
 // The club's master row; with `jahr` its FINGERABDRUCK holds the fingerprint of that
-// year's books, otherwise it is empty.
+// year's books and JAHRESENDE the last day of its fiscal year, otherwise both are empty.
 std::unique_ptr<SqlQuelle> vereinsdatenQuelle(SQLite::Database& db, const QString& verein,
                                               std::optional<int> jahr = std::nullopt);
 

@@ -328,7 +328,7 @@ const QHash<QString, QStringList>& datensatzFelder() {
       const QString ds = QString::fromLatin1(name);
       QStringList spalten;
       for (const QString& s : schema::spalten(mem, datensatzTabelle(ds))) spalten << s.toUpper();
-      if (ds == QLatin1String("Vereinsdaten")) spalten << FingerabdruckFeld;
+      if (ds == QLatin1String("Vereinsdaten")) spalten << FingerabdruckFeld << JahresendeFeld;
       if (ds == QLatin1String("Buchungen")) spalten << BelegAnzahlFeld;
       h.insert(ds, spalten);
     }

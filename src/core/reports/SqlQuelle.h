@@ -57,6 +57,8 @@ class SqlQuelle : public Datenquelle {
 // "Buchungen", "Kontenplan", "Vereinsdaten" with every column of their tables;
 // "Vereinsdaten" also carries the fingerprint of the books the report is made from.
 inline const QString FingerabdruckFeld = QStringLiteral("FINGERABDRUCK");
+// The last day of the club-year's fiscal year ("31.12.2024"), the asset statement's key date.
+inline const QString JahresendeFeld = QStringLiteral("JAHRESENDE");
 // "Buchungen" also carries the number of each row's receipts (a transfer: of its pair).
 inline const QString BelegAnzahlFeld = QStringLiteral("BELEG_ANZAHL");
 const QHash<QString, QStringList>& datensatzFelder();

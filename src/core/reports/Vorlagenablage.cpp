@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include "common/Dateischreiben.h"
 
@@ -66,8 +65,7 @@ QStringList ergaenzen(const QString& quelle, const QString& berichtsordner, cons
       const QString hash = QString::fromLatin1(QCryptographicHash::hash(alt, QCryptographicHash::Sha256).toHex());
       if (!frueher.contains(hash, name)) continue;
     }
-    QSaveFile f(datei);
-    if (!f.open(QIODevice::WriteOnly) || !schreibenUndUebernehmen(f, inhalt)) continue;
+    if (!dateiErsetzen(datei, inhalt, nullptr)) continue;
     QFile::setPermissions(datei, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     neu << name;
   }

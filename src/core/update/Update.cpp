@@ -17,7 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cstdio>
 
 namespace zv {
@@ -173,6 +175,9 @@ int versionVergleichen(const QByteArray& antwort, const QString& aktVersion) {
   const qsizetype cr = text.indexOf(QLatin1Char('\r'));
   if (ende < 0 || (cr >= 0 && cr < ende)) ende = cr;
   const QString erste = ende < 0 ? text : text.left(ende);
+  // A version is digits only; "3580x" would otherwise sort above "3580".
+  for (const QChar c : erste)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 3;
   return QString::compare(erste, aktVersion, Qt::CaseSensitive) > 0 ? 1 : 2;
 }
 
@@ -421,6 +426,13 @@ QFile* neuAnlegen(const QString& pfad, QObject* eltern) {
 UpdateDownload::UpdateDownload(UpdateEinstellungen e, QString zielOrdner, QString aktVersion, QObject* parent)
     : QObject(parent), m_e(std::move(e)), m_ordner(std::move(zielOrdner)), m_aktVersion(std::move(aktVersion)) {
   if (!m_ordner.endsWith(QLatin1Char('/'))) m_ordner += QLatin1Char('/');
+  m_frist = new QTimer(this);
+  m_frist->setSingleShot(true);
+  connect(m_frist, &QTimer::timeout, this, [this] {
+    if (!m_reply || !m_ursache.isEmpty()) return;
+    m_ursache = QStringLiteral("Die Übertragung hat zu lange gedauert; der Server liefert zu langsam.");
+    m_reply->abort();
+  });
 }
 
 UpdateDownload::~UpdateDownload() {
@@ -438,7 +450,7 @@ UpdateDownload::~UpdateDownload() {
 QString UpdateDownload::paket() const { return m_ordner + UpdatePaket; }
 QString UpdateDownload::teilDatei() const { return paket() + QStringLiteral(".part"); }
 
-QNetworkReply* UpdateDownload::anfordern(const QString& pfad) {
+QNetworkReply* UpdateDownload::anfordern(const QString& pfad, qint64 hoechstens) {
   const QString host = m_e.downloadHost.isEmpty() ? m_e.updateHost : m_e.downloadHost;
   const QUrl url = adresse(m_e.schema, host, pfad);
   if (!url.isValid()) return nullptr;
@@ -447,6 +459,9 @@ QNetworkReply* UpdateDownload::anfordern(const QString& pfad) {
   r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   r.setTransferTimeout(stillstandMs);
   QNetworkReply* reply = m_nam->get(r);
+  // A server that sends a byte now and then never stalls: each transfer has its total time too.
+  const qint64 fristMs = fristGrundMs + hoechstens * 1000 / std::max<qint64>(mindestBytesProSekunde, 1);
+  m_frist->start(int(std::min<qint64>(fristMs, std::numeric_limits<int>::max())));
   // What is not yet written stays small, however fast the server sends.
   reply->setReadBufferSize(256 * 1024);
   return reply;
@@ -468,7 +483,7 @@ void UpdateDownload::start() {
 
 void UpdateDownload::kleinHolen(const QString& pfad, const QString& fehlt, QByteArray* ziel,
                                 void (UpdateDownload::*weiter)()) {
-  m_reply = anfordern(pfad);
+  m_reply = anfordern(pfad, HoechstSignatur);
   if (!m_reply) return fehler(QStringLiteral("Die Adresse des Update-Servers ist ungültig."));
   connect(m_reply, &QNetworkReply::readyRead, this, [this, fehlt, ziel] {
     if (!m_reply) return;
@@ -519,7 +534,7 @@ void UpdateDownload::paketHolen() {
   if (!wegraeumen(teilDatei()) || !(m_datei = neuAnlegen(teilDatei(), this)))
     return fehler(QStringLiteral("Die Datei für das Update kann nicht angelegt werden."));
   m_pruefsumme = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
-  m_reply = anfordern(m_e.downloadPfad);
+  m_reply = anfordern(m_e.downloadPfad, m_beschreibung.groesse);
   if (!m_reply) return fehler(QStringLiteral("Die Adresse des Update-Servers ist ungültig."));
   connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
     if (m_begonnen || !m_reply) return;
@@ -598,6 +613,7 @@ void UpdateDownload::fehler(const QString& ursache) {
 }
 
 void UpdateDownload::abschliessen() {
+  m_frist->stop();
   m_laeuft = false;
   emit beendet();
 }

@@ -17,6 +17,7 @@
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 namespace zv {
 
@@ -60,7 +61,8 @@ void updateEinstellungenErgaenzen(QStringList& zeilen);
 int Updatepruefen(const UpdateEinstellungen& e, const QString& aktVersion, int zeitlimitMs = 3000);
 // The same, reading the settings file of the data module.
 int Updatepruefen(const TForm_DataCon& dc, int zeitlimitMs = 3000);
-// Result of the version query for a response body (text comparison of the first line).
+// Result of the version query for a response body (text comparison of the first line, which
+// must be digits only; anything else is no usable answer).
 int versionVergleichen(const QByteArray& antwort, const QString& aktVersion);
 
 // The update check of the start-up (`beimStart`) and of the command "Update prüfen":
@@ -115,6 +117,9 @@ class UpdateDownload : public QObject {
   QString paket() const;                          // final name of the package
   // A transfer without data for this long fails.
   int stillstandMs = 30000;
+  // Each transfer ends after this plus its largest size at the lowest rate accepted.
+  int fristGrundMs = 30000;
+  qint64 mindestBytesProSekunde = 64 * 1024;
   static constexpr qint64 HoechstGroesse = qint64(1) << 30;
 
  signals:
@@ -123,7 +128,8 @@ class UpdateDownload : public QObject {
   void beendet();
 
  private:
-  QNetworkReply* anfordern(const QString& pfad);
+  // Requests `pfad`, at most `hoechstens` bytes long: the transfer's total time follows from it.
+  QNetworkReply* anfordern(const QString& pfad, qint64 hoechstens);
   // Fetches a small file (at most a few KB) into `ziel`, then calls `weiter`.
   // `fehlt` is the cause when the server does not have it.
   void kleinHolen(const QString& pfad, const QString& fehlt, QByteArray* ziel, void (UpdateDownload::*weiter)());
@@ -139,6 +145,7 @@ class UpdateDownload : public QObject {
   QString m_ordner;
   QString m_aktVersion;
   QNetworkAccessManager* m_nam = nullptr;
+  QTimer* m_frist = nullptr;
   QPointer<QNetworkReply> m_reply;
   QFile* m_datei = nullptr;
   QByteArray m_beschreibungText;

@@ -135,8 +135,12 @@ ErklaerungsPanel* ErklaerungsPanel::datensicherungUndSystem(QWidget* parent) {
       QStringLiteral("Daten sichern"),
       QStringLiteral(
           "<b>Daten sichern</b> schreibt alle Buchungsjahre des geladenen Vereins in eine "
-          "Sicherungsdatei, angehängte Belege in eine zweite Datei gleichen Namens mit der Endung "
-          "„.ZVB“ daneben. Wählen Sie als Speicherort einen USB-Stick, eine externe Festplatte "
+          "Sicherungsdatei. Daneben entstehen, mit gleichem Namen, die Zusatzdatei „.ZVZ“ "
+          "(Spender, Steuerdaten, Zuwendungsbestätigungen, Einstellungen des "
+          "Kontoauszugsimports) und die Belegdatei „.ZVB“ (angehängte Belege). Die Dateien "
+          "gehören zusammen: Kopieren und verschieben Sie immer alle gemeinsam; die Meldung "
+          "nach dem Sichern nennt jede Datei und ihren Ordner. "
+          "Wählen Sie als Speicherort einen USB-Stick, eine externe Festplatte "
           "oder ein Cloudlaufwerk und sichern Sie regelmäßig, spätestens nach jeder größeren "
           "Erfassung und vor jedem Jahresabschluss. Bewahren Sie mehrere Sicherungen mit "
           "unterschiedlichem Datum auf."));

@@ -135,7 +135,9 @@ int ausfuehren(const QStringList& argumente) {
       meldungen.texte << QString::fromUtf8(e.what());
     }
     if (dc.zweiteInstanz) {
-      ausgabe = QStringLiteral("Das Programm läuft bereits mit diesem Datenordner.");
+      // a lock file that is no file says so in the open's cause
+      ausgabe = dc.verbindungsFehler.isEmpty() ? QStringLiteral("Das Programm läuft bereits mit diesem Datenordner.")
+                                               : dc.verbindungsFehler;
       return DatenordnerFehlt;
     }
     if (!dc.istVerbunden()) {

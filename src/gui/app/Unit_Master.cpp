@@ -36,6 +36,7 @@
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
 #include "gui/update/Unit_System_Hilfe.h"
 #include "gui/update/Unit_System_Update.h"
+#include "gui/update/Updateeinstellungen.h"
 #include "backup/Datensicherung.h"
 #include "bookings/Buchungen.h"
 #include "hilfe/Hilfe.h"
@@ -227,6 +228,7 @@ void TForm_Master::DialogeErzeugen() {
       this);
   Form_System_ProgrammEnde = new TForm_System_ProgrammEnde(*m_dc, this);
   Form_System_Update = new TForm_System_Update(*m_dc, this);
+  Form_Update_Einstellungen = new TForm_Update_Einstellungen(*m_dc, this);
   // Every command object gets the dialogs of its tab.
   kontenbefehle->DialogeSetzen({Form_Buchung_FinKto_Wechsel, Form_Buchung_Konto_Anpassen,
                                 Form_Buchung_Konto_Eroeffnen, Form_Buchung_Konto_Auswaehlen, Form_Kontenplan});
@@ -277,9 +279,10 @@ void TForm_Master::FormShow() {
   zv::TForm_DataCon& dc = *m_dc;
 
   if (ZweiteInstanzLaeuft()) {
-    dc.meldungen().info(QStringLiteral(
-        "Das Progranmm läuft bereits auf Ihrem Rechner. Dieser Programmaufruf wird daher "
-        "beendet."));
+    dc.meldungen().info(dc.zweiteInstanz && !dc.verbindungsFehler.isEmpty() ? dc.verbindungsFehler
+                                                   : QStringLiteral(
+                                                         "Das Progranmm läuft bereits auf Ihrem Rechner. Dieser "
+                                                         "Programmaufruf wird daher beendet."));
     dc.BooleanFestschreibenProgrammEnde = false;
     close();
     return;
@@ -383,6 +386,11 @@ void TForm_Master::UpdatepruefungBeimStart() {
 }
 
 void TForm_Master::SpeedButtonUpdateClick() {
+  // Without a server to ask, the treasurer enters it here rather than in Belvoro.ini.
+  if (!zv::UpdateEinstellungen::lesen(m_dc->datenbankOrdner() + zv::dateinamen::Einstellungen).abfrageEingerichtet()) {
+    DialogZeigen(*Form_Update_Einstellungen);
+    if (Form_Update_Einstellungen->result() != QDialog::Accepted) return;
+  }
   const bool uebergeben = zv::updatepruefungAblauf(*m_dc, false, [this] {
     if (m_geduld) m_geduld->schliessen();
     DialogZeigen(*Form_System_Update);

@@ -44,6 +44,7 @@ class Belegfenster;
 class TForm_Journal_Drucken_Frei_1;
 class TForm_System_Datensicherung;
 class TForm_System_Update;
+class TForm_Update_Einstellungen;
 class TForm_System_ProgrammEnde;
 
 class TForm_Master : public QMainWindow, public Hauptfenster {
@@ -183,6 +184,7 @@ class TForm_Master : public QMainWindow, public Hauptfenster {
   TForm_Journal_Drucken_Frei_1* Form_Kontenplan = nullptr;
   TForm_System_Datensicherung* Form_System_Datensicherung = nullptr;
   TForm_System_Update* Form_System_Update = nullptr;
+  TForm_Update_Einstellungen* Form_Update_Einstellungen = nullptr;
   TForm_System_ProgrammEnde* Form_System_ProgrammEnde = nullptr;
 
  public slots:

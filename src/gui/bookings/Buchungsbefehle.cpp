@@ -17,8 +17,10 @@
 #include "gui/common/MenueButton.h"
 #include "gui/import/Unit_Buchung_Kontoauszug.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <exception>
 
 namespace {
@@ -56,6 +58,17 @@ Buchungsbefehle::Buchungsbefehle(Hauptfenster& fenster, const Knoepfe& knoepfe, 
       {m_k.BuchungAbbrechen, &Buchungsbefehle::SpeedButtonBuchungAbbrechenClick},
       {m_k.Belege, &Buchungsbefehle::SpeedButtonBelegeClick}});
   m_k.BuchungAbbrechen->setEnabled(false);  // only inside entry mode
+}
+
+void Buchungsbefehle::RahmenSetzen(TForm_Buchung_Frame_Haupt* frame) {
+  m_frame = frame;
+  if (!frame) return;
+  // Escape leaves entry mode as the button does, asking before typed input is lost.
+  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), frame);
+  esc->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(esc, &QShortcut::activated, this, [this] {
+    if (m_frame && m_frame->eingabemodus() && m_k.BuchungAbbrechen->isEnabled()) SpeedButtonBuchungAbbrechenClick();
+  });
 }
 
 void Buchungsbefehle::DialogeSetzen(const Dialoge& d, Kontenbefehle& konten) {
@@ -151,9 +164,11 @@ void Buchungsbefehle::BuchungSpeichernInEingabe() {
 
 void Buchungsbefehle::SpeedButtonBuchungAbbrechenClick() {
   zv::TForm_DataCon& dc = m_fenster.daten();
-  // A booking typed but not saved is not dropped without asking.
-  if (dc.StringVerarbeitungsStatus != QLatin1String("ändern") && m_frame->buchungBegonnen() &&
-      !dc.meldungen().frage(QStringLiteral("Die begonnene Buchung verwerfen?")))
+  // A booking or a change typed but not saved is not dropped without asking.
+  const bool aendern = dc.StringVerarbeitungsStatus == QStringLiteral("ändern");
+  if (m_frame->buchungBegonnen() &&
+      !dc.meldungen().frage(aendern ? QStringLiteral("Die begonnene Änderung verwerfen?")
+                                    : QStringLiteral("Die begonnene Buchung verwerfen?")))
     return;
   ButtonSetzenBuchenAbschliessen();
   m_frame->VerbuchungAbschliessen();

@@ -37,7 +37,8 @@ class Buchungsbefehle : public QObject {
   Buchungsbefehle(Hauptfenster& fenster, const Knoepfe& knoepfe, QObject* parent = nullptr);
 
   // The body frame exists after the window; the dialogs after the data module.
-  void RahmenSetzen(TForm_Buchung_Frame_Haupt* frame) { m_frame = frame; }
+  // Escape inside the frame then leaves entry mode like the button.
+  void RahmenSetzen(TForm_Buchung_Frame_Haupt* frame);
   struct Dialoge {
     TForm_Buchung_Buchungsbestaetigung* bestaetigung = nullptr;
     TForm_Buchung_Konto_Eroeffnen* kontoEroeffnen = nullptr;

@@ -414,7 +414,8 @@ void TForm_Buchung_Frame_Haupt::zeileAnzeigen() {
   }
   feldSetzen(EditBeleg, QString::number(b->BELEGNUMMER));
   feldSetzen(EditDatum, zv::formatDatum(b->DATUM));
-  feldSetzen(EditBetrag, zv::formatBetragVorzeichen(b->BETRAG.toDouble()));
+  // shown as on paper; entry fills the field anew in its own format
+  EditBetrag->setText(zv::formatBetrag(b->BETRAG.toDouble()));
   feldSetzen(EditGegenkonto, QString::number(b->GEGENKONTONUMMER));
   EditKontenbezeichnung->setText(b->GEGENKONTOBEZEICHNUNG);
   EditBemerkung->setText(ohneEndblanks(b->BEMERKUNG));

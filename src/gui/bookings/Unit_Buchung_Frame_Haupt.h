@@ -180,5 +180,5 @@ class TForm_Buchung_Frame_Haupt : public QFrame {
   bool m_gitterBindung = false;
   int m_gegenkontoPruefungen = 0;
   bool m_inEingabe = false;             // a booking is being entered or changed
-  zv::Buchungseingabe m_frischeEingabe;  // the form as a new entry began
+  zv::Buchungseingabe m_frischeEingabe;  // the form as a new entry or a change began
 };

@@ -167,6 +167,7 @@ void TForm_Buchung_Frame_Haupt::Buchung_Aendern() {
   EditBeleg->setFocus(Qt::TabFocusReason);
   EditBeleg->selectAll();
   hinweis(HinweisBeleg);
+  m_frischeEingabe = eingabe();  // a change is only what differs from the booking
 }
 
 zv::Buchungseingabe TForm_Buchung_Frame_Haupt::eingabe() const {

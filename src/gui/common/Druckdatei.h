@@ -1,11 +1,13 @@
 #pragma once
 // Printing into a file ("Drucken in Datei" of the print dialog): never onto the program's own
 // files, and an old file stays until the new one is complete. For a real printer nothing changes.
+#include "common/Zieldatei.h"
+
 #include <QString>
 #include <memory>
 
 class QPrinter;
-class QTemporaryFile;
+class QTemporaryDir;
 
 namespace zv {
 class TForm_DataCon;
@@ -25,5 +27,6 @@ class Druckdatei {
 
  private:
   QString m_ziel;
-  std::unique_ptr<QTemporaryFile> m_zwischen;
+  zv::Schreibschutz m_schutz;
+  std::unique_ptr<QTemporaryDir> m_zwischen;
 };

@@ -1,5 +1,6 @@
 #include "gui/common/MenueButton.h"
 
+#include <QVariant>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <algorithm>
@@ -51,6 +52,45 @@ QStringList zeilen(const QList<Stueck>& teile, const QFontMetrics& m, int breite
 
 }  // namespace
 
+namespace {
+
+// The command panel of a tab the button stands on (else its parent): its buttons share one size.
+QWidget* seite(const QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (p->property("rolle").toString() == QLatin1String("befehlspanel")) return p;
+  return w->parentWidget();
+}
+
+}  // namespace
+
+int MenueButton::eigeneSchrift(QStringList* zeilenAus) const {
+  const QList<Stueck> teile = stuecke(text().simplified());
+  const QRect feld = rect().adjusted(4, 2, -4, -2);
+  // Whole pixel sizes, measured on this widget: fractional sizes are rounded when drawn.
+  QFont schrift = font();
+  schrift.setPixelSize(QFontInfo(schrift).pixelSize());
+  for (;;) {
+    const QFontMetrics m(schrift, this);
+    const QStringList z = zeilen(teile, m, feld.width());
+    const bool breitGenug =
+        std::all_of(z.cbegin(), z.cend(), [&](const QString& l) { return m.horizontalAdvance(l) <= feld.width(); });
+    if ((breitGenug && z.size() * m.lineSpacing() <= feld.height()) || schrift.pixelSize() <= 8) {
+      if (zeilenAus) *zeilenAus = z;
+      return schrift.pixelSize();
+    }
+    schrift.setPixelSize(schrift.pixelSize() - 1);
+  }
+}
+
+int MenueButton::schriftPixel() const {
+  // the smallest size a caption of the page needs, so that neighbours never differ
+  int groesse = eigeneSchrift();
+  if (QWidget* s = seite(this))
+    for (const MenueButton* b : s->findChildren<MenueButton*>())
+      if (b != this && b->isVisibleTo(s) && b->font() == font()) groesse = std::min(groesse, b->eigeneSchrift());
+  return groesse;
+}
+
 void MenueButton::paintEvent(QPaintEvent*) {
   QStylePainter p(this);
   QStyleOptionButton opt;
@@ -64,19 +104,10 @@ void MenueButton::paintEvent(QPaintEvent*) {
   p.drawControl(QStyle::CE_PushButton, opt);
   const QRect feld = rect().adjusted(4, 2, -4, -2);
   // Broken into lines by hand, so what is measured is what is drawn; a caption that does
-  // not fit shrinks instead of running into its neighbour.
-  // Whole pixel sizes, measured on this widget: fractional sizes are rounded when drawn.
+  // not fit shrinks instead of running into its neighbour, and its neighbours with it.
   QFont schrift = font();
-  schrift.setPixelSize(QFontInfo(schrift).pixelSize());
-  QStringList z;
-  for (;;) {
-    const QFontMetrics m(schrift, this);
-    z = zeilen(teile, m, feld.width());
-    const bool breitGenug =
-        std::all_of(z.cbegin(), z.cend(), [&](const QString& l) { return m.horizontalAdvance(l) <= feld.width(); });
-    if ((breitGenug && z.size() * m.lineSpacing() <= feld.height()) || schrift.pixelSize() <= 8) break;
-    schrift.setPixelSize(schrift.pixelSize() - 1);
-  }
+  schrift.setPixelSize(schriftPixel());
+  const QStringList z = zeilen(teile, QFontMetrics(schrift, this), feld.width());
   p.setFont(schrift);
   p.setClipping(false);  // the style sheet's padding clip would cut what was measured to fit
   const int zeilenhoehe = QFontMetrics(schrift, this).lineSpacing();

@@ -3,6 +3,7 @@
 #include "clubs/Wirtschaftsjahr.h"
 #include "common/Aufrufoptionen.h"
 #include "common/Codec1252.h"
+#include "common/Dateischreiben.h"
 #include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
 #include "import/Auszugspruefung.h"
@@ -62,7 +63,8 @@ std::optional<Aufruf> aufrufLesen(const QStringList& argumente, QString& ausgabe
                   .arg(p->wert(QStringLiteral("format")));
     return std::nullopt;
   }
-  if (const QString datei = p->wert(QStringLiteral("passwort-datei")); !datei.isEmpty()) {
+  if (p->gesetzt(QStringLiteral("passwort-datei"))) {
+    const QString datei = p->wert(QStringLiteral("passwort-datei"));
     a.passwort = kommandozeile::passwortLesen(datei, ausgabe);
     if (!a.passwort) return std::nullopt;
   }
@@ -136,7 +138,9 @@ int kontoauszugAusfuehren(TForm_DataCon& dc, const QStringList& argumente, QStri
     return kommandozeile::Fehler;
   }
   QString fehler;
-  if (!writeLines1252(a->ausgabe, splitLines(import::pruefungAlsCsv(p, dc.BooelanVierBereiche)), &fehler)) {
+  QByteArray csv;
+  for (const QString& zeile : splitLines(import::pruefungAlsCsv(p, dc.BooelanVierBereiche))) csv += toCp1252(zeile) + "\r\n";
+  if (!dateiErsetzen(a->ausgabe, csv, &fehler, schreibschutz(dc))) {
     ausgabe = fehler.isEmpty() ? QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(a->ausgabe) : fehler;
     return kommandozeile::Fehler;
   }

@@ -7,6 +7,7 @@
 #include "gui/belege/Belegablage.h"
 #include "gui/common/GemalterKopf.h"
 #include "gui/import/ImportpostenModel.h"
+#include "import/Bankkonten.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,6 +104,7 @@ TForm_Buchung_CsvZuordnung::TForm_Buchung_CsvZuordnung(TForm_DataCon& dc, QWidge
 
 void TForm_Buchung_CsvZuordnung::vorbereiten(const QByteArray& daten, const CsvZuordnung& z) {
   m_daten = daten;
+  m_layout = z;
   const QSignalBlocker b1(m_trenner), b2(m_kodierung), b3(m_komma), b4(m_kopf);
   m_trenner->setCurrentIndex(z.trenner == QLatin1Char(',') ? 1 : z.trenner == QLatin1Char('\t') ? 2 : 0);
   m_kodierung->setCurrentIndex(z.kodierung == Kodierung::Utf8 ? 1 : z.kodierung == Kodierung::Latin1 ? 2 : 0);
@@ -120,7 +122,8 @@ void TForm_Buchung_CsvZuordnung::vorbereiten(const QByteArray& daten, const CsvZ
 }
 
 CsvZuordnung TForm_Buchung_CsvZuordnung::zuordnung() const {
-  CsvZuordnung z;
+  // What a bank's layout knows beyond the columns shown here (currency, own account, fee).
+  CsvZuordnung z = m_layout;
   z.trenner = m_trenner->currentIndex() == 1 ? QLatin1Char(',') : m_trenner->currentIndex() == 2 ? QLatin1Char('\t')
                                                                                                  : QLatin1Char(';');
   z.kodierung = m_kodierung->currentIndex() == 1   ? Kodierung::Utf8
@@ -384,6 +387,26 @@ QString TForm_Buchung_Kontoauszug::stichwortFragen(const QString& vorschlag) {
   return ok ? t : QString();
 }
 
+bool TForm_Buchung_Kontoauszug::nurAuszuegeDesKontos(Leseergebnis& gelesen) {
+  Kontenauswahl auswahl = kontenDerDatei(m_dc, gelesen, m_dc.IntegerAktFinKto);
+  if (!auswahl.fehler.isEmpty()) {
+    m_dc.meldungen().info(auswahl.fehler);
+    return false;
+  }
+  if (auswahl.bankkonto.isEmpty() && auswahl.zurWahl.size() > 1) {
+    bool ok = false;
+    auswahl.bankkonto = QInputDialog::getItem(
+        this, QStringLiteral("QEL Belvoro"),
+        QStringLiteral("Die Datei enthält Auszüge mehrerer Bankkonten.\nWelches Bankkonto gehört zum Finanzkonto %1?")
+            .arg(m_dc.IntegerAktFinKto),
+        auswahl.zurWahl, 0, false, &ok);
+    if (!ok) return false;
+  }
+  if (auswahl.bankkonto.isEmpty()) return true;
+  m_dc.meldungen().info(andereKontenHinweis(nurBankkonto(gelesen, auswahl.bankkonto)));
+  return true;
+}
+
 bool TForm_Buchung_Kontoauszug::dateiLaden(const QString& pfad) {
   m_datei = pfad;
   QFile f(pfad);
@@ -411,7 +434,7 @@ bool TForm_Buchung_Kontoauszug::dateiLaden(const QString& pfad) {
     // The mapping remembered for this bank's layout (its header line), else a preset
     // that fits; never simply the last file's.
     const std::optional<CsvZuordnung> gemerkt = csvZuordnungFuerDatei(m_dc, daten);
-    csv = csvZuordnungZeigen(daten, gemerkt ? *gemerkt : csvVorlageErkennen(daten).value_or(CsvZuordnung{}));
+    csv = csvZuordnungZeigen(daten, gemerkt ? *gemerkt : csvZuordnungVorschlagen(daten));
     if (!csv) return false;
   }
   Leseergebnis gelesen = dateiLesen(daten, pfad, csv, daten.size() > 2 * 1024 * 1024 ? melden : Fortschritt{});
@@ -421,6 +444,7 @@ bool TForm_Buchung_Kontoauszug::dateiLaden(const QString& pfad) {
     return false;
   }
   if (csv) csvZuordnungMerken(m_dc, csvKopfzeile(daten, *csv), *csv);
+  if (!nurAuszuegeDesKontos(gelesen)) return false;
   if (gelesen.zeilenAnzahl() == 0) {
     m_dc.meldungen().info(keineUmsaetzeMeldung(gelesen));
     return false;

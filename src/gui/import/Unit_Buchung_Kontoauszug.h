@@ -32,6 +32,7 @@ class TForm_Buchung_CsvZuordnung : public BelvoroDialog {
 
  private:
   QByteArray m_daten;
+  zv::import::CsvZuordnung m_layout;  // the mapping the dialog was opened with
   QComboBox *m_trenner, *m_kodierung, *m_vorlage;
   QCheckBox* m_komma;
   QSpinBox* m_kopf;
@@ -49,6 +50,8 @@ class TForm_Buchung_Kontoauszug : public BelvoroDialog {
   bool KontoauszugImportieren();
   // Reads the file and fills the grid; false (after a message) when there is nothing to review.
   bool dateiLaden(const QString& pfad);
+  // A file of several bank accounts: only the statements of the current financial account's one.
+  bool nurAuszuegeDesKontos(zv::import::Leseergebnis& gelesen);
   ImportpostenModel* model() const { return m_model; }
   QTableView* grid() const { return m_grid; }
   QString hinweis() const;

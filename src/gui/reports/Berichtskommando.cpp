@@ -143,7 +143,8 @@ std::optional<Aufruf> aufrufLesen(const QStringList& argumente, QString& ausgabe
       return std::nullopt;
     }
   }
-  if (const QString datei = p->wert(QStringLiteral("passwort-datei")); !datei.isEmpty()) {
+  if (p->gesetzt(QStringLiteral("passwort-datei"))) {
+    const QString datei = p->wert(QStringLiteral("passwort-datei"));
     w.passwort = kommandozeile::passwortLesen(datei, ausgabe);
     if (!w.passwort) return std::nullopt;
   }
@@ -225,7 +226,8 @@ int aufrufAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) 
   }
   std::unique_ptr<berichte::SqlQuelle> buchungen;
   if (!a.buchungen.leer()) buchungen = berichte::oeffnen(dc.db(), a.buchungen);
-  const auto l = berichtVorbereiten(dc, a.vorlage, buchungen.get());
+  const auto l = berichtVorbereiten(dc, a.vorlage, buchungen.get(), &ausgabe);
+  if (!l) return kommandozeile::Fehler;  // nothing written
   const QString titel = QFileInfo(a.vorlage).completeBaseName();
   // Page images get names of their own, known only now.
   ausgabe = kommandozeile::vorhandeneDatei(bericht::zieldateien(*l, aufruf.format, aufruf.datei), aufruf.ueberschreiben);

@@ -99,7 +99,7 @@ std::vector<Abschnitt> abschnitte(const TForm_DataCon& dc) {
                  return eine(jahresabschluss::PruefungenDatensatz,
                              jahresabschluss::pruefungsQuelle(jahresabschluss::pruefungen(d)));
                }});
-  a.push_back({QStringLiteral("Gewinn- und Verlustrechnung"), berichte::guvVorlage(vier), {},
+  a.push_back({QStringLiteral("Einnahmen-Überschuss-Rechnung"), berichte::guvVorlage(vier), {},
                buchungen(&berichte::guvAbfrage)});
   a.push_back({QStringLiteral("Vermögensaufstellung"), berichte::VorlageVermoegen, {}, buchungen(&berichte::vermoegenAbfrage)});
   a.push_back({QStringLiteral("Finanzkonten-Saldenliste"), berichte::vorlageZumToken(QStringLiteral("Salden_Finanz_X_Gesamt"), vier),

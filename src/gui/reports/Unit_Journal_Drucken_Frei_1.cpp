@@ -15,29 +15,18 @@
 
 using namespace zv;
 
-namespace {
-
-// One blank page in the template's stead.
-std::shared_ptr<bericht::Seitenliste> leereSeite() {
-  auto l = std::make_shared<bericht::Seitenliste>();
-  l->seiten.emplace_back();
-  return l;
-}
-
-}  // namespace
-
 std::shared_ptr<const bericht::Seitenliste> berichtVorbereiten(TForm_DataCon& dc, const QString& datei,
-                                                               berichte::Datenquelle* buchungen) {
+                                                               berichte::Datenquelle* buchungen, QString* fehler) {
+  // the caller that takes the message shows or returns it itself
+  const auto gescheitert = [&dc, fehler](const QString& meldung) {
+    if (fehler) *fehler = meldung;
+    else dc.meldungen().info(meldung);
+    return nullptr;
+  };
   const QString pfad = dc.StringBerichtsPfad + datei;
-  if (!QFileInfo::exists(pfad)) {
-    dc.meldungen().info(berichte::vorlageFehltMeldung(datei, dc.StringBerichtsPfad));
-    return leereSeite();
-  }
+  if (!QFileInfo::exists(pfad)) return gescheitert(berichte::vorlageFehltMeldung(datei, dc.StringBerichtsPfad));
   const auto v = bericht::vorlageLaden(pfad, berichte::datensatzFelder());
-  if (!v.vorlage) {
-    dc.meldungen().info(v.fehler);
-    return leereSeite();
-  }
+  if (!v.vorlage) return gescheitert(v.fehler);
   try {
     QHash<QString, berichte::Datenquelle*> quellen;
     const auto verein =
@@ -45,14 +34,10 @@ std::shared_ptr<const bericht::Seitenliste> berichtVorbereiten(TForm_DataCon& dc
     if (buchungen) quellen.insert(QStringLiteral("Buchungen"), buchungen);
     const QDateTime jetzt(dc.uhr().heute(), dc.uhr().jetzt());
     auto e = bericht::aufbereiten(*v.vorlage, quellen, jetzt);
-    if (!e.seiten) {
-      dc.meldungen().info(QStringLiteral("Der Bericht %1 kann nicht erstellt werden.\r%2").arg(datei, e.fehler));
-      return leereSeite();
-    }
+    if (!e.seiten) return gescheitert(QStringLiteral("Der Bericht %1 kann nicht erstellt werden.\r%2").arg(datei, e.fehler));
     return e.seiten;
   } catch (const std::exception& ex) {
-    dc.meldungen().info(QString::fromUtf8(ex.what()));
-    return leereSeite();
+    return gescheitert(QStringLiteral("Der Bericht %1 kann nicht erstellt werden.\r%2").arg(datei, QString::fromUtf8(ex.what())));
   }
 }
 

@@ -31,9 +31,10 @@ class TForm_Journal_Drucken_Frei_1 : public BelvoroDialog {
 };
 
 // Loads a template from the report folder and prepares it over the program's datasets.
-// A missing or faulty template gives its message (shown through the data module) and
-// an empty page, never the previous report.
+// A missing or faulty template, or a report that cannot be made, gives no pages and its
+// message: in `fehler` when given, otherwise shown through the data module.
 // "Kontenplan" (current club and year) and "Vereinsdaten" are supplied here; the bookings
 // come from the caller.
 std::shared_ptr<const zv::bericht::Seitenliste> berichtVorbereiten(zv::TForm_DataCon& dc, const QString& datei,
-                                                                  zv::berichte::Datenquelle* buchungen = nullptr);
+                                                                  zv::berichte::Datenquelle* buchungen = nullptr,
+                                                                  QString* fehler = nullptr);
