@@ -9,15 +9,20 @@
 #   camt_zip  a zip of CAMT.053 statements
 #   mt940     an MT940 statement
 #   csv       a CSV statement; its first 6 bytes choose the column layout
-#   vorlage   a report template: load, save and load again, lay out
+#   vorlage   a report template: load, save and load again
+#   layout    the shipped templates laid out over values made from the bytes
 #   ausdruck  one template expression: parse and evaluate
 #   beleg     a receipt file (PDF, JPEG, PNG, TIFF; the first byte picks the type) as the attach check sees it
+#   belegpdf  a PDF as the receipt limits measure it (pages, page tree, nesting, sizes, inflated streams)
 #   belegdatei  the receipts file beside a backup (".ZVB"): header, index, contents; restored and undone
 #   zusatzdatei the companion beside a backup (".ZVZ"): checksum, lengths, every value by its column's rule
 # Seeds: fuzz/korpus/<target>/, the test fixtures of the reader, the shipped templates and
 # generated inputs with deep nesting and long chains (fuzz_erzeuger). An input that runs
 # longer than the target's time limit (-timeout) counts as a finding like a crash; findings
-# land in build-fuzz/funde-<target>/. The run is niced: the machine is shared.
+# land in build-fuzz/funde-<target>/. The run is niced: the machine is shared. Inputs are kept
+# short (-max_len) and ASan records no allocation stacks: each target runs 1,000 inputs a
+# second or more on one core. New corpus entries go back to fuzz/korpus/<target>/, minimised
+# with -merge, small files only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ziel=roh
@@ -28,6 +33,7 @@ fi
 sekunden="${1:-300}"
 zeitlimit=10
 lecks=1
+laenge=4096
 case "$ziel" in
   roh) programm=fuzz_sicherung; woerter="" ;;
   text) programm=fuzz_sicherung_text; woerter=fuzz/sicherung_text.dict ;;
@@ -36,19 +42,23 @@ case "$ziel" in
   mt940) programm=fuzz_mt940; woerter=fuzz/mt940.dict ;;
   csv) programm=fuzz_csv; woerter=fuzz/csv.dict ;;
   # the system's font libraries keep their caches to the end, which the leak check would report
-  vorlage) programm=fuzz_vorlage; woerter=fuzz/vorlage.dict; zeitlimit=20; lecks=0 ;;
-  ausdruck) programm=fuzz_ausdruck; woerter=fuzz/ausdruck.dict ;;
+  vorlage) programm=fuzz_vorlage; woerter=fuzz/vorlage.dict; lecks=0; laenge=16384 ;;
+  layout) programm=fuzz_layout; woerter=""; lecks=0; laenge=1024 ;;
+  ausdruck) programm=fuzz_ausdruck; woerter=fuzz/ausdruck.dict; laenge=512 ;;
   beleg) programm=fuzz_beleg; woerter="" ;;
+  belegpdf) programm=fuzz_belegpdf; woerter=fuzz/belegpdf.dict ;;
   belegdatei) programm=fuzz_belegdatei; woerter=fuzz/belegdatei.dict ;;
   zusatzdatei) programm=fuzz_zusatzdatei; woerter=fuzz/zusatzdatei.dict ;;
-  *) echo "Aufruf: scripts/fuzz.sh [roh|text|camt|camt_zip|mt940|csv|vorlage|ausdruck|beleg|belegdatei|zusatzdatei] [Sekunden]" >&2; exit 2 ;;
+  *) echo "Aufruf: scripts/fuzz.sh [roh|text|camt|camt_zip|mt940|csv|vorlage|layout|ausdruck|beleg|belegpdf|belegdatei|zusatzdatei] [Sekunden]" >&2; exit 2 ;;
 esac
 scripts/install-deps.sh
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
 fi
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+# ccache shares the objects of every worktree's fuzz build
+starter=(); command -v ccache >/dev/null && starter=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ "${starter[@]}" \
   -DZV_BUILD_TESTS=OFF -DZV_BUILD_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
 nice cmake --build build-fuzz -j2 --target "$programm" sicherung_klartext fuzz_erzeuger
 korpus="build-fuzz/korpus-$ziel"
@@ -65,8 +75,10 @@ case "$ziel" in
   csv) for f in "$fixturen"/*.csv; do { printf '\x80\0\0\0\0\0'; cat "$f"; } > "$korpus/fixtur_$(basename "$f")"; done ;;
   vorlage) cp resources/Berichte/*.fr3 "$korpus"/ ;;
 esac
+# a finding stays reproducible from its file in the corpus, which is kept small
+find "$korpus" -type f -size +"$laenge"c -delete
 build-fuzz/fuzz/fuzz_erzeuger "$ziel" "$korpus"
-optionen=(-max_total_time="$sekunden" -max_len=65536 -timeout="$zeitlimit" -rss_limit_mb=2048 -detect_leaks="$lecks" -print_final_stats=1
+optionen=(-max_total_time="$sekunden" -max_len="$laenge" -timeout="$zeitlimit" -rss_limit_mb=2048 -detect_leaks="$lecks" -print_final_stats=1
   -artifact_prefix="$funde/")
 [ -n "$woerter" ] && optionen+=(-dict="$woerter")
 # The restore commits to a database in the temporary folder; in memory that costs no disk syncs.
@@ -74,5 +86,8 @@ optionen=(-max_total_time="$sekunden" -max_len=65536 -timeout="$zeitlimit" -rss_
 # UBSan findings stop the run like crashes.
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=$lecks}"
-exec nice -n 10 "build-fuzz/fuzz/$programm" "${optionen[@]}" "$korpus"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=$lecks:malloc_context_size=0}"
+nice -n 10 "build-fuzz/fuzz/$programm" "${optionen[@]}" "$korpus"
+# what the run found new, minimised into the kept corpus
+mkdir -p fuzz/korpus/"$ziel"
+nice -n 10 "build-fuzz/fuzz/$programm" -merge=1 -max_len="$laenge" -timeout="$zeitlimit" fuzz/korpus/"$ziel" "$korpus" >/dev/null 2>&1 || true

@@ -2,11 +2,13 @@
 
 #include "belege/Belege.h"
 #include "bookings/Buchungen.h"
-#include "common/Codec1252.h"
 #include "common/Dateischreiben.h"
 #include "common/Formate.h"
 #include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
+#include "report/PdfDirekt.h"
+#include "report/Seiten.h"
+#include "report/Textmass.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -21,6 +23,11 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <QPdfWriter>
+#include <zlib.h>
+
+#include <array>
 
 #include <memory>
 #include <vector>
@@ -28,8 +35,6 @@
 namespace zv::belegmappe {
 
 namespace {
-
-constexpr double A4Breite = 595.0, A4Hoehe = 842.0;
 
 // One attached receipt with what its stamp says.
 struct Eintrag {
@@ -71,155 +76,62 @@ QList<Eintrag> eintraege(TForm_DataCon& dc, const QString& verein, int jahr) {
   return l;
 }
 
-// --- text for the standard Helvetica in WinAnsi
+// --- the binder's pages: A4, the receipt above the stamp band at the bottom
 
-// Width of a text in Helvetica, in units of the font size; a little generous so nothing is cut.
-double breite(const QByteArray& t, bool fett) {
-  double b = 0;
-  for (const char c : t) {
-    const uchar u = uchar(c);
-    if (u == ' ') b += 0.278;
-    else if (u >= '0' && u <= '9') b += 0.556;
-    else if ((u >= 'A' && u <= 'Z') || u >= 0xC0) b += 0.72;
-    else if (u == 'i' || u == 'l' || u == 'j' || u == '.' || u == ',' || u == '|' || u == 0xB7) b += 0.28;
-    else if (u == 'm' || u == 'w' || u == 'M' || u == 'W' || u == 0x80) b += 0.89;
-    else b += 0.56;
-  }
-  return b * (fett ? 1.06 : 1.0);
-}
+// A4 and the band in the report's units (1/100 mm) and in points.
+constexpr int A4B = 21000, A4H = 29700, BandH = 1900, RandMm = 800;
+constexpr double Pt = 72.0 / 2540.0;
 
-// The text shortened with "…" to fit `platz` points at size `groesse`.
-QByteArray gekuerzt(const QString& text, double platz, double groesse, bool fett) {
-  QByteArray t = toCp1252(text);
-  if (breite(t, fett) * groesse <= platz) return t;
-  while (!t.isEmpty() && breite(t + '\x85', fett) * groesse > platz) t.chop(1);
-  return t + '\x85';
-}
+// A page of the binder waiting for what is written on it (stamp, hint or list) in the
+// program's own font.
+struct Blatt {
+  QPDFObjectHandle seite;
+  bool quer = false;
+  int eintrag = -1;  // into the list of receipts; -1: a page of the list of bookings without receipt
+  int nr = 1, von = 1;
+  QString grund;     // set: the receipt cannot be shown, the page says why
+};
 
-QByteArray zahl(double d) { return QByteArray::number(d, 'f', 2); }
-
-QByteArray textBefehl(const QByteArray& schrift, double groesse, double x, double y, const QByteArray& t) {
-  return "BT /" + schrift + ' ' + zahl(groesse) + " Tf " + zahl(x) + ' ' + zahl(y) + " Td <" + t.toHex() + "> Tj ET\n";
-}
-
-const char* const Schrift = "BVStempel";
-const char* const SchriftFett = "BVStempelFett";
-
-QPDFObjectHandle schriften() {
-  return QPDFObjectHandle::parse("<< /BVStempel << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> "
-                                 "/BVStempelFett << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding "
-                                 "/WinAnsiEncoding >> >>");
-}
-
-// The band's content in the coordinates of the page as shown: width b, the band from h to h + band.
-QByteArray stempelInhalt(const Eintrag& e, int seite, int seiten, double b, double h, double band, double groesse) {
-  const double rand = groesse;
-  const double platz = b - 2 * rand;
-  QString kopf = QStringLiteral("Beleg %1 · %2 · %3").arg(e.beleg).arg(formatDatum(e.datum), formatWaehrung(e.betrag));
-  QString zeile = QStringLiteral("Konto %1 %2 · Gegenkonto %3 %4").arg(e.konto).arg(e.kontoName).arg(e.gegenkonto).arg(e.gegenkontoName);
-  const QString datei = seiten > 1 ? QStringLiteral("%1, Seite %2 von %3").arg(e.name).arg(seite).arg(seiten) : e.name;
-  QByteArray s = "q 0.93 g 0 " + zahl(h) + ' ' + zahl(b) + ' ' + zahl(band) + " re f 0.5 G 0.5 w 0 " + zahl(h) + " m " + zahl(b) +
-                 ' ' + zahl(h) + " l S 0 g\n";
-  const double y1 = h + band - rand - groesse * 0.8;
-  const double y2 = y1 - groesse * 1.3;
-  const double y3 = y2 - groesse * 1.15;
-  s += textBefehl(SchriftFett, groesse, rand, y1, gekuerzt(kopf, platz, groesse, true));
-  s += textBefehl(Schrift, groesse * 0.9, rand, y2, gekuerzt(zeile, platz, groesse * 0.9, false));
-  s += "0.3 g\n" + textBefehl(Schrift, groesse * 0.8, rand, y3, gekuerzt(datei, platz, groesse * 0.8, false));
-  return s + "Q\n";
-}
-
-double schriftgroesse(double b) { return std::clamp(b / 62.0, 5.0, 9.0); }
-double bandhoehe(double groesse) { return groesse * 4.8; }
-
-// Adds the stamp band above the page as it is shown (its /Rotate taken into account): the box
-// grows by the band, the page's own drawing is clipped to where it was.
-void stempeln(QPDF& pdf, QPDFObjectHandle seite, const Eintrag& e, int nr, int seiten) {
-  QPDFObjectHandle box = seite.getKey("/CropBox");
-  if (!box.isRectangle()) box = seite.getKey("/MediaBox");
-  QPDFObjectHandle::Rectangle r = box.isRectangle() ? box.getArrayAsRectangle() : QPDFObjectHandle::Rectangle(0, 0, A4Breite, A4Hoehe);
-  if (r.llx > r.urx) std::swap(r.llx, r.urx);
-  if (r.lly > r.ury) std::swap(r.lly, r.ury);
-  int dreh = seite.getKey("/Rotate").isInteger() ? int(seite.getKey("/Rotate").getIntValue() % 360) : 0;
-  if (dreh < 0) dreh += 360;
-  dreh -= dreh % 90;
-  const double w = r.urx - r.llx, h = r.ury - r.lly;
-  const bool quer = dreh == 90 || dreh == 270;
-  const double b = quer ? h : w, hoehe = quer ? w : h;  // as shown
-  const double groesse = schriftgroesse(b);
-  const double band = bandhoehe(groesse);
-  // From the shown page (u right, v up) to the page's own space; the band lies above v = hoehe.
-  QByteArray cm;
-  QPDFObjectHandle::Rectangle neu = r;
-  switch (dreh) {
-    case 90:
-      cm = "0 1 -1 0 " + zahl(r.urx) + ' ' + zahl(r.lly);
-      neu.llx -= band;
-      break;
-    case 180:
-      cm = "-1 0 0 -1 " + zahl(r.urx) + ' ' + zahl(r.ury);
-      neu.lly -= band;
-      break;
-    case 270:
-      cm = "0 -1 1 0 " + zahl(r.llx) + ' ' + zahl(r.ury);
-      neu.urx += band;
-      break;
-    default:
-      cm = "1 0 0 1 " + zahl(r.llx) + ' ' + zahl(r.lly);
-      neu.ury += band;
-  }
-  seite.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(neu));
-  seite.replaceKey("/CropBox", QPDFObjectHandle::newFromRectangle(neu));
-  for (const char* k : {"/TrimBox", "/BleedBox", "/ArtBox"}) seite.removeKey(k);
-
-  QPDFObjectHandle res = seite.getKey("/Resources");
-  if (!res.isDictionary()) {
-    res = QPDFObjectHandle::newDictionary();
-    seite.replaceKey("/Resources", res);
-  }
-  QPDFObjectHandle fonts = res.getKey("/Font");
-  if (!fonts.isDictionary()) {
-    fonts = QPDFObjectHandle::newDictionary();
-    res.replaceKey("/Font", fonts);
-  }
-  QPDFObjectHandle eigene = schriften();
-  for (const char* k : {"/BVStempel", "/BVStempelFett"}) fonts.replaceKey(k, eigene.getKey(k));
-
-  QPDFPageObjectHelper p(seite);
-  const QByteArray vorher = "q " + zahl(r.llx) + ' ' + zahl(r.lly) + ' ' + zahl(w) + ' ' + zahl(h) + " re W n\n";
-  p.addPageContents(QPDFObjectHandle::newStream(&pdf, vorher.toStdString()), true);
-  const QByteArray nachher = "\nQ\nq " + cm + " cm\n" + stempelInhalt(e, nr, seiten, b, hoehe, band, groesse) + "Q\n";
-  p.addPageContents(QPDFObjectHandle::newStream(&pdf, nachher.toStdString()), false);
-}
-
-// A new page of `pdf`, width × height, drawing `inhalt` with the fonts and the XObject `bild`.
-QPDFObjectHandle neueSeite(QPDF& pdf, double breite, double hoehe, const QByteArray& inhalt, QPDFObjectHandle bild = {}) {
+// An empty A4 page in `pdf`, upright or across, with what the receipt needs drawn first.
+QPDFObjectHandle leereSeite(QPDF& pdf, bool quer, const QByteArray& inhalt = {}, const char* name = nullptr,
+                            QPDFObjectHandle xobjekt = {}) {
+  const double b = (quer ? A4H : A4B) * Pt, h = (quer ? A4B : A4H) * Pt;
   QPDFObjectHandle res = QPDFObjectHandle::newDictionary();
-  res.replaceKey("/Font", schriften());
-  if (bild.isInitialized()) res.replaceKey("/XObject", QPDFObjectHandle::parse("<< >>"));
-  if (bild.isInitialized()) res.getKey("/XObject").replaceKey("/Bild", bild);
+  res.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
+  if (name) res.getKey("/XObject").replaceKey(name, xobjekt);
   QPDFObjectHandle s = QPDFObjectHandle::newDictionary();
   s.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-  s.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle({0, 0, breite, hoehe}));
+  s.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle({0, 0, b, h}));
   s.replaceKey("/Resources", res);
   s.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, inhalt.toStdString()));
   return pdf.makeIndirectObject(s);
 }
 
-// A page saying that the receipt cannot be shown, and why.
-QPDFObjectHandle hinweisSeite(QPDF& pdf, const Eintrag& e, const QString& grund) {
-  QByteArray s = "0 g\n";
-  double y = A4Hoehe - 90;
-  s += textBefehl(SchriftFett, 14, 56, y, gekuerzt(QStringLiteral("Dieser Beleg kann nicht dargestellt werden."), 480, 14, true));
-  y -= 30;
-  for (const QString& z : {QStringLiteral("Datei: %1").arg(e.name), QStringLiteral("Grund: %1").arg(grund),
-                           QStringLiteral("Prüfsumme (SHA-256): %1").arg(e.hash),
-                           QStringLiteral("Die Buchung ist oben auf dieser Seite genannt. Bitte prüfen Sie den Beleg"),
-                           QStringLiteral("im Programm (Belege zur Buchung) oder legen Sie das Original bei.")}) {
-    s += textBefehl(Schrift, 10, 56, y, gekuerzt(z, 490, 10, false));
-    y -= 16;
-  }
-  return neueSeite(pdf, A4Breite, A4Hoehe, s);
+// Where the receipt goes: the page above the band, inside a margin.
+QPDFObjectHandle::Rectangle belegflaeche(bool quer) {
+  const double b = (quer ? A4H : A4B) * Pt, h = (quer ? A4B : A4H) * Pt, r = RandMm * Pt;
+  return {r, BandH * Pt + r, b - r, h - r};
+}
+
+QByteArray zahl(double d) { return QByteArray::number(d, 'f', 3); }
+
+// A PDF page of a receipt as a form on an A4 page of `ziel`, shrunk to fit above the band
+// (never enlarged: a small receipt keeps its size). The page is shown as its /Rotate says.
+QPDFObjectHandle pdfSeiteAufA4(QPDF& ziel, QPDFPageObjectHelper quelle) {
+  QPDFObjectHandle form = quelle.getFormXObjectForPage(true);
+  const QPDFObjectHandle::Rectangle box = quelle.getTrimBox(false).isRectangle()
+                                               ? quelle.getTrimBox(false).getArrayAsRectangle()
+                                               : QPDFObjectHandle::Rectangle(0, 0, 595, 842);
+  int dreh = quelle.getAttribute("/Rotate", false).isInteger() ? int(quelle.getAttribute("/Rotate", false).getIntValue() % 360) : 0;
+  if (dreh < 0) dreh += 360;
+  const double w = std::abs(box.urx - box.llx), h = std::abs(box.ury - box.lly);
+  const bool quer = (dreh == 90 || dreh == 270) ? h > w : w > h;
+  QPDFObjectHandle fremd = ziel.copyForeignObject(form);
+  QPDFObjectHandle seite = leereSeite(ziel, quer, {}, "/Beleg", fremd);
+  QPDFPageObjectHelper p(seite);
+  const std::string setzen = p.placeFormXObject(fremd, "/Beleg", belegflaeche(quer), true, true, false);
+  seite.replaceKey("/Contents", QPDFObjectHandle::newStream(&ziel, "q\n" + setzen + "\nQ\n"));
+  return seite;
 }
 
 // The JPEG's size and colour components from its frame header; nothing when there is none.
@@ -236,10 +148,11 @@ std::optional<std::array<int, 3>> jpegKopf(const QByteArray& d) {
   return std::nullopt;
 }
 
-// Every picture of the image file as a page (a TIFF may hold several), fitted into A4 upright
-// or across as the picture is. Empty with `grund` set when it cannot be read.
-QList<QPDFObjectHandle> bildSeiten(QPDF& pdf, const QByteArray& daten, QString& grund) {
-  QList<QPDFObjectHandle> seiten;
+// Every picture of the image file as an A4 page (a TIFF may hold several), fitted above the
+// band upright or across as the picture is. The pixels are compressed at once, so a decoded
+// scan is not kept until the binder is written. Empty with `grund` set when it cannot be read.
+QList<std::pair<QPDFObjectHandle, bool>> bildSeiten(QPDF& pdf, const QByteArray& daten, QString& grund) {
+  QList<std::pair<QPDFObjectHandle, bool>> seiten;
   QBuffer puffer;
   puffer.setData(daten);
   puffer.open(QIODevice::ReadOnly);
@@ -271,57 +184,67 @@ QList<QPDFObjectHandle> bildSeiten(QPDF& pdf, const QByteArray& daten, QString& 
         if (seiten.isEmpty()) grund = QStringLiteral("Das Bild lässt sich nicht lesen (%1).").arg(leser.errorString());
         break;
       }
-      if (b.hasAlphaChannel()) {
-        QImage weiss(b.size(), QImage::Format_RGB888);
+      if (b.hasAlphaChannel()) {  // on white paper
+        QImage weiss(b.size(), QImage::Format_RGB32);
         weiss.fill(Qt::white);
-        b = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < b.height(); ++y) {
-          const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-          uchar* z = weiss.scanLine(y);
-          for (int x = 0; x < b.width(); ++x) {
-            const int a = qAlpha(q[x]);
-            z[3 * x] = uchar(qRed(q[x]) + (255 - a));
-            z[3 * x + 1] = uchar(qGreen(q[x]) + (255 - a));
-            z[3 * x + 2] = uchar(qBlue(q[x]) + (255 - a));
-          }
-        }
+        QPainter maler(&weiss);
+        maler.drawImage(0, 0, b);
+        maler.end();
         b = weiss;
       }
       const bool grau = b.isGrayscale();
       b = b.convertToFormat(grau ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
       bw = b.width();
       bh = b.height();
-      std::string roh;
       const int zeile = grau ? bw : 3 * bw;
-      roh.reserve(size_t(zeile) * size_t(bh));
-      for (int y = 0; y < bh; ++y) roh.append(reinterpret_cast<const char*>(b.constScanLine(y)), size_t(zeile));
+      // Row by row into the compressor: neither the raw rows nor a second copy are kept.
+      z_stream z{};
+      deflateInit(&z, 1);
+      std::string gepackt;
+      std::array<char, 1 << 16> raus{};
+      for (int y = 0; y <= bh; ++y) {
+        z.next_in = y < bh ? const_cast<Bytef*>(reinterpret_cast<const Bytef*>(b.constScanLine(y))) : nullptr;
+        z.avail_in = y < bh ? uInt(zeile) : 0;
+        do {
+          z.next_out = reinterpret_cast<Bytef*>(raus.data());
+          z.avail_out = uInt(raus.size());
+          deflate(&z, y < bh ? Z_NO_FLUSH : Z_FINISH);
+          gepackt.append(raus.data(), raus.size() - z.avail_out);
+        } while (z.avail_out == 0);
+      }
+      deflateEnd(&z);
+      b = QImage();
       dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(grau ? "/DeviceGray" : "/DeviceRGB"));
       dict.replaceKey("/Width", QPDFObjectHandle::newInteger(bw));
       dict.replaceKey("/Height", QPDFObjectHandle::newInteger(bh));
       bild.replaceDict(dict);
-      bild.replaceStreamData(roh, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());  // compressed when written
+      bild.replaceStreamData(gepackt, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     }
     const bool quer = bw > bh;
-    const double sb = quer ? A4Hoehe : A4Breite, sh = quer ? A4Breite : A4Hoehe;
-    const double rand = 28;
-    const double f = std::min((sb - 2 * rand) / bw, (sh - 2 * rand) / bh);
+    const QPDFObjectHandle::Rectangle r = belegflaeche(quer);
+    const double f = std::min((r.urx - r.llx) / bw, (r.ury - r.lly) / bh);
     const double w = bw * f, h = bh * f;
-    const QByteArray inhalt = "q " + zahl(w) + " 0 0 " + zahl(h) + ' ' + zahl((sb - w) / 2) + ' ' + zahl((sh - h) / 2) + " cm /Bild Do Q\n";
-    seiten << neueSeite(pdf, sb, sh, inhalt, bild);
+    const QByteArray inhalt = "q " + zahl(w) + " 0 0 " + zahl(h) + ' ' + zahl(r.llx + (r.urx - r.llx - w) / 2) + ' ' +
+                              zahl(r.lly + (r.ury - r.lly - h) / 2) + " cm /Beleg Do Q\n";
+    seiten << std::pair{leereSeite(pdf, quer, inhalt, "/Beleg", bild), quer};
     if (kopf) break;
   }
   return seiten;
 }
 
-// The pages of one receipt, stamped, in `ziel`. A PDF keeps its own document alive in `quellen`
-// until the binder is written (its pages are copied from it then).
-int belegEinfuegen(QPDF& ziel, std::vector<std::unique_ptr<QPDF>>& quellen, std::vector<QByteArray>& puffer, const Eintrag& e,
-                   const QByteArray& daten, QList<QPDFObjectHandle>& ersteSeiten, bool& unlesbar) {
-  QPDFPageDocumentHelper zielSeiten(ziel);
+// The binder pages of one receipt, in `ziel`. A PDF keeps its own document alive in `quellen`
+// until the binder is written (its pages are copied from it then). A receipt is held to the
+// attach limits first: one from a restore or an older version may break them.
+void belegEinfuegen(QPDF& ziel, std::vector<std::unique_ptr<QPDF>>& quellen, std::vector<QByteArray>& puffer, int index,
+                    const Eintrag& e, const QByteArray& daten, std::vector<Blatt>& blaetter) {
+  const size_t anfang = blaetter.size();
   QString grund;
-  unlesbar = false;
+  const auto art = belege::artNachMimeTyp(e.typ);
   if (daten.isEmpty() || belege::sha256(daten) != e.hash) grund = QStringLiteral("Der Inhalt fehlt in der Datenbank oder ist beschädigt.");
-  else if (belege::artNachMimeTyp(e.typ) == belege::Belegart::Pdf) {
+  else if (!art) grund = QStringLiteral("Die Art der Datei ist unbekannt.");
+  else grund = belege::artPruefen(*art, e.name, daten).replace(QStringLiteral("\r\r"), QStringLiteral(" "));
+  if (!grund.isEmpty()) {
+  } else if (*art == belege::Belegart::Pdf) {
     // The document stays alive even when it fails: pages copied from it are read when writing.
     quellen.push_back(std::make_unique<QPDF>());
     QPDF& q = *quellen.back();
@@ -338,37 +261,182 @@ int belegEinfuegen(QPDF& ziel, std::vector<std::unique_ptr<QPDF>>& quellen, std:
         probe.setOutputMemory();
         probe.write();
       }
-      int nr = 0;
-      for (QPDFPageObjectHelper& s : seiten) stempeln(q, s.getObjectHandle(), e, ++nr, int(seiten.size()));
-      const size_t vorher = zielSeiten.getAllPages().size();
-      for (QPDFPageObjectHelper& s : seiten) zielSeiten.addPage(s, false);
-      ersteSeiten << zielSeiten.getAllPages()[vorher].getObjectHandle();
-      return int(seiten.size());
+      for (QPDFPageObjectHelper& s : seiten) {
+        QPDFObjectHandle neu = pdfSeiteAufA4(ziel, s);
+        const QPDFObjectHandle::Rectangle m = neu.getKey("/MediaBox").getArrayAsRectangle();
+        blaetter.push_back({neu, m.urx > m.ury, index, 0, 0, {}});
+      }
     } catch (const std::exception&) {
+      blaetter.resize(anfang);
       grund = QStringLiteral("Die PDF-Datei ist beschädigt oder verschlüsselt.");
     }
   } else {
     try {
-      const QList<QPDFObjectHandle> seiten = bildSeiten(ziel, daten, grund);
-      int nr = 0;
-      for (const QPDFObjectHandle& s : seiten) {
-        stempeln(ziel, s, e, ++nr, int(seiten.size()));
-        zielSeiten.addPage(QPDFPageObjectHelper(s), false);
-      }
-      if (!seiten.isEmpty()) {
-        ersteSeiten << seiten.first();
-        return int(seiten.size());
-      }
+      for (const auto& [s, quer] : bildSeiten(ziel, daten, grund)) blaetter.push_back({s, quer, index, 0, 0, {}});
     } catch (const std::exception&) {
+      blaetter.resize(anfang);
       grund = QStringLiteral("Das Bild lässt sich nicht lesen.");
     }
   }
-  unlesbar = true;
-  const QPDFObjectHandle s = hinweisSeite(ziel, e, grund);
-  stempeln(ziel, s, e, 1, 1);
-  zielSeiten.addPage(QPDFPageObjectHelper(s), false);
-  ersteSeiten << s;
-  return 1;
+  if (blaetter.size() == anfang) {
+    if (grund.isEmpty()) grund = QStringLiteral("Das Bild lässt sich nicht lesen.");
+    blaetter.push_back({leereSeite(ziel, false), false, index, 0, 0, grund});
+  }
+  const int von = int(blaetter.size() - anfang);
+  for (size_t i = anfang; i < blaetter.size(); ++i) {
+    blaetter[i].nr = int(i - anfang) + 1;
+    blaetter[i].von = von;
+  }
+}
+
+// --- what is written on the pages, laid out like a report and written in the report font
+
+struct Schreiber {
+  bericht::Seitenliste l;
+  QHash<QString, quint16> stile;
+
+  quint16 stil(double groesse, bool fett, QColor farbe = Qt::black, QColor fuellung = {}, quint8 rahmen = 0,
+               bericht::HAusrichtung ausrichtung = bericht::HAusrichtung::Links) {
+    const QString schluessel = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                                   .arg(groesse)
+                                   .arg(fett)
+                                   .arg(farbe.name(), fuellung.isValid() ? fuellung.name() : QString())
+                                   .arg(rahmen)
+                                   .arg(int(ausrichtung));
+    if (const auto it = stile.constFind(schluessel); it != stile.constEnd()) return *it;
+    bericht::Stil st;
+    st.font = bericht::schriftFont({bericht::StandardSchrift, groesse, fett, false});
+    st.farbe = farbe;
+    st.fuellung = fuellung;
+    st.rahmen = rahmen;
+    st.staerke = 15;
+    st.h = ausrichtung;
+    l.stile.push_back(st);
+    return stile[schluessel] = quint16(l.stile.size() - 1);
+  }
+  bericht::Seite& seite(bool quer) {
+    l.seiten.emplace_back();
+    l.seiten.back().breite = quer ? A4H : A4B;
+    l.seiten.back().hoehe = quer ? A4B : A4H;
+    return l.seiten.back();
+  }
+  // One line of text in the box, shortened with "…" to fit.
+  void text(bericht::Seite& s, int x, int y, int b, int h, const QString& t, quint16 st) {
+    const QString passend = bericht::einpassen(t, false, b - 2 * bericht::TextAbstand, bericht::referenzMetrik(l.stile[st].font));
+    bericht::Primitiv p;
+    p.x = x, p.y = y, p.b = b, p.h = h;
+    p.stil = st;
+    p.textStart = qint32(s.texte.size());
+    p.textLaenge = qint32(passend.size());
+    s.texte += passend;
+    s.prims.push_back(p);
+  }
+  void flaeche(bericht::Seite& s, int x, int y, int b, int h, quint16 st) {
+    bericht::Primitiv p;
+    p.x = x, p.y = y, p.b = b, p.h = h;
+    p.stil = st;
+    p.art = bericht::PrimArt::Rechteck;
+    s.prims.push_back(p);
+  }
+};
+
+// The band at the bottom naming the booking, the file and the page.
+void stempel(Schreiber& w, const Blatt& b, const Eintrag& e) {
+  bericht::Seite& s = w.seite(b.quer);
+  const int breite = s.breite, oben = s.hoehe - BandH;
+  w.flaeche(s, 0, oben, breite, BandH, w.stil(9, false, Qt::black, QColor(237, 237, 237), bericht::RahmenOben));
+  const int x = RandMm - bericht::TextAbstand, tb = breite - 2 * x;
+  w.text(s, x, oben + 250, tb, 500,
+         QStringLiteral("Beleg %1 · %2 · %3").arg(e.beleg).arg(formatDatum(e.datum), formatWaehrung(e.betrag)), w.stil(10, true));
+  w.text(s, x, oben + 750, tb, 450,
+         QStringLiteral("Konto %1 %2 · Gegenkonto %3 %4").arg(e.konto).arg(e.kontoName).arg(e.gegenkonto).arg(e.gegenkontoName),
+         w.stil(9, false));
+  w.text(s, x, oben + 1200, tb, 400,
+         b.von > 1 ? QStringLiteral("%1, Seite %2 von %3").arg(e.name).arg(b.nr).arg(b.von) : e.name,
+         w.stil(8, false, QColor(77, 77, 77)));
+  if (b.grund.isEmpty()) return;
+  int y = 3000;
+  w.text(s, 2000, y, A4B - 4000, 700, QStringLiteral("Beleg kann nicht angezeigt werden"), w.stil(14, true));
+  y += 1200;
+  QStringList zeilen{QStringLiteral("Datei: %1").arg(e.name)};
+  const QFontMetricsF fm = bericht::referenzMetrik(w.l.stile[w.stil(10, false)].font);
+  for (const QString& z : bericht::umbrechen(QStringLiteral("Grund: %1").arg(b.grund), A4B - 4000 - 2 * bericht::TextAbstand, fm)) zeilen << z;
+  zeilen << QStringLiteral("Prüfsumme (SHA-256): %1").arg(e.hash)
+         << QStringLiteral("Die Buchung ist unten auf dieser Seite genannt. Bitte prüfen Sie den Beleg")
+         << QStringLiteral("im Programm (Belege zur Buchung) oder legen Sie das Original bei.");
+  for (const QString& z : zeilen) {
+    w.text(s, 2000, y, A4B - 4000, 500, z, w.stil(10, false));
+    y += 560;
+  }
+}
+
+// "Buchungen ohne Beleg": voucher, date, amount, account and counter account, as many A4 pages
+// as it takes. A list rather than a page per booking: the auditor sees every gap at a glance and
+// the binder does not grow by a page for each cash booking.
+int ohneBelegListe(Schreiber& w, const QList<BuchungZeile>& ohne, const QString& verein, int jahr) {
+  const int zeilenHoehe = 520, kopf = 4200, unten = A4H - 2000;
+  const int proSeite = (unten - kopf) / zeilenHoehe;
+  const int seiten = std::max<int>(1, int((ohne.size() + proSeite - 1) / proSeite));
+  // voucher, date, amount, account, counter account
+  const int x[] = {2000, 3500, 5700, 9300, 14100}, b[] = {1500, 2200, 3000, 4700, 4900};
+  for (int nr = 0; nr < seiten; ++nr) {
+    bericht::Seite& s = w.seite(false);
+    w.text(s, 2000 - bericht::TextAbstand, 1500, 17000, 800,
+           QStringLiteral("Buchungen ohne Beleg") + (nr > 0 ? QStringLiteral(" (Fortsetzung)") : QString()), w.stil(14, true));
+    w.text(s, 2000 - bericht::TextAbstand, 2350, 17000, 500,
+           ohne.isEmpty()       ? QStringLiteral("Belegmappe %1 %2: Jede Buchung des Jahres hat einen Beleg.").arg(verein).arg(jahr)
+           : ohne.size() == 1 ? QStringLiteral("Belegmappe %1 %2: 1 Buchung hat keinen Beleg.").arg(verein).arg(jahr)
+                              : QStringLiteral("Belegmappe %1 %2: %3 Buchungen haben keinen Beleg.").arg(verein).arg(jahr).arg(ohne.size()),
+           w.stil(9, false));
+    w.text(s, 2000 - bericht::TextAbstand, 2850, 17000, 500,
+           QStringLiteral("Eröffnungsbuchungen und Umbuchungen brauchen keinen Beleg."), w.stil(9, false, QColor(77, 77, 77)));
+    if (ohne.isEmpty()) break;
+    const QStringList kopfzeile{QStringLiteral("Beleg"), QStringLiteral("Datum"), QStringLiteral("Betrag"), QStringLiteral("Konto"),
+                                QStringLiteral("Gegenkonto")};
+    for (int i = 0; i < 5; ++i)
+      w.text(s, x[i], kopf - 700, b[i], 550, kopfzeile[i],
+             w.stil(9, true, Qt::black, {}, bericht::RahmenUnten, i == 2 ? bericht::HAusrichtung::Rechts : bericht::HAusrichtung::Links));
+    int y = kopf;
+    for (qsizetype k = qsizetype(nr) * proSeite; k < std::min<qsizetype>(ohne.size(), qsizetype(nr + 1) * proSeite); ++k) {
+      const BuchungZeile& z = ohne[k];
+      const QStringList felder{QString::number(z.BELEGNUMMER), formatDatum(z.DATUM), formatWaehrung(z.BETRAG.toDouble()),
+                               QStringLiteral("%1 %2").arg(z.FINANZKONTONUMMER).arg(z.FINANZKONTO_BEZEICHNUNG.trimmed()),
+                               QStringLiteral("%1 %2").arg(z.GEGENKONTONUMMER).arg(z.GEGENKONTOBEZEICHNUNG.trimmed())};
+      for (int i = 0; i < 5; ++i)
+        w.text(s, x[i], y, b[i], zeilenHoehe, felder[i],
+               w.stil(9, false, Qt::black, {}, 0, i == 2 ? bericht::HAusrichtung::Rechts : bericht::HAusrichtung::Links));
+      y += zeilenHoehe;
+    }
+  }
+  return seiten;
+}
+
+// The written pages as a PDF: straight into content streams with the font embedded; a list the
+// direct writer cannot draw the same way is painted (QPdfWriter embeds the font as well).
+QByteArray alsPdf(const bericht::Seitenliste& l) {
+  if (std::optional<QByteArray> direkt = bericht::pdfDirekt(l, {}, {})) return *direkt;
+  QBuffer puffer;
+  puffer.open(QIODevice::WriteOnly);
+  QPdfWriter w(&puffer);
+  constexpr int dpi = 1200;
+  w.setResolution(dpi);
+  w.setPageMargins(QMarginsF(0, 0, 0, 0));
+  auto format = [&](size_t i) {
+    w.setPageSize(QPageSize(QPageSize::A4));
+    w.setPageOrientation(l.seitenBreite(i) > l.seitenHoehe(i) ? QPageLayout::Landscape : QPageLayout::Portrait);
+  };
+  format(0);
+  QPainter p;
+  if (!p.begin(&w)) return {};
+  for (size_t i = 0; i < l.seiten.size(); ++i) {
+    if (i > 0) {
+      format(i);
+      w.newPage();
+    }
+    bericht::seiteMalen(p, l, int(i), dpi);
+  }
+  p.end();
+  return puffer.buffer();
 }
 
 // One outline entry per booking, at its first page.
@@ -395,6 +463,18 @@ void gliederung(QPDF& pdf, const QList<std::pair<QString, QPDFObjectHandle>>& ei
   wurzel.replaceKey("/Count", QPDFObjectHandle::newInteger(punkte.size()));
   pdf.getRoot().replaceKey("/Outlines", wurzel);
   pdf.getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+}
+
+// Lays the written pages over the binder's pages, one to one.
+void beschriften(QPDF& ziel, QPDF& text, const std::vector<Blatt>& blaetter) {
+  const std::vector<QPDFPageObjectHelper> seiten = QPDFPageDocumentHelper(text).getAllPages();
+  if (seiten.size() != blaetter.size()) throw std::runtime_error("Seitenzahl der Beschriftung");
+  for (size_t i = 0; i < blaetter.size(); ++i) {
+    QPDFObjectHandle form = ziel.copyForeignObject(QPDFPageObjectHelper(seiten[i]).getFormXObjectForPage(true));
+    QPDFObjectHandle s = blaetter[i].seite;
+    s.getKey("/Resources").getKey("/XObject").replaceKey("/Text", form);
+    QPDFPageObjectHelper(s).addPageContents(QPDFObjectHandle::newStream(&ziel, "q /Text Do Q\n"), false);
+  }
 }
 
 }  // namespace
@@ -425,25 +505,39 @@ Ergebnis erstellen(TForm_DataCon& dc, const QString& verein, int jahr, const For
   try {
     QPDF pdf;
     pdf.emptyPDF();
+    QPDFPageDocumentHelper seiten(pdf);
     std::vector<std::unique_ptr<QPDF>> quellen;
     std::vector<QByteArray> puffer;
     puffer.reserve(size_t(liste.size()));  // the sources read from these bytes until the end
-    QList<std::pair<QString, QPDFObjectHandle>> punkte;
+    Schreiber schreiber;
+    schreiber.l.titel = QStringLiteral("Belegmappe %1 %2").arg(verein).arg(jahr);
+    std::vector<Blatt> blaetter;
+    // First what is missing, then the receipts.
+    const int listenSeiten = ohneBelegListe(schreiber, belege::ohneBeleg(dc.db(), verein, jahr), verein, jahr);
+    for (int i = 0; i < listenSeiten; ++i) blaetter.push_back({leereSeite(pdf, false), false, -1, i + 1, listenSeiten, {}});
+    QList<std::pair<QString, QPDFObjectHandle>> punkte{{QStringLiteral("Buchungen ohne Beleg"), blaetter.front().seite}};
     for (qsizetype i = 0; i < liste.size(); ++i) {
       const Eintrag& e = liste[i];
-      QList<QPDFObjectHandle> erste;
-      bool unlesbar = false;
-      r.seiten += belegEinfuegen(pdf, quellen, puffer, e, belege::inhalt(dc, e.hash), erste, unlesbar);
-      r.unlesbar += unlesbar ? 1 : 0;
+      const size_t erste = blaetter.size();
+      belegEinfuegen(pdf, quellen, puffer, int(i), e, belege::inhalt(dc, e.hash), blaetter);
+      r.unlesbar += blaetter[erste].grund.isEmpty() ? 0 : 1;
+      for (size_t k = erste; k < blaetter.size(); ++k) stempel(schreiber, blaetter[k], e);
       if (i == 0 || liste[i - 1].buchung != e.buchung)
         punkte << std::pair{QStringLiteral("Beleg %1 · %2 · %3 · Konto %4 / %5")
                                 .arg(e.beleg)
                                 .arg(formatDatum(e.datum), formatWaehrung(e.betrag))
                                 .arg(e.konto)
                                 .arg(e.gegenkonto),
-                            erste.first()};
+                            blaetter[erste].seite};
       if (fortschritt && !fortschritt(int(i + 1), int(liste.size()))) return {};
     }
+    const QByteArray text = alsPdf(schreiber.l);
+    schreiber = {};
+    QPDF beschriftung;
+    beschriftung.processMemoryFile("beschriftung", text.constData(), size_t(text.size()));
+    beschriften(pdf, beschriftung, blaetter);
+    for (const Blatt& b : blaetter) seiten.addPage(QPDFPageObjectHelper(b.seite), false);
+    r.seiten = int(blaetter.size());
     r.belege = int(liste.size());
     gliederung(pdf, punkte);
     pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(QPDFObjectHandle::newDictionary()));

@@ -16,11 +16,9 @@ namespace {
 const QString FormatKennung = QStringLiteral("belvoro-bericht");
 constexpr int FormatVersion = 1;
 
-// More than a page can show is no template: every band kind once, a header and a footer per
-// group level, and objects enough for a page of small cells.
-constexpr int HoechstBaender = 8 + 2 * 9;
-constexpr int HoechstObjekte = 2000;
-constexpr qint64 HoechstDateigroesse = 16 * 1024 * 1024;
+constexpr int HoechstBaender = VorlageHoechstBaender;
+constexpr int HoechstObjekte = VorlageHoechstObjekte;
+constexpr qint64 HoechstDateigroesse = VorlageHoechstDateigroesse;
 
 QString zuVieleBaender() { return QStringLiteral("mehr als %1 Bänder").arg(HoechstBaender); }
 QString zuVieleObjekte() { return QStringLiteral("mehr als %1 Objekte").arg(HoechstObjekte); }

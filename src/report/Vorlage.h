@@ -13,6 +13,12 @@
 
 namespace zv::bericht {
 
+// More than a page can show is no template: every band kind once, a header and a footer per
+// group level, and objects enough for a page of small cells.
+inline constexpr int VorlageHoechstBaender = 8 + 2 * 9;
+inline constexpr int VorlageHoechstObjekte = 2000;
+inline constexpr qint64 VorlageHoechstDateigroesse = 16 * 1024 * 1024;
+
 enum class BandArt : quint8 { Berichtskopf, Seitenkopf, Spaltenkopf, Gruppenkopf, Daten, Gruppenfuss, Zusammenfassung, Seitenfuss };
 enum class ObjektArt : quint8 { Text, Linie, Rechteck, Bild };
 enum class HAusrichtung : quint8 { Links, Mitte, Rechts };

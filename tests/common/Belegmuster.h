@@ -34,8 +34,29 @@ inline QByteArray png(quint32 breite = 2, quint32 hoehe = 2, quint32 kopfHoehe =
   return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", z) + pngChunk("IEND", {});
 }
 
+// A PDF of the given objects (numbered from 1, the first is the catalogue) with a true xref.
+inline QByteArray pdfAus(const QList<QByteArray>& objekte, const QByteArray& kopf = "%PDF-1.4\n") {
+  QByteArray d = kopf;
+  QList<qsizetype> lage;
+  for (qsizetype i = 0; i < objekte.size(); ++i) {
+    lage << d.size();
+    d += QByteArray::number(i + 1) + " 0 obj\n" + objekte[i] + "\nendobj\n";
+  }
+  const qsizetype xref = d.size();
+  d += "xref\n0 " + QByteArray::number(objekte.size() + 1) + "\n0000000000 65535 f \n";
+  for (qsizetype l : lage) d += QByteArray::number(l).rightJustified(10, '0') + " 00000 n \n";
+  d += "trailer\n<< /Size " + QByteArray::number(objekte.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+       QByteArray::number(xref) + "\n%%EOF\n";
+  return d;
+}
+
+// One A4 page saying `text`.
 inline QByteArray pdf(const QByteArray& text = "Rechnung") {
-  return "%PDF-1.4\n1 0 obj\n<< /Titel (" + text + ") >>\nendobj\ntrailer\n<< /Root 1 0 R >>\nstartxref\n9\n%%EOF\n";
+  const QByteArray inhalt = "BT /F 12 Tf 72 700 Td (" + text + ") Tj ET";
+  return pdfAus({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F 5 0 R >> >> >>",
+                 "<< /Length " + QByteArray::number(inhalt.size()) + " >>\nstream\n" + inhalt + "\nendstream",
+                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
 inline QByteArray jpeg() {

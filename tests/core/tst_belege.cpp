@@ -67,7 +67,7 @@ class TestBelege : public QObject {
     QByteArray crc = png();
     crc[20] = char(crc[20] ^ 1);
     QByteArray gross = pdf();
-    gross.insert(9, QByteArray(Hoechstgroesse, ' '));
+    gross.insert(9, QByteArray(Hoechstgroesse + 1 - gross.size(), ' '));  // one byte over
     QTest::newRow("leer") << "leer.pdf" << QByteArray()
                           << "Die Datei \"leer.pdf\" ist leer und kann nicht als Beleg angehängt werden.";
     QTest::newRow("png als pdf") << "rechnung.pdf" << png() << ungueltig.arg("rechnung.pdf", "PDF");
@@ -87,8 +87,8 @@ class TestBelege : public QObject {
                                  << "Die Datei \"rechnung\" kann nicht als Beleg angehängt werden.\r\rAls Beleg können "
                                     "PDF-Dateien und Bilder (JPEG, PNG, TIFF) angehängt werden.";
     QTest::newRow("über 20 MB") << "gross.pdf" << gross
-                                << "Die Datei \"gross.pdf\" ist 20,0 MB groß. Ein Beleg darf höchstens 20 MB groß "
-                                   "sein.\r\rBitte verkleinern Sie die Datei (zum Beispiel mit geringerer Auflösung "
+                                << "Die Datei \"gross.pdf\" ist 20,0 MB (20.971.521 Bytes) groß. Ein Beleg darf "
+                                   "höchstens 20 MB (20.971.520 Bytes) groß sein.\r\rBitte verkleinern Sie die Datei (zum Beispiel mit geringerer Auflösung "
                                    "scannen) und hängen Sie sie erneut an.";
   }
   void kaputteDateien() {
@@ -116,8 +116,8 @@ class TestBelege : public QObject {
     QTest::newRow("ordner") << "ordner.pdf" << "\"ordner.pdf\" ist keine Datei.";
     QTest::newRow("fehlt") << "fehlt.pdf" << "Die Datei \"fehlt.pdf\" wurde nicht gefunden.";
     QTest::newRow("riesig") << "riesig.pdf"
-                            << "Die Datei \"riesig.pdf\" ist 2.048,0 MB groß. Ein Beleg darf höchstens 20 MB groß "
-                               "sein.\r\rBitte verkleinern Sie die Datei (zum Beispiel mit geringerer Auflösung "
+                            << "Die Datei \"riesig.pdf\" ist 2.048,0 MB (2.147.483.648 Bytes) groß. Ein Beleg darf "
+                               "höchstens 20 MB (20.971.520 Bytes) groß sein.\r\rBitte verkleinern Sie die Datei (zum Beispiel mit geringerer Auflösung "
                                "scannen) und hängen Sie sie erneut an.";
     QTest::newRow("leer") << "leer.png" << "Die Datei \"leer.png\" ist leer und kann nicht als Beleg angehängt werden.";
   }

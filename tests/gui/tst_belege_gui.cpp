@@ -10,6 +10,8 @@
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
 #include "gui/common/MenueButton.h"
 
+#include <SQLiteCpp/Statement.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -152,6 +154,35 @@ class TestBelegeGui : public QObject {
 
   // During entry, files chosen or dropped onto the entry area wait and are saved with the booking;
   // outside entry a drop there goes to the booking shown.
+  // A stored receipt that breaks a limit (restored from an older version) is not drawn: the
+  // window says so and why, at once.
+  void gespeicherterBelegUeberDerGrenze() {
+    Belegprogramm p;
+    p.dateien.antworten << pdfSchreiben(p.ordner.filePath("Bombe.pdf"), 1);
+    p.fenster([&](Belegfenster& f) { f.findChild<QPushButton*>("ButtonAnhaengen")->click(); });
+    QByteArray tief = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n";
+    for (int i = 0; i < 5000; ++i)
+      tief += QByteArray::number(i + 2) + " 0 obj << /Type /Pages /Kids [" + QByteArray::number(i + 3) + " 0 R] /Count 1 >> endobj\n";
+    tief += "5002 0 obj << /Type /Page /MediaBox [0 0 595 842] >> endobj\ntrailer << /Root 1 0 R >>\nstartxref\n0\n%%EOF\n";
+    const std::string hash = belege::sha256(tief).toStdString();
+    SQLite::Statement q(p.dc().db(), "UPDATE QELZV_BELEG_INHALTE SET INHALT = ?, HASH = ?");
+    q.bind(1, tief.constData(), int(tief.size()));
+    q.bind(2, hash);
+    q.exec();
+    SQLite::Statement l(p.dc().db(), "UPDATE QELZV_BELEGE SET HASH = ?");
+    l.bind(1, hash);
+    l.exec();
+    p.fenster([&](Belegfenster& f) {
+      QCOMPARE(f.findChild<QListWidget*>("ListeBelege")->count(), 1);
+      QCOMPARE(f.seitenzahl(), 0);
+      const QString text = f.findChild<QLabel*>("Beleganzeige")->text();
+      QVERIFY2(text.startsWith("Beleg kann nicht angezeigt werden.\n\nDie PDF-Datei \"Bombe.pdf\" ist ungewöhnlich aufgebaut: "
+                               "Ihr Seitenbaum ist tiefer als 32 Ebenen"),
+               qPrintable(text));
+      if (!qEnvironmentVariableIsEmpty("ZV_BILD")) f.grab().save(qEnvironmentVariable("ZV_BILD"));
+    });
+  }
+
   void beiDerErfassung() {
     Belegprogramm p;
     TForm_Buchung_Frame_Haupt* f = p.master.buchungFrame;

@@ -3,6 +3,8 @@
 #include "belege/Belege.h"
 #include "report/Belegmappe.h"
 
+#include <SQLiteCpp/Statement.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -97,16 +99,29 @@ struct Buecher {
     const qint64 sieben = BuchungSchreiben(dc, eingabe("7", "4,00", "200", "Mitgliedsbeiträge"));
     [&] {
       QCOMPARE(belege::anhaengen(dc, eins, {{"rechnung.pdf", echtesPdf("Rechnung", 2)}}), QString());
-      QCOMPARE(belege::anhaengen(dc, zwei, {{"quittung.png", bild("PNG", {300, 400})}, {"foto.jpg", bild("JPG", {800, 600})}}),
+      QCOMPARE(belege::anhaengen(dc, zwei, {{"Quittung Łódź ☕.png", bild("PNG", {300, 400})}, {"foto.jpg", bild("JPG", {800, 600})}}),
                QString());
-      // Sound as far as the check on attaching goes, but no page to show.
-      QCOMPARE(belege::anhaengen(dc, drei, {{"leer.pdf", pdf()}}), QString());
+      QCOMPARE(belege::anhaengen(dc, drei, {{"tief.pdf", pdf("Tief")}}), QString());
       QCOMPARE(belege::anhaengen(dc, fuenf, {{"verloren.pdf", echtesPdf("Verloren", 1)}}), QString());
       QCOMPARE(belege::anhaengen(dc, sieben, {{"handy.jpg", hochkantFoto()}}), QString());
       QCOMPARE(belege::anhaengen(dc, sechs, {{"quer.pdf", gedreht(echtesPdf("Quer", 1), 90)}, {"kopf.pdf", gedreht(echtesPdf("Kopf", 1), 180)},
                                             {"links.pdf", gedreht(echtesPdf("Links", 1), 270)}}),
                QString());
     }();
+    // A receipt from a restore of an older version: its page tree is nested 20,000 deep.
+    QList<QByteArray> tief{"<< /Type /Catalog /Pages 2 0 R >>"};
+    for (int i = 0; i < 20000; ++i)
+      tief << "<< /Type /Pages /Kids [" + QByteArray::number(i + 3) + " 0 R] /Count 1 >>";
+    tief << "<< /Type /Page /MediaBox [0 0 595 842] >>";
+    const QByteArray bombe = pdfAus(tief);
+    SQLite::Statement q(dc.db(), "UPDATE QELZV_BELEG_INHALTE SET INHALT = ?, HASH = ? WHERE HASH = (SELECT HASH FROM "
+                                 "QELZV_BELEGE WHERE DATEINAME = 'tief.pdf')");
+    q.bind(1, bombe.constData(), int(bombe.size()));
+    q.bind(2, belege::sha256(bombe).toStdString());
+    q.exec();
+    SQLite::Statement l(dc.db(), "UPDATE QELZV_BELEGE SET HASH = ? WHERE DATEINAME = 'tief.pdf'");
+    l.bind(1, belege::sha256(bombe).toStdString());
+    l.exec();
     // The stored content of the last one went bad.
     dc.db().exec("UPDATE QELZV_BELEG_INHALTE SET INHALT = X'00' WHERE HASH = (SELECT HASH FROM QELZV_BELEGE WHERE "
                  "DATEINAME = 'verloren.pdf')");
@@ -119,8 +134,9 @@ class TestBelegmappe : public QObject {
   Q_OBJECT
 
  private slots:
-  // Every receipt in voucher order; every page names its booking; a receipt that cannot be
-  // shown gets its own page; the outline has one entry per booking.
+  // The bookings without receipt first, then every receipt in voucher order on A4 pages; every
+  // page names its booking in the band at its foot; a receipt that cannot be shown (also one
+  // that breaks a limit) gets its own page; the outline has one entry per booking.
   void seitenStempelUndGliederung() {
     Buecher b;
     QTemporaryDir tmp;
@@ -128,48 +144,58 @@ class TestBelegmappe : public QObject {
     const belegmappe::Ergebnis e = belegmappe::schreiben(b.dc, QStringLiteral("4711"), 2024, datei);
     QCOMPARE(e.fehler, QString());
     QCOMPARE(e.belege, 9);
-    QCOMPARE(e.seiten, 10);
+    QCOMPARE(e.seiten, 11);
     QCOMPARE(e.unlesbar, 2);
     QVERIFY(QFileInfo(datei).size() > 0);
     QCOMPARE(programm({"qpdf", "--check", datei}).contains("No syntax or stream encoding errors"), true);
-    QVERIFY(programm({"pdfinfo", datei}).contains(QRegularExpression("Pages:\\s+10\\n")));
+    QVERIFY(programm({"pdfinfo", datei}).contains(QRegularExpression("Pages:\\s+11\\n")));
 
     struct Seite {
       QString stempel, inhalt;
     };
     const QList<Seite> erwartet{
+        {"Belegmappe 4711 2024: 1 Buchung hat keinen Beleg", "Beleg Datum Betrag Konto Gegenkonto 4 03.02.2024 1,00 € 100 Kasse 200 Mitgliedsbeiträge"},
         {"Beleg 1 · 03.02.2024 · 12,34 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge rechnung.pdf, Seite 1 von 2",
          "Rechnung Seite 1"},
         {"Beleg 1 · 03.02.2024 · 12,34 €", "Rechnung Seite 2"},
-        {"Beleg 2 · 03.02.2024 · -1.234,50 € Konto 100 Kasse · Gegenkonto 600 Kontoführung quittung.png", ""},
+        {"Beleg 2 · 03.02.2024 · -1.234,50 € Konto 100 Kasse · Gegenkonto 600 Kontoführung Quittung Łódź ☕.png", ""},
         {"Beleg 2 · 03.02.2024 · -1.234,50 €", "foto.jpg"},
-        {"Beleg 3 · 03.02.2024 · 7,00 €", "Dieser Beleg kann nicht dargestellt werden. Datei: leer.pdf Grund: Die PDF-Datei ist beschädigt"},
+        {"Beleg 3 · 03.02.2024 · 7,00 €", "Beleg kann nicht angezeigt werden Datei: tief.pdf Grund: Die PDF-Datei \"tief.pdf\" ist "
+                                          "ungewöhnlich aufgebaut: Ihr Seitenbaum ist tiefer als 32 Ebenen"},
         {"Beleg 5 · 03.02.2024 · 2,00 €", "Datei: verloren.pdf Grund: Der Inhalt fehlt in der Datenbank oder ist beschädigt."},
-        // Turned pages: the band stays above what the reader sees.
-        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge quer.pdf", ""},
-        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge kopf.pdf", ""},
-        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge links.pdf", ""},
+        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge quer.pdf", "Quer Seite 1"},
+        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge kopf.pdf", "Kopf Seite 1"},
+        {"Beleg 6 · 03.02.2024 · 3,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge links.pdf", "Links Seite 1"},
         {"Beleg 7 · 03.02.2024 · 4,00 € Konto 100 Kasse · Gegenkonto 200 Mitgliedsbeiträge handy.jpg", ""}};
     for (int i = 0; i < erwartet.size(); ++i) {
       const QString t = seitentext(datei, i + 1);
-      QVERIFY2(t.startsWith(erwartet[i].stempel), qPrintable(QStringLiteral("Seite %1: %2").arg(i + 1).arg(t)));
+      QVERIFY2(t.contains(erwartet[i].stempel), qPrintable(QStringLiteral("Seite %1: %2").arg(i + 1).arg(t)));
       QVERIFY2(t.contains(erwartet[i].inhalt), qPrintable(QStringLiteral("Seite %1: %2").arg(i + 1).arg(t)));
     }
+    // Every page is A4, upright or across as its receipt is (the photo turned upright by its
+    // mark, the pages turned by /Rotate as the reader sees them).
+    const QString groessen = programm({"pdfinfo", "-f", "1", "-l", "11", datei});
+    const QList<int> quer{5, 8, 10};
+    for (int i = 1; i <= 11; ++i) {
+      const QString masse = quer.contains(i) ? QStringLiteral("841\\.[0-9]+ x 595\\.[0-9]+") : QStringLiteral("595\\.[0-9]+ x 841\\.[0-9]+");
+      QVERIFY2(groessen.contains(QRegularExpression(QStringLiteral("Page +%1 size: +%2 pts").arg(i).arg(masse))), qPrintable(groessen));
+    }
+    // The stamp's font travels with the file: every name prints as typed.
+    const QString schriften = programm({"pdffonts", datei});
+    QVERIFY2(!schriften.contains(QRegularExpression(" no +(yes|no) +(yes|no) +[0-9]")), qPrintable(schriften));
 
     const QJsonArray gliederung =
         QJsonDocument::fromJson(programm({"qpdf", "--json=2", "--json-key=outlines", datei}).toUtf8()).object().value("outlines").toArray();
     QStringList titel;
     for (const QJsonValue& g : gliederung)
       titel << g.toObject().value("title").toString() + " @" + QString::number(g.toObject().value("destpageposfrom1").toInt());
-    QCOMPARE(titel, (QStringList{"Beleg 1 · 03.02.2024 · 12,34 € · Konto 100 / 200 @1",
-                                 "Beleg 2 · 03.02.2024 · -1.234,50 € · Konto 100 / 600 @3",
-                                 "Beleg 3 · 03.02.2024 · 7,00 € · Konto 100 / 200 @5",
-                                 "Beleg 5 · 03.02.2024 · 2,00 € · Konto 100 / 200 @6",
-                                 "Beleg 6 · 03.02.2024 · 3,00 € · Konto 100 / 200 @7",
-                                 "Beleg 7 · 03.02.2024 · 4,00 € · Konto 100 / 200 @10"}));
-    // The photo turned upright by its mark gets an upright page.
-    QVERIFY2(programm({"pdfinfo", "-f", "10", "-l", "10", datei}).contains(QRegularExpression("Page +10 size: +595 x 8[0-9][0-9]")),
-             qPrintable(programm({"pdfinfo", "-f", "10", "-l", "10", datei})));
+    QCOMPARE(titel, (QStringList{"Buchungen ohne Beleg @1",
+                                 "Beleg 1 · 03.02.2024 · 12,34 € · Konto 100 / 200 @2",
+                                 "Beleg 2 · 03.02.2024 · -1.234,50 € · Konto 100 / 600 @4",
+                                 "Beleg 3 · 03.02.2024 · 7,00 € · Konto 100 / 200 @6",
+                                 "Beleg 5 · 03.02.2024 · 2,00 € · Konto 100 / 200 @7",
+                                 "Beleg 6 · 03.02.2024 · 3,00 € · Konto 100 / 200 @8",
+                                 "Beleg 7 · 03.02.2024 · 4,00 € · Konto 100 / 200 @11"}));
   }
 
   // The binder never lands on a file of the program; a year without receipts writes nothing.

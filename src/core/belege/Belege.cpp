@@ -190,6 +190,19 @@ QHash<qint64, int> anzahlJeBuchung(SQLite::Database& db, const QString& verein, 
   return ergebnis;
 }
 
+QList<BuchungZeile> ohneBeleg(SQLite::Database& db, const QString& verein, int jahr) {
+  const QHash<qint64, int> anzahl = anzahlJeBuchung(db, verein, jahr);
+  QList<BuchungZeile> ohne;
+  if (anzahl.isEmpty()) return ohne;
+  for (const BuchungZeile& b : tabellen::buchungenDesJahres(db, verein, jahr))
+    if (!b.STORNOSCHLUESSEL && b.GEGENKONTONUMMER >= 200 && b.GEGENKONTONUMMER <= 998 && anzahl.value(b.SCHLUESSEL) == 0)
+      ohne << b;
+  std::stable_sort(ohne.begin(), ohne.end(), [](const BuchungZeile& a, const BuchungZeile& b) {
+    return std::tie(a.BELEGNUMMER, a.DATUM) < std::tie(b.BELEGNUMMER, b.DATUM);
+  });
+  return ohne;
+}
+
 QString anzahlAusdruck(const QString& z) {
   return QStringLiteral(
              "((SELECT count(*) FROM QELZV_BELEGE l WHERE l.BUCHUNGSSCHLUESSEL = %1.SCHLUESSEL) + CASE WHEN "

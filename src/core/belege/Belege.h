@@ -48,6 +48,10 @@ QByteArray inhalt(TForm_DataCon& dc, const QString& hash);
 // Number of receipts of every row of a club-year that has any (a transfer's rows both count
 // their shared receipts).
 QHash<qint64, int> anzahlJeBuchung(SQLite::Database& db, const QString& verein, int jahr);
+// The living bookings of a club-year against an income or expense account that have no receipt,
+// in voucher order: openings and transfers need none (the year-end check names the same).
+// Empty while the year has no receipt at all (it is then kept on paper).
+QList<BuchungZeile> ohneBeleg(SQLite::Database& db, const QString& verein, int jahr);
 // The number of receipts of the row `zeile` (a table name or alias of the bookings) as an SQL
 // expression, for reports: a transfer's row counts those of its pair.
 QString anzahlAusdruck(const QString& zeile);

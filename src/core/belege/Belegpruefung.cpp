@@ -1,8 +1,12 @@
 #include "belege/Belegpruefung.h"
 
+#include "belege/Grenzen.h"
+#include "belege/Pdfvermessung.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <zlib.h>
 
 namespace zv::belege {
@@ -14,12 +18,32 @@ quint32 be32(const QByteArray& d, qsizetype i) {
 }
 quint16 be16(const QByteArray& d, qsizetype i) { return quint16((quint8(d[i]) << 8) | quint8(d[i + 1])); }
 
-// A PDF reader looks for the header near the start and for startxref and %%EOF near the end;
-// a file cut short in a download lacks the end.
+namespace g = grenzen;
+
+QString deutsch(double wert, int stellen) { return QLocale(QLocale::German).toString(wert, 'f', stellen); }
+QString deutsch(qint64 wert) { return QLocale(QLocale::German).toString(wert); }
+
+QString zuVieleBildpunkte(const QString& name, quint64 breite, quint64 hoehe) {
+  return QStringLiteral("Ein Bild in \"%1\" hat %2 × %3 Bildpunkte (%4 Megapixel). Ein Beleg darf höchstens %5 Megapixel "
+                        "je Bild haben.\r\rBitte scannen Sie mit geringerer Auflösung und hängen Sie die Datei erneut an.")
+      .arg(name, deutsch(qint64(breite)), deutsch(qint64(hoehe)), deutsch(double(breite) * double(hoehe) / 1e6, 1),
+           deutsch(g::Bildpunkte / 1'000'000));
+}
+
+QString zuVieleSeiten(const QString& name) {
+  return QStringLiteral("Die Datei \"%1\" hat mehr als %2 Seiten. Ein Beleg darf höchstens %2 Seiten haben.\r\rBitte "
+                        "teilen Sie die Datei auf.")
+      .arg(name)
+      .arg(g::Seiten);
+}
+
+// The header near the start (a mail's header lines may precede it, markup may not: a web page
+// quoting a PDF is none), startxref and %%EOF near the end: a file cut short in a download
+// lacks the end.
 bool pdfGesund(const QByteArray& d) {
-  const QByteArray kopf = d.left(1024);
-  const qsizetype h = kopf.indexOf("%PDF-");
+  const qsizetype h = d.left(1024).indexOf("%PDF-");
   if (h < 0 || h + 7 > d.size() || !QChar::isDigit(uchar(d[h + 5])) || d[h + 6] != '.') return false;
+  if (d.left(h).contains('<')) return false;
   const QByteArray ende = d.right(2048);
   const qsizetype s = ende.lastIndexOf("startxref");
   return s >= 0 && ende.indexOf("%%EOF", s) > s;
@@ -27,7 +51,7 @@ bool pdfGesund(const QByteArray& d) {
 
 // Walks the segments up to the start of the scan; the entropy-coded data after it holds no
 // bare 0xFF 0xD9 but the end marker, so a cut file has none.
-bool jpegGesund(const QByteArray& d) {
+bool jpegGesund(const QString& name, const QByteArray& d, QString& grenze) {
   if (d.size() < 4 || quint8(d[0]) != 0xFF || quint8(d[1]) != 0xD8 || quint8(d[2]) != 0xFF) return false;
   qsizetype i = 2;
   bool rahmen = false;
@@ -43,6 +67,10 @@ bool jpegGesund(const QByteArray& d) {
     if (laenge < 2 || i + 2 + laenge > d.size()) return false;
     if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
       if (laenge < 8 || be16(d, i + 5) == 0 || be16(d, i + 7) == 0) return false;  // height, width
+      if (quint64(be16(d, i + 5)) * be16(d, i + 7) > quint64(g::Bildpunkte)) {
+        grenze = zuVieleBildpunkte(name, be16(d, i + 7), be16(d, i + 5));
+        return false;
+      }
       rahmen = true;
     }
     if (m == 0xDA) return rahmen && d.indexOf(QByteArray("\xFF\xD9", 2), i + 2 + laenge) > 0;
@@ -53,7 +81,7 @@ bool jpegGesund(const QByteArray& d) {
 
 // Every chunk's checksum, the header first and the end last, and the image data inflate to
 // exactly the rows the header promises (without keeping them).
-bool pngGesund(const QByteArray& d) {
+bool pngGesund(const QString& name, const QByteArray& d, QString& grenze) {
   static const QByteArray signatur("\x89PNG\r\n\x1A\n", 8);
   if (!d.startsWith(signatur)) return false;
   qsizetype i = 8;
@@ -75,7 +103,11 @@ bool pngGesund(const QByteArray& d) {
       tiefe = quint8(d[i + 16]);
       farbe = quint8(d[i + 17]);
       zeilensprung = quint8(d[i + 20]);
-      if (breite == 0 || hoehe == 0 || breite > 100000 || hoehe > 100000) return false;
+      if (breite == 0 || hoehe == 0) return false;
+      if (quint64(breite) * hoehe > quint64(g::Bildpunkte)) {  // before a byte is inflated
+        grenze = zuVieleBildpunkte(name, breite, hoehe);
+        return false;
+      }
     } else if (typ == "IDAT") {
       daten += d.mid(i + 8, laenge);
     } else if (typ == "IEND") {
@@ -94,7 +126,7 @@ bool pngGesund(const QByteArray& d) {
   }
   const quint64 zeile = 1 + (quint64(breite) * quint64(kanaele) * quint64(tiefe) + 7) / 8;
   // Interlaced passes add at most a filter byte per row and pass; more is a bomb, not a picture.
-  const quint64 grenze = zeile * hoehe + 7 * quint64(hoehe) + 7;
+  const quint64 hoechstens = zeile * hoehe + 7 * quint64(hoehe) + 7;
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return false;
   z.next_in = reinterpret_cast<Bytef*>(daten.data());
@@ -107,19 +139,19 @@ bool pngGesund(const QByteArray& d) {
     z.avail_out = uInt(puffer.size());
     r = inflate(&z, Z_NO_FLUSH);
     erzeugt += quint64(puffer.size()) - z.avail_out;
-    if (erzeugt > grenze) break;
+    if (erzeugt > hoechstens) break;
     if (r == Z_BUF_ERROR && z.avail_in == 0) break;
   }
   inflateEnd(&z);
   if (r != Z_STREAM_END) return false;
-  if (erzeugt > grenze) return false;
+  if (erzeugt > hoechstens) return false;
   if (zeilensprung != 0) return true;  // interlaced passes: the stream's end is the check
   return erzeugt == zeile * hoehe;
 }
 
-// Byte order, the first directory inside the file, and in it the picture's size and where
-// its data lie.
-bool tiffGesund(const QByteArray& d) {
+// Byte order and every directory of the chain inside the file, each with the picture's size and
+// where its data lie; no more pictures than a receipt may have pages.
+bool tiffGesund(const QString& name, const QByteArray& d, QString& grenze) {
   if (d.size() < 16) return false;
   const bool klein = d.startsWith(QByteArray("II*\0", 4));
   if (!klein && !d.startsWith(QByteArray("MM\0*", 4))) return false;
@@ -127,25 +159,81 @@ bool tiffGesund(const QByteArray& d) {
   auto u32 = [&](qsizetype i) {
     return klein ? quint32(u16(i)) | (quint32(u16(i + 2)) << 16) : be32(d, i);
   };
-  const quint32 ifd = u32(4);
-  if (ifd < 8 || qsizetype(ifd) + 2 > d.size()) return false;
-  const quint16 n = u16(ifd);
-  if (n == 0 || qsizetype(ifd) + 2 + 12 * qsizetype(n) + 4 > d.size()) return false;
-  bool breite = false, hoehe = false, lage = false;
-  for (quint16 k = 0; k < n; ++k) {
-    const quint16 tag = u16(ifd + 2 + 12 * k);
-    if (tag == 256) breite = true;
-    if (tag == 257) hoehe = true;
-    if (tag == 273 || tag == 324) lage = true;
+  quint32 ifd = u32(4);
+  QSet<quint32> gesehen;
+  int bilder = 0;
+  while (ifd != 0) {
+    if (ifd < 8 || qsizetype(ifd) + 2 > d.size() || gesehen.contains(ifd)) return false;
+    gesehen.insert(ifd);
+    if (++bilder > g::Seiten) {
+      grenze = zuVieleSeiten(name);
+      return false;
+    }
+    const quint16 n = u16(ifd);
+    if (n == 0 || qsizetype(ifd) + 2 + 12 * qsizetype(n) + 4 > d.size()) return false;
+    quint32 breite = 0, hoehe = 0;
+    bool lage = false;
+    for (quint16 k = 0; k < n; ++k) {
+      const qsizetype e = ifd + 2 + 12 * k;
+      const quint16 tag = u16(e);
+      const quint16 typ = u16(e + 2);
+      const quint32 wert = typ == 3 ? u16(e + 8) : u32(e + 8);
+      if (tag == 256) breite = wert;
+      if (tag == 257) hoehe = wert;
+      if (tag == 273 || tag == 324) lage = true;
+    }
+    if (breite == 0 || hoehe == 0 || !lage) return false;
+    if (quint64(breite) * hoehe > quint64(g::Bildpunkte)) {
+      grenze = zuVieleBildpunkte(name, breite, hoehe);
+      return false;
+    }
+    ifd = u32(ifd + 2 + 12 * qsizetype(n));
   }
-  return breite && hoehe && lage;
+  return bilder > 0;
 }
 
+// In bytes too: "20,0 MB" alone would not show why a byte more is too large.
 QString zuGross(const QString& name, qint64 bytes) {
-  return QStringLiteral("Die Datei \"%1\" ist %2 MB groß. Ein Beleg darf höchstens 20 MB groß sein.\r\rBitte "
-                        "verkleinern Sie die Datei (zum Beispiel mit geringerer Auflösung scannen) und hängen Sie "
-                        "sie erneut an.")
-      .arg(name, QLocale(QLocale::German).toString(double(bytes) / (1024.0 * 1024.0), 'f', 1));
+  return QStringLiteral("Die Datei \"%1\" ist %2 MB (%3 Bytes) groß. Ein Beleg darf höchstens %4 MB (%5 Bytes) groß "
+                        "sein.\r\rBitte verkleinern Sie die Datei (zum Beispiel mit geringerer Auflösung scannen) und "
+                        "hängen Sie sie erneut an.")
+      .arg(name, deutsch(double(bytes) / (1024.0 * 1024.0), 1), deutsch(bytes), deutsch(g::Dateigroesse >> 20),
+           deutsch(g::Dateigroesse));
+}
+
+// What the PDF's own measurement found, as the German reason; empty when it keeps the limits.
+QString pdfGrenzen(const QString& name, const QByteArray& d, bool& gesund) {
+  const pdf::Vermessung v = pdf::vermessen(d.constData(), size_t(d.size()));
+  gesund = v.befund == pdf::Befund::Gut;
+  const QString aufbau = QStringLiteral("Die PDF-Datei \"%1\" ist ungewöhnlich aufgebaut: %2 Sie wurde nicht angehängt.");
+  switch (v.befund) {
+    case pdf::Befund::Gut:
+    case pdf::Befund::Unlesbar: return {};
+    case pdf::Befund::Verschluesselt:
+      return QStringLiteral("Die PDF-Datei \"%1\" ist mit einem Kennwort geschützt und kann daher nicht als Beleg "
+                            "angehängt werden. Bitte hängen Sie eine Fassung ohne Kennwort an.")
+          .arg(name);
+    case pdf::Befund::ZuVieleSeiten: return zuVieleSeiten(name);
+    case pdf::Befund::SeitenbaumZuTief:
+      return aufbau.arg(name, QStringLiteral("Ihr Seitenbaum ist tiefer als %1 Ebenen (erlaubt sind höchstens %1).")
+                                  .arg(g::Seitenbaumtiefe));
+    case pdf::Befund::ZuTiefVerschachtelt:
+      return aufbau.arg(name, QStringLiteral("Ihre Objekte sind tiefer als %1 Ebenen ineinander verschachtelt (erlaubt "
+                                             "sind höchstens %1).")
+                                  .arg(g::Verschachtelung));
+    case pdf::Befund::SeiteZuGross:
+      return QStringLiteral("Eine Seite der Datei \"%1\" ist %2 × %3 cm groß. Ein Beleg darf höchstens DIN A0 "
+                            "(84,1 × 118,9 cm) groß sein.")
+          .arg(name, deutsch(v.breite * 2.54 / 72, 1), deutsch(v.hoehe * 2.54 / 72, 1));
+    case pdf::Befund::BildZuGross:
+      return QStringLiteral("Ein Bild in \"%1\" hat %2 Megapixel. Ein Beleg darf höchstens %3 Megapixel je Bild haben.")
+          .arg(name, deutsch(double(v.bildpunkte) / 1e6, 1), deutsch(g::Bildpunkte / 1'000'000));
+    case pdf::Befund::ZuVielEntpackt:
+      return QStringLiteral("Die Datei \"%1\" wird beim Entpacken größer als %2 MB. Ein Beleg darf entpackt höchstens "
+                            "%2 MB groß sein.")
+          .arg(name, deutsch(g::Entpackt >> 20));
+  }
+  return {};
 }
 
 }  // namespace
@@ -191,19 +279,28 @@ QString inhaltPruefen(const QString& name, const QByteArray& inhalt) {
     return QStringLiteral("Die Datei \"%1\" kann nicht als Beleg angehängt werden.\r\rAls Beleg können PDF-Dateien "
                           "und Bilder (JPEG, PNG, TIFF) angehängt werden.")
         .arg(name);
+  return artPruefen(*art, name, inhalt);
+}
+
+QString artPruefen(Belegart art, const QString& name, const QByteArray& inhalt) {
   if (inhalt.isEmpty()) return QStringLiteral("Die Datei \"%1\" ist leer und kann nicht als Beleg angehängt werden.").arg(name);
-  if (inhalt.size() > Hoechstgroesse) return zuGross(name, inhalt.size());
+  if (inhalt.size() > g::Dateigroesse) return zuGross(name, inhalt.size());
   bool gesund = false;
-  switch (*art) {
-    case Belegart::Pdf: gesund = pdfGesund(inhalt); break;
-    case Belegart::Jpeg: gesund = jpegGesund(inhalt); break;
-    case Belegart::Png: gesund = pngGesund(inhalt); break;
-    case Belegart::Tiff: gesund = tiffGesund(inhalt); break;
+  QString grenze;
+  switch (art) {
+    case Belegart::Pdf:
+      gesund = pdfGesund(inhalt);
+      if (gesund) grenze = pdfGrenzen(name, inhalt, gesund);
+      break;
+    case Belegart::Jpeg: gesund = jpegGesund(name, inhalt, grenze); break;
+    case Belegart::Png: gesund = pngGesund(name, inhalt, grenze); break;
+    case Belegart::Tiff: gesund = tiffGesund(name, inhalt, grenze); break;
   }
+  if (!grenze.isEmpty()) return grenze;
   if (!gesund)
     return QStringLiteral("Die Datei \"%1\" ist keine gültige %2-Datei oder sie ist beschädigt. Sie wurde nicht "
                           "angehängt.")
-        .arg(name, artName(*art));
+        .arg(name, artName(art));
   return {};
 }
 
@@ -216,13 +313,13 @@ Leseergebnis dateiLesen(const QString& pfad) {
                               .arg(name)};
   if (!info.exists()) return {std::nullopt, QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(name)};
   if (!info.isFile()) return {std::nullopt, QStringLiteral("\"%1\" ist keine Datei.").arg(name)};
-  if (info.size() > Hoechstgroesse)
+  if (info.size() > g::Dateigroesse)
     return {std::nullopt, artNachName(name) ? zuGross(name, info.size()) : inhaltPruefen(name, {})};
   QFile f(pfad);
   if (!f.open(QIODevice::ReadOnly))
     return {std::nullopt, QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(name, f.errorString())};
   // One byte beyond the limit tells a file that grew while it was read.
-  const QByteArray inhalt = f.read(Hoechstgroesse + 1);
+  const QByteArray inhalt = f.read(g::Dateigroesse + 1);
   if (f.error() != QFileDevice::NoError)
     return {std::nullopt, QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(name, f.errorString())};
   const QString fehler = inhaltPruefen(name, inhalt);

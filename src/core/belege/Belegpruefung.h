@@ -1,13 +1,16 @@
 #pragma once
 // What a receipt file may be: a PDF or an image (JPEG, PNG, TIFF) that is what its name says,
-// not empty and not larger than the limit. Checked on the bytes before anything is stored.
+// not empty and within the limits of belege/Grenzen.h. Checked on the bytes before anything is
+// stored, and again before a stored receipt is drawn.
+#include "belege/Grenzen.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
 namespace zv::belege {
 
-inline constexpr qint64 Hoechstgroesse = 20 * 1024 * 1024;
+inline constexpr qint64 Hoechstgroesse = grenzen::Dateigroesse;
 
 enum class Belegart { Pdf, Jpeg, Png, Tiff };
 
@@ -25,6 +28,9 @@ QString artName(Belegart art);  // "PDF", "JPEG", …
 // Empty when the bytes are a sound file of the type the name claims; otherwise the German
 // message saying why the file cannot be attached.
 QString inhaltPruefen(const QString& name, const QByteArray& inhalt);
+// The same for the type a stored receipt was attached as: the viewer and the Belegmappe trust no
+// stored receipt (it may come from a restore or an older version).
+QString artPruefen(Belegart art, const QString& name, const QByteArray& inhalt);
 
 struct Leseergebnis {
   std::optional<Belegdatei> datei;

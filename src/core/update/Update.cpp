@@ -38,9 +38,8 @@ const QString Homepage = QStringLiteral("HOMEPAGE");
 const QString Zertifikat = QStringLiteral("UPDATE_ZERTIFIKAT");
 }  // namespace schluessel
 
-// The version answer is four digits; more than this without a line end is no answer.
-constexpr qint64 HoechstAntwort = 64 * 1024;
-constexpr qint64 HoechstSignatur = 4 * 1024;
+constexpr qint64 HoechstAntwort = UpdateHoechstAntwort;
+constexpr qint64 HoechstSignatur = UpdateHoechstSignatur;
 
 QString schluesselVon(const QString& zeile) { return zeile.section(QLatin1Char('='), 0, 0).trimmed(); }
 

@@ -28,6 +28,10 @@ inline const QString TokenUpdateProgrammBeenden = QStringLiteral("System_Update_
 inline const QString UpdatePaket = QStringLiteral("qel-belvoro_amd64.deb");
 
 // Update settings, lines "KEY=value" of Belvoro.ini. Nothing of it is compiled in.
+// The version answer is four digits; more than this without a line end is no answer.
+inline constexpr qint64 UpdateHoechstAntwort = 64 * 1024;
+inline constexpr qint64 UpdateHoechstSignatur = 4 * 1024;
+
 struct UpdateEinstellungen {
   QString schema = QStringLiteral("https");  // of both requests
   QString updateHost;                        // host[:port] of the version query

@@ -26,12 +26,22 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr double ZoomSchritt = 1.25;
 constexpr double ZoomMin = 0.25;
 constexpr double ZoomMax = 4.0;
+
+// A page or picture drawn at no more pixels than a receipt's picture may have: the zoom of a
+// large page costs no more memory than the largest picture.
+QSize gedeckelt(QSizeF s) {
+  const double punkte = s.width() * s.height();
+  const double grenze = double(zv::belege::grenzen::Bildpunkte);
+  if (punkte > grenze) s *= std::sqrt(grenze / punkte);
+  return s.toSize().expandedTo(QSize(1, 1));
+}
 
 QString groesseText(qint64 bytes) {
   const QLocale de(QLocale::German);
@@ -98,6 +108,7 @@ Belegfenster::Belegfenster(zv::TForm_DataCon& dc, std::function<zv::FileChooser&
   m_flaeche->setBackgroundRole(QPalette::Dark);
   m_ansicht = new QLabel;
   m_ansicht->setAlignment(Qt::AlignCenter);
+  m_ansicht->setObjectName(QStringLiteral("Beleganzeige"));
   m_flaeche->setWidget(m_ansicht);
   m_flaeche->setWidgetResizable(false);
   rechts->addWidget(m_flaeche, 1);
@@ -179,10 +190,19 @@ void Belegfenster::belegZeigen() {
   m_bild = QImage();
   m_seite = 0;
   m_seitenzahl = 0;
+  m_grund.clear();
   const zv::belege::Beleg* b = gewaehlt();
   if (b) {
     m_inhalt = zv::belege::inhalt(m_dc, b->HASH);
-    if (b->DATEITYP == QLatin1String("application/pdf")) {
+    // A stored receipt is checked like a new one before it is drawn: it may come from a restore.
+    const auto art = zv::belege::artNachMimeTyp(b->DATEITYP);
+    m_grund = !art ? QStringLiteral("Die Art der Datei ist unbekannt.")
+                   : m_inhalt.isEmpty() || zv::belege::sha256(m_inhalt) != b->HASH
+                       ? QStringLiteral("Der Inhalt fehlt in der Datenbank oder ist beschädigt.")
+                       : zv::belege::artPruefen(*art, b->DATEINAME, m_inhalt);
+    if (!m_grund.isEmpty()) {
+      m_inhalt.clear();
+    } else if (b->DATEITYP == QLatin1String("application/pdf")) {
       m_puffer = std::make_unique<QBuffer>(&m_inhalt);
       m_puffer->open(QIODevice::ReadOnly);
       m_pdf = std::make_unique<QPdfDocument>();
@@ -201,7 +221,7 @@ void Belegfenster::seiteZeigen() {
   if (m_pdf && m_seitenzahl > 0) {
     const QSizeF punkte = m_pdf->pagePointSize(m_seite);
     // 96 dpi at 100 %.
-    const QSize pixel = (punkte * (96.0 / 72.0) * m_zoom).toSize();
+    const QSize pixel = gedeckelt(punkte * (96.0 / 72.0) * m_zoom);
     bild = m_pdf->render(m_seite, pixel);
     if (!bild.isNull()) {
       // PDF pages without a background are transparent.
@@ -213,15 +233,20 @@ void Belegfenster::seiteZeigen() {
       bild = weiss;
     }
   } else if (!m_bild.isNull()) {
-    bild = m_bild.scaled(m_bild.size() * m_zoom, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    bild = m_bild.scaled(gedeckelt(QSizeF(m_bild.size()) * m_zoom), Qt::KeepAspectRatio, Qt::SmoothTransformation);
   }
   if (bild.isNull()) {
     m_ansicht->setPixmap({});
-    m_ansicht->setText(gewaehlt() ? QStringLiteral("Dieser Beleg kann nicht angezeigt werden.")
-                                  : QStringLiteral("Dieser Buchung ist noch kein Beleg angehängt."));
-    m_ansicht->adjustSize();
+    m_ansicht->setText(!gewaehlt()          ? QStringLiteral("Dieser Buchung ist noch kein Beleg angehängt.")
+                       : m_grund.isEmpty() ? QStringLiteral("Beleg kann nicht angezeigt werden.")
+                                           : QStringLiteral("Beleg kann nicht angezeigt werden.\n\n%1").arg(m_grund.replace(QStringLiteral("\r\r"), QStringLiteral("\n"))));
+    // A reason is a paragraph: broken to the width of the view.
+    m_ansicht->setWordWrap(true);
+    const int breite = std::max(200, m_flaeche->viewport()->width() - 24);
+    m_ansicht->resize(breite, m_ansicht->heightForWidth(breite));
   } else {
     m_ansicht->setText({});
+    m_ansicht->setWordWrap(false);
     m_ansicht->setPixmap(QPixmap::fromImage(bild));
     m_ansicht->resize(bild.size());
   }
@@ -336,7 +361,7 @@ bool Belegfenster::seitenDrucken(QPrinter& drucker, int von, int bis) {
       // A PDF page prints at its own size (shrunk to fit), rendered at no more than 200 dpi.
       const QSizeF punkte = m_pdf->pagePointSize(s);
       ziel = punkte * (dpi / 72.0);
-      bild = m_pdf->render(s, (punkte * (std::min(dpi, 200.0) / 72.0)).toSize());
+      bild = m_pdf->render(s, gedeckelt(punkte * (std::min(dpi, 200.0) / 72.0)));
     } else {
       // A photo has no trustworthy size: it fills the page.
       bild = m_bild;

@@ -71,6 +71,7 @@ class Belegfenster : public BelvoroDialog {
   QList<zv::belege::Beleg> m_belege;
   bool m_geaendert = false;
   QByteArray m_inhalt;
+  QString m_grund;  // why the chosen receipt cannot be shown
   std::unique_ptr<QPdfDocument> m_pdf;
   QImage m_bild;
   std::unique_ptr<QBuffer> m_puffer;
