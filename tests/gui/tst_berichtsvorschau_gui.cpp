@@ -129,8 +129,8 @@ class TestBerichtsvorschau : public QObject {
     f.FormShow();
     QCOMPARE(u.meldungen.texte, QStringList{QStringLiteral("Die Berichtsvorlage Kontenplan.fr3 fehlt im Ordner %1.")
                                                 .arg(QDir::toNativeSeparators(dc.StringBerichtsPfad))});
-    QCOMPARE(int(f.vorschau()->liste()->seiten.size()), 1);
-    QVERIFY(f.vorschau()->liste()->seiten[0].prims.empty());
+    // nothing to show, print or export: never a blank report that looks made
+    QVERIFY(!f.vorschau()->liste());
   }
 
   void zoomUndBlaettern() {

@@ -323,8 +323,8 @@ class TestJournalGui : public QObject {
     QVERIFY(p.meldungen().texte.last().startsWith(QStringLiteral("Bitte geben Sie den zwölfstelligen Prüfwert ein")));
   }
 
-  // A missing template is named and an empty page shown, never the last report's layout.
-  void fehlendeVorlageZeigtLeereSeite() {
+  // A missing template is named and nothing shown, never the last report's layout.
+  void fehlendeVorlageZeigtNichts() {
     Programm<> p;
     vereinsjahrMitBuchungen(p, true);
     p.master.MenuControl(2);
@@ -334,8 +334,8 @@ class TestJournalGui : public QObject {
     f->SpeedButtonGuVClick();
     QCOMPARE(p.meldungen().texte,
              QStringList{berichte::vorlageFehltMeldung(QStringLiteral("Abschluss_GuV_4.fr3"), p.dc().StringBerichtsPfad)});
-    QCOMPARE(seiten(f), 1);
-    QVERIFY(f->vorschau()->liste()->seiten.front().prims.empty());
+    QCOMPARE(seiten(f), 0);
+    QVERIFY(!f->vorschau()->liste());
   }
 };
 

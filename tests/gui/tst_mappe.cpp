@@ -365,8 +365,7 @@ class TestMappe : public QObject {
     p.master.SpeedButtonBelegmappe->click();
     QCOMPARE(wahl.vorschlaege, QStringList{QStringLiteral("Belegmappe_4711_2024.pdf")});
     QCOMPARE(p.meldungen().texte.last(),
-             QStringLiteral("Die Belegmappe wurde gespeichert (2 Belege auf 2 Seiten):\r") + QDir::toNativeSeparators(datei) +
-                 QStringLiteral("\r\r1 Beleg konnte nicht dargestellt werden; an seiner Stelle steht eine Seite, die das sagt."));
+             QStringLiteral("Die Belegmappe wurde gespeichert (2 Belege auf 3 Seiten):\r") + QDir::toNativeSeparators(datei));
     QVERIFY(QFileInfo(datei).size() > 0);
   }
 
