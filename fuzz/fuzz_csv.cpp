@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QList<int> zeilennummern;
     csvZerlegen(csvText(bytes, z.kodierung), z.trenner, &zeilennummern);
     const auto saetze = std::count_if(zeilennummern.begin(), zeilennummern.end(), [&](int n) { return n >= z.kopfzeilen; });
-    if (zv::fuzz::zeilen(r) > saetze)
+    // a record with a payment service's fee gives two lines: the gross amount and the fee
+    if (zv::fuzz::zeilen(r) > (z.gebuehr >= 0 ? 2 * saetze : saetze))
       zv::fuzz::befund("csv", QStringLiteral("mehr Zeilen angenommen als die Datei nach dem Kopf Datensätze hat"));
   }
   return 0;
