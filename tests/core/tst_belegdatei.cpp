@@ -2,7 +2,9 @@
 #include "TestUmgebung.h"
 #include "backup/Belegdatei.h"
 #include "backup/Datensicherung.h"
+#include "backup/Zusatzdatei.h"
 #include "belege/Belege.h"
+#include "import/Kontoauszugimport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -178,6 +180,33 @@ class TestBelegdatei : public QObject {
     vereinsjahrEntfernen(dc.db(), QStringLiteral("4711"), 2024);
     sichern(dc, datei);
     QVERIFY(!QFileInfo::exists(belegdatei::pfadZu(datei)));
+  }
+
+  // A set written before the club had receipts is whole without a receipts file, even when
+  // receipts were attached since; a copy without receipts of a club that has some names the file.
+  void belegdateiNurWennDerSatzEineHatte() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    const qint64 a = BuchungSchreiben(dc, eingabe("1", "12,34", "200", "Mitgliedsbeiträge"));
+    QCOMPARE(import::regelAnlegen(dc, QStringLiteral("Beitrag"), 200, {100, 0, 0, 0}), QString());  // the companion carries it
+    const QString vorher = u.tmp.filePath(QStringLiteral("Vorher.ZVS"));
+    sichern(dc, vorher);
+    QVERIFY(QFileInfo::exists(zusatzdatei::pfadZu(vorher)));
+    QVERIFY(!QFileInfo::exists(belegdatei::pfadZu(vorher)));
+    QCOMPARE(anhaengen(dc, a, {{QStringLiteral("scan.pdf"), pdf()}}), QString());
+    u.meldungen.texte.clear();
+    QVERIFY(Datenherstellen(dc, vorher, 2024));
+    QVERIFY2(u.meldungen.texte.value(0).startsWith(QStringLiteral("Das Buchungsjahr 2024 wurde erfolgreich zurückgeladen.")),
+             qPrintable(u.meldungen.texte.value(0)));
+
+    const QString ohne = u.tmp.filePath(QStringLiteral("Ohne.ZVS"));
+    Datensichern(dc);
+    QVERIFY(Dateikopieren(dc, ohne, false, false));
+    u.meldungen.texte.clear();
+    QVERIFY(Datenherstellen(dc, ohne, 2024));
+    QVERIFY(u.meldungen.texte.value(0).startsWith(QStringLiteral("Das Buchungsjahr 2024 wurde zurückgeladen, aber nicht vollständig.")));
+    QVERIFY(u.meldungen.texte.value(0).contains(QDir::toNativeSeparators(belegdatei::pfadZu(ohne))));
   }
 
   // Where the receipts file cannot be written, the backup says so; the backup file itself is there.
