@@ -187,6 +187,20 @@ class TestHaushalt : public QObject {
     QVERIFY(Datenherstellen(dc, datei, 2024));
     QCOMPARE(versionen(dc.db(), QStringLiteral("4711"), 2024), vorher);
   }
+
+  // Leaves a club with last year's bookings in ZV_DATEN/Qel_ZV_Data for a walk through the window.
+  void walkDatenAblegen() {
+    const QString ziel = qEnvironmentVariable("ZV_DATEN");
+    if (ziel.isEmpty()) QSKIP("ZV_DATEN not set");
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    haushaltsverein(dc, qEnvironmentVariable("ZV_BEREICHE") != QLatin1String("2"), 4, 120);
+    dc.StammdatenZurueckschreiben();
+    dc.db().exec("PRAGMA wal_checkpoint");
+    QVERIFY(QDir().mkpath(ziel + QStringLiteral("/Qel_ZV_Data")));
+    for (const QString& f : QDir(u.daten()).entryList(QDir::Files))
+      QFile::copy(u.daten() + QLatin1Char('/') + f, ziel + QStringLiteral("/Qel_ZV_Data/") + f);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestHaushalt)
