@@ -39,7 +39,10 @@ struct Fenster {
   QString zelle(int konto, int spalte) { return f.tabelle()->item(zeile(konto), spalte)->text(); }
   // Types into the cell under the cursor as a user does: the first key opens the editor.
   void tippen(const QString& text, Qt::Key ende = Qt::Key_Return) {
-    for (QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    for (QChar c : text) {
+      QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+      QCoreApplication::processEvents();  // no one types faster than the window settles
+    }
     QTest::keyClick(QApplication::focusWidget(), ende);
   }
 };
@@ -77,11 +80,14 @@ class TestHaushaltGui : public QObject {
     const qsizetype vorher = w.u.meldungen.texte.size();
     w.tippen(QStringLiteral("viel"));
     QCOMPARE(w.u.meldungen.texte.mid(vorher), QStringList{QStringLiteral("Achtung: In diesem Feld können Sie nur Zahlen eingeben.")});
+    QCoreApplication::processEvents();
     QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), QStringLiteral("viel"));
     QCOMPARE(f.tabelle()->currentRow(), w.zeile(b));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // drops the typed text
     w.tippen(QStringLiteral("99999999999"));
     QCOMPARE(w.u.meldungen.texte.last(), QString::fromUtf8(GeldGrenzeMeldung));
+    QCoreApplication::processEvents();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     // an expense with the minus behind it, as at the booking entry
     w.tippen(QStringLiteral("250-"));
@@ -89,6 +95,7 @@ class TestHaushaltGui : public QObject {
     QCOMPARE(f.tabelle()->currentRow(), w.zeile(c));
     // the result while a figure is typed
     QTest::keyClick(QApplication::focusWidget(), '7');
+    QCoreApplication::processEvents();
     QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
     const QString waehrend = f.ergebnisText();
     QTest::keyClick(QApplication::focusWidget(), '0');

@@ -503,7 +503,11 @@ Planversion beschliessen(TForm_DataCon& dc, const QDate& datum, const QString& d
   if (durch != Mitgliederversammlung && durch != Vorstand)
     throw Abgelehnt(QStringLiteral("Bitte wählen Sie, wer den Plan beschlossen hat: die Mitgliederversammlung oder der Vorstand."));
   if (!datum.isValid() || datum.year() < p.jahr - 2 || datum.year() > p.jahr + 1)
-    throw Abgelehnt(QStringLiteral("Das Datum des Beschlusses ist falsch."));
+    throw Abgelehnt(QStringLiteral("Das Datum des Beschlusses ist falsch: Ein Haushaltsplan für %1 wird zwischen %2 und %3 "
+                                   "beschlossen.")
+                        .arg(p.jahr)
+                        .arg(p.jahr - 2)
+                        .arg(p.jahr + 1));
   if (p.version > 1 && datum < p.nachtragDatum)
     throw Abgelehnt(QStringLiteral("Der Beschluss kann nicht vor dem Datum des Nachtrags liegen."));
   p.status = Beschlossen;
@@ -538,8 +542,9 @@ Planversion nachtragAnlegen(TForm_DataCon& dc, const QDate& datum, const QString
   if (g.isEmpty()) throw Abgelehnt(QStringLiteral("Bitte geben Sie den Grund des Nachtrags an."));
   if (g.size() > GrundLaenge)
     throw Abgelehnt(QStringLiteral("Der Grund des Nachtrags darf höchstens %1 Zeichen lang sein.").arg(GrundLaenge));
-  if (!datum.isValid() || datum < letzte->beschlussDatum)
-    throw Abgelehnt(QStringLiteral("Das Datum des Nachtrags ist falsch. Es darf nicht vor dem letzten Beschluss liegen."));
+  if (!datum.isValid() || datum < letzte->beschlussDatum || datum.year() > letzte->jahr + 1)
+    throw Abgelehnt(QStringLiteral("Das Datum des Nachtrags ist falsch. Es darf nicht vor dem letzten Beschluss und nicht nach "
+                                   "dem folgenden Jahr liegen."));
   Planversion p = *letzte;
   p.version = letzte->version + 1;
   p.status = Entwurf;

@@ -5,6 +5,7 @@
 #include "gui/haushalt/Haushaltsdialoge.h"
 #include "haushalt/Haushaltsbericht.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace zv;
@@ -39,7 +41,8 @@ class Eingabedelegat : public QStyledItemDelegate {
     QWidget* w = QStyledItemDelegate::createEditor(parent, o, i);
     if (auto* e = qobject_cast<QLineEdit*>(w); e && i.column() == TForm_Haushaltsplan::Plan) {
       e->setObjectName(QStringLiteral("EditPlan"));
-      e->installEventFilter(m_f);
+      // after the view's own filter is in place, so that this one sees Enter first
+      QTimer::singleShot(0, e, [e, f = m_f] { e->installEventFilter(f); });
       const int zeile = i.row();
       QObject::connect(e, &QLineEdit::textEdited, m_f, [this, zeile](const QString& t) { m_f->vorschau(zeile, t); });
     }
@@ -105,6 +108,7 @@ TForm_Haushaltsplan::TForm_Haushaltsplan(TForm_DataCon& dc, Drucken drucken, QWi
   m_ergebnis = new QLabel(this);
   m_ergebnis->setObjectName(QStringLiteral("LabelErgebnis"));
   m_ergebnis->setTextFormat(Qt::PlainText);
+  m_ergebnis->setWordWrap(true);
   l->addWidget(m_ergebnis);
   auto* reihe = new QHBoxLayout;
   auto knopf = [&](QPushButton*& k, const QString& text, const char* name, void (TForm_Haushaltsplan::*slot)()) {
@@ -182,6 +186,7 @@ void TForm_Haushaltsplan::laden(std::optional<int> version) {
   m_laden = false;
   ergebnisZeigen();
   knoepfe();
+  m_tabelle->setFocus();
 }
 
 bool TForm_Haushaltsplan::bearbeitbar() const {
@@ -260,7 +265,7 @@ QString TForm_Haushaltsplan::eingabeFehler(int spalte, const QString& text, std:
 }
 
 bool TForm_Haushaltsplan::eingabe(int zeile, int spalte, const QString& text) {
-  if (!bearbeitbar() || zeile < 0 || zeile >= m_konten.size() || (spalte != Plan && spalte != Anteile)) return false;
+  if (m_stumm || !bearbeitbar() || zeile < 0 || zeile >= m_konten.size() || (spalte != Plan && spalte != Anteile)) return false;
   const Planenkonto& k = m_konten[zeile];
   Planzeile z = linie(zeile) ? *linie(zeile) : Planzeile{k.nummer};
   std::optional<zv::Anteile> anteile;
@@ -338,8 +343,23 @@ bool TForm_Haushaltsplan::eventFilter(QObject* o, QEvent* e) {
       const int r = m_tabelle->currentRow(), c = m_tabelle->currentColumn();
       // A refused text keeps its editor open with the message; a good one is taken when the
       // cursor moves on (the view hands the editor's text to the delegate then).
-      if (const QString f = eingabeFehler(c, static_cast<QLineEdit*>(o)->text()); !f.isEmpty()) {
+      const QString text = static_cast<QLineEdit*>(o)->text();
+      if (const QString f = eingabeFehler(c, text); !f.isEmpty()) {
+        // The message takes the focus and with it the editor; what was typed comes back into
+        // a new editor on the same cell, for correction.
+        m_stumm = true;
         m_dc.meldungen().info(f);
+        m_stumm = false;
+        QTimer::singleShot(0, this, [this, r, c, text] {
+          m_tabelle->setCurrentCell(r, c);
+          m_tabelle->edit(m_tabelle->model()->index(r, c));
+          const QList<QLineEdit*> editoren = m_tabelle->viewport()->findChildren<QLineEdit*>();
+          if (!editoren.isEmpty()) {
+            editoren.last()->setText(text);
+            editoren.last()->selectAll();
+            editoren.last()->setFocus();
+          }
+        });
         return true;
       }
       if (r + 1 < m_tabelle->rowCount()) m_tabelle->setCurrentCell(r + 1, c);
@@ -414,29 +434,38 @@ void TForm_Haushaltsplan::ButtonBeschliessenClick() {
   if (m_geaendert) ButtonSpeichernClick();
   if (m_geaendert) return;  // refused
   TForm_Haushalt_Beschluss d(m_dc, false, this);
-  zeigen(d);
-  if (d.result() != QDialog::Accepted) return;
-  try {
-    beschliessen(m_dc, d.datum(), d.text());
-    laden();
-  } catch (const Abgelehnt& a) {
-    m_dc.meldungen().info(a.meldung());
-  } catch (const std::exception& e) {
-    fehlerZeigen(e);
+  // A refused date brings the dialog back with what was typed.
+  for (int versuch = 0; versuch < 20; ++versuch) {
+    zeigen(d);
+    if (d.result() != QDialog::Accepted) return;
+    try {
+      beschliessen(m_dc, d.datum(), d.text());
+      laden();
+      return;
+    } catch (const Abgelehnt& a) {
+      m_dc.meldungen().info(a.meldung());
+    } catch (const std::exception& e) {
+      fehlerZeigen(e);
+      return;
+    }
   }
 }
 
 void TForm_Haushaltsplan::ButtonNachtragClick() {
   TForm_Haushalt_Beschluss d(m_dc, true, this);
-  zeigen(d);
-  if (d.result() != QDialog::Accepted) return;
-  try {
-    nachtragAnlegen(m_dc, d.datum(), d.text());
-    laden();
-  } catch (const Abgelehnt& a) {
-    m_dc.meldungen().info(a.meldung());
-  } catch (const std::exception& e) {
-    fehlerZeigen(e);
+  for (int versuch = 0; versuch < 20; ++versuch) {
+    zeigen(d);
+    if (d.result() != QDialog::Accepted) return;
+    try {
+      nachtragAnlegen(m_dc, d.datum(), d.text());
+      laden();
+      return;
+    } catch (const Abgelehnt& a) {
+      m_dc.meldungen().info(a.meldung());
+    } catch (const std::exception& e) {
+      fehlerZeigen(e);
+      return;
+    }
   }
 }
 

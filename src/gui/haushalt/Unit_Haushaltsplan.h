@@ -72,6 +72,7 @@ class TForm_Haushaltsplan : public BelvoroDialog {
   QMap<int, std::array<qint64, 4>> m_ist[3];        // the last three years
   bool m_geaendert = false;
   bool m_laden = false;
+  bool m_stumm = false;  // a refusal is being shown: the editor's commit on losing focus is ignored
 
   QLabel* m_stand = nullptr;
   QLabel* m_ergebnis = nullptr;
