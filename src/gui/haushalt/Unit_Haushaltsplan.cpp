@@ -71,7 +71,7 @@ TForm_Haushaltsplan::TForm_Haushaltsplan(TForm_DataCon& dc, Drucken drucken, QWi
   kopf->addWidget(new QLabel(QStringLiteral("Fassung:"), this));
   m_version = new QComboBox(this);
   m_version->setObjectName(QStringLiteral("ComboVersion"));
-  m_version->setMinimumWidth(260);
+  m_version->setMinimumWidth(330);
   kopf->addWidget(m_version);
   l->addLayout(kopf);
   QLabel* notiz = feldNotiz(QStringLiteral("Einnahmen positiv, Ausgaben mit Minus (z. B. 250- oder -250). Enter springt zur nächsten "
@@ -173,6 +173,7 @@ void TForm_Haushaltsplan::laden(std::optional<int> version) {
   if (m_plan) m_version->setCurrentIndex(m_plan->version - 1);
   m_version->setEnabled(m_versionen.size() > 1);
   QString stand = QStringLiteral("Haushaltsplan %1").arg(m_dc.IntegerAktJahr);
+  if (m_plan && m_plan->version > 1) stand += QStringLiteral(", Nachtrag %1 (%2)").arg(m_plan->version - 1).arg(m_plan->nachtragGrund);
   if (!m_plan) stand += QStringLiteral(": noch nicht angelegt");
   else if (m_plan->beschlossen())
     stand += QStringLiteral(": beschlossen von %1 am %2")

@@ -2,6 +2,8 @@
 
 #include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
+#include "haushalt/Haushalt.h"
+#include "haushalt/Haushaltsbericht.h"
 #include "jahresabschluss/Aenderungsspur.h"
 #include "jahresabschluss/Mappe.h"
 #include "jahresabschluss/Pruefbericht.h"
@@ -115,6 +117,11 @@ std::vector<Abschnitt> abschnitte(const TForm_DataCon& dc) {
   if (zuwendungen::stelltAus(const_cast<TForm_DataCon&>(dc), dc.StringAktVereinsNummer))
     a.push_back({QStringLiteral("Zuwendungen abstimmen"), zuwendungen::VorlageAbstimmung, {}, [](TForm_DataCon& d) {
                    return zuwendungen::abstimmungsQuellen(d, d.StringAktVereinsNummer, d.IntegerAktJahr);
+                 }});
+  // A year with an approved budget: plan against the year's actual figures.
+  if (haushalt::gueltigeVersion(const_cast<TForm_DataCon&>(dc).db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr))
+    a.push_back({QStringLiteral("Haushalt: Plan und Ist"), haushalt::VorlageSollIst, {}, [](TForm_DataCon& d) {
+                   return eine(Buchungen, berichte::oeffnen(d.db(), haushalt::berichtsabfrage(d, haushalt::VorlageSollIst)));
                  }});
   a.push_back({QStringLiteral("Kontenplan"), berichte::VorlageKontenplan, {}, {}});
   a.push_back({QStringLiteral("Prüfvermerk und Unterschriften"), {}, jahresabschluss::unterschriftVorlage(), deckblattDaten});
