@@ -435,30 +435,21 @@ void TForm_Haushaltsplan::ButtonBeschliessenClick() {
   if (m_geaendert) ButtonSpeichernClick();
   if (m_geaendert) return;  // refused
   TForm_Haushalt_Beschluss d(m_dc, false, this);
+  mitDatum(d, [this, &d] { beschliessen(m_dc, d.datum(), d.text()); });
+}
+
+void TForm_Haushaltsplan::ButtonNachtragClick() {
+  TForm_Haushalt_Beschluss d(m_dc, true, this);
+  mitDatum(d, [this, &d] { nachtragAnlegen(m_dc, d.datum(), d.text()); });
+}
+
+void TForm_Haushaltsplan::mitDatum(TForm_Haushalt_Beschluss& d, const std::function<void()>& schritt) {
   // A refused date brings the dialog back with what was typed.
   for (int versuch = 0; versuch < 20; ++versuch) {
     zeigen(d);
     if (d.result() != QDialog::Accepted) return;
     try {
-      beschliessen(m_dc, d.datum(), d.text());
-      laden();
-      return;
-    } catch (const Abgelehnt& a) {
-      m_dc.meldungen().info(a.meldung());
-    } catch (const std::exception& e) {
-      fehlerZeigen(e);
-      return;
-    }
-  }
-}
-
-void TForm_Haushaltsplan::ButtonNachtragClick() {
-  TForm_Haushalt_Beschluss d(m_dc, true, this);
-  for (int versuch = 0; versuch < 20; ++versuch) {
-    zeigen(d);
-    if (d.result() != QDialog::Accepted) return;
-    try {
-      nachtragAnlegen(m_dc, d.datum(), d.text());
+      schritt();
       laden();
       return;
     } catch (const Abgelehnt& a) {
@@ -484,18 +475,13 @@ void TForm_Haushaltsplan::ButtonVerwerfenClick() {
   }
 }
 
-void TForm_Haushaltsplan::ButtonDruckenClick() {
-  if (!m_plan || !aenderungenBehandeln()) return;
-  m_geaendert = false;
-  const int v = m_plan->version;
-  accept();
-  if (m_drucken) m_drucken(VorlagePlan, v);
-}
+void TForm_Haushaltsplan::ButtonDruckenClick() { drucken(VorlagePlan); }
+void TForm_Haushaltsplan::ButtonSollIstClick() { drucken(VorlageSollIst); }
 
-void TForm_Haushaltsplan::ButtonSollIstClick() {
+void TForm_Haushaltsplan::drucken(const QString& vorlage) {
   if (!m_plan || !aenderungenBehandeln()) return;
   m_geaendert = false;
   const int v = m_plan->version;
   accept();
-  if (m_drucken) m_drucken(VorlageSollIst, v);
+  if (m_drucken) m_drucken(vorlage, v);
 }
