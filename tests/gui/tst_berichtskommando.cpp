@@ -195,13 +195,6 @@ class TestBerichtskommando : public QObject {
     if (bericht == QLatin1String("Journal_Finanz_X_Gesamt")) argumente << "--von" << "01.01.2024";
     QString ausgabe;
     const int ergebnis = berichtAusfuehren(*u.dc, aufruf(argumente), ausgabe);
-    if (bericht == jahresabschluss::MappeName && ergebnis != 0) {
-      // the pack's checks still refuse such a year: then with its message and without a file
-      QCOMPARE(ergebnis, 2);
-      QVERIFY(!ausgabe.isEmpty());
-      QVERIFY(!QFileInfo::exists(datei));
-      return;
-    }
     QVERIFY2(ergebnis == 0, qPrintable(ausgabe));
     const QByteArray inhalt = dateiinhalt(datei);
     if (format == QLatin1String("pdf")) {
@@ -209,8 +202,12 @@ class TestBerichtskommando : public QObject {
       const QString text = pdfText(datei);
       if (text.isNull()) QSKIP("pdftotext fehlt");
       QVERIFY2(text.contains(QStringLiteral("Fingerabdruck")), qPrintable(text));
-      if (bericht.startsWith(QLatin1String("Salden_Sach")) || bericht.startsWith(QLatin1String("Abschluss_GuV")))
+      if (bericht.startsWith(QLatin1String("Salden_Sach")) || bericht.startsWith(QLatin1String("Abschluss_GuV")) ||
+          bericht == jahresabschluss::MappeName)
         QVERIFY2(text.contains(QStringLiteral("19.999.999.999,98")), qPrintable(text));
+      // the checks add the year up beyond one amount and come back to zero
+      if (bericht == jahresabschluss::MappeName)
+        QVERIFY2(text.contains(QStringLiteral("Bewegung der Finanzkonten 0,00 €, der Sachkonten 0,00 €")), qPrintable(text));
     } else {
       QVERIFY2(inhalt.size() > 100, qPrintable(ausgabe));
       QVERIFY2(inhalt.contains("4 Buchungen, Summe 0,00"), inhalt.constData());

@@ -3,6 +3,7 @@
 #include "backup/Datensicherung.h"
 #include "backup/Sicherungssatz.h"
 #include "backup/Zusatzregeln.h"
+#include "belege/Belege.h"
 #include "haushalt/Haushaltssicherung.h"
 #include "common/Dateischreiben.h"
 #include "data/Ausgabeschutz.h"
@@ -176,7 +177,8 @@ QByteArray erstellen(TForm_DataCon& dc, const QList<int>& jahre, const QByteArra
                       {QStringLiteral("verein"), v},
                       {QStringLiteral("sicherung"), hex(QCryptographicHash::hash(sicherungsInhalt, QCryptographicHash::Sha256))},
                       {QStringLiteral("vereinsdaten"), verein},
-                      {QStringLiteral("jahre"), proJahr}};
+                      {QStringLiteral("jahre"), proJahr},
+                      {BelegeFeld, belege::anzahlImVerein(db, v)}};
   return verpacken(o);
 }
 

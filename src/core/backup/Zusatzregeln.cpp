@@ -218,9 +218,9 @@ QString werteFehler(const QJsonObject& inhalt, const QSet<qint64>& konten) {
     const QJsonObject jd = it.value().toObject();
     const QString wo = QStringLiteral(" des Jahres %1").arg(j);
     QSet<qint64> bestaetigungen;
-    for (const QString name : {QStringLiteral("bestaetigungen"), QStringLiteral("zuordnungen"), QStringLiteral("posten"),
-                               QStringLiteral("importzeilen"), QStringLiteral("haushaltsplaene"),
-                               QStringLiteral("haushaltszeilen"), QStringLiteral("haushaltsunterzeilen")}) {
+    for (const QString& name : {QStringLiteral("bestaetigungen"), QStringLiteral("zuordnungen"), QStringLiteral("posten"),
+                                QStringLiteral("importzeilen"), QStringLiteral("haushaltsplaene"),
+                                QStringLiteral("haushaltszeilen"), QStringLiteral("haushaltsunterzeilen")}) {
       const Liste& l = liste(name);
       if (const QString f = pruefe(l, jd.value(name), wo, name == QLatin1String("bestaetigungen") ? &bestaetigungen : nullptr);
           !f.isEmpty())

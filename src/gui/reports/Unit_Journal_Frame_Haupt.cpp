@@ -278,7 +278,7 @@ void TForm_Journal_Frame_Haupt::SpeedButtonBelegmappeClick() {
                                                        });
   fortschritt.close();
   if (abgebrochen) return;
-  if (e.pdf.isEmpty()) {
+  if (e.groesse == 0) {
     m_dc->meldungen().info(e.fehler);
     return;
   }
