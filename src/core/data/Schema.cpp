@@ -1,4 +1,5 @@
 #include "data/Schema.h"
+#include "steuer/Steuerregeln.h"
 
 #include "data/Jahresstand.h"
 
@@ -141,6 +142,7 @@ void anlegen(SQLite::Database& db) {
   importTabellenAnlegen(db);
   zuwendungsTabellenAnlegen(db);
   belegTabellenAnlegen(db);
+  steuer::tabellenAnlegen(db);
 }
 
 void belegTabellenAnlegen(SQLite::Database& db) {
