@@ -3,6 +3,7 @@
 // sphere amounts (financial account 100), and small makers of reserves and their entries.
 #include "TestUmgebung.h"
 #include "bookings/Buchungen.h"
+#include "clubs/Passwort.h"
 #include "data/Tabellen.h"
 #include "reports/Berichtsaufruf.h"
 #include "reports/Berichtsspalten.h"
@@ -13,11 +14,11 @@
 
 namespace zv::test {
 
-inline const QString Verein = QStringLiteral("4711");
+inline const QString SteuerVerein = QStringLiteral("4711");
 inline constexpr qint64 euro(qint64 e) { return e * 10000; }
 
 inline void jahrOeffnen(TForm_DataCon& dc, int jahr) {
-  vereinsjahr(dc, Verein, jahr);
+  vereinsjahr(dc, SteuerVerein, jahr);
   dc.WirtschaftsJahresbegin = QDate(jahr, 1, 1);
   dc.WirtschaftsJahresende = QDate(jahr, 12, 31);
 }
@@ -26,15 +27,16 @@ inline TForm_DataCon& steuerverein(Umgebung& u, const QList<int>& jahre) {
   TForm_DataCon& dc = u.gestartet();
   dc.StringBenutzerName = QStringLiteral("Kassiererin");
   VereinZeile v;
-  v.VEREINSNUMMER = Verein;
+  v.VEREINSNUMMER = SteuerVerein;
   v.VEREINSNAME = QStringLiteral("Sportfreunde Belvoro e.V.");
-  v.VERSION = v.VERSION_RES = QStringLiteral("x");
+  v.VERSION = QStringLiteral("x");
+  v.VERSION_RES = keinPasswortMarke(v.VEREINSNAME, v.VEREINSNUMMER);
   v.AKT_JAHR = jahre.last();
   tabellen::einfuegen(dc.db(), v);
   for (int j : jahre) {
     jahrOeffnen(dc, j);
     KontoZeile k = konto(dc, 100, QStringLiteral("Kasse"), QStringLiteral("F"));
-    k.VEREINSNUMMER = Verein;
+    k.VEREINSNUMMER = SteuerVerein;
     k.SCHLUESSEL = dc.IntegerSchluesselKONTENPLAN_LIVE++;
     tabellen::einfuegen(dc.db(), k);
   }
@@ -47,7 +49,7 @@ inline TForm_DataCon& steuerverein(Umgebung& u, const QList<int>& jahre) {
 inline qint64 steuerBuchen(TForm_DataCon& dc, int jahr, int gegen, qint64 euros, Bereich bereich) {
   BuchungZeile b = buchung(dc, 100, gegen, 0, QDate(jahr, 6, 1));
   b.JAHR = jahr;
-  b.VEREINSNUMMER = Verein;
+  b.VEREINSNUMMER = SteuerVerein;
   b.BETRAG = Geld::ausRoh(euro(euros));
   Geld* teile[4] = {&b.I_BETRAG, &b.W_BETRAG, &b.Z_BETRAG, &b.V_BETRAG};
   *teile[bereich] = b.BETRAG;
@@ -73,7 +75,7 @@ inline void beispielBuchungen(TForm_DataCon& dc, int jahr) {
 inline void zufallsbuchung(TForm_DataCon& dc, int jahr, int gegen, qint64 cent, QRandomGenerator& zufall) {
   BuchungZeile b = buchung(dc, 100, gegen, 0, QDate(jahr, 1 + int(zufall.bounded(12)), 1 + int(zufall.bounded(28))));
   b.JAHR = jahr;
-  b.VEREINSNUMMER = Verein;
+  b.VEREINSNUMMER = SteuerVerein;
   b.BETRAG = Geld::ausRoh(cent * 100);
   Geld* teile[4] = {&b.I_BETRAG, &b.W_BETRAG, &b.Z_BETRAG, &b.V_BETRAG};
   qint64 rest = cent;
@@ -118,7 +120,7 @@ inline steuer::Ruecklage ruecklageAnlegen(TForm_DataCon& dc, steuer::Ruecklagear
   r.bezeichnung = name;
   r.art = art;
   r.zweck = QStringLiteral("Zweck von ") + name;
-  const QString m = steuer::ruecklageSpeichern(dc, Verein, r);
+  const QString m = steuer::ruecklageSpeichern(dc, SteuerVerein, r);
   if (!m.isEmpty()) qFatal("%s", qPrintable(m));
   return r;
 }

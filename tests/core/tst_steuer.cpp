@@ -23,11 +23,11 @@ class TestSteuer : public QObject {
     TForm_DataCon& dc = steuerverein(u, {2024});
     beispielBuchungen(dc, 2024);
     // A capital donation goes to the capital, not into the funds to be used.
-    kontoMarkieren(dc, Verein, 220, MarkeVermoegen, true);
+    kontoMarkieren(dc, SteuerVerein, 220, MarkeVermoegen, true);
     steuerBuchen(dc, 2024, 220, 1000, Ideell);
-    QCOMPARE(mittelvortragSpeichern(dc, Verein, 2024, {{2023, euro(4000)}}), QString());
+    QCOMPARE(mittelvortragSpeichern(dc, SteuerVerein, 2024, {{2023, euro(4000)}}), QString());
 
-    const Jahreszahlen z = jahreszahlen(dc, Verein, 2024);
+    const Jahreszahlen z = jahreszahlen(dc, SteuerVerein, 2024);
     QCOMPARE(z.zufluss(), euro(39200));
     QCOMPARE(z.verwendung(), euro(30000));
     QCOMPARE(z.vUeberschuss(), euro(3000));
@@ -36,27 +36,27 @@ class TestSteuer : public QObject {
     QCOMPARE(z.wEinnahmen, euro(8000));
     QCOMPARE(z.gesamtEinnahmen - z.vermoegen, euro(46500));
 
-    const Grenzstand w = grenzwert(dc, Verein, Grenze::Geschaeftsbetrieb, 2024);
+    const Grenzstand w = grenzwert(dc, SteuerVerein, Grenze::Geschaeftsbetrieb, 2024);
     QCOMPARE(w.wert, euro(45000));
     QCOMPARE(w.quelle, QStringLiteral("§ 64 Abs. 3 AO"));
     QVERIFY(!ueberschritten(z.wEinnahmen, w.wert));
-    QVERIFY(ueberschritten(z.gesamtEinnahmen - z.vermoegen, grenzwert(dc, Verein, Grenze::Gesamteinnahmen, 2024).wert));
+    QVERIFY(ueberschritten(z.gesamtEinnahmen - z.vermoegen, grenzwert(dc, SteuerVerein, Grenze::Gesamteinnahmen, 2024).wert));
 
-    const FreierRahmen f = freierRahmen(dc, Verein, 2024);
+    const FreierRahmen f = freierRahmen(dc, SteuerVerein, 2024);
     QCOMPARE(f.maximum.drittelV, euro(1000));
     QCOMPARE(f.maximum.zehntelRest, euro(3620));
     QCOMPARE(f.verfuegbar, euro(4620));
 
     const Ruecklage frei = ruecklageAnlegen(dc, Ruecklageart::Frei, QStringLiteral("Freie Rücklage"));
     Bewegung zuviel = bildung(frei, QDate(2024, 12, 31), euro(4620) + 100);
-    const QString meldung = bewegungErfassen(dc, Verein, zuviel);
+    const QString meldung = bewegungErfassen(dc, SteuerVerein, zuviel);
     QVERIFY2(meldung.contains(QStringLiteral("4.620,00 €")) && meldung.contains(QStringLiteral("1.000,00 €")) &&
                  meldung.contains(QStringLiteral("3.620,00 €")),
              qPrintable(meldung));
     Bewegung genau = bildung(frei, QDate(2024, 12, 31), euro(4620));
-    QCOMPARE(bewegungErfassen(dc, Verein, genau), QString());
+    QCOMPARE(bewegungErfassen(dc, SteuerVerein, genau), QString());
 
-    const Mittelverwendung m = mittelverwendung(dc, Verein, 2024);
+    const Mittelverwendung m = mittelverwendung(dc, SteuerVerein, 2024);
     QCOMPARE(m.rechnung.zeilen.size(), 2);
     const Mittelzeile alt = m.rechnung.zeilen[0], neu = m.rechnung.zeilen[1];
     QCOMPARE(alt.herkunft, 2023);
@@ -124,16 +124,16 @@ class TestSteuer : public QObject {
   void grenzeKorrigieren() {
     Umgebung u;
     TForm_DataCon& dc = steuerverein(u, {2024});
-    QVERIFY(!grenzwertKorrigieren(dc, Verein, Grenze::Geschaeftsbetrieb, 2024, euro(50000), QStringLiteral(" ")).isEmpty());
-    QCOMPARE(grenzwert(dc, Verein, Grenze::Geschaeftsbetrieb, 2024).korrigiert, false);
-    QCOMPARE(grenzwertKorrigieren(dc, Verein, Grenze::Geschaeftsbetrieb, 2024, euro(50000), QStringLiteral("Gesetz 2025")), QString());
-    const Grenzstand s = grenzwert(dc, Verein, Grenze::Geschaeftsbetrieb, 2024);
+    QVERIFY(!grenzwertKorrigieren(dc, SteuerVerein, Grenze::Geschaeftsbetrieb, 2024, euro(50000), QStringLiteral(" ")).isEmpty());
+    QCOMPARE(grenzwert(dc, SteuerVerein, Grenze::Geschaeftsbetrieb, 2024).korrigiert, false);
+    QCOMPARE(grenzwertKorrigieren(dc, SteuerVerein, Grenze::Geschaeftsbetrieb, 2024, euro(50000), QStringLiteral("Gesetz 2025")), QString());
+    const Grenzstand s = grenzwert(dc, SteuerVerein, Grenze::Geschaeftsbetrieb, 2024);
     QCOMPARE(s.wert, euro(50000));
     QCOMPARE(s.gesetzlich, euro(45000));
     QCOMPARE(s.notiz, QStringLiteral("Gesetz 2025"));
-    QCOMPARE(grenzwert(dc, Verein, Grenze::Geschaeftsbetrieb, 2023).wert, euro(45000));
-    grenzwertZuruecksetzen(dc, Verein, Grenze::Geschaeftsbetrieb, 2024);
-    QCOMPARE(grenzwert(dc, Verein, Grenze::Geschaeftsbetrieb, 2024).wert, euro(45000));
+    QCOMPARE(grenzwert(dc, SteuerVerein, Grenze::Geschaeftsbetrieb, 2023).wert, euro(45000));
+    grenzwertZuruecksetzen(dc, SteuerVerein, Grenze::Geschaeftsbetrieb, 2024);
+    QCOMPARE(grenzwert(dc, SteuerVerein, Grenze::Geschaeftsbetrieb, 2024).wert, euro(45000));
   }
 
   // Every year 2022-2024: V surplus 3.000 €, I receipts 30.000 €, maximum 1.000 + 3.000 €.
@@ -163,15 +163,15 @@ class TestSteuer : public QObject {
       if (!betrag) continue;
       jahrOeffnen(dc, j);
       Bewegung b = bildung(frei, QDate(j, 12, 31), betrag);
-      QCOMPARE(bewegungErfassen(dc, Verein, b), QString());
+      QCOMPARE(bewegungErfassen(dc, SteuerVerein, b), QString());
     }
     jahrOeffnen(dc, 2024);
-    const FreierRahmen f = freierRahmen(dc, Verein, 2024);
+    const FreierRahmen f = freierRahmen(dc, SteuerVerein, 2024);
     QCOMPARE(f.verfuegbar, verfuegbar2024);
     Bewegung zuviel = bildung(frei, QDate(2024, 12, 31), verfuegbar2024 + 100);
-    QVERIFY(bewegungErfassen(dc, Verein, zuviel).contains(QStringLiteral("noch möglich: ") + geldText(verfuegbar2024)));
+    QVERIFY(bewegungErfassen(dc, SteuerVerein, zuviel).contains(QStringLiteral("noch möglich: ") + geldText(verfuegbar2024)));
     Bewegung genau = bildung(frei, QDate(2024, 12, 31), verfuegbar2024);
-    QCOMPARE(bewegungErfassen(dc, Verein, genau), QString());
+    QCOMPARE(bewegungErfassen(dc, SteuerVerein, genau), QString());
   }
 
   // Entries that break a rule of reserves are refused and leave nothing behind.
@@ -200,7 +200,7 @@ class TestSteuer : public QObject {
     Bewegung b = bildung(r, datum, betrag);
     b.plan = plan;
     b.zeitraum = plan.isEmpty() ? QString() : QStringLiteral("bis 2026");
-    QVERIFY(bewegungErfassen(dc, Verein, b).contains(meldung));
+    QVERIFY(bewegungErfassen(dc, SteuerVerein, b).contains(meldung));
     QCOMPARE(u.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_ST_BEWEGUNGEN")), 0);
   }
 
@@ -215,9 +215,9 @@ class TestSteuer : public QObject {
     Bewegung b = bildung(r, QDate(2024, 2, 1), euro(5000));
     b.plan = QStringLiteral("Flutlichtanlage");
     b.zeitraum = QStringLiteral("bis 2026");
-    QCOMPARE(bewegungErfassen(dc, Verein, b), QString());
+    QCOMPARE(bewegungErfassen(dc, SteuerVerein, b), QString());
     Bewegung auf = bildung(r, QDate(2024, 9, 1), -euro(2000));
-    QCOMPARE(bewegungErfassen(dc, Verein, auf), QString());
+    QCOMPARE(bewegungErfassen(dc, SteuerVerein, auf), QString());
     QCOMPARE(ruecklagenstand(dc, r.schluessel, {}), euro(3000));
     QCOMPARE(u.zahl(QStringLiteral("SELECT SUM(BETRAG) FROM QELZV_BUCHUNGEN")), saldo);
     // Taking back the formation would leave the reserve below zero.
@@ -225,13 +225,13 @@ class TestSteuer : public QObject {
     Daten_Festschreiben(dc);
     QCOMPARE(bewegungZuruecknehmen(dc, auf.schluessel), QString());
     QCOMPARE(ruecklagenstand(dc, r.schluessel, {}), euro(5000));
-    const QList<Bewegung> alle = bewegungen(dc, Verein, 2024);
+    const QList<Bewegung> alle = bewegungen(dc, SteuerVerein, 2024);
     QCOMPARE(alle.size(), 3);  // the formation, the dissolution kept as reversed, its reversal
     QCOMPARE(u.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_ST_BEWEGUNGEN WHERE STORNIERT = 1")), 1);
     QCOMPARE(u.zahl(QStringLiteral("SELECT COUNT(*) FROM QELZV_AUDITLOG WHERE TABELLENNAME = 'STEUER' AND "
                                    "STATUS = 'Rücklageneintrag storniert'")),
              1);
-    const QList<Spiegelzeile> spiegel = ruecklagenspiegel(dc, Verein, 2024);
+    const QList<Spiegelzeile> spiegel = ruecklagenspiegel(dc, SteuerVerein, 2024);
     QCOMPARE(spiegel.size(), 1);
     QCOMPARE(spiegel[0].gebildet, euro(5000));
     QCOMPARE(spiegel[0].aufgeloest, 0);
@@ -243,11 +243,11 @@ class TestSteuer : public QObject {
   void mittelvortragUeberfaellig() {
     Umgebung u;
     TForm_DataCon& dc = steuerverein(u, {2023, 2024, 2025});
-    QCOMPARE(mittelvortragSpeichern(dc, Verein, 2023, {{2021, euro(500)}, {2022, euro(800)}}), QString());
-    QVERIFY(!mittelvortragSpeichern(dc, Verein, 2023, {{2023, euro(1)}}).isEmpty());
+    QCOMPARE(mittelvortragSpeichern(dc, SteuerVerein, 2023, {{2021, euro(500)}, {2022, euro(800)}}), QString());
+    QVERIFY(!mittelvortragSpeichern(dc, SteuerVerein, 2023, {{2023, euro(1)}}).isEmpty());
     steuerBuchen(dc, 2023, 200, 1000, Ideell);
     steuerBuchen(dc, 2024, 600, -300, Ideell);
-    const Mittelverwendung m = mittelverwendung(dc, Verein, 2024);
+    const Mittelverwendung m = mittelverwendung(dc, SteuerVerein, 2024);
     QCOMPARE(m.startjahr, 2023);
     QCOMPARE(m.rechnung.zeilen.size(), 4);  // 2021 was overdue at the end of 2023 and stays so
     QCOMPARE(m.rechnung.zeilen[0].herkunft, 2021);
@@ -274,7 +274,7 @@ class TestSteuer : public QObject {
       zufallsbuchung(dc, jahr, gegen, cent, zufall);
     }
     for (int jahr : {2022, 2023, 2024}) {
-      const Jahreszahlen z = jahreszahlen(dc, Verein, jahr);
+      const Jahreszahlen z = jahreszahlen(dc, SteuerVerein, jahr);
       const QList<qint64> guv = guvSummen(dc, jahr);
       for (int b = 0; b < 4; ++b) {
         QVERIFY2(z.einnahmen[b] == guv[2 * b], qPrintable(QStringLiteral("Saat %1, %2").arg(saat).arg(jahr)));

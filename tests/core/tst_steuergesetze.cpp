@@ -68,7 +68,7 @@ class Lauf {
 
   QString schritt() {
     TForm_DataCon& dc = *m_dc;
-    const QList<Ruecklage> alle = ruecklagen(dc, Verein);
+    const QList<Ruecklage> alle = ruecklagen(dc, SteuerVerein);
     const int jahr = dc.IntegerAktJahr;
     switch (zahl(alle.isEmpty() ? 1 : 8)) {
       case 0: {
@@ -76,7 +76,7 @@ class Lauf {
         r.art = Ruecklageart(1 + zahl(4));
         r.bezeichnung = QStringLiteral("R%1").arg(alle.size() + 1);
         r.zweck = zahl(4) ? QStringLiteral("Zweck") : QString();
-        const bool ok = ruecklageSpeichern(dc, Verein, r).isEmpty();
+        const bool ok = ruecklageSpeichern(dc, SteuerVerein, r).isEmpty();
         m_erwartetProtokoll = ok;
         return QStringLiteral("Rücklage %1 angelegt").arg(r.bezeichnung);
       }
@@ -90,7 +90,7 @@ class Lauf {
           b.plan = QStringLiteral("Plan");
           b.zeitraum = QStringLiteral("bis %1").arg(jahr + 2);
         }
-        m_erwartetProtokoll = bewegungErfassen(dc, Verein, b).isEmpty();
+        m_erwartetProtokoll = bewegungErfassen(dc, SteuerVerein, b).isEmpty();
         m_angenommen += m_erwartetProtokoll;
         return QStringLiteral("%1 gebildet %2").arg(r.bezeichnung, geldText(b.betrag));
       }
@@ -98,12 +98,12 @@ class Lauf {
         const Ruecklage& r = alle[zahl(int(alle.size()))];
         const qint64 stand = ruecklagenstand(dc, r.schluessel, {});
         Bewegung b = bildung(r, QDate(jahr, 1 + zahl(12), 1 + zahl(28)), -(zahl(2) ? stand : stand + 100 * zahl(1000)));
-        m_erwartetProtokoll = bewegungErfassen(dc, Verein, b).isEmpty();
+        m_erwartetProtokoll = bewegungErfassen(dc, SteuerVerein, b).isEmpty();
         m_angenommen += m_erwartetProtokoll;
         return QStringLiteral("%1 aufgelöst %2").arg(r.bezeichnung, geldText(b.betrag));
       }
       case 5: {
-        const QList<Bewegung> l = bewegungen(dc, Verein, jahr);
+        const QList<Bewegung> l = bewegungen(dc, SteuerVerein, jahr);
         if (l.isEmpty()) return QStringLiteral("nichts zurückzunehmen");
         const Bewegung& b = l[zahl(int(l.size()))];
         m_erwartetProtokoll = bewegungZuruecknehmen(dc, b.schluessel).isEmpty();
@@ -135,7 +135,7 @@ class Lauf {
     if (z("SELECT COALESCE(SUM(BETRAG), 0) FROM QELZV_BUCHUNGEN") != m_buchungssumme ||
         z("SELECT COUNT(*) FROM QELZV_BUCHUNGEN") != m_buchungen)
       return QStringLiteral("Gesetz 1: die Buchungen haben sich geändert");
-    for (const Ruecklage& r : ruecklagen(dc, Verein)) {
+    for (const Ruecklage& r : ruecklagen(dc, SteuerVerein)) {
       // 2. never below zero, at the end of every day
       QMap<QDate, qint64> jeTag;
       for (const Bewegung& b : bewegungenDerRuecklage(dc, r.schluessel)) {
@@ -152,8 +152,8 @@ class Lauf {
     // formed up to a year never exceeds the maxima up to it.
     qint64 maxima = 0, gebildet = 0;
     for (int j : {2023, 2024}) {
-      if (freierRahmen(dc, Verein, j).verfuegbar < 0) return QStringLiteral("Gesetz 3: Rahmen %1 überschritten").arg(j);
-      const Jahreszahlen zj = jahreszahlen(dc, Verein, j);
+      if (freierRahmen(dc, SteuerVerein, j).verfuegbar < 0) return QStringLiteral("Gesetz 3: Rahmen %1 überschritten").arg(j);
+      const Jahreszahlen zj = jahreszahlen(dc, SteuerVerein, j);
       maxima += freieRuecklageMaximum(zj.vUeberschuss(), zj.zufluss()).summe();
       gebildet += m_u.zahl(QStringLiteral("SELECT COALESCE(SUM(b.BETRAG), 0) FROM QELZV_ST_BEWEGUNGEN b JOIN QELZV_ST_RUECKLAGEN r "
                                           "ON r.SCHLUESSEL = b.RUECKLAGE WHERE r.ART = 3 AND b.BETRAG > 0 AND b.STORNIERT = 0 "

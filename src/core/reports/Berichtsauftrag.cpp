@@ -7,6 +7,7 @@
 #include "data/Unit_DataCon.h"
 #include "reports/Berichtsspalten.h"
 #include "reports/Journalzeitraum.h"
+#include "steuer/Steuerberichte.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -18,6 +19,7 @@ QStringList kommandozeilenBerichte() {
                 QStringLiteral("Abschluss_Vermoegen"), QStringLiteral("Kassenbericht")};
   for (const QString& t : berichte::berichtsTokens())
     if (!t.contains(QLatin1String("_mit_Salden"))) n << t;
+  n << steuer::berichtsnamen();
   return n;
 }
 
@@ -62,7 +64,7 @@ Berichtsauftrag berichtsauftragVorbereiten(TForm_DataCon& dc, const Berichtswuns
   const bool journalToken = berichte::berichtsTokens().contains(token);
   const bool ganzesJahr = name == QLatin1String("Kontenplan") || name == QLatin1String("Hauptbuch") ||
                           token == QLatin1String("Abschluss_GuV_X") || name == QLatin1String("Abschluss_Vermoegen") ||
-                          name == QLatin1String("Kassenbericht");
+                          name == QLatin1String("Kassenbericht") || steuer::istSteuerbericht(name);
   if ((!journalToken && !ganzesJahr) || token.contains(QLatin1String("_mit_Salden")))
     return fehler(QStringLiteral("Einen Bericht „%1“ gibt es nicht. --help zeigt die Berichte.").arg(w.bericht));
 
@@ -88,6 +90,9 @@ Berichtsauftrag berichtsauftragVorbereiten(TForm_DataCon& dc, const Berichtswuns
   } else if (name == QLatin1String("Kassenbericht")) {
     a.vorlage = berichte::VorlageKassenbericht;
     a.buchungen = berichte::kassenberichtAbfrage(dc);
+  } else if (steuer::istSteuerbericht(name)) {
+    a.vorlage = name + QLatin1String(".fr3");
+    a.buchungen = steuer::steuerAbfrage(dc, name);
   }
   if (ganzesJahr) {
     if (w.von || w.bis || w.konto)

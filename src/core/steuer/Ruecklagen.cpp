@@ -349,7 +349,7 @@ QStringList FreierRahmen::rechnung() const {
   QStringList l;
   l << QStringLiteral("Überschuss der Vermögensverwaltung %1 ÷ 3 = %2")
            .arg(geldText(vUeberschuss), geldText(maximum.drittelV));
-  l << QStringLiteral("10 %% der übrigen zeitnah zu verwendenden Mittel (%1 − %2 = %3) = %4")
+  l << QStringLiteral("10 % der übrigen zeitnah zu verwendenden Mittel (%1 − %2 = %3) = %4")
            .arg(geldText(zuVerwenden), geldText(vUeberschuss), geldText(std::max<qint64>(0, zuVerwenden - vUeberschuss)),
                 geldText(maximum.zehntelRest));
   l << QStringLiteral("Höchstbetrag %1 (%2): %3").arg(jahr).arg(QuelleFreieRuecklage, geldText(maximum.summe()));

@@ -40,6 +40,27 @@ QString grenzenSchluessel(Grenze g) {
   return {};
 }
 
+QString urteil(Grenze g, bool ueber) {
+  switch (g) {
+    case Grenze::Geschaeftsbetrieb:
+      return ueber ? QStringLiteral("Über der Grenze: auf den Überschuss der wirtschaftlichen Geschäftsbetriebe können "
+                                    "Körperschaft- und Gewerbesteuer anfallen.")
+                   : QStringLiteral("Innerhalb der Grenze: keine Körperschaft- und Gewerbesteuer auf den Überschuss der "
+                                    "wirtschaftlichen Geschäftsbetriebe.");
+    case Grenze::Sportveranstaltung:
+      return ueber ? QStringLiteral("Über der Grenze: die sportlichen Veranstaltungen sind kein Zweckbetrieb mehr, "
+                                    "sondern wirtschaftlicher Geschäftsbetrieb.")
+                   : QStringLiteral("Innerhalb der Grenze: die sportlichen Veranstaltungen sind Zweckbetrieb.");
+    case Grenze::Gesamteinnahmen:
+      return ueber ? QStringLiteral("Über der Grenze: der Verein muss die zeitnahe Mittelverwendung nachweisen "
+                                    "(Mittelverwendungsrechnung).")
+                   : QStringLiteral("Innerhalb der Grenze: ein Nachweis der zeitnahen Mittelverwendung ist nicht nötig.");
+    case Grenze::Spendennachweis:
+      return QStringLiteral("Gilt je Zuwendung: bis zu diesem Betrag genügt der Kontoauszug als Nachweis.");
+  }
+  return {};
+}
+
 const QList<Grenzwert>& gesetzlicheWerte() {
   static const QList<Grenzwert> l{
       {Grenze::Geschaeftsbetrieb, 0, 35000 * Euro, QStringLiteral("§ 64 Abs. 3 AO")},

@@ -54,6 +54,9 @@ QString grenzwertKorrigieren(TForm_DataCon& dc, const QString& verein, Grenze g,
 // Back to the shipped value.
 void grenzwertZuruecksetzen(TForm_DataCon& dc, const QString& verein, Grenze g, int jahr);
 
+// What being within or above the limit means, as the report states it (no advice).
+QString urteil(Grenze g, bool ueber);
+
 // A figure within the limit ("bis zu") is allowed; one cent above is over it.
 inline bool ueberschritten(qint64 betrag, qint64 grenze) { return betrag > grenze; }
 // The figure's share of the limit in per cent (rounded down); 0 for a limit of 0.
