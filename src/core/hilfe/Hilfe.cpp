@@ -154,6 +154,7 @@ QString kapitelFuer(const QString& fenster) {
       {QStringLiteral("TForm_Zuwendungen"), QStringLiteral("zuwendungen")},
       {QStringLiteral("TForm_Zuwendungen_Steuerdaten"), QStringLiteral("zuwendungen-steuerdaten")},
       {QStringLiteral("Belegfenster"), QStringLiteral("belege")},
+      {QStringLiteral("TForm_Steuer"), QStringLiteral("steuer")},
   };
   if (fenster.startsWith(QLatin1String("TForm_Journal"))) return QStringLiteral("berichte");
   return kapitel.value(fenster);

@@ -4,6 +4,7 @@
 #include "common/Geld.h"
 #include "data/Unit_DataCon.h"
 #include "reports/Ergebniszahlen.h"
+#include "steuer/Protokoll.h"
 #include "steuer/Steuerregeln.h"
 
 #include <SQLiteCpp/Database.h>
@@ -55,7 +56,37 @@ void kontoMarkieren(TForm_DataCon& dc, const QString& verein, int konto, const Q
   q.bind(1, verein.toStdString());
   q.bind(2, konto);
   q.bind(3, marke.toStdString());
-  q.exec();
+  if (q.exec() > 0)
+    protokollieren(dc, verein, dc.IntegerAktJahr, an ? QStringLiteral("Konto markiert") : QStringLiteral("Markierung entfernt"),
+                   {{QStringLiteral("KONTO"), QString::number(konto)}, {QStringLiteral("MARKE"), marke}});
+}
+
+QList<Sachkonto> sachkonten(TForm_DataCon& dc, const QString& verein, int jahr) {
+  SQLite::Statement q(dc.db(), "SELECT KONTONUMMER, MAX(KONTENBEZEICHNUNG), MAX(VEREINSBEREICH_KURZ) FROM QELZV_KONTENPLAN_LIVE "
+                               "WHERE VEREINSNUMMER = ? AND JAHR = ? AND KONTONUMMER BETWEEN 200 AND 998 "
+                               "GROUP BY KONTONUMMER ORDER BY KONTONUMMER");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  QList<Sachkonto> l;
+  while (q.executeStep())
+    l << Sachkonto{q.getColumn(0).getInt(), QString::fromStdString(q.getColumn(1).getString()).trimmed(),
+                   QString::fromStdString(q.getColumn(2).getString())};
+  return l;
+}
+
+Grenzanzeige grenzanzeige(TForm_DataCon& dc) {
+  const QString verein = dc.StringAktVereinsNummer;
+  const int jahr = dc.IntegerAktJahr;
+  const Jahreszahlen z = jahreszahlen(dc, verein, jahr);
+  const Grenzstand g = grenzwert(dc, verein, Grenze::Geschaeftsbetrieb, jahr);
+  const Ampel a = ampel(z.wEinnahmen, g.wert);
+  QString text = QStringLiteral("Einnahmen wirtschaftlicher Geschäftsbetrieb %1: %2 von %3 (%4 %)")
+                     .arg(jahr)
+                     .arg(geldText(z.wEinnahmen), geldText(g.wert))
+                     .arg(anteilProzent(z.wEinnahmen, g.wert));
+  if (a == Ampel::Gelb) text += QStringLiteral(" – nahe an der Besteuerungsgrenze (%1)").arg(g.quelle);
+  if (a == Ampel::Rot) text += QStringLiteral(" – über der Besteuerungsgrenze (%1)").arg(g.quelle);
+  return {text, int(a)};
 }
 
 qint64 Jahreszahlen::zufluss() const {

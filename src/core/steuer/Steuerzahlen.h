@@ -19,6 +19,13 @@ inline const QString MarkeSport = QStringLiteral("SPORT");          // receipts 
 QList<int> markierteKonten(TForm_DataCon& dc, const QString& verein, const QString& marke);
 void kontoMarkieren(TForm_DataCon& dc, const QString& verein, int konto, const QString& marke, bool an);
 
+struct Sachkonto {
+  int nummer = 0;
+  QString name, bereich;
+};
+// The nominal accounts (200-998) of the club-year's chart.
+QList<Sachkonto> sachkonten(TForm_DataCon& dc, const QString& verein, int jahr);
+
 // Ten-thousandths; sphere index as `Bereich` (I, W, Z, V).
 struct Jahreszahlen {
   int jahr = 0;
@@ -39,6 +46,13 @@ struct Jahreszahlen {
 // The year's figures up to `bis` (the whole year without it). Reads through the current
 // club-year's connection state and restores it.
 Jahreszahlen jahreszahlen(TForm_DataCon& dc, const QString& verein, int jahr, const std::optional<QDate>& bis = {});
+
+// The quiet line of the bookings tab: W's gross receipts so far against their limit.
+struct Grenzanzeige {
+  QString text;
+  int ampel = 0;  // steuer::Ampel
+};
+Grenzanzeige grenzanzeige(TForm_DataCon& dc);
 
 QList<int> jahreImProgramm(TForm_DataCon& dc, const QString& verein);
 // The last day funds of `herkunft` may be used: the end of the second club-year after it.

@@ -1,5 +1,6 @@
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
 
+#include "steuer/Steuerberichte.h"
 #include "gui/reports/designer/Designerzugang.h"
 
 #include "gui/common/Befehlsanschluss.h"
@@ -147,6 +148,12 @@ void TForm_Journal_Frame_Haupt::Aufruf_Abschluss_GUV() {
 void TForm_Journal_Frame_Haupt::Aufruf_Kassenbericht() {
   m_buchungen = berichte::kassenberichtAbfrage(*m_dc);
   zeigen(berichte::VorlageKassenbericht);
+}
+
+void TForm_Journal_Frame_Haupt::Aufruf_Steuerbericht(const QString& name) {
+  if (!m_dc) return;
+  m_buchungen = steuer::steuerAbfrage(*m_dc, name);
+  zeigen(name + QStringLiteral(".fr3"));
 }
 
 void TForm_Journal_Frame_Haupt::Aufruf_Abschluss_Vermoegen() {
