@@ -1,5 +1,6 @@
 #include "gui/reports/Jahresabschlussmappe.h"
 
+#include "steuer/Steuerberichte.h"
 #include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
 #include "jahresabschluss/Aenderungsspur.h"
@@ -115,6 +116,13 @@ std::vector<Abschnitt> abschnitte(const TForm_DataCon& dc) {
   if (zuwendungen::stelltAus(const_cast<TForm_DataCon&>(dc), dc.StringAktVereinsNummer))
     a.push_back({QStringLiteral("Zuwendungen abstimmen"), zuwendungen::VorlageAbstimmung, {}, [](TForm_DataCon& d) {
                    return zuwendungen::abstimmungsQuellen(d, d.StringAktVereinsNummer, d.IntegerAktJahr);
+                 }});
+  // The tax view: limits, reserves, use of funds.
+  for (const auto& [titel, name] : {std::pair{QStringLiteral("Steuerliche Sicht: Grenzen"), steuer::berichtsnamen()[0]},
+                                    std::pair{QStringLiteral("Steuerliche Sicht: Rücklagenspiegel"), steuer::berichtsnamen()[1]},
+                                    std::pair{QStringLiteral("Steuerliche Sicht: Mittelverwendungsrechnung"), steuer::berichtsnamen()[2]}})
+    a.push_back({titel, name + QStringLiteral(".fr3"), {}, [name = name](TForm_DataCon& d) {
+                   return eine(Buchungen, berichte::oeffnen(d.db(), steuer::steuerAbfrage(d, name)));
                  }});
   a.push_back({QStringLiteral("Kontenplan"), berichte::VorlageKontenplan, {}, {}});
   a.push_back({QStringLiteral("Prüfvermerk und Unterschriften"), {}, jahresabschluss::unterschriftVorlage(), deckblattDaten});
