@@ -2,6 +2,7 @@
 // reserve entries, on a club whose bookings are written with their sphere amounts.
 #include "Steuerfixture.h"
 #include "bookings/Buchungen.h"
+#include "clubs/Jahre.h"
 #include "reports/Berichtsaufruf.h"
 #include "reports/Berichtsspalten.h"
 #include "steuer/Mittelverwendung.h"
@@ -236,6 +237,27 @@ class TestSteuer : public QObject {
     QCOMPARE(spiegel[0].gebildet, euro(5000));
     QCOMPARE(spiegel[0].aufgeloest, 0);
     QCOMPARE(spiegel[0].ende, euro(5000));
+  }
+
+  // Deleting a year takes its entries and carry-forward with it, as it takes its bookings;
+  // deleting the club takes everything of its tax view.
+  void loeschenNimmtMit() {
+    Umgebung u;
+    TForm_DataCon& dc = steuerverein(u, {2023, 2024});
+    const Ruecklage r = ruecklageAnlegen(dc, Ruecklageart::Gesellschaftsrechte, QStringLiteral("Anteil"));
+    for (int j : {2023, 2024}) {
+      jahrOeffnen(dc, j);
+      Bewegung b = bildung(r, QDate(j, 5, 1), euro(100));
+      QCOMPARE(bewegungErfassen(dc, SteuerVerein, b), QString());
+      QCOMPARE(mittelvortragSpeichern(dc, SteuerVerein, j, {{j - 1, euro(10)}}), QString());
+    }
+    QCOMPARE(JahrLoeschen(dc, 2023, QStringLiteral("2023")), Loeschung::JahrGeloescht);
+    QCOMPARE(u.texte(QStringLiteral("SELECT DISTINCT JAHR FROM QELZV_ST_BEWEGUNGEN")), QStringList{"2024"});
+    QCOMPARE(u.texte(QStringLiteral("SELECT DISTINCT JAHR FROM QELZV_ST_MITTELVORTRAG")), QStringList{"2024"});
+    QCOMPARE(ruecklagen(dc, SteuerVerein).size(), 1);
+    QCOMPARE(VereinLoeschen(dc, SteuerVerein, SteuerVerein), Loeschung::VereinGeloescht);
+    for (const char* t : {"QELZV_ST_BEWEGUNGEN", "QELZV_ST_MITTELVORTRAG", "QELZV_ST_RUECKLAGEN"})
+      QCOMPARE(u.zahl(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t))), 0);
   }
 
   // Funds left past their deadline show as overdue; a year without an entered carry-forward

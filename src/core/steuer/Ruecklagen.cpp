@@ -287,6 +287,18 @@ QString bewegungZuruecknehmen(TForm_DataCon& dc, qint64 schluessel) {
   return {};
 }
 
+void vereinsjahrEntfernen(SQLite::Database& db, const QString& verein, std::optional<int> jahr) {
+  for (const char* tabelle : {"QELZV_ST_BEWEGUNGEN", "QELZV_ST_MITTELVORTRAG", "QELZV_ST_GRENZEN", "QELZV_ST_RUECKLAGEN",
+                              "QELZV_ST_KONTEN"}) {
+    const bool jeJahr = std::string_view(tabelle) != "QELZV_ST_RUECKLAGEN" && std::string_view(tabelle) != "QELZV_ST_KONTEN";
+    if (jahr && !jeJahr) continue;  // reserves and marks belong to the club, not to a year
+    SQLite::Statement q(db, std::string("DELETE FROM ") + tabelle + " WHERE VEREINSNUMMER = ?" + (jahr ? " AND JAHR = ?" : ""));
+    q.bind(1, s(verein));
+    if (jahr) q.bind(2, *jahr);
+    q.exec();
+  }
+}
+
 int bewegungenFestschreiben(TForm_DataCon& dc, const QString& verein, int jahr) {
   SQLite::Statement q(dc.db(), "UPDATE QELZV_ST_BEWEGUNGEN SET FESTGESCHRIEBEN_VON = ?, FESTGESCHRIEBEN_DATUM = ? "
                                "WHERE VEREINSNUMMER = ? AND JAHR = ? AND FESTGESCHRIEBEN_VON IS NULL");

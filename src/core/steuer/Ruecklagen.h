@@ -9,6 +9,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
 
 namespace zv {
 class TForm_DataCon;
@@ -55,6 +60,10 @@ QString bewegungErfassen(TForm_DataCon& dc, const QString& verein, Bewegung& b);
 QString bewegungZuruecknehmen(TForm_DataCon& dc, qint64 schluessel);
 // Locks every unlocked entry of the club-year; returns how many.
 int bewegungenFestschreiben(TForm_DataCon& dc, const QString& verein, int jahr);
+
+// A deleted club-year takes its reserve entries and opening carry-forward with it, as it takes its
+// bookings; a deleted club (no year given) everything of its tax view. Inside the caller's transaction.
+void vereinsjahrEntfernen(SQLite::Database& db, const QString& verein, std::optional<int> jahr);
 
 // The freie Rücklage's room in a year, with the computation to show.
 struct FreierRahmen {

@@ -1,6 +1,5 @@
 // The frame itself and its list half: modes, the list of the financial account, the grid.
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
-#include "gui/steuer/Grenzzeile.h"
 #include "gui/common/PassendesLabel.h"
 
 #include "accounts/Kontenwahl.h"
@@ -14,6 +13,7 @@
 #include "gui/bookings/Buchungsrahmen.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
 #include "gui/common/BelvoroDialog.h"
+#include "gui/steuer/Grenzzeile.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "gui/reports/Jahresabschlussmappe.h"
 
-#include "steuer/Steuerberichte.h"
 #include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
 #include "jahresabschluss/Aenderungsspur.h"
@@ -14,6 +13,7 @@
 #include "reports/Berichtsspalten.h"
 #include "reports/Journalzeitraum.h"
 #include "reports/Vorlagenablage.h"
+#include "steuer/Steuerberichte.h"
 #include "zuwendungen/Formulardaten.h"
 #include "zuwendungen/Pflichttexte.h"
 

@@ -1,6 +1,5 @@
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
 
-#include "steuer/Steuerberichte.h"
 #include "gui/reports/designer/Designerzugang.h"
 
 #include "gui/common/Befehlsanschluss.h"
@@ -19,6 +18,7 @@
 #include "report/Vorlage.h"
 #include "reports/Berichtsspalten.h"
 #include "reports/Vorlagenablage.h"
+#include "steuer/Steuerberichte.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
