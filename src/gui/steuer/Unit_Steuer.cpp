@@ -428,6 +428,8 @@ void TForm_Steuer::eintragen(bool bilden) {
     }
     EditBetrag->clear();
     EditText->clear();
+    EditPlan->clear();
+    EditZeitraum->clear();
     ruecklagenLesen();
   } catch (const std::exception& ex) {
     fehlerZeigen(ex);
