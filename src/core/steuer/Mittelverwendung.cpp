@@ -14,12 +14,6 @@
 namespace zv::steuer {
 
 namespace {
-qint64 plus(qint64 a, qint64 b) {
-  qint64 r = 0;
-  if (__builtin_add_overflow(a, b, &r)) throw GeldUeberlauf();
-  return r;
-}
-
 // Takes `betrag` from the rows oldest first into the field `feld`; returns what no row covered.
 qint64 entnehmen(QList<Mittelzeile>& zeilen, qint64 betrag, qint64 Mittelzeile::*feld) {
   for (Mittelzeile& z : zeilen) {

@@ -14,12 +14,13 @@
 
 namespace zv::steuer {
 
-namespace {
 qint64 plus(qint64 a, qint64 b) {
   qint64 r = 0;
   if (__builtin_add_overflow(a, b, &r)) throw GeldUeberlauf();
   return r;
 }
+
+namespace {
 
 // Reads another club-year through the same reader and puts the program state back.
 class Jahreswechsel {

@@ -13,6 +13,9 @@ class TForm_DataCon;
 
 namespace zv::steuer {
 
+// A sum of year figures; an overflow is refused with GeldUeberlauf, never wraps.
+qint64 plus(qint64 a, qint64 b);
+
 // Marks of a nominal account.
 inline const QString MarkeVermoegen = QStringLiteral("VERMOEGEN");  // "Zuführung zum Vermögen"
 inline const QString MarkeSport = QStringLiteral("SPORT");          // receipts of sports events
