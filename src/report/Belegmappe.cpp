@@ -13,22 +13,25 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <qpdf/Buffer.hh>
+#include <qpdf/ClosedFileInputSource.hh>
 #include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_Function.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 #include <zlib.h>
 
 #include <array>
-
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -75,6 +78,69 @@ QList<Eintrag> eintraege(TForm_DataCon& dc, const QString& verein, int jahr) {
   }
   return l;
 }
+
+// --- where the receipts wait for the writer
+
+// The disk under the temporary folder failed: the whole binder fails, no receipt is "unreadable".
+struct LagerFehler : std::runtime_error {
+  LagerFehler() : std::runtime_error("Der Zwischenspeicher im temporären Ordner ist voll oder nicht beschreibbar") {}
+};
+
+// The binder is written only once every page is known (the outline and the page count come
+// first), but its memory must not grow with the receipts: they wait on disk, in a private
+// temporary folder. A PDF receipt lies there as a file that qpdf opens only while it reads from
+// it; the compressed pixels of the pictures lie one after the other in one file and are handed
+// to the writer when it reaches their stream. Only the small objects stay in memory.
+class Lager : public QPDFObjectHandle::StreamDataProvider {
+ public:
+  Lager() : m_bilder(m_ordner.filePath(QStringLiteral("bilder"))) {
+    if (!m_ordner.isValid() || !m_bilder.open(QIODevice::ReadWrite | QIODevice::Truncate)) throw voll();
+  }
+
+  // A PDF receipt as a file of its own, read back through a source that closes it between reads
+  // (a year of receipts would exhaust the open files otherwise).
+  std::shared_ptr<ClosedFileInputSource> pdfAblegen(const QByteArray& daten) {
+    const QString name = m_ordner.filePath(QStringLiteral("%1.pdf").arg(++m_pdfs));
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(daten) != daten.size() || !f.flush()) throw voll();
+    f.close();
+    return std::make_shared<ClosedFileInputSource>(QFile::encodeName(name).constData());
+  }
+
+  // The data of `strom` starts here; `anhaengen` adds to it, `abschliessen` hands it over.
+  void anhaengen(const char* daten, qint64 laenge) {
+    if (m_bilder.write(daten, laenge) != laenge) throw voll();
+    m_ende += laenge;
+  }
+  void abschliessen(QPDFObjectHandle strom, const std::shared_ptr<Lager>& selbst, const char* filter) {
+    m_stuecke[strom.getObjGen()] = {m_anfang, m_ende - m_anfang};
+    m_anfang = m_ende;
+    strom.replaceStreamData(selbst, QPDFObjectHandle::newName(filter), QPDFObjectHandle::newNull());
+  }
+
+  void provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) override {
+    const auto it = m_stuecke.find(og);
+    if (it == m_stuecke.end()) throw std::runtime_error("Belegdaten fehlen im Zwischenspeicher");
+    if (!m_bilder.flush() || !m_bilder.seek(it->second.first)) throw voll();
+    std::array<char, 1 << 16> stueck{};
+    for (qint64 rest = it->second.second; rest > 0;) {
+      const qint64 n = m_bilder.read(stueck.data(), std::min<qint64>(rest, qint64(stueck.size())));
+      if (n <= 0) throw voll();
+      pipeline->write(reinterpret_cast<const unsigned char*>(stueck.data()), size_t(n));
+      rest -= n;
+    }
+    pipeline->finish();
+    m_bilder.seek(m_ende);
+  }
+
+ private:
+  static LagerFehler voll() { return {}; }
+  QTemporaryDir m_ordner;
+  QFile m_bilder;
+  int m_pdfs = 0;
+  qint64 m_anfang = 0, m_ende = 0;
+  std::map<QPDFObjGen, std::pair<qint64, qint64>> m_stuecke;
+};
 
 // --- the binder's pages: A4, the receipt above the stamp band at the bottom
 
@@ -151,7 +217,8 @@ std::optional<std::array<int, 3>> jpegKopf(const QByteArray& d) {
 // Every picture of the image file as an A4 page (a TIFF may hold several), fitted above the
 // band upright or across as the picture is. The pixels are compressed at once, so a decoded
 // scan is not kept until the binder is written. Empty with `grund` set when it cannot be read.
-QList<std::pair<QPDFObjectHandle, bool>> bildSeiten(QPDF& pdf, const QByteArray& daten, QString& grund) {
+QList<std::pair<QPDFObjectHandle, bool>> bildSeiten(QPDF& pdf, const std::shared_ptr<Lager>& lager, const QByteArray& daten,
+                                                     QString& grund) {
   QList<std::pair<QPDFObjectHandle, bool>> seiten;
   QBuffer puffer;
   puffer.setData(daten);
@@ -177,7 +244,8 @@ QList<std::pair<QPDFObjectHandle, bool>> bildSeiten(QPDF& pdf, const QByteArray&
       dict.replaceKey("/Width", QPDFObjectHandle::newInteger(bw));
       dict.replaceKey("/Height", QPDFObjectHandle::newInteger(bh));
       bild.replaceDict(dict);
-      bild.replaceStreamData(daten.toStdString(), QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
+      lager->anhaengen(daten.constData(), daten.size());
+      lager->abschliessen(bild, lager, "/DCTDecode");
     } else {
       QImage b = leser.read();
       if (b.isNull()) {
@@ -197,10 +265,10 @@ QList<std::pair<QPDFObjectHandle, bool>> bildSeiten(QPDF& pdf, const QByteArray&
       bw = b.width();
       bh = b.height();
       const int zeile = grau ? bw : 3 * bw;
-      // Row by row into the compressor: neither the raw rows nor a second copy are kept.
+      // Row by row into the compressor and on to disk: neither the raw rows nor a second copy
+      // are kept.
       z_stream z{};
       deflateInit(&z, 1);
-      std::string gepackt;
       std::array<char, 1 << 16> raus{};
       for (int y = 0; y <= bh; ++y) {
         z.next_in = y < bh ? const_cast<Bytef*>(reinterpret_cast<const Bytef*>(b.constScanLine(y))) : nullptr;
@@ -209,7 +277,12 @@ QList<std::pair<QPDFObjectHandle, bool>> bildSeiten(QPDF& pdf, const QByteArray&
           z.next_out = reinterpret_cast<Bytef*>(raus.data());
           z.avail_out = uInt(raus.size());
           deflate(&z, y < bh ? Z_NO_FLUSH : Z_FINISH);
-          gepackt.append(raus.data(), raus.size() - z.avail_out);
+          try {
+            lager->anhaengen(raus.data(), qint64(raus.size() - z.avail_out));
+          } catch (...) {
+            deflateEnd(&z);
+            throw;
+          }
         } while (z.avail_out == 0);
       }
       deflateEnd(&z);
@@ -218,7 +291,7 @@ QList<std::pair<QPDFObjectHandle, bool>> bildSeiten(QPDF& pdf, const QByteArray&
       dict.replaceKey("/Width", QPDFObjectHandle::newInteger(bw));
       dict.replaceKey("/Height", QPDFObjectHandle::newInteger(bh));
       bild.replaceDict(dict);
-      bild.replaceStreamData(gepackt, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+      lager->abschliessen(bild, lager, "/FlateDecode");
     }
     const bool quer = bw > bh;
     const QPDFObjectHandle::Rectangle r = belegflaeche(quer);
@@ -233,9 +306,10 @@ QList<std::pair<QPDFObjectHandle, bool>> bildSeiten(QPDF& pdf, const QByteArray&
 }
 
 // The binder pages of one receipt, in `ziel`. A PDF keeps its own document alive in `quellen`
-// until the binder is written (its pages are copied from it then). A receipt is held to the
-// attach limits first: one from a restore or an older version may break them.
-void belegEinfuegen(QPDF& ziel, std::vector<std::unique_ptr<QPDF>>& quellen, std::vector<QByteArray>& puffer, int index,
+// until the binder is written (its pages are copied from it then), read from its file in the
+// `lager`. A receipt is held to the attach limits first: one from a restore or an older version
+// may break them.
+void belegEinfuegen(QPDF& ziel, std::vector<std::unique_ptr<QPDF>>& quellen, const std::shared_ptr<Lager>& lager, int index,
                     const Eintrag& e, const QByteArray& daten, std::vector<Blatt>& blaetter) {
   const size_t anfang = blaetter.size();
   QString grund;
@@ -249,9 +323,10 @@ void belegEinfuegen(QPDF& ziel, std::vector<std::unique_ptr<QPDF>>& quellen, std
     quellen.push_back(std::make_unique<QPDF>());
     QPDF& q = *quellen.back();
     q.setSuppressWarnings(true);
-    puffer.push_back(daten);
+    const std::shared_ptr<ClosedFileInputSource> datei = lager->pdfAblegen(daten);
     try {
-      q.processMemoryFile(e.name.toStdString().c_str(), puffer.back().constData(), size_t(puffer.back().size()));
+      datei->stayOpen(true);
+      q.processInputSource(datei);
       QPDFPageDocumentHelper quelle(q);
       quelle.pushInheritedAttributesToPage();
       std::vector<QPDFPageObjectHelper> seiten = quelle.getAllPages();
@@ -270,9 +345,12 @@ void belegEinfuegen(QPDF& ziel, std::vector<std::unique_ptr<QPDF>>& quellen, std
       blaetter.resize(anfang);
       grund = QStringLiteral("Die PDF-Datei ist beschädigt oder verschlüsselt.");
     }
+    datei->stayOpen(false);
   } else {
     try {
-      for (const auto& [s, quer] : bildSeiten(ziel, daten, grund)) blaetter.push_back({s, quer, index, 0, 0, {}});
+      for (const auto& [s, quer] : bildSeiten(ziel, lager, daten, grund)) blaetter.push_back({s, quer, index, 0, 0, {}});
+    } catch (const LagerFehler&) {
+      throw;
     } catch (const std::exception&) {
       blaetter.resize(anfang);
       grund = QStringLiteral("Das Bild lässt sich nicht lesen.");
@@ -495,7 +573,16 @@ QString ohneBelege(TForm_DataCon& dc, const QString& verein, int jahr) {
   return q.executeStep() ? QString() : keineBelege(jahr);
 }
 
-Ergebnis erstellen(TForm_DataCon& dc, const QString& verein, int jahr, const Fortschritt& fortschritt) {
+namespace {
+
+// Thrown out of the writer's pipeline when the target does not take the bytes.
+struct Schreibfehler : std::runtime_error {
+  Schreibfehler() : std::runtime_error("Schreibfehler") {}
+};
+
+}  // namespace
+
+Ergebnis erstellen(TForm_DataCon& dc, const QString& verein, int jahr, Ausgabe& ausgabe, const Fortschritt& fortschritt) {
   Ergebnis r;
   const QList<Eintrag> liste = eintraege(dc, verein, jahr);
   if (liste.isEmpty()) {
@@ -506,9 +593,8 @@ Ergebnis erstellen(TForm_DataCon& dc, const QString& verein, int jahr, const For
     QPDF pdf;
     pdf.emptyPDF();
     QPDFPageDocumentHelper seiten(pdf);
-    std::vector<std::unique_ptr<QPDF>> quellen;
-    std::vector<QByteArray> puffer;
-    puffer.reserve(size_t(liste.size()));  // the sources read from these bytes until the end
+    const auto lager = std::make_shared<Lager>();
+    std::vector<std::unique_ptr<QPDF>> quellen;  // read from their files in the lager until the end
     Schreiber schreiber;
     schreiber.l.titel = QStringLiteral("Belegmappe %1 %2").arg(verein).arg(jahr);
     std::vector<Blatt> blaetter;
@@ -519,7 +605,7 @@ Ergebnis erstellen(TForm_DataCon& dc, const QString& verein, int jahr, const For
     for (qsizetype i = 0; i < liste.size(); ++i) {
       const Eintrag& e = liste[i];
       const size_t erste = blaetter.size();
-      belegEinfuegen(pdf, quellen, puffer, int(i), e, belege::inhalt(dc, e.hash), blaetter);
+      belegEinfuegen(pdf, quellen, lager, int(i), e, belege::inhalt(dc, e.hash), blaetter);
       r.unlesbar += blaetter[erste].grund.isEmpty() ? 0 : 1;
       for (size_t k = erste; k < blaetter.size(); ++k) stempel(schreiber, blaetter[k], e);
       if (i == 0 || liste[i - 1].buchung != e.buchung)
@@ -546,12 +632,29 @@ Ergebnis erstellen(TForm_DataCon& dc, const QString& verein, int jahr, const For
     // Scans written as pixels are compressed quickly rather than tightly: the receipts' own
     // compressed data is copied as it is anyway.
     Pl_Flate::setCompressionLevel(1);
+    // Straight on to the target as it is written: the binder is never whole in memory.
+    if (QString f; !ausgabe.beginnen(f)) {
+      r = {};
+      r.fehler = f;
+      return r;
+    }
+    Pl_Function ziel("Belegmappe", nullptr, [&](const unsigned char* d, size_t n) {
+      if (!ausgabe.schreiben(reinterpret_cast<const char*>(d), qint64(n))) throw Schreibfehler();
+      r.groesse += qint64(n);
+    });
     QPDFWriter w(pdf);
-    w.setOutputMemory();
+    w.setOutputPipeline(&ziel);
     w.setObjectStreamMode(qpdf_o_generate);
     w.write();
-    const std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
-    r.pdf = QByteArray(reinterpret_cast<const char*>(b->getBuffer()), qsizetype(b->getSize()));
+    if (QString f; !ausgabe.beenden(f)) {
+      r = {};
+      r.fehler = f;
+    }
+  } catch (const Schreibfehler&) {
+    r = {};
+    QString f;
+    ausgabe.beenden(f);
+    r.fehler = f;
   } catch (const std::exception& ex) {
     r = {};
     r.fehler = QStringLiteral("Die Belegmappe konnte nicht erstellt werden: %1").arg(QString::fromUtf8(ex.what()));
@@ -559,16 +662,36 @@ Ergebnis erstellen(TForm_DataCon& dc, const QString& verein, int jahr, const For
   return r;
 }
 
+namespace {
+
+// The target through its opened folder: the temporary file beside it is created only when the
+// pages are ready and moved into place when the last byte is on disk.
+class Dateiausgabe : public Ausgabe {
+ public:
+  Dateiausgabe(const QString& datei, const Schreibschutz& schutz) : m_ziel(datei, schutz) {}
+  bool beginnen(QString& fehler) override {
+    if (m_ziel.oeffnen()) return true;
+    fehler = m_ziel.fehler();
+    return false;
+  }
+  bool schreiben(const char* daten, qint64 laenge) override { return m_ziel.schreiben(daten, laenge); }
+  bool beenden(QString& fehler) override {
+    if (m_ziel.fehler().isEmpty() && m_ziel.uebernehmen()) return true;
+    fehler = m_ziel.fehler();
+    return false;
+  }
+
+ private:
+  Zieldatei m_ziel;
+};
+
+}  // namespace
+
 Ergebnis schreiben(TForm_DataCon& dc, const QString& verein, int jahr, const QString& datei, const Fortschritt& fortschritt) {
   Ergebnis r;
   if (r.fehler = schreibschutz(dc).abgelehnt(datei); !r.fehler.isEmpty()) return r;
-  r = erstellen(dc, verein, jahr, fortschritt);
-  if (r.pdf.isEmpty()) return r;
-  if (QString f; !dateiErsetzen(datei, r.pdf, &f, schreibschutz(dc))) {
-    r.fehler = f;
-    r.pdf.clear();
-  }
-  return r;
+  Dateiausgabe ausgabe(datei, schreibschutz(dc));
+  return erstellen(dc, verein, jahr, ausgabe, fortschritt);
 }
 
 }  // namespace zv::belegmappe

@@ -21,7 +21,7 @@ QString dateiname(const QString& verein, int jahr);
 QString ohneBelege(TForm_DataCon& dc, const QString& verein, int jahr);
 
 struct Ergebnis {
-  QByteArray pdf;  // empty when there is nothing to bind
+  qint64 groesse = 0;  // bytes written; 0 when nothing was (nothing to bind, cancelled or failed)
   QString fehler;  // German
   int belege = 0;
   int seiten = 0;
@@ -30,7 +30,16 @@ struct Ergebnis {
 // Called after every receipt with done and total; false cancels (then the result is empty).
 using Fortschritt = std::function<bool(int erledigt, int gesamt)>;
 
-Ergebnis erstellen(TForm_DataCon& dc, const QString& verein, int jahr, const Fortschritt& fortschritt = {});
+// Where the binder goes, byte by byte as it is written: the binder is never whole in memory.
+class Ausgabe {
+ public:
+  virtual ~Ausgabe() = default;
+  virtual bool beginnen(QString& fehler) = 0;  // called once, when the pages are ready
+  virtual bool schreiben(const char* daten, qint64 laenge) = 0;
+  virtual bool beenden(QString& fehler) = 0;   // after the last byte, or after a failed write
+};
+
+Ergebnis erstellen(TForm_DataCon& dc, const QString& verein, int jahr, Ausgabe& ausgabe, const Fortschritt& fortschritt = {});
 // Builds the binder and writes it to `datei` through the output guard, complete or not at all.
 Ergebnis schreiben(TForm_DataCon& dc, const QString& verein, int jahr, const QString& datei,
                    const Fortschritt& fortschritt = {});

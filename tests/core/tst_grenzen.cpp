@@ -4,6 +4,7 @@
 #include "backup/Belegdatei.h"
 #include "backup/Zusatzdatei.h"
 #include "belege/Belegpruefung.h"
+#include "common/Zieldatei.h"
 #include "belege/Grenzen.h"
 #include "import/Kontoauszug.h"
 #include "report/Ausdruck.h"
@@ -139,6 +140,7 @@ class TstGrenzen : public QObject {
         {"UpdateHoechstAntwort", double(UpdateHoechstAntwort)},
         {"UpdateHoechstSignatur", double(UpdateHoechstSignatur)},
         {"UpdateDownload::HoechstGroesse", double(UpdateDownload::HoechstGroesse)},
+        {"ZielHoechsteVerweise", ZielHoechsteVerweise},
     };
     QFile f(QStringLiteral(ZV_QUELLEN "/docs/grenzen.md"));
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -41,12 +41,12 @@ void sichern(TForm_DataCon& dc, const QString& datei) {
   Ruecklage projekt{0, 0, QStringLiteral("Flutlicht"), Ruecklageart::Projekt, QStringLiteral("Flutlichtanlage")};
   QCOMPARE(ruecklageSpeichern(dc, V, frei), QString());
   QCOMPARE(ruecklageSpeichern(dc, V, projekt), QString());
-  Bewegung f{0, 0, frei.schluessel, QDate(2024, 12, 31), 10000000, QStringLiteral("Bildung")};
+  Bewegung f{0, 0, frei.schluessel, QDate(2024, 12, 31), 10000000, QStringLiteral("Bildung"), {}, {}};
   QCOMPARE(bewegungErfassen(dc, V, f), QString());
   Bewegung p{0, 0, projekt.schluessel, QDate(2024, 3, 1), 50000000, QStringLiteral("Bildung"), QStringLiteral("Anlage kaufen"),
              QStringLiteral("bis 2026")};
   QCOMPARE(bewegungErfassen(dc, V, p), QString());
-  Bewegung a{0, 0, projekt.schluessel, QDate(2024, 9, 1), -20000000, QStringLiteral("Teil aufgelöst")};
+  Bewegung a{0, 0, projekt.schluessel, QDate(2024, 9, 1), -20000000, QStringLiteral("Teil aufgelöst"), {}, {}};
   QCOMPARE(bewegungErfassen(dc, V, a), QString());
   Daten_Festschreiben(dc);
   QCOMPARE(bewegungZuruecknehmen(dc, a.schluessel), QString());

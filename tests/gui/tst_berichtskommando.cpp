@@ -5,6 +5,7 @@
 #include "clubs/Passwort.h"
 #include "data/Datenordnersperre.h"
 #include "gui/reports/Berichtskommando.h"
+#include "haushalt/Haushalt.h"
 #include "jahresabschluss/Mappe.h"
 #include "reports/Berichtsauftrag.h"
 
@@ -19,6 +20,15 @@ using namespace zv::test;
 namespace {
 
 const QString Verein = QStringLiteral("4711");
+
+// A budget for the year, so that its two reports have a plan to print.
+void planAnlegen(TForm_DataCon& dc) {
+  haushalt::entwurfAnlegen(dc, haushalt::Start::Leer);
+  haushalt::Planzeile kosten{615};
+  kosten.unterzeilen = {{QStringLiteral("Papier"), Geld::ausDouble(-30)}, {QStringLiteral("Toner"), Geld::ausDouble(-20)}};
+  haushalt::entwurfSpeichern(dc, {haushalt::Planzeile{200, Geld::ausDouble(100)}, kosten});
+  haushalt::beschliessen(dc, QDate(2024, 2, 1), haushalt::Mitgliederversammlung);
+}
 
 void verein(Umgebung& u, const QString& passwort = {}) {
   TForm_DataCon& dc = u.gestartet();
@@ -44,6 +54,7 @@ void verein(Umgebung& u, const QString& passwort = {}) {
   buchen(100, 999, 500, {2024, 1, 1});
   buchen(100, 200, 40, {2024, 2, 1});
   buchen(120, 615, -12.5, {2024, 4, 1});
+  planAnlegen(dc);
   vereinsjahr(dc, QString(), 0);  // the command sets the club-year itself
 }
 
@@ -73,6 +84,7 @@ void riesenjahr(Umgebung& u) {
     b.I_BETRAG = b.BETRAG;
     tabellen::einfuegen(dc.db(), b);
   }
+  planAnlegen(dc);
   vereinsjahr(dc, QString(), 0);
 }
 
@@ -183,13 +195,6 @@ class TestBerichtskommando : public QObject {
     if (bericht == QLatin1String("Journal_Finanz_X_Gesamt")) argumente << "--von" << "01.01.2024";
     QString ausgabe;
     const int ergebnis = berichtAusfuehren(*u.dc, aufruf(argumente), ausgabe);
-    if (bericht == jahresabschluss::MappeName && ergebnis != 0) {
-      // the pack's checks still refuse such a year: then with its message and without a file
-      QCOMPARE(ergebnis, 2);
-      QVERIFY(!ausgabe.isEmpty());
-      QVERIFY(!QFileInfo::exists(datei));
-      return;
-    }
     QVERIFY2(ergebnis == 0, qPrintable(ausgabe));
     const QByteArray inhalt = dateiinhalt(datei);
     if (format == QLatin1String("pdf")) {
@@ -197,8 +202,12 @@ class TestBerichtskommando : public QObject {
       const QString text = pdfText(datei);
       if (text.isNull()) QSKIP("pdftotext fehlt");
       QVERIFY2(text.contains(QStringLiteral("Fingerabdruck")), qPrintable(text));
-      if (bericht.startsWith(QLatin1String("Salden_Sach")) || bericht.startsWith(QLatin1String("Abschluss_GuV")))
+      if (bericht.startsWith(QLatin1String("Salden_Sach")) || bericht.startsWith(QLatin1String("Abschluss_GuV")) ||
+          bericht == jahresabschluss::MappeName)
         QVERIFY2(text.contains(QStringLiteral("19.999.999.999,98")), qPrintable(text));
+      // the checks add the year up beyond one amount and come back to zero
+      if (bericht == jahresabschluss::MappeName)
+        QVERIFY2(text.contains(QStringLiteral("Bewegung der Finanzkonten 0,00 €, der Sachkonten 0,00 €")), qPrintable(text));
     } else {
       QVERIFY2(inhalt.size() > 100, qPrintable(ausgabe));
       QVERIFY2(inhalt.contains("4 Buchungen, Summe 0,00"), inhalt.constData());

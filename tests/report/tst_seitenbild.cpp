@@ -105,7 +105,7 @@ class TestSeitenbild : public QObject {
   }
 
   // Figures that read, on the worst case: a column's figures on a page share one size, two
-  // neighbouring amounts keep 2 mm between them, and the Hauptbuch prints its rows of
+  // neighbouring amounts (rows and totals) keep 2 mm between them, and the Hauptbuch prints its rows of
   // twelve-digit amounts at full size where no total shares the column on the page.
   void zahlenLesbar_data() {
     QTest::addColumn<QString>("vorlage");
@@ -138,11 +138,9 @@ class TestSeitenbild : public QObject {
                                                          .arg(it.key().first / 100.0)
                                                          .arg(it.value().size())));
       for (const bericht::Primitiv& b : s.prims) {
-        // the rows' amounts (up to twelve digits); a bold worst-case total in a narrow column may
-        // stop at three fifths of its size
-        if (!betrag(b) || l->stile[b.stil].h != bericht::HAusrichtung::Rechts || ziffern(s, b) > 12 ||
-            b.band != bericht::BandArt::Daten)
-          continue;
+        // every amount and total of up to twelve digits, bold totals in narrow columns too; only a
+        // sum beyond what one amount holds may stop at three fifths of its size
+        if (!betrag(b) || l->stile[b.stil].h != bericht::HAusrichtung::Rechts || ziffern(s, b) > 12) continue;
         for (const bericht::Primitiv& a : s.prims) {
           if (!betrag(a) || a.instanz != b.instanz || std::abs(a.x + a.b - b.x) > bericht::TextAbstand || a.x >= b.x ||
               a.y >= b.y + b.h || b.y >= a.y + a.h)

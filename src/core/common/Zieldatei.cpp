@@ -18,7 +18,6 @@ namespace {
 
 constexpr long ProcMagic = 0x9fa0;
 constexpr long SysfsMagic = 0x62656572;
-constexpr int HoechsteVerweise = 40;
 
 // An open file descriptor that closes itself.
 class Fd {
@@ -102,7 +101,7 @@ Zielort zielort(const QString& ziel, bool verweiseFolgen = true) {
   }
   QByteArray pfad = QFile::encodeName(ziel);
   Fd basis;  // the folder a relative link text is read from; none: the current folder
-  for (int schritt = 0; schritt <= HoechsteVerweise; ++schritt) {
+  for (int schritt = 0; schritt <= ZielHoechsteVerweise; ++schritt) {
     const qsizetype strich = pfad.lastIndexOf('/');
     const QByteArray ordner = strich < 0 ? QByteArray(".") : strich == 0 ? QByteArray("/") : pfad.left(strich);
     z.name = pfad.mid(strich + 1);

@@ -10,6 +10,9 @@
 
 namespace zv {
 
+// Links followed at the end of a target's name, one after the other (as many as the kernel follows).
+inline constexpr int ZielHoechsteVerweise = 40;
+
 // The files and folders the program lives on. Compared by device and inode, so links, "..",
 // hard links, bind mounts and another letter case all lead to the same file.
 class Schreibschutz {

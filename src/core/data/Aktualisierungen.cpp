@@ -6,6 +6,7 @@
 #include "data/Transaktion.h"
 #include "data/Umbuchungspaare.h"
 #include "data/Unit_DataCon.h"
+#include "haushalt/Haushalt.h"
 #include "steuer/Steuerregeln.h"
 
 #include <SQLiteCpp/Database.h>
@@ -71,6 +72,8 @@ void TForm_DataCon::FelderInDatenbankAktualisieren() {
   schema::belegTabellenAnlegen(d);
   // ... and before the tax view theirs.
   steuer::tabellenAnlegen(d);
+  // ... and before the budget theirs.
+  haushalt::tabellenAnlegen(d);
 }
 
 bool TForm_DataCon::braucht_Floatumstellung() {

@@ -2,6 +2,7 @@
 #include "steuer/Steuerregeln.h"
 
 #include "data/Jahresstand.h"
+#include "haushalt/Haushalt.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -143,6 +144,7 @@ void anlegen(SQLite::Database& db) {
   zuwendungsTabellenAnlegen(db);
   belegTabellenAnlegen(db);
   steuer::tabellenAnlegen(db);
+  haushalt::tabellenAnlegen(db);
 }
 
 void belegTabellenAnlegen(SQLite::Database& db) {

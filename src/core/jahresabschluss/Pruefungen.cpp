@@ -25,6 +25,40 @@ bool istLebend(const BuchungZeile& b) { return !b.STORNOSCHLUESSEL; }
 
 QString geld(Geld g) { return formatWaehrung(g.toDouble()); }
 
+// A sum of amounts over a year: it may pass what one amount can hold, so it is kept in plain
+// 64-bit ten-thousandths and printed exactly, digit by digit.
+class Summe {
+ public:
+  Summe& operator+=(Geld g) {
+    if (__builtin_add_overflow(m_roh, g.roh(), &m_roh)) throw GeldUeberlauf();
+    return *this;
+  }
+  Summe& operator+=(Summe s) {
+    if (__builtin_add_overflow(m_roh, s.m_roh, &m_roh)) throw GeldUeberlauf();
+    return *this;
+  }
+  bool operator==(const Summe&) const = default;
+  bool operator<(const Summe& o) const { return m_roh < o.m_roh; }
+  qint64 roh() const { return m_roh; }
+
+ private:
+  qint64 m_roh = 0;
+};
+
+// "-19.999.999.999,98 €": rounded to cents half to even, without the detour through double.
+QString geld(Summe s) {
+  const qint64 roh = s.roh();
+  quint64 betrag = roh < 0 ? quint64(0) - quint64(roh) : quint64(roh);
+  quint64 cent = betrag / 100;
+  const quint64 rest = betrag % 100;
+  if (rest > 50 || (rest == 50 && cent % 2 == 1)) ++cent;
+  QString ganz = QString::number(cent / 100);
+  for (qsizetype i = ganz.size() - 3; i > 0; i -= 3) ganz.insert(i, QLatin1Char('.'));
+  return QStringLiteral("%1%2,%3 €")
+      .arg(roh < 0 && cent > 0 ? QStringLiteral("-") : QString(), ganz)
+      .arg(cent % 100, 2, 10, QLatin1Char('0'));
+}
+
 QString beschreibung(const BuchungZeile& b) {
   return QStringLiteral("Beleg %1 vom %2").arg(b.BELEGNUMMER).arg(formatDatum(b.DATUM));
 }
@@ -110,15 +144,14 @@ Pruefung eroeffnungsbestand(SQLite::Database& db, const QString& verein, int jah
     p.nichtPruefbar = QStringLiteral("Vorjahr nicht vorhanden");
     return p;
   }
-  QMap<int, Geld> schluss;
+  QMap<int, Summe> schluss;
   for (const BuchungZeile& b : tabellen::buchungenDesJahres(db, verein, jahr - 1))
-    if (istLebend(b) && istFinanzkonto(b.FINANZKONTONUMMER))
-      schluss[b.FINANZKONTONUMMER] = schluss.value(b.FINANZKONTONUMMER) + b.BETRAG;
-  QMap<int, Geld> eroeffnung;
+    if (istLebend(b) && istFinanzkonto(b.FINANZKONTONUMMER)) schluss[b.FINANZKONTONUMMER] += b.BETRAG;
+  QMap<int, Summe> eroeffnung;
   QMap<int, QList<BuchungZeile>> eroeffnungsbuchungen;
   for (const BuchungZeile& b : lebend)
     if (b.GEGENKONTONUMMER == Eroeffnungskonto) {
-      eroeffnung[b.FINANZKONTONUMMER] = eroeffnung.value(b.FINANZKONTONUMMER) + b.BETRAG;
+      eroeffnung[b.FINANZKONTONUMMER] += b.BETRAG;
       eroeffnungsbuchungen[b.FINANZKONTONUMMER] << b;
     }
   QSet<int> alle;
@@ -128,7 +161,7 @@ Pruefung eroeffnungsbestand(SQLite::Database& db, const QString& verein, int jah
   QList<int> sortiert(alle.cbegin(), alle.cend());
   std::sort(sortiert.begin(), sortiert.end());
   for (int k : sortiert) {
-    const Geld vorher = schluss.value(k), jetzt = eroeffnung.value(k);
+    const Summe vorher = schluss.value(k), jetzt = eroeffnung.value(k);
     if (vorher == jetzt) continue;
     p.befunde << Befund{QStringLiteral("Finanzkonto %1: Eröffnungsbestand %2, Schlussbestand %3: %4.")
                             .arg(k)
@@ -152,7 +185,12 @@ Pruefung festschreibung(const QList<BuchungZeile>& alle) {
   return p;
 }
 
-Geld bereichssumme(const BuchungZeile& b) { return b.I_BETRAG + b.W_BETRAG + b.Z_BETRAG + b.V_BETRAG; }
+Summe bereichssumme(const BuchungZeile& b) {
+  Summe s;
+  for (Geld g : {b.I_BETRAG, b.W_BETRAG, b.Z_BETRAG, b.V_BETRAG}) s += g;
+  return s;
+}
+Summe alsSumme(Geld g) { return Summe() += g; }
 
 // Financial movement: every live row but the openings. Nominal movement: the sphere amounts
 // of the rows booked against a nominal account. They differ by transfers that do not
@@ -160,16 +198,16 @@ Geld bereichssumme(const BuchungZeile& b) { return b.I_BETRAG + b.W_BETRAG + b.Z
 Pruefung bewegungen(const QList<BuchungZeile>& lebend) {
   Pruefung p = neu(Pruefart::Bewegungen,
                    QStringLiteral("Bewegungen der Sachkonten gleich den Bewegungen der Finanzkonten"));
-  Geld finanz, sach;
+  Summe finanz, sach;
   for (const BuchungZeile& b : lebend) {
-    if (b.GEGENKONTONUMMER != Eroeffnungskonto) finanz = finanz + b.BETRAG;
-    if (istSachkonto(b.GEGENKONTONUMMER)) sach = sach + bereichssumme(b);
+    if (b.GEGENKONTONUMMER != Eroeffnungskonto) finanz += b.BETRAG;
+    if (istSachkonto(b.GEGENKONTONUMMER)) sach += bereichssumme(b);
   }
   p.hinweis = QStringLiteral("Bewegung der Finanzkonten %1, der Sachkonten %2.").arg(geld(finanz), geld(sach));
   // Transfer rows cancel within their pair; a pair that does not cancel is a finding.
   QMap<qint64, QList<BuchungZeile>> paare;
   for (const BuchungZeile& b : lebend) {
-    if (istSachkonto(b.GEGENKONTONUMMER) && bereichssumme(b) != b.BETRAG)
+    if (istSachkonto(b.GEGENKONTONUMMER) && bereichssumme(b) != alsSumme(b.BETRAG))
       p.befunde << Befund{QStringLiteral("%1: Die Bereichsbeträge (%2) ergeben nicht den Betrag %3.")
                               .arg(beschreibung(b), geld(bereichssumme(b)), geld(b.BETRAG)),
                           {b}};
@@ -182,9 +220,9 @@ Pruefung bewegungen(const QList<BuchungZeile>& lebend) {
                           {b}};
   }
   for (const QList<BuchungZeile>& paar : paare) {
-    Geld summe;
-    for (const BuchungZeile& b : paar) summe = summe + b.BETRAG;
-    if (summe != Geld())
+    Summe summe;
+    for (const BuchungZeile& b : paar) summe += b.BETRAG;
+    if (summe != Summe())
       p.befunde << Befund{QStringLiteral("%1: Die Umbuchung gleicht sich nicht aus (Rest %2).")
                               .arg(beschreibung(paar.first()), geld(summe)),
                           paar};
@@ -205,15 +243,15 @@ Pruefung kassenbestand(const QList<BuchungZeile>& lebend, const QMap<int, QStrin
       if (b.FINANZKONTONUMMER == it.key()) zeilen << b;
     std::stable_sort(zeilen.begin(), zeilen.end(),
                      [](const BuchungZeile& a, const BuchungZeile& b) { return a.DATUM < b.DATUM; });
-    Geld bestand;
+    Summe bestand;
     for (int i = 0; i < zeilen.size();) {
       const QDate tag = zeilen[i].DATUM;
       QList<BuchungZeile> desTages;
       for (; i < zeilen.size() && zeilen[i].DATUM == tag; ++i) {
-        bestand = bestand + zeilen[i].BETRAG;
+        bestand += zeilen[i].BETRAG;
         desTages << zeilen[i];
       }
-      if (bestand < Geld())
+      if (bestand < Summe())
         p.befunde << Befund{QStringLiteral("Finanzkonto %1 %2: Bestand am Ende des %3: %4.")
                                 .arg(it.key())
                                 .arg(it.value(), formatDatum(tag), geld(bestand)),
@@ -270,17 +308,17 @@ const QList<Vergleich>& finanzVergleiche() {
 void vergleichen(Pruefung& p, const QString& konto, const QList<BuchungZeile>& zeilen, const QList<Vergleich>& vergleiche) {
   for (const Vergleich& v : vergleiche) {
     // sums, not amounts: a year's sum may exceed what one booking can hold
-    qint64 journal = 0, liste = 0;
+    Summe journal, liste;
     QList<BuchungZeile> abweichend;
     for (const BuchungZeile& b : zeilen) {
       const Geld j = v.journal(b), l = v.liste(b);
-      if (__builtin_add_overflow(journal, j.roh(), &journal) || __builtin_add_overflow(liste, l.roh(), &liste))
-        throw GeldUeberlauf();
+      journal += j;
+      liste += l;
       if (j != l) abweichend << b;
     }
     if (journal != liste)
       p.befunde << Befund{QStringLiteral("%1, %2: %3 im Journal, %4 in der Saldenliste.")
-                              .arg(konto, v.was, geld(Geld::ausRoh(journal)), geld(Geld::ausRoh(liste))),
+                              .arg(konto, v.was, geld(journal), geld(liste)),
                           abweichend};
   }
 }

@@ -16,16 +16,16 @@ void addieren(qint64& summe, qint64 wert) {
 }
 }  // namespace
 
-QMap<int, Ergebniszahlen> ergebnisJeSachkonto(TForm_DataCon& dc, const std::optional<QDate>& bis) {
-  BuchungsdateiVervollstaendigen(dc);
+namespace {
+QMap<int, Ergebniszahlen> summieren(TForm_DataCon& dc, const QString& verein, int jahr, const std::optional<QDate>& bis) {
   // Summed row by row here rather than by SUM(): an overflow must be refused, not wrap.
   SQLite::Statement q(dc.db(),
                       "SELECT GEGENKONTONUMMER, I_BETRAG_EINNAHMEN, I_BETRAG_AUSGABEN, W_BETRAG_EINNAHMEN, "
                       "W_BETRAG_AUSGABEN, Z_BETRAG_EINNAHMEN, Z_BETRAG_AUSGABEN, V_BETRAG_EINNAHMEN, V_BETRAG_AUSGABEN, "
                       "BETRAG_EINNAHMEN, BETRAG_AUSGABEN FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? "
                       "AND STORNOSCHLUESSEL IS NULL AND (? IS NULL OR DATUM <= ?)");
-  q.bind(1, dc.StringAktVereinsNummer.toStdString());
-  q.bind(2, dc.IntegerAktJahr);
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
   if (bis) {
     const std::string tag = datumDb(*bis).toStdString();
     q.bind(3, tag);
@@ -43,6 +43,18 @@ QMap<int, Ergebniszahlen> ergebnisJeSachkonto(TForm_DataCon& dc, const std::opti
     addieren(z.ausgabenGesamt, q.getColumn(10).getInt64());
   }
   return jeKonto;
+}
+}  // namespace
+
+QMap<int, Ergebniszahlen> ergebnisJeSachkonto(TForm_DataCon& dc, const std::optional<QDate>& bis) {
+  BuchungsdateiVervollstaendigen(dc);
+  return summieren(dc, dc.StringAktVereinsNummer, dc.IntegerAktJahr, bis);
+}
+
+QMap<int, Ergebniszahlen> ergebnisJeSachkonto(TForm_DataCon& dc, const QString& verein, int jahr,
+                                              const std::optional<QDate>& bis) {
+  berichtsspaltenFuellen(dc, verein, jahr);
+  return summieren(dc, verein, jahr, bis);
 }
 
 Ergebniszahlen ergebnisGesamt(const QMap<int, Ergebniszahlen>& jeKonto) {

@@ -32,6 +32,11 @@ struct Ergebniszahlen {
 // of the current club-year first.
 QMap<int, Ergebniszahlen> ergebnisJeSachkonto(TForm_DataCon& dc, const std::optional<QDate>& bis = std::nullopt);
 
+// The same for any club-year of the database (last year's actual figures beside a plan); the
+// program state is left as it is.
+QMap<int, Ergebniszahlen> ergebnisJeSachkonto(TForm_DataCon& dc, const QString& verein, int jahr,
+                                              const std::optional<QDate>& bis);
+
 // The totals over every nominal account (group 0 left out).
 Ergebniszahlen ergebnisGesamt(const QMap<int, Ergebniszahlen>& jeKonto);
 

@@ -28,6 +28,7 @@
 #include "gui/clubs/Unit_System_loeschen_Verein_Jahr.h"
 #include "gui/clubs/Vereinsbefehle.h"
 #include "gui/zuwendungen/Zuwendungsbefehle.h"
+#include "gui/haushalt/Haushaltsbefehle.h"
 #include "gui/steuer/Steuerbefehle.h"
 #include "steuer/Steuerberichte.h"
 #include "gui/common/Befehlsanschluss.h"
@@ -143,6 +144,9 @@ void TForm_Master::befehleErzeugen() {
     });
     SpeedButtonSteuerberichte[i]->setEnabled(true);
   }
+  new Haushaltsbefehle(*this, SpeedButtonHaushalt, [this](const QString& v, int version) {
+    if (journalFrame) journalFrame->Aufruf_Haushalt(v, version);
+  }, this);
   befehleAnschliessen<TForm_Master>(this, {{SpeedButtonHelp, &TForm_Master::SpeedButtonHelpClick},
                                            {SpeedButtonUpdate, &TForm_Master::SpeedButtonUpdateClick},
                                            {SpeedButtonFernwartung, &TForm_Master::SpeedButtonFernwartungClick}});

@@ -190,6 +190,7 @@ void TForm_Master::baueReiter(QWidget* zentral) {
            {{b(SpeedButtonSteuerberichte[0], "SpeedButtonSteuerGrenzen", "Steuerliche Grenzen"),
              b(SpeedButtonSteuerberichte[1], "SpeedButtonRuecklagenspiegel", "Rücklagen- spiegel"),
              b(SpeedButtonSteuerberichte[2], "SpeedButtonMittelverwendung", "Mittelver- wendung")}}},
+          {QStringLiteral("Haushalt"), {{b(SpeedButtonHaushalt, "SpeedButtonHaushalt", "Haushaltsplan")}}},
           {QString(),
            {{b(SpeedButtonHauptbuch, "SpeedButtonHauptbuch", "Hauptbuch / GOBD"),
              b(SpeedButtonKontenplanDrucken, "SpeedButtonKontenplanDrucken",

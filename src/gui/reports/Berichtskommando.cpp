@@ -194,7 +194,7 @@ int belegmappeAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausga
   if (ausgabe = vereinsjahrPruefen(dc, aufruf.w.verein, aufruf.w.jahr, aufruf.w.passwort); !ausgabe.isEmpty())
     return kommandozeile::Fehler;
   const belegmappe::Ergebnis e = belegmappe::schreiben(dc, aufruf.w.verein, aufruf.w.jahr, aufruf.datei);
-  if (e.pdf.isEmpty()) {
+  if (e.groesse == 0) {
     ausgabe = e.fehler;
     return kommandozeile::Fehler;
   }

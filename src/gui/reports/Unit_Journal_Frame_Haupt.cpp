@@ -1,4 +1,5 @@
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
+#include "haushalt/Haushaltsbericht.h"
 
 #include "gui/reports/designer/Designerzugang.h"
 
@@ -156,6 +157,17 @@ void TForm_Journal_Frame_Haupt::Aufruf_Steuerbericht(const QString& name) {
   zeigen(name + QStringLiteral(".fr3"));
 }
 
+void TForm_Journal_Frame_Haupt::Aufruf_Haushalt(const QString& vorlage, int version) {
+  if (!m_dc) return;
+  try {
+    m_buchungen = haushalt::berichtsabfrage(*m_dc, vorlage, std::nullopt, version);
+  } catch (const std::exception& e) {
+    m_dc->meldungen().info(QString::fromUtf8(e.what()));
+    return;
+  }
+  zeigen(vorlage);
+}
+
 void TForm_Journal_Frame_Haupt::Aufruf_Abschluss_Vermoegen() {
   m_buchungen = berichte::vermoegenAbfrage(*m_dc);
   zeigen(berichte::VorlageVermoegen);
@@ -273,7 +285,7 @@ void TForm_Journal_Frame_Haupt::SpeedButtonBelegmappeClick() {
                                                        });
   fortschritt.close();
   if (abgebrochen) return;
-  if (e.pdf.isEmpty()) {
+  if (e.groesse == 0) {
     m_dc->meldungen().info(e.fehler);
     return;
   }
