@@ -111,6 +111,9 @@ QString kennung(const QString& titel) {
                                          {"Finanzkonten-Saldenliste", "FINANZKONTEN-SALDENLISTE"},
                                          {"Sachkonten-Saldenliste", "SACHKONTEN-SALDENLISTE"},
                                          {"Änderungen nach der Festschreibung", "ÄNDERUNGEN NACH DER FESTSCHREIBUNG"},
+                                         {"Steuerliche Sicht: Grenzen", "STEUERLICHE GRENZEN"},
+                                         {"Steuerliche Sicht: Rücklagenspiegel", "RÜCKLAGENSPIEGEL"},
+                                         {"Steuerliche Sicht: Mittelverwendungsrechnung", "MITTELVERWENDUNGSRECHNUNG"},
                                          {"Kontenplan", "KONTENPLAN"},
                                          {"Prüfvermerk und Unterschriften", "PRÜFVERMERK UND UNTERSCHRIFTEN"}};
   return k.value(titel);
@@ -185,8 +188,9 @@ class TestMappe : public QObject {
     }
     // the sections in their order
     QCOMPARE(titel, (QStringList{"Deckblatt", "Prüfungen", "Einnahmen-Überschuss-Rechnung", "Vermögensaufstellung",
-                                "Finanzkonten-Saldenliste", "Sachkonten-Saldenliste", "Änderungen nach der Festschreibung", "Kontenplan",
-                                "Prüfvermerk und Unterschriften"}));
+                                "Finanzkonten-Saldenliste", "Sachkonten-Saldenliste", "Änderungen nach der Festschreibung",
+                                "Steuerliche Sicht: Grenzen", "Steuerliche Sicht: Rücklagenspiegel",
+                                "Steuerliche Sicht: Mittelverwendungsrechnung", "Kontenplan", "Prüfvermerk und Unterschriften"}));
 
     QTemporaryDir ziel;
     const QString datei = ziel.filePath(jahresabschluss::mappeDateiname(Verein, 2024));

@@ -159,6 +159,7 @@ QString kapitelFuer(const QString& fenster) {
       {QStringLiteral("TForm_Haushalt_Beschluss"), QStringLiteral("haushaltsplan-beschluss")},
       {QStringLiteral("TForm_Haushalt_Nachtrag"), QStringLiteral("haushaltsplan-beschluss")},
       {QStringLiteral("TForm_Haushalt_Unterpositionen"), QStringLiteral("haushaltsplan-eingeben")},
+      {QStringLiteral("TForm_Steuer"), QStringLiteral("steuer")},
   };
   if (fenster.startsWith(QLatin1String("TForm_Journal"))) return QStringLiteral("berichte");
   return kapitel.value(fenster);
