@@ -161,7 +161,10 @@ class TestMappe : public QObject {
     QVERIFY(!titel().contains(QStringLiteral("Haushalt: Plan und Ist")));
     haushalt::beschliessen(dc, QDate(2024, 2, 1), haushalt::Mitgliederversammlung);
     const QStringList l = titel();
-    QCOMPARE(l.indexOf(QStringLiteral("Haushalt: Plan und Ist")) + 1, l.indexOf(QStringLiteral("Kontenplan")));
+    // before the chart; the tax view's sections may stand between
+    QVERIFY2(l.indexOf(QStringLiteral("Haushalt: Plan und Ist")) >= 0 &&
+                 l.indexOf(QStringLiteral("Haushalt: Plan und Ist")) < l.indexOf(QStringLiteral("Kontenplan")),
+             qPrintable(l.join(QStringLiteral(", "))));
     const mappe::Ergebnis r = mappe::mappeAufbereiten(dc, {});
     QVERIFY2(r.seiten, qPrintable(r.fehler));
     QString text;
