@@ -6,7 +6,10 @@
 #include "accounts/Eroeffnung.h"
 #include "bookings/Buchungen.h"
 #include "clubs/Vereine.h"
+#include "common/Formate.h"
 #include "zuwendungen/Register.h"
+
+#include <QCryptographicHash>
 
 namespace zv::test {
 
@@ -72,6 +75,23 @@ inline Spendenverein spendenverein(TForm_DataCon& dc) {
   for (qint64 k : {v.spende1, v.spende2, v.beitrag, v.aufwand}) spenderZuordnen(dc, k, v.mueller);
   spenderZuordnen(dc, v.spende3, v.schmidt);
   return v;
+}
+
+// The register of a club-year as a text: numbers, states, totals, amounts, PDFs.
+inline QString registerAbdruck(TForm_DataCon& dc, const QString& verein, int jahr) {
+  QStringList l;
+  for (const auto& b : zuwendungen::register_(dc, verein, jahr)) {
+    QStringList p;
+    for (const auto& x : b.posten)
+      p << QStringLiteral("%1/%2/%3/%4/%5").arg(x.beleg).arg(formatDatum(x.datum)).arg(x.betrag.roh()).arg(artText(x.art)).arg(x.verzicht);
+    l << QStringLiteral("%1 %2 %3 %4 %5 [%6] %7")
+             .arg(b.nummer, formularText(b.formular))
+             .arg(b.summe.roh())
+             .arg(b.storniert ? QStringLiteral("storniert: ") + b.stornoGrund : QStringLiteral("gültig"), b.ersetztDurch,
+                  p.join(QLatin1Char(' ')),
+                  QString::fromLatin1(QCryptographicHash::hash(zuwendungen::pdfLesen(dc, b.schluessel), QCryptographicHash::Sha1).toHex()));
+  }
+  return l.join(QLatin1Char('\n'));
 }
 
 }  // namespace zv::test

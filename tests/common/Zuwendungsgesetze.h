@@ -201,22 +201,7 @@ class Gesetzeslauf {
     }
   }
 
-  // The register as a text: numbers, states, totals, amounts, PDFs.
-  QString abdruck() {
-    QStringList l;
-    for (const auto& b : zuwendungen::register_(*m_dc, V, 2024)) {
-      QStringList p;
-      for (const auto& x : b.posten)
-        p << QStringLiteral("%1/%2/%3/%4/%5").arg(x.beleg).arg(formatDatum(x.datum)).arg(x.betrag.roh()).arg(artText(x.art)).arg(x.verzicht);
-      l << QStringLiteral("%1 %2 %3 %4 %5 [%6] %7")
-               .arg(b.nummer, formularText(b.formular))
-               .arg(b.summe.roh())
-               .arg(b.storniert ? QStringLiteral("storniert: ") + b.stornoGrund : QStringLiteral("gültig"), b.ersetztDurch,
-                    p.join(QLatin1Char(' ')),
-                    QString::fromLatin1(QCryptographicHash::hash(zuwendungen::pdfLesen(*m_dc, b.schluessel), QCryptographicHash::Sha1).toHex()));
-    }
-    return l.join(QLatin1Char('\n'));
-  }
+  QString abdruck() { return registerAbdruck(*m_dc, V, 2024); }
 
   QString sichernUndZuruecklesen() {
     const QString vorher = abdruck();

@@ -227,6 +227,7 @@ class TestBelegdatei : public QObject {
     QTest::newRow("Buchung: archiviert") << "abdruck4" << ohneBuchung;
     QTest::newRow("Buchung: Platz") << "platz" << ohneBuchung;
     QTest::newRow("Buchung: Jahr") << "jahr" << ohneBuchung;
+    QTest::newRow("Jahr jenseits von 64 Bit") << "riesenjahr" << datei + "Sie ist beschädigt.";
     // Contents pass the same check as a file attached by hand.
     QTest::newRow("HTML mit passendem Hash") << "html" << datei + "Der Beleg „spaet.tif“ darin ist kein gültiger Beleg";
   }
@@ -261,6 +262,7 @@ class TestBelegdatei : public QObject {
     else if (art == "abdruck4") neu = zeileGeaendert(echt, abdruckTeil(4, "a"));
     else if (art == "platz") neu = zeileGeaendert(echt, [](QJsonObject& z) { z.insert(QStringLiteral("_platz"), 1); });
     else if (art == "jahr") neu = zeileGeaendert(echt, [](QJsonObject& z) { z.insert(QStringLiteral("JAHR"), 2023); });
+    else if (art == "riesenjahr") neu = mitIndex(echt, index(echt).replace("\"JAHR\":2024", "\"JAHR\":2E24"));
     else if (art == "html") {
       // The TIFF (the last content) replaced by a page of HTML under its own hash.
       const QByteArray html = "<html><body>kein Beleg</body></html>";

@@ -5,6 +5,7 @@
 #include "clubs/Passwort.h"
 #include "data/Datenordnersperre.h"
 #include "gui/reports/Berichtskommando.h"
+#include "haushalt/Haushalt.h"
 #include "jahresabschluss/Mappe.h"
 #include "reports/Berichtsauftrag.h"
 
@@ -19,6 +20,15 @@ using namespace zv::test;
 namespace {
 
 const QString Verein = QStringLiteral("4711");
+
+// A budget for the year, so that its two reports have a plan to print.
+void planAnlegen(TForm_DataCon& dc) {
+  haushalt::entwurfAnlegen(dc, haushalt::Start::Leer);
+  haushalt::Planzeile kosten{615};
+  kosten.unterzeilen = {{QStringLiteral("Papier"), Geld::ausDouble(-30)}, {QStringLiteral("Toner"), Geld::ausDouble(-20)}};
+  haushalt::entwurfSpeichern(dc, {haushalt::Planzeile{200, Geld::ausDouble(100)}, kosten});
+  haushalt::beschliessen(dc, QDate(2024, 2, 1), haushalt::Mitgliederversammlung);
+}
 
 void verein(Umgebung& u, const QString& passwort = {}) {
   TForm_DataCon& dc = u.gestartet();
@@ -44,6 +54,7 @@ void verein(Umgebung& u, const QString& passwort = {}) {
   buchen(100, 999, 500, {2024, 1, 1});
   buchen(100, 200, 40, {2024, 2, 1});
   buchen(120, 615, -12.5, {2024, 4, 1});
+  planAnlegen(dc);
   vereinsjahr(dc, QString(), 0);  // the command sets the club-year itself
 }
 
@@ -73,6 +84,7 @@ void riesenjahr(Umgebung& u) {
     b.I_BETRAG = b.BETRAG;
     tabellen::einfuegen(dc.db(), b);
   }
+  planAnlegen(dc);
   vereinsjahr(dc, QString(), 0);
 }
 

@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <cmath>
 #include <limits>
 
 namespace zv::belegdatei {
@@ -67,7 +68,8 @@ bool dateinameOhneOrdner(const QString& n) {
 bool ganzzahl(const QJsonValue& v, qint64 min, qint64 max) {
   if (!v.isDouble()) return false;
   const double d = v.toDouble();
-  return d == double(qint64(d)) && d >= double(min) && d <= double(max);
+  // The range first: a number beyond 64 bits must never reach the conversion.
+  return d >= double(min) && d <= double(max) && std::abs(d) < 9.2e18 && d == std::trunc(d);
 }
 
 void bindeText(SQLite::Statement& q, int i, const QJsonValue& v) {

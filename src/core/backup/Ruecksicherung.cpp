@@ -238,7 +238,12 @@ QString ergebnis(TForm_DataCon& dc, const QString& datei, int jahr, const zusatz
                  "Bestätigungen und Zuordnungen wurden den zurückgeladenen Buchungen wieder zugeordnet, wo Konto, Beleg, "
                  "Datum und Betrag übereinstimmen; die übrigen zeigt das Fenster „Zuwendungen“ als auffällig.")
                  .arg(QDir::toNativeSeparators(zusatzdatei::pfadZu(datei)));
-  if (!belege.vorhanden && belegdatei::hatBelegeImProgramm(dc, jahr))
+  // The companion says whether the set had receipts; without one (or from the first release)
+  // receipts in the program or in the restored change log suggest so.
+  const QJsonValue belegeImSatz = zusatz.vorhanden ? zusatz.inhalt.value(zusatzdatei::BelegeFeld) : QJsonValue();
+  const bool belegeErwartet =
+      belegeImSatz.isDouble() ? belegeImSatz.toDouble() > 0 : belegdatei::hatBelegeImProgramm(dc, jahr);
+  if (!belege.vorhanden && belegeErwartet)
     fehlt << QStringLiteral(
                  "Neben der Sicherungsdatei liegt keine Belegdatei „%1“. Die an Buchungen angehängten Belege des Jahres %2 "
                  "konnten deshalb nicht aus der Sicherung zurückgeladen werden. Die Belege, die im Programm gespeichert "

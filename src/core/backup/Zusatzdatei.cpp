@@ -3,6 +3,8 @@
 #include "backup/Datensicherung.h"
 #include "backup/Sicherungssatz.h"
 #include "backup/Zusatzregeln.h"
+#include "belege/Belege.h"
+#include "haushalt/Haushaltssicherung.h"
 #include "common/Dateischreiben.h"
 #include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
@@ -78,7 +80,7 @@ bool hatZusaetze(TForm_DataCon& dc) {
                       "OR EXISTS (SELECT 1 FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ?1)");
   q.bind(1, s(dc.StringAktVereinsNummer));
   q.executeStep();
-  return q.getColumn(0).getInt() != 0;
+  return q.getColumn(0).getInt() != 0 || haushalt::hatPlaene(dc);
 }
 
 // What a text scanner sees of JSON without parsing it: the longest text and the deepest nesting.
@@ -165,13 +167,18 @@ QByteArray erstellen(TForm_DataCon& dc, const QList<int>& jahre, const QByteArra
                        {QStringLiteral("importzeilen"),
                         mitAbdruck(zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL"), vj),
                                    QStringLiteral("BUCHUNGSSCHLUESSEL"), abdruecke)}});
+    QJsonObject jd = proJahr.value(QString::number(j)).toObject();
+    const QJsonObject plan = haushalt::sicherungsteil(dc, j);
+    for (auto it = plan.begin(); it != plan.end(); ++it) jd.insert(it.key(), it.value());
+    proJahr.insert(QString::number(j), jd);
   }
   const QJsonObject o{{QStringLiteral("format"), Formatname},
                       {QStringLiteral("version"), Version},
                       {QStringLiteral("verein"), v},
                       {QStringLiteral("sicherung"), hex(QCryptographicHash::hash(sicherungsInhalt, QCryptographicHash::Sha256))},
                       {QStringLiteral("vereinsdaten"), verein},
-                      {QStringLiteral("jahre"), proJahr}};
+                      {QStringLiteral("jahre"), proJahr},
+                      {BelegeFeld, belege::anzahlImVerein(db, v)}};
   return verpacken(o);
 }
 

@@ -32,6 +32,9 @@ inline constexpr qint64 HoechsteGroesse = qint64(256) * 1024 * 1024;
 // refused before the file is read whole.
 inline constexpr qint64 HoechsterText = qint64(28) * 1024 * 1024;
 inline constexpr int HoechsteTiefe = 16;
+// How many receipts the club had when the set was written: a restore then knows whether a
+// receipts file belongs to the set (the automatic copies carry none).
+inline const QString BelegeFeld = QStringLiteral("belege");
 inline const QByteArray PruefsummeAnfang = QByteArrayLiteral(",\"pruefsumme\":\"");
 inline constexpr qint64 PruefsummeLaenge = 15 + 64 + 2;  // PruefsummeAnfang, hex, "\"}"
 

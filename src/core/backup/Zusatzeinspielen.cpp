@@ -1,6 +1,7 @@
 // Restoring the companion's rows into the database, inside the restore's one transaction.
 #include "backup/Zusatzdatei.h"
 #include "backup/Zusatzregeln.h"
+#include "haushalt/Haushaltssicherung.h"
 #include "data/Unit_DataCon.h"
 
 #include <SQLiteCpp/Database.h>
@@ -431,6 +432,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
       u.exec();
     }
   }
+
+  if (companion) haushalt::einspielen(dc, jahr, jd);
 }
 
 bool hatZusaetzeImProgramm(TForm_DataCon& dc, int jahr) {
@@ -444,7 +447,7 @@ bool hatZusaetzeImProgramm(TForm_DataCon& dc, int jahr) {
   q.bind(1, s(dc.StringAktVereinsNummer));
   q.bind(2, jahr);
   q.executeStep();
-  return q.getColumn(0).getInt() != 0;
+  return q.getColumn(0).getInt() != 0 || haushalt::hatPlaene(dc, jahr);
 }
 
 }  // namespace zv::zusatzdatei

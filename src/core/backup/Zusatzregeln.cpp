@@ -31,6 +31,24 @@ QList<Spalte> anteile() {
   return {ganz("I_ANTEIL", 0, 100), ganz("W_ANTEIL", 0, 100), ganz("Z_ANTEIL", 0, 100), ganz("V_ANTEIL", 0, 100)};
 }
 
+// The budget's versions, lines and sub-lines of a year (src/core/haushalt).
+void haushaltslisten(QList<Liste>& l) {
+  const Spalte version = ganz("VERSION", 1, 9999, true);
+  l << Liste{QStringLiteral("haushaltsplaene"), QStringLiteral("QELZV_HH_PLAN"), QStringLiteral("die Haushaltspläne"), true,
+             QList<Spalte>{version, text("STATUS", 20, true), datum("BESCHLUSS_DATUM"), text("BESCHLOSSEN_DURCH", 30),
+                           datum("NACHTRAG_DATUM"), text("NACHTRAG_GRUND", 200)} +
+                 angelegt()};
+  l << Liste{QStringLiteral("haushaltszeilen"), QStringLiteral("QELZV_HH_ZEILEN"), QStringLiteral("die Zeilen der Haushaltspläne"),
+             true,
+             QList<Spalte>{version, konto("KONTONUMMER", true), cent("BETRAG", -CentMax, true)} + anteile() +
+                 QList<Spalte>{cent("I_BETRAG", -CentMax, true), cent("W_BETRAG", -CentMax, true),
+                               cent("Z_BETRAG", -CentMax, true), cent("V_BETRAG", -CentMax, true)}};
+  l << Liste{QStringLiteral("haushaltsunterzeilen"), QStringLiteral("QELZV_HH_UNTERZEILEN"),
+             QStringLiteral("die Unterpositionen der Haushaltspläne"), true,
+             {version, konto("KONTONUMMER", true), ganz("POS", 1, 999999, true), text("TEXT", 60),
+              cent("BETRAG", -CentMax, true)}};
+}
+
 QList<Liste> alleListen() {
   QList<Liste> l;
   l << Liste{QStringLiteral("steuerdaten"), QStringLiteral("QELZV_ZW_STEUERDATEN"), QStringLiteral("die Steuerdaten"), false,
@@ -74,6 +92,7 @@ QList<Liste> alleListen() {
                            text("REFERENZ", 70), text("HASH", 64, true), verweis("BUCHUNGSSCHLUESSEL"), datum("DATUM"),
                            cent("BETRAG", -CentMax), text("IBAN", 34), text("NAME", 140), ganz("GEGENKONTONUMMER", 0, 99999999)} +
                  anteile() + angelegt() + QList<Spalte>{abdruck()}};
+  haushaltslisten(l);
   return l;
 }
 
@@ -199,8 +218,9 @@ QString werteFehler(const QJsonObject& inhalt, const QSet<qint64>& konten) {
     const QJsonObject jd = it.value().toObject();
     const QString wo = QStringLiteral(" des Jahres %1").arg(j);
     QSet<qint64> bestaetigungen;
-    for (const QString name : {QStringLiteral("bestaetigungen"), QStringLiteral("zuordnungen"), QStringLiteral("posten"),
-                               QStringLiteral("importzeilen")}) {
+    for (const QString& name : {QStringLiteral("bestaetigungen"), QStringLiteral("zuordnungen"), QStringLiteral("posten"),
+                                QStringLiteral("importzeilen"), QStringLiteral("haushaltsplaene"),
+                                QStringLiteral("haushaltszeilen"), QStringLiteral("haushaltsunterzeilen")}) {
       const Liste& l = liste(name);
       if (const QString f = pruefe(l, jd.value(name), wo, name == QLatin1String("bestaetigungen") ? &bestaetigungen : nullptr);
           !f.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "accounts/Eroeffnung.h"
 #include "belege/Belege.h"
+#include "haushalt/Haushalt.h"
 #include "clubs/Vereine.h"
 #include "clubs/Wirtschaftsjahr.h"
 #include "common/Formate.h"
@@ -284,6 +285,7 @@ Loeschung JahrLoeschen(TForm_DataCon& dc, int jahr, const QString& bestaetigung)
     loeschen(db, "DELETE FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ?", verein, jahr);
     loeschen(db, "DELETE FROM QELZV_AUDITLOG WHERE VEREINNUMMER = ? AND JAHR = ?", verein, jahr);
     belege::vereinsjahrEntfernen(db, verein, jahr);
+    haushalt::vereinsjahrEntfernen(db, verein, jahr);
     const QList<int> rest = vereinsjahre(dc, true);
     if (!rest.isEmpty()) {
       dc.IntegerAktJahr = rest.first();
@@ -329,6 +331,7 @@ Loeschung VereinLoeschen(TForm_DataCon& dc, const QString& nummer, const QString
   loeschen(db, "DELETE FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?", nummer);
   loeschen(db, "DELETE FROM QELZV_AUDITLOG WHERE VEREINNUMMER = ?", nummer);
   belege::vereinsjahrEntfernen(db, nummer, std::nullopt);
+  haushalt::vereinsjahrEntfernen(db, nummer, std::nullopt);
   t.commit();
   dc.BooleanFestschreibenProgrammEnde = false;
   dc.meldungen().info(QStringLiteral("Der Verein wurde gelöscht. Das Programm wird nun geschlossen. Bitte starten Sie "

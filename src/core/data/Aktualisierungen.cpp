@@ -6,6 +6,7 @@
 #include "data/Transaktion.h"
 #include "data/Umbuchungspaare.h"
 #include "data/Unit_DataCon.h"
+#include "haushalt/Haushalt.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -68,6 +69,8 @@ void TForm_DataCon::FelderInDatenbankAktualisieren() {
   schema::zuwendungsTabellenAnlegen(d);
   // Databases from before receipts were kept get their tables.
   schema::belegTabellenAnlegen(d);
+  // ... and before the budget theirs.
+  haushalt::tabellenAnlegen(d);
 }
 
 bool TForm_DataCon::braucht_Floatumstellung() {

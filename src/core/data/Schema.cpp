@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 
 #include "data/Jahresstand.h"
+#include "haushalt/Haushalt.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -141,6 +142,7 @@ void anlegen(SQLite::Database& db) {
   importTabellenAnlegen(db);
   zuwendungsTabellenAnlegen(db);
   belegTabellenAnlegen(db);
+  haushalt::tabellenAnlegen(db);
 }
 
 void belegTabellenAnlegen(SQLite::Database& db) {

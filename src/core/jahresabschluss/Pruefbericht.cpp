@@ -71,7 +71,7 @@ QByteArray pruefungsVorlage() {
     <linie x="0" y="12.5" breite="183" hoehe="0" staerke="0.3"/>
   </band>
   <band art="gruppenkopf" ebene="1" hoehe="13" bedingung='Pruefungen."NR"' mit-erster-zeile="ja" wiederholen="ja">
-    <text x="0" y="2" breite="125" hoehe="5" fett="ja">[Pruefungen."NR"]. [Pruefungen."TITEL"] [Fortsetzung]</text>
+    <text x="0" y="2" breite="145" hoehe="5" fett="ja">[Pruefungen."NR"]. [Pruefungen."TITEL"] [Fortsetzung]</text>
     <text x="150" y="2" breite="33" hoehe="5" fett="ja" ausrichtung="rechts" farbe="#1a7f37" sichtbar-wenn='Pruefungen."ERFUELLT" AND Pruefungen."ERGEBNIS" = &apos;erfüllt&apos;'>[Pruefungen."ERGEBNIS"]</text>
     <text x="125" y="2" breite="58" hoehe="5" groesse="8" ausrichtung="rechts" farbe="#595959" sichtbar-wenn='Pruefungen."ERFUELLT" AND Pruefungen."ERGEBNIS" &lt;&gt; &apos;erfüllt&apos;'>[Pruefungen."ERGEBNIS"]</text>
     <text x="150" y="2" breite="33" hoehe="5" fett="ja" ausrichtung="rechts" farbe="#c00000" sichtbar-wenn='NOT Pruefungen."ERFUELLT"'>[Pruefungen."ERGEBNIS"]</text>

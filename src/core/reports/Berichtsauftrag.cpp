@@ -5,6 +5,7 @@
 #include "clubs/Wirtschaftsjahr.h"
 #include "common/Formate.h"
 #include "data/Unit_DataCon.h"
+#include "haushalt/Haushaltsbericht.h"
 #include "reports/Berichtsspalten.h"
 #include "reports/Journalzeitraum.h"
 
@@ -18,6 +19,7 @@ QStringList kommandozeilenBerichte() {
                 QStringLiteral("Abschluss_Vermoegen"), QStringLiteral("Kassenbericht")};
   for (const QString& t : berichte::berichtsTokens())
     if (!t.contains(QLatin1String("_mit_Salden"))) n << t;
+  n << haushalt::berichtsnamen();
   return n;
 }
 
@@ -63,7 +65,8 @@ Berichtsauftrag berichtsauftragVorbereiten(TForm_DataCon& dc, const Berichtswuns
   const bool ganzesJahr = name == QLatin1String("Kontenplan") || name == QLatin1String("Hauptbuch") ||
                           token == QLatin1String("Abschluss_GuV_X") || name == QLatin1String("Abschluss_Vermoegen") ||
                           name == QLatin1String("Kassenbericht");
-  if ((!journalToken && !ganzesJahr) || token.contains(QLatin1String("_mit_Salden")))
+  const bool haushaltsbericht = haushalt::berichtsnamen().contains(name);
+  if ((!journalToken && !ganzesJahr && !haushaltsbericht) || token.contains(QLatin1String("_mit_Salden")))
     return fehler(QStringLiteral("Einen Bericht „%1“ gibt es nicht. --help zeigt die Berichte.").arg(w.bericht));
 
   dc.StringAktVereinsNummer = w.verein;
@@ -72,6 +75,7 @@ Berichtsauftrag berichtsauftragVorbereiten(TForm_DataCon& dc, const Berichtswuns
   dc.StringAktSort = sortierung;
   JahresAnfang_JahresEnde_Setzen(dc);
   BuchungsdateiVervollstaendigen(dc);
+  if (haushaltsbericht) return haushalt::auftrag(dc, name, w);
 
   Berichtsauftrag a;
   if (name == QLatin1String("Kontenplan")) {

@@ -54,20 +54,21 @@ const QString& aktualisierung() {
 
 }  // namespace
 
-void BuchungsdateiVervollstaendigen(TForm_DataCon& dc) {
+void berichtsspaltenFuellen(TForm_DataCon& dc, const QString& verein, int jahr) {
   SQLite::Database& d = dc.db();
-  {
-    // Filled once, the columns stay right until a booking of the year changes.
-    if (!jahresstand::spaltenGefuellt(d, dc.StringAktVereinsNummer, dc.IntegerAktJahr)) {
-      Transaktion t(d);
-      SQLite::Statement q(d, aktualisierung().toStdString());
-      q.bind(1, dc.StringAktVereinsNummer.toStdString());
-      q.bind(2, dc.IntegerAktJahr);
-      q.exec();
-      jahresstand::spaltenGefuelltMerken(d, dc.StringAktVereinsNummer, dc.IntegerAktJahr);
-      t.commit();
-    }
-  }
+  // Filled once, the columns stay right until a booking of the year changes.
+  if (jahresstand::spaltenGefuellt(d, verein, jahr)) return;
+  Transaktion t(d);
+  SQLite::Statement q(d, aktualisierung().toStdString());
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  q.exec();
+  jahresstand::spaltenGefuelltMerken(d, verein, jahr);
+  t.commit();
+}
+
+void BuchungsdateiVervollstaendigen(TForm_DataCon& dc) {
+  berichtsspaltenFuellen(dc, dc.StringAktVereinsNummer, dc.IntegerAktJahr);
   dc.StammdatenZurueckschreiben();
 }
 

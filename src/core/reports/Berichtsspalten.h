@@ -1,5 +1,7 @@
 #pragma once
 // The amount columns of the bookings that exist only for the report templates.
+#include <QString>
+
 namespace zv {
 
 class TForm_DataCon;
@@ -9,5 +11,7 @@ class TForm_DataCon;
 // income/expense pair is cleared before it is filled, so a booking whose sign changed
 // since an earlier pass is never counted in both columns.
 void BuchungsdateiVervollstaendigen(TForm_DataCon& dc);
+// The same fill for any club-year, without touching the program state.
+void berichtsspaltenFuellen(TForm_DataCon& dc, const QString& verein, int jahr);
 
 }  // namespace zv

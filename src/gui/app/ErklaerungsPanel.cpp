@@ -177,7 +177,7 @@ ErklaerungsPanel* ErklaerungsPanel::datensicherungUndSystem(QWidget* parent) {
   html += abschnitt(
       QStringLiteral("Zuwendungsbestätigungen"),
       QStringLiteral(
-          "<b>Zuwendungs- bestätigungen</b> stellt Spendenbescheinigungen auf dem amtlichen Muster aus den Einnahmen "
+          "<b>Zuwendungsbestätigungen</b> stellt Spendenbescheinigungen auf dem amtlichen Muster aus den Einnahmen "
           "der Zuwendungskonten aus, führt das Verzeichnis der ausgestellten Bestätigungen und die Spender. Unter "
           "<b>Steuerdaten für Zuwendungen</b> tragen Sie vorher Finanzamt, Steuernummer, Freistellungsbescheid und "
           "begünstigte Zwecke ein."));

@@ -28,6 +28,7 @@
 #include "gui/clubs/Unit_System_loeschen_Verein_Jahr.h"
 #include "gui/clubs/Vereinsbefehle.h"
 #include "gui/zuwendungen/Zuwendungsbefehle.h"
+#include "gui/haushalt/Haushaltsbefehle.h"
 #include "gui/common/Befehlsanschluss.h"
 #include "gui/common/MenueButton.h"
 #include "gui/common/Unit_System_Geduld.h"
@@ -134,6 +135,9 @@ void TForm_Master::befehleErzeugen() {
   sicherungsbefehle =
       new Sicherungsbefehle(*this, SpeedButtonDatenSichern, SpeedButtonWiederherstellen, SpeedButtonExport, this);
   zuwendungsbefehle = new Zuwendungsbefehle(*this, SpeedButtonZuwendungen, SpeedButtonSteuerdaten, this);
+  new Haushaltsbefehle(*this, SpeedButtonHaushalt, [this](const QString& v, int version) {
+    if (journalFrame) journalFrame->Aufruf_Haushalt(v, version);
+  }, this);
   befehleAnschliessen<TForm_Master>(this, {{SpeedButtonHelp, &TForm_Master::SpeedButtonHelpClick},
                                            {SpeedButtonUpdate, &TForm_Master::SpeedButtonUpdateClick},
                                            {SpeedButtonFernwartung, &TForm_Master::SpeedButtonFernwartungClick}});

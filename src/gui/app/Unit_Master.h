@@ -142,6 +142,7 @@ class TForm_Master : public QMainWindow, public Hauptfenster {
   MenueButton* SpeedButtonMappe = nullptr;
   MenueButton* SpeedButtonBelegmappe = nullptr;
   MenueButton* SpeedButtonKassenbericht = nullptr;
+  MenueButton* SpeedButtonHaushalt = nullptr;
   // Years and clubs tab.
   MenueButton* SpeedButtonVereinWechseln = nullptr;
   MenueButton* SpeedButtonVereinLoeschen = nullptr;

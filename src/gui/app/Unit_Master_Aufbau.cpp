@@ -186,6 +186,7 @@ void TForm_Master::baueReiter(QWidget* zentral) {
           {QStringLiteral("Sachkonten"),
            {{b(SpeedButtonJSachJournale, "SpeedButtonJSachJournale", "Sachkonten Journale"),
              b(SpeedButtonSaldenSalden, "SpeedButtonSaldenSalden", "Sachkonten Salden (EÜR)")}}},
+          {QStringLiteral("Haushalt"), {{b(SpeedButtonHaushalt, "SpeedButtonHaushalt", "Haushaltsplan")}}},
           {QString(),
            {{b(SpeedButtonHauptbuch, "SpeedButtonHauptbuch", "Hauptbuch / GOBD"),
              b(SpeedButtonKontenplanDrucken, "SpeedButtonKontenplanDrucken",

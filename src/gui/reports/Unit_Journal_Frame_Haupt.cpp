@@ -1,4 +1,5 @@
 #include "gui/reports/Unit_Journal_Frame_Haupt.h"
+#include "haushalt/Haushaltsbericht.h"
 
 #include "gui/reports/designer/Designerzugang.h"
 
@@ -147,6 +148,17 @@ void TForm_Journal_Frame_Haupt::Aufruf_Abschluss_GUV() {
 void TForm_Journal_Frame_Haupt::Aufruf_Kassenbericht() {
   m_buchungen = berichte::kassenberichtAbfrage(*m_dc);
   zeigen(berichte::VorlageKassenbericht);
+}
+
+void TForm_Journal_Frame_Haupt::Aufruf_Haushalt(const QString& vorlage, int version) {
+  if (!m_dc) return;
+  try {
+    m_buchungen = haushalt::berichtsabfrage(*m_dc, vorlage, std::nullopt, version);
+  } catch (const std::exception& e) {
+    m_dc->meldungen().info(QString::fromUtf8(e.what()));
+    return;
+  }
+  zeigen(vorlage);
 }
 
 void TForm_Journal_Frame_Haupt::Aufruf_Abschluss_Vermoegen() {

@@ -60,6 +60,8 @@ class TForm_Journal_Frame_Haupt : public QFrame {
   void Aufruf_Journal_FinanzKonto();
   void Aufruf_Salden_FinanzKonto();
   void Aufruf_Abschluss_GUV();
+  // The budget's reports of a version of the current year.
+  void Aufruf_Haushalt(const QString& vorlage, int version);
   void Aufruf_Abschluss_Vermoegen();
   void Aufruf_Kassenbericht();
 

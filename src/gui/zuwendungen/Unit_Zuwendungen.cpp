@@ -82,6 +82,7 @@ struct Eingabeformular {
   QLineEdit* feld(const QString& name, const QString& wert, int laenge) {
     auto* e = new QLineEdit(wert, &d);
     eingabeBegrenzen(e, laenge);
+    e->setMinimumWidth(320);  // a name or street shows whole
     f->addRow(name, e);
     return e;
   }
@@ -221,10 +222,14 @@ TForm_Zuwendungen::TForm_Zuwendungen(TForm_DataCon& dc, std::function<FileChoose
     QLineEdit* a = f.feld(QStringLiteral("von (TT.MM.JJJJ)"), formatDatum(von), 10);
     QLineEdit* b = f.feld(QStringLiteral("bis (TT.MM.JJJJ)"), formatDatum(bis), 10);
     f.d.setParent(this, Qt::Dialog);
-    if (f.d.exec() != QDialog::Accepted) return false;
-    von = parseDatum(a->text()).value_or(QDate());
-    bis = parseDatum(b->text()).value_or(QDate());
-    return true;
+    // A wrong date is said and the dialog stays open with what was typed.
+    for (;;) {
+      if (f.d.exec() != QDialog::Accepted) return false;
+      von = parseDatum(a->text()).value_or(QDate());
+      bis = parseDatum(b->text()).value_or(QDate());
+      if (von.isValid() && bis.isValid() && von <= bis) return true;
+      m_dc.meldungen().info(QStringLiteral("Bitte geben Sie einen gültigen Zeitraum an (von … bis …, im Format TT.MM.JJJJ)."));
+    }
   };
   sachDialog = [this](Sachangaben& s) {
     Eingabeformular f(QStringLiteral("Bestätigung über eine Sachzuwendung"));
