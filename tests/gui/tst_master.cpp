@@ -155,15 +155,15 @@ class TestMaster : public QObject {
         << QStringList{"SpeedButtonVermoegen",     "SpeedButtonGuV", "SpeedButtonKassenbericht",
                        "SpeedButtonFingerabdruck", "SpeedButtonMappe", "SpeedButtonBelegmappe",
                        "SpeedButtonFinJournale",   "SpeedButtonFinSalden",
-                       "SpeedButtonJSachJournale", "SpeedButtonSaldenSalden",
+                       "SpeedButtonJSachJournale", "SpeedButtonSaldenSalden", "SpeedButtonHaushalt",
                        "SpeedButtonHauptbuch",     "SpeedButtonKontenplanDrucken",
                        "SpeedButtonBuchungenBeenden_2"}
         << QStringList{"Vermögens- aufstellung", "Gewinn- und Verlustrechnung", "Kassenbericht", "Fingerabdruck prüfen",
                        "Jahresabschluss-Mappe", "Belegmappe",
                        "Finanzkonten Journale", "Finanzkonten Salden", "Sachkonten Journale",
-                       "Sachkonten Salden (EÜR)", "Hauptbuch / GOBD", "Kontenplan drucken",
+                       "Sachkonten Salden (EÜR)", "Haushaltsplan", "Hauptbuch / GOBD", "Kontenplan drucken",
                        "Programm beenden"}
-        << QStringList{"Jahresabschluss", "Finanzkonten", "Sachkonten"};
+        << QStringList{"Jahresabschluss", "Finanzkonten", "Sachkonten", "Haushalt"};
     QTest::newRow("Jahre und Vereine")
         << 3 << "BUCHUNGSJAHRE UND VEREINE VERWALTEN"
         << QStringList{"SpeedButtonVereinWechseln",         "SpeedButtonVereinLoeschen",
@@ -218,7 +218,7 @@ class TestMaster : public QObject {
                                          "Verein löschen", "Neues Jahr anlegen", " Jahr    wechseln",
                                          "Buchungsjahr löschen", "Eröffnung aktualisieren",
                                          "Hilfe", "Unterstützung Fernwartung", "Zuwendungs- bestätigungen",
-                                         "Steuerdaten für Zuwendungen"};
+                                         "Steuerdaten für Zuwendungen", "Haushaltsplan"};
       QCOMPARE(b->isEnabled(), fertig.contains(b->text()));
     }
     for (const QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("GruppenTitel")))
