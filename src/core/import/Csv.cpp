@@ -475,22 +475,19 @@ std::optional<CsvZuordnung> vorlageInSaetzen(const CsvVorlage& v, Kodierung k, c
     z.trenner = v.trenner;
     z.kodierung = k;
     z.paypal = v.paypal;
-    z.datum = finden(t, v.datum);
-    z.betrag = finden(t, v.betrag);
-    z.zweck = finden(t, v.zweck);
-    z.name = finden(t, v.partner);
-    z.konto = finden(t, v.konto);
-    z.gebuehr = finden(t, v.gebuehr);
+    // the column of each title the preset knows (mapping field, preset titles)
+    static constexpr std::pair<int CsvZuordnung::*, QStringList CsvVorlage::*> spalten[] = {
+        {&CsvZuordnung::datum, &CsvVorlage::datum},       {&CsvZuordnung::betrag, &CsvVorlage::betrag},
+        {&CsvZuordnung::zweck, &CsvVorlage::zweck},       {&CsvZuordnung::name, &CsvVorlage::partner},
+        {&CsvZuordnung::konto, &CsvVorlage::konto},       {&CsvZuordnung::gebuehr, &CsvVorlage::gebuehr},
+        {&CsvZuordnung::valuta, &CsvVorlage::valuta},     {&CsvZuordnung::iban, &CsvVorlage::iban},
+        {&CsvZuordnung::referenz, &CsvVorlage::referenz}, {&CsvZuordnung::buchungstext, &CsvVorlage::buchungstext},
+        {&CsvZuordnung::info, &CsvVorlage::info},         {&CsvZuordnung::bic, &CsvVorlage::bic},
+        {&CsvZuordnung::nameSoll, &CsvVorlage::partnerSoll}};
+    for (const auto& [feld, titel] : spalten) z.*feld = finden(t, v.*titel);
     if (z.datum < 0 || z.betrag < 0 || (z.zweck < 0 && !v.paypal) || (z.name < 0 && !v.partner.isEmpty()) ||
         (z.konto < 0 && !v.konto.isEmpty()) || (z.gebuehr < 0 && !v.gebuehr.isEmpty()))
       continue;
-    z.valuta = finden(t, v.valuta);
-    z.iban = finden(t, v.iban);
-    z.referenz = finden(t, v.referenz);
-    z.buchungstext = finden(t, v.buchungstext);
-    z.info = finden(t, v.info);
-    z.bic = finden(t, v.bic);
-    z.nameSoll = finden(t, v.partnerSoll);
     z.waehrung = findenAb(t, v.waehrung, z.betrag);
     z.kopfzeilen = nummern[i];
     return z;
