@@ -191,7 +191,8 @@ class TestHilfe : public QObject {
           "TForm_Buchung_Buchungsbestaetigung", "TForm_Buchung_Sortieren", "TForm_System_Datensicherung",
           "TForm_System_ProgrammEnde", "TForm_System_Update", "TForm_System_Hilfe", "TForm_Journal_Finanzkonten",
           "TForm_Buchung_Kontoauszug", "TForm_Buchung_CsvZuordnung", "TForm_Zuwendungen",
-          "TForm_Zuwendungen_Steuerdaten"})
+          "TForm_Zuwendungen_Steuerdaten", "TForm_Haushaltsplan", "TForm_Haushalt_Start", "TForm_Haushalt_Beschluss",
+          "TForm_Haushalt_Nachtrag", "TForm_Haushalt_Unterpositionen", "TForm_Steuer"})
       QTest::newRow(fenster) << hilfe::kapitelFuer(QString::fromLatin1(fenster));
     for (int reiter = 1; reiter <= 4; ++reiter)
       QTest::newRow(qPrintable(QStringLiteral("Reiter %1").arg(reiter))) << hilfe::kapitelFuerReiter(reiter);

@@ -8,6 +8,7 @@
 #include "gui/reports/Berichtskommando.h"
 #include "gui/reports/Jahresabschlussmappe.h"
 #include "gui/reports/Unit_Journal_Drucken_Frei_1.h"
+#include "haushalt/Haushalt.h"
 #include "jahresabschluss/Fingerabdruck.h"
 #include "jahresabschluss/Mappe.h"
 #include "reports/Berichtsauftrag.h"
@@ -110,6 +111,9 @@ QString kennung(const QString& titel) {
                                          {"Finanzkonten-Saldenliste", "FINANZKONTEN-SALDENLISTE"},
                                          {"Sachkonten-Saldenliste", "SACHKONTEN-SALDENLISTE"},
                                          {"Änderungen nach der Festschreibung", "ÄNDERUNGEN NACH DER FESTSCHREIBUNG"},
+                                         {"Steuerliche Sicht: Grenzen", "STEUERLICHE GRENZEN"},
+                                         {"Steuerliche Sicht: Rücklagenspiegel", "RÜCKLAGENSPIEGEL"},
+                                         {"Steuerliche Sicht: Mittelverwendungsrechnung", "MITTELVERWENDUNGSRECHNUNG"},
                                          {"Kontenplan", "KONTENPLAN"},
                                          {"Prüfvermerk und Unterschriften", "PRÜFVERMERK UND UNTERSCHRIFTEN"}};
   return k.value(titel);
@@ -141,6 +145,32 @@ class TestMappe : public QObject {
     QTest::newRow("zwei Bereiche") << false << "Abschluss_GuV_2.fr3";
     QTest::newRow("vier Bereiche") << true << "Abschluss_GuV_4.fr3";
   }
+  // A year with an approved budget gets the section "Haushalt: Plan und Ist" before the chart;
+  // a draft alone does not.
+  void haushaltsabschnitt() {
+    Umgebung u;
+    fixtur(u.gestartet(), true);
+    TForm_DataCon& dc = *u.dc;
+    auto titel = [&] {
+      QStringList l;
+      for (const mappe::Abschnitt& a : mappe::abschnitte(dc)) l << a.titel;
+      return l;
+    };
+    haushalt::entwurfAnlegen(dc, haushalt::Start::Leer);
+    haushalt::entwurfSpeichern(dc, {haushalt::Planzeile{200, Geld::ausDouble(100)}, haushalt::Planzeile{615, Geld::ausDouble(-80)}});
+    QVERIFY(!titel().contains(QStringLiteral("Haushalt: Plan und Ist")));
+    haushalt::beschliessen(dc, QDate(2024, 2, 1), haushalt::Mitgliederversammlung);
+    const QStringList l = titel();
+    QCOMPARE(l.indexOf(QStringLiteral("Haushalt: Plan und Ist")) + 1, l.indexOf(QStringLiteral("Kontenplan")));
+    const mappe::Ergebnis r = mappe::mappeAufbereiten(dc, {});
+    QVERIFY2(r.seiten, qPrintable(r.fehler));
+    QString text;
+    for (const auto& s : r.seiten->seiten)
+      for (const bericht::Primitiv& p : s.prims) text += s.text(p).toString() + QLatin1Char(' ');
+    QVERIFY2(text.contains(QStringLiteral("SOLL-IST-VERGLEICH")), qPrintable(text.left(300)));
+    QVERIFY(text.contains(QStringLiteral("beschlossen von der Mitgliederversammlung am 01.02.2024")));
+  }
+
   void mappe() {
     if (programm("pdftotext").isEmpty() || programm("qpdf").isEmpty()) QFAIL("pdftotext and qpdf are needed (scripts/install-deps.sh)");
     QFETCH(bool, vier);
@@ -158,8 +188,9 @@ class TestMappe : public QObject {
     }
     // the sections in their order
     QCOMPARE(titel, (QStringList{"Deckblatt", "Prüfungen", "Einnahmen-Überschuss-Rechnung", "Vermögensaufstellung",
-                                "Finanzkonten-Saldenliste", "Sachkonten-Saldenliste", "Änderungen nach der Festschreibung", "Kontenplan",
-                                "Prüfvermerk und Unterschriften"}));
+                                "Finanzkonten-Saldenliste", "Sachkonten-Saldenliste", "Änderungen nach der Festschreibung",
+                                "Steuerliche Sicht: Grenzen", "Steuerliche Sicht: Rücklagenspiegel",
+                                "Steuerliche Sicht: Mittelverwendungsrechnung", "Kontenplan", "Prüfvermerk und Unterschriften"}));
 
     QTemporaryDir ziel;
     const QString datei = ziel.filePath(jahresabschluss::mappeDateiname(Verein, 2024));

@@ -155,15 +155,18 @@ class TestMaster : public QObject {
         << QStringList{"SpeedButtonVermoegen",     "SpeedButtonGuV", "SpeedButtonKassenbericht",
                        "SpeedButtonFingerabdruck", "SpeedButtonMappe", "SpeedButtonBelegmappe",
                        "SpeedButtonFinJournale",   "SpeedButtonFinSalden",
-                       "SpeedButtonJSachJournale", "SpeedButtonSaldenSalden", "SpeedButtonHaushalt",
+                       "SpeedButtonJSachJournale", "SpeedButtonSaldenSalden",
+                       "SpeedButtonSteuerGrenzen", "SpeedButtonRuecklagenspiegel", "SpeedButtonMittelverwendung",
+                       "SpeedButtonHaushalt",
                        "SpeedButtonHauptbuch",     "SpeedButtonKontenplanDrucken",
                        "SpeedButtonBuchungenBeenden_2"}
         << QStringList{"Vermögens- aufstellung", "Gewinn- und Verlustrechnung", "Kassenbericht", "Fingerabdruck prüfen",
                        "Jahresabschluss-Mappe", "Belegmappe",
                        "Finanzkonten Journale", "Finanzkonten Salden", "Sachkonten Journale",
-                       "Sachkonten Salden (EÜR)", "Haushaltsplan", "Hauptbuch / GOBD", "Kontenplan drucken",
+                       "Sachkonten Salden (EÜR)", "Steuerliche Grenzen", "Rücklagen- spiegel", "Mittelver- wendung",
+                       "Haushaltsplan", "Hauptbuch / GOBD", "Kontenplan drucken",
                        "Programm beenden"}
-        << QStringList{"Jahresabschluss", "Finanzkonten", "Sachkonten", "Haushalt"};
+        << QStringList{"Jahresabschluss", "Finanzkonten", "Sachkonten", "Steuerliche Sicht", "Haushalt"};
     QTest::newRow("Jahre und Vereine")
         << 3 << "BUCHUNGSJAHRE UND VEREINE VERWALTEN"
         << QStringList{"SpeedButtonVereinWechseln",         "SpeedButtonVereinLoeschen",
@@ -181,11 +184,11 @@ class TestMaster : public QObject {
         << 4 << "DATENSICHERUNG UND SYSTEMFUNKTIONEN"
         << QStringList{"SpeedButtonDatenSichern", "SpeedButtonWiederherstellen",
                        "SpeedButtonExport", "SpeedButtonUpdate", "SpeedButtonFernwartung",
-                       "SpeedButtonZuwendungen", "SpeedButtonSteuerdaten", "SpeedButtonBuchungenBeenden_4"}
+                       "SpeedButtonZuwendungen", "SpeedButtonSteuerdaten", "SpeedButtonSteuer", "SpeedButtonBuchungenBeenden_4"}
         << QStringList{"Daten sichern", "Daten wiederherstellen", "Buchungsdaten exportieren",
                        "Update prüfen", "Unterstützung Fernwartung", "Zuwendungs- bestätigungen",
-                       "Steuerdaten für Zuwendungen", "Programm beenden"}
-        << QStringList{"Datensicherung", "Extras", "Zuwendungen"};
+                       "Steuerdaten für Zuwendungen", "Rücklagen und Grenzen", "Programm beenden"}
+        << QStringList{"Datensicherung", "Extras", "Zuwendungen", "Steuerliche Sicht"};
   }
   void befehlsKnoepfe() {
     QFETCH(int, tab);
@@ -218,7 +221,8 @@ class TestMaster : public QObject {
                                          "Verein löschen", "Neues Jahr anlegen", " Jahr    wechseln",
                                          "Buchungsjahr löschen", "Eröffnung aktualisieren",
                                          "Hilfe", "Unterstützung Fernwartung", "Zuwendungs- bestätigungen",
-                                         "Steuerdaten für Zuwendungen", "Haushaltsplan"};
+                                         "Steuerdaten für Zuwendungen", "Steuerliche Grenzen", "Rücklagen- spiegel",
+                                         "Mittelver- wendung", "Rücklagen und Grenzen", "Haushaltsplan"};
       QCOMPARE(b->isEnabled(), fertig.contains(b->text()));
     }
     for (const QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("GruppenTitel")))

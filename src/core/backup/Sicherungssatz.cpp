@@ -16,7 +16,7 @@ QString endung(Teil teil) {
 
 QString inhalt(Teil teil) {
   switch (teil) {
-    case Teil::Zusatz: return QStringLiteral("Zuwendungen, Spender und Einstellungen des Kontoauszugsimports");
+    case Teil::Zusatz: return QStringLiteral("Zuwendungen, Spender, Rücklagen und Einstellungen des Kontoauszugsimports");
     case Teil::Belege: return QStringLiteral("an Buchungen angehängte Belege");
     case Teil::Sicherung: break;
   }

@@ -77,7 +77,11 @@ bool hatZusaetze(TForm_DataCon& dc) {
                       "OR EXISTS (SELECT 1 FROM QELZV_IMPORT_REGELN WHERE VEREINSNUMMER = ?1) "
                       "OR EXISTS (SELECT 1 FROM QELZV_IMPORT_KONTEN WHERE VEREINSNUMMER = ?1) "
                       "OR EXISTS (SELECT 1 FROM QELZV_IMPORT_CSV WHERE VEREINSNUMMER = ?1) "
-                      "OR EXISTS (SELECT 1 FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ?1)");
+                      "OR EXISTS (SELECT 1 FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_ST_RUECKLAGEN WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_ST_GRENZEN WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_ST_KONTEN WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_ST_MITTELVORTRAG WHERE VEREINSNUMMER = ?1)");
   q.bind(1, s(dc.StringAktVereinsNummer));
   q.executeStep();
   return q.getColumn(0).getInt() != 0 || haushalt::hatPlaene(dc);
@@ -137,7 +141,12 @@ QByteArray erstellen(TForm_DataCon& dc, const QList<int>& jahre, const QByteArra
       {QStringLiteral("konten"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_ZW_KONTEN WHERE VEREINSNUMMER = ?"), club)},
       {QStringLiteral("importregeln"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_REGELN WHERE VEREINSNUMMER = ? ORDER BY SCHLUESSEL"), club)},
       {QStringLiteral("importkonten"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_KONTEN WHERE VEREINSNUMMER = ?"), club)},
-      {QStringLiteral("importcsv"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_CSV WHERE VEREINSNUMMER = ?"), club)}};
+      {QStringLiteral("importcsv"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_CSV WHERE VEREINSNUMMER = ?"), club)},
+      // the tax view: limits corrected, marked accounts, reserves, opening carry-forward
+      {QStringLiteral("steuergrenzen"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_ST_GRENZEN WHERE VEREINSNUMMER = ?"), club)},
+      {QStringLiteral("steuerkonten"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_ST_KONTEN WHERE VEREINSNUMMER = ?"), club)},
+      {QStringLiteral("ruecklagen"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_ST_RUECKLAGEN WHERE VEREINSNUMMER = ? ORDER BY NUMMER"), club)},
+      {QStringLiteral("mittelvortrag"), zeilen(db, QStringLiteral("SELECT * FROM QELZV_ST_MITTELVORTRAG WHERE VEREINSNUMMER = ?"), club)}};
   {
     // The tax number belongs to the tax data, though it is kept in the club's master row.
     SQLite::Statement q(db, "SELECT STEUERNUMMER FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?");
@@ -166,7 +175,9 @@ QByteArray erstellen(TForm_DataCon& dc, const QList<int>& jahre, const QByteArra
                                    QStringLiteral("BUCHUNGSSCHLUESSEL"), abdruecke)},
                        {QStringLiteral("importzeilen"),
                         mitAbdruck(zeilen(db, QStringLiteral("SELECT * FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL"), vj),
-                                   QStringLiteral("BUCHUNGSSCHLUESSEL"), abdruecke)}});
+                                   QStringLiteral("BUCHUNGSSCHLUESSEL"), abdruecke)},
+                       {QStringLiteral("ruecklagenbewegungen"),
+                        zeilen(db, QStringLiteral("SELECT * FROM QELZV_ST_BEWEGUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL"), vj)}});
     QJsonObject jd = proJahr.value(QString::number(j)).toObject();
     const QJsonObject plan = haushalt::sicherungsteil(dc, j);
     for (auto it = plan.begin(); it != plan.end(); ++it) jd.insert(it.key(), it.value());

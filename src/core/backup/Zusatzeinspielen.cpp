@@ -225,7 +225,7 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
 
   if (companion) {
     // Tax data, donation accounts, import links and mappings only where the club has none.
-    for (const char* name : {"steuerdaten", "konten", "importkonten", "importcsv"}) {
+    for (const char* name : {"steuerdaten", "konten", "importkonten", "importcsv", "steuergrenzen", "steuerkonten", "mittelvortrag"}) {
       Einfueger ein(db, QString::fromLatin1(name), {QStringLiteral("VEREINSNUMMER")}, true);
       for (const QJsonValue& w : liste(vd, name)) ein.einfuegen(w.toObject(), {v});
     }
@@ -253,6 +253,52 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
       if (stichworte.contains(stichwort)) continue;
       stichworte.insert(stichwort);
       ein.einfuegen(o, {schluessel++, v});
+    }
+  }
+
+  // Reserves: one of the same number and name is the same reserve; others are added (with the
+  // next free number where theirs is taken). The year's entries are replaced like its bookings.
+  if (companion) {
+    QHash<qint64, qint64> ruecklagen;  // key in the file -> key here
+    QHash<std::pair<qint64, QString>, qint64> bekannt;
+    qint64 hoechste = 0;
+    {
+      SQLite::Statement q(db, "SELECT SCHLUESSEL, NUMMER, BEZEICHNUNG FROM QELZV_ST_RUECKLAGEN WHERE VEREINSNUMMER = ?");
+      q.bind(1, s(v));
+      while (q.executeStep()) {
+        bekannt.insert({q.getColumn(1).getInt64(), QString::fromStdString(q.getColumn(2).getString())}, q.getColumn(0).getInt64());
+        hoechste = std::max<qint64>(hoechste, q.getColumn(1).getInt64());
+      }
+    }
+    qint64 schluessel = naechster(db, "QELZV_ST_RUECKLAGEN");
+    Einfueger r(db, QStringLiteral("ruecklagen"), {QStringLiteral("SCHLUESSEL"), QStringLiteral("VEREINSNUMMER"), QStringLiteral("NUMMER")});
+    for (const QJsonValue& w : liste(vd, "ruecklagen")) {
+      const QJsonObject o = w.toObject();
+      const auto da = bekannt.constFind({zahl(o, "NUMMER"), o.value(QStringLiteral("BEZEICHNUNG")).toString()});
+      if (da != bekannt.constEnd()) {
+        ruecklagen.insert(zahl(o, "SCHLUESSEL"), *da);
+        continue;
+      }
+      const qint64 nr = std::max(zahl(o, "NUMMER"), hoechste + 1);
+      hoechste = nr;
+      r.einfuegen(o, {schluessel, v, nr});
+      ruecklagen.insert(zahl(o, "SCHLUESSEL"), schluessel++);
+    }
+    SQLite::Statement d(db, "DELETE FROM QELZV_ST_BEWEGUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ?");
+    d.bind(1, s(v));
+    d.bind(2, jahr);
+    d.exec();
+    QHash<qint64, qint64> bewegungen;  // key in the file -> key here
+    qint64 k = naechster(db, "QELZV_ST_BEWEGUNGEN");
+    for (const QJsonValue& w : liste(jd, "ruecklagenbewegungen")) bewegungen.insert(zahl(w.toObject(), "SCHLUESSEL"), k++);
+    Einfueger e(db, QStringLiteral("ruecklagenbewegungen"),
+                {QStringLiteral("SCHLUESSEL"), QStringLiteral("VEREINSNUMMER"), QStringLiteral("JAHR"), QStringLiteral("RUECKLAGE"),
+                 QStringLiteral("STORNO_VON")});
+    for (const QJsonValue& w : liste(jd, "ruecklagenbewegungen")) {
+      const QJsonObject o = w.toObject();
+      const QJsonValue storno = o.value(QStringLiteral("STORNO_VON"));
+      e.einfuegen(o, {bewegungen.value(zahl(o, "SCHLUESSEL")), v, jahr, ruecklagen.value(zahl(o, "RUECKLAGE")),
+                      storno.isDouble() ? QVariant(bewegungen.value(qint64(storno.toDouble()))) : QVariant()});
     }
   }
 
@@ -443,6 +489,8 @@ bool hatZusaetzeImProgramm(TForm_DataCon& dc, int jahr) {
                       "OR EXISTS (SELECT 1 FROM QELZV_ZW_STEUERDATEN WHERE VEREINSNUMMER = ?1) "
                       "OR EXISTS (SELECT 1 FROM QELZV_IMPORT_REGELN WHERE VEREINSNUMMER = ?1) "
                       "OR EXISTS (SELECT 1 FROM QELZV_IMPORT_KONTEN WHERE VEREINSNUMMER = ?1 AND IBAN IS NOT NULL) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_ST_RUECKLAGEN WHERE VEREINSNUMMER = ?1) "
+                      "OR EXISTS (SELECT 1 FROM QELZV_ST_BEWEGUNGEN WHERE VEREINSNUMMER = ?1 AND JAHR = ?2) "
                       "OR EXISTS (SELECT 1 FROM QELZV_AUDITLOG WHERE VEREINNUMMER = ?1 AND JAHR = ?2 AND TABELLENNAME = 'ZUWENDUNGEN')");
   q.bind(1, s(dc.StringAktVereinsNummer));
   q.bind(2, jahr);

@@ -70,6 +70,25 @@ QList<Liste> alleListen() {
              false, {konto("FINANZKONTONUMMER", true), text("IBAN", 34), text("CSV_ZUORDNUNG", 200)}};
   l << Liste{QStringLiteral("importcsv"), QStringLiteral("QELZV_IMPORT_CSV"), QStringLiteral("die CSV-Zuordnungen"), false,
              {text("KOPF", 64, true), text("CSV_ZUORDNUNG", 200)}};
+  l << Liste{QStringLiteral("steuergrenzen"), QStringLiteral("QELZV_ST_GRENZEN"), QStringLiteral("die korrigierten Steuergrenzen"),
+             false,
+             {text("GRENZE", 10, true), ganz("JAHR", 1900, 2999, true), cent("WERT", 0, true), text("NOTIZ", 200, true),
+              text("GEAENDERT_VON", 50), datum("GEAENDERT_DATUM")}};
+  l << Liste{QStringLiteral("steuerkonten"), QStringLiteral("QELZV_ST_KONTEN"), QStringLiteral("die markierten Konten"), false,
+             {konto("KONTONUMMER", true), text("ART", 10, true)}};
+  l << Liste{QStringLiteral("ruecklagen"), QStringLiteral("QELZV_ST_RUECKLAGEN"), QStringLiteral("die Rücklagen"), false,
+             QList<Spalte>{schluessel("SCHLUESSEL"), ganz("NUMMER", 1, 999999999, true), text("BEZEICHNUNG", 60, true),
+                           ganz("ART", 1, 4, true), text("ZWECK", 200)} +
+                 angelegt()};
+  l << Liste{QStringLiteral("mittelvortrag"), QStringLiteral("QELZV_ST_MITTELVORTRAG"), QStringLiteral("den Mittelvortrag"), false,
+             {ganz("JAHR", 1900, 2999, true), ganz("HERKUNFTSJAHR", 1900, 2999, true), cent("BETRAG", 100, true)}};
+  l << Liste{QStringLiteral("ruecklagenbewegungen"), QStringLiteral("QELZV_ST_BEWEGUNGEN"),
+             QStringLiteral("die Einträge der Rücklagen"), true,
+             QList<Spalte>{schluessel("SCHLUESSEL"), jahr(), schluessel("RUECKLAGE"), datum("DATUM", true),
+                           cent("BETRAG", -CentMax, true), text("TEXT", 200), text("PLAN", 200), text("ZEITRAUM", 60),
+                           ganz("STORNIERT", 0, 1, true), ganz("STORNO_VON", 1, GanzMax), text("FESTGESCHRIEBEN_VON", 50),
+                           datum("FESTGESCHRIEBEN_DATUM")} +
+                 angelegt()};
   l << Liste{QStringLiteral("zuordnungen"), QStringLiteral("QELZV_ZW_ZUORDNUNG"), QStringLiteral("die Spenderzuordnungen"), true,
              {verweis("BUCHUNGSSCHLUESSEL"), jahr(), ganz("SPENDER", 1, GanzMax), text("AUSSCHLUSSGRUND", 100), text("HERKUNFT", 20),
               abdruck()}};
@@ -177,7 +196,7 @@ QString werteFehler(const QJsonObject& inhalt, const QSet<qint64>& konten) {
   if (const QJsonValue n = verein.value(SteuernummerFeld); !n.isUndefined() && !n.isNull() &&
                                                            (!n.isString() || n.toString().size() > SteuernummerLaenge))
     return QStringLiteral("Die Steuernummer darin ist ungültig.");
-  QSet<qint64> spender;
+  QSet<qint64> spender, ruecklagen;
   auto pruefe = [&](const Liste& l, const QJsonValue& wert, const QString& wo, QSet<qint64>* schluessel) -> QString {
     if (!wert.isUndefined() && !wert.isArray()) return QStringLiteral("Sie ist beschädigt (%1%2).").arg(l.titel, wo);
     const QJsonArray zeilen = wert.toArray();
@@ -207,7 +226,8 @@ QString werteFehler(const QJsonObject& inhalt, const QSet<qint64>& konten) {
   };
   for (const Liste& l : listen()) {
     if (l.jeJahr) continue;
-    if (const QString f = pruefe(l, verein.value(l.name), QString(), l.name == QLatin1String("spender") ? &spender : nullptr);
+    QSet<qint64>* schluessel = l.name == QLatin1String("spender") ? &spender : l.name == QLatin1String("ruecklagen") ? &ruecklagen : nullptr;
+    if (const QString f = pruefe(l, verein.value(l.name), QString(), schluessel);
         !f.isEmpty())
       return f;
   }
@@ -218,13 +238,27 @@ QString werteFehler(const QJsonObject& inhalt, const QSet<qint64>& konten) {
     const QJsonObject jd = it.value().toObject();
     const QString wo = QStringLiteral(" des Jahres %1").arg(j);
     QSet<qint64> bestaetigungen;
+    QSet<qint64> bewegungen;
     for (const QString& name : {QStringLiteral("bestaetigungen"), QStringLiteral("zuordnungen"), QStringLiteral("posten"),
                                 QStringLiteral("importzeilen"), QStringLiteral("haushaltsplaene"),
-                                QStringLiteral("haushaltszeilen"), QStringLiteral("haushaltsunterzeilen")}) {
+                                QStringLiteral("haushaltszeilen"), QStringLiteral("haushaltsunterzeilen"),
+                                QStringLiteral("ruecklagenbewegungen")}) {
       const Liste& l = liste(name);
-      if (const QString f = pruefe(l, jd.value(name), wo, name == QLatin1String("bestaetigungen") ? &bestaetigungen : nullptr);
-          !f.isEmpty())
-        return f;
+      QSet<qint64>* schluessel = name == QLatin1String("bestaetigungen")         ? &bestaetigungen
+                                 : name == QLatin1String("ruecklagenbewegungen") ? &bewegungen
+                                                                                 : nullptr;
+      if (const QString f = pruefe(l, jd.value(name), wo, schluessel); !f.isEmpty()) return f;
+    }
+    // A reserve entry names a reserve of the file, and a reversal an entry of its year.
+    const QJsonArray eintraege = jd.value(QStringLiteral("ruecklagenbewegungen")).toArray();
+    for (qsizetype i = 0; i < eintraege.size(); ++i) {
+      const QJsonObject e = eintraege[i].toObject();
+      const QJsonValue storno = e.value(QStringLiteral("STORNO_VON"));
+      if (!ruecklagen.contains(qint64(e.value(QStringLiteral("RUECKLAGE")).toDouble())) ||
+          (storno.isDouble() && !bewegungen.contains(qint64(storno.toDouble()))))
+        return QStringLiteral("Sie ist beschädigt (%1%2, Eintrag %3 gehört zu keiner Rücklage der Datei).")
+            .arg(liste(QStringLiteral("ruecklagenbewegungen")).titel, wo)
+            .arg(i + 1);
     }
     const QJsonArray posten = jd.value(QStringLiteral("posten")).toArray();
     for (qsizetype i = 0; i < posten.size(); ++i)

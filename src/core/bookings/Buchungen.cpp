@@ -1,4 +1,5 @@
 #include "bookings/Buchungen.h"
+#include "steuer/Ruecklagen.h"
 
 #include "accounts/Eroeffnung.h"
 #include "belege/Belege.h"
@@ -630,6 +631,7 @@ int Daten_Festschreiben(TForm_DataCon& dc) {
   q.bind(4, dc.StringAktVereinsNummer.toStdString());
   q.bind(5, dc.IntegerAktJahr);
   const int n = q.exec();
+  steuer::bewegungenFestschreiben(dc, dc.StringAktVereinsNummer, dc.IntegerAktJahr);  // reserve entries alike
   t.commit();
   return n;
 }

@@ -9,6 +9,7 @@
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
+#include "steuer/Ruecklagen.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -285,6 +286,7 @@ Loeschung JahrLoeschen(TForm_DataCon& dc, int jahr, const QString& bestaetigung)
     loeschen(db, "DELETE FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ?", verein, jahr);
     loeschen(db, "DELETE FROM QELZV_AUDITLOG WHERE VEREINNUMMER = ? AND JAHR = ?", verein, jahr);
     belege::vereinsjahrEntfernen(db, verein, jahr);
+    steuer::vereinsjahrEntfernen(db, verein, jahr);
     haushalt::vereinsjahrEntfernen(db, verein, jahr);
     const QList<int> rest = vereinsjahre(dc, true);
     if (!rest.isEmpty()) {
@@ -331,6 +333,7 @@ Loeschung VereinLoeschen(TForm_DataCon& dc, const QString& nummer, const QString
   loeschen(db, "DELETE FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?", nummer);
   loeschen(db, "DELETE FROM QELZV_AUDITLOG WHERE VEREINNUMMER = ?", nummer);
   belege::vereinsjahrEntfernen(db, nummer, std::nullopt);
+  steuer::vereinsjahrEntfernen(db, nummer, std::nullopt);
   haushalt::vereinsjahrEntfernen(db, nummer, std::nullopt);
   t.commit();
   dc.BooleanFestschreibenProgrammEnde = false;

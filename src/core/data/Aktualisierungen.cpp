@@ -7,6 +7,7 @@
 #include "data/Umbuchungspaare.h"
 #include "data/Unit_DataCon.h"
 #include "haushalt/Haushalt.h"
+#include "steuer/Steuerregeln.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -69,6 +70,8 @@ void TForm_DataCon::FelderInDatenbankAktualisieren() {
   schema::zuwendungsTabellenAnlegen(d);
   // Databases from before receipts were kept get their tables.
   schema::belegTabellenAnlegen(d);
+  // ... and before the tax view theirs.
+  steuer::tabellenAnlegen(d);
   // ... and before the budget theirs.
   haushalt::tabellenAnlegen(d);
 }

@@ -1,4 +1,5 @@
 #include "data/Schema.h"
+#include "steuer/Steuerregeln.h"
 
 #include "data/Jahresstand.h"
 #include "haushalt/Haushalt.h"
@@ -142,6 +143,7 @@ void anlegen(SQLite::Database& db) {
   importTabellenAnlegen(db);
   zuwendungsTabellenAnlegen(db);
   belegTabellenAnlegen(db);
+  steuer::tabellenAnlegen(db);
   haushalt::tabellenAnlegen(db);
 }
 

@@ -1,6 +1,7 @@
 #include "haushalt/Haushalt.h"
 
 #include "common/Formate.h"
+#include "data/Protokoll.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
@@ -28,22 +29,7 @@ void addieren(qint64& summe, qint64 wert) {
 }
 
 void protokollieren(TForm_DataCon& dc, int jahr, const QString& status, const QList<std::pair<QString, QString>>& felder) {
-  AuditZeile a;
-  a.SCHLUESSEL = dc.naechsterAuditSchluessel();
-  a.TABELLENNAME = QStringLiteral("HAUSHALTSPLAN");
-  a.STATUS = status;
-  a.VEREINNUMMER = dc.StringAktVereinsNummer;
-  a.JAHR = jahr;
-  a.ANGELEGT_VON = dc.StringBenutzerName;
-  a.ANGELEGT_DATUM = dc.uhr().heute();
-  a.ANGELEGT_UM = dc.uhr().jetzt();
-  QString* namen[5] = {&a.FELDNAME1, &a.FELDNAME2, &a.FELDNAME3, &a.FELDNAME4, &a.FELDNAME5};
-  QString* inhalte[5] = {&a.FELDINHALT1, &a.FELDINHALT2, &a.FELDINHALT3, &a.FELDINHALT4, &a.FELDINHALT5};
-  for (int i = 0; i < felder.size() && i < 5; ++i) {
-    *namen[i] = felder[i].first;
-    *inhalte[i] = felder[i].second.left(50);
-  }
-  tabellen::einfuegen(dc.db(), a);
+  zv::protokollieren(dc, QStringLiteral("HAUSHALTSPLAN"), dc.StringAktVereinsNummer, jahr, status, felder);
 }
 
 QString summeText(const Planversion& p) {

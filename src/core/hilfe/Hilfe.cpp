@@ -154,6 +154,12 @@ QString kapitelFuer(const QString& fenster) {
       {QStringLiteral("TForm_Zuwendungen"), QStringLiteral("zuwendungen")},
       {QStringLiteral("TForm_Zuwendungen_Steuerdaten"), QStringLiteral("zuwendungen-steuerdaten")},
       {QStringLiteral("Belegfenster"), QStringLiteral("belege")},
+      {QStringLiteral("TForm_Haushaltsplan"), QStringLiteral("haushaltsplan")},
+      {QStringLiteral("TForm_Haushalt_Start"), QStringLiteral("haushaltsplan-anlegen")},
+      {QStringLiteral("TForm_Haushalt_Beschluss"), QStringLiteral("haushaltsplan-beschluss")},
+      {QStringLiteral("TForm_Haushalt_Nachtrag"), QStringLiteral("haushaltsplan-beschluss")},
+      {QStringLiteral("TForm_Haushalt_Unterpositionen"), QStringLiteral("haushaltsplan-eingeben")},
+      {QStringLiteral("TForm_Steuer"), QStringLiteral("steuer")},
   };
   if (fenster.startsWith(QLatin1String("TForm_Journal"))) return QStringLiteral("berichte");
   return kapitel.value(fenster);

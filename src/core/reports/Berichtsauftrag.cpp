@@ -8,6 +8,7 @@
 #include "haushalt/Haushaltsbericht.h"
 #include "reports/Berichtsspalten.h"
 #include "reports/Journalzeitraum.h"
+#include "steuer/Steuerberichte.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -19,6 +20,7 @@ QStringList kommandozeilenBerichte() {
                 QStringLiteral("Abschluss_Vermoegen"), QStringLiteral("Kassenbericht")};
   for (const QString& t : berichte::berichtsTokens())
     if (!t.contains(QLatin1String("_mit_Salden"))) n << t;
+  n << steuer::berichtsnamen();
   n << haushalt::berichtsnamen();
   return n;
 }
@@ -64,7 +66,7 @@ Berichtsauftrag berichtsauftragVorbereiten(TForm_DataCon& dc, const Berichtswuns
   const bool journalToken = berichte::berichtsTokens().contains(token);
   const bool ganzesJahr = name == QLatin1String("Kontenplan") || name == QLatin1String("Hauptbuch") ||
                           token == QLatin1String("Abschluss_GuV_X") || name == QLatin1String("Abschluss_Vermoegen") ||
-                          name == QLatin1String("Kassenbericht");
+                          name == QLatin1String("Kassenbericht") || steuer::istSteuerbericht(name);
   const bool haushaltsbericht = haushalt::berichtsnamen().contains(name);
   if ((!journalToken && !ganzesJahr && !haushaltsbericht) || token.contains(QLatin1String("_mit_Salden")))
     return fehler(QStringLiteral("Einen Bericht „%1“ gibt es nicht. --help zeigt die Berichte.").arg(w.bericht));
@@ -92,6 +94,9 @@ Berichtsauftrag berichtsauftragVorbereiten(TForm_DataCon& dc, const Berichtswuns
   } else if (name == QLatin1String("Kassenbericht")) {
     a.vorlage = berichte::VorlageKassenbericht;
     a.buchungen = berichte::kassenberichtAbfrage(dc);
+  } else if (steuer::istSteuerbericht(name)) {
+    a.vorlage = name + QLatin1String(".fr3");
+    a.buchungen = steuer::steuerAbfrage(dc, name);
   }
   if (ganzesJahr) {
     if (w.von || w.bis || w.konto)

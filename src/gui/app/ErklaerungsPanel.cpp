@@ -136,7 +136,7 @@ ErklaerungsPanel* ErklaerungsPanel::datensicherungUndSystem(QWidget* parent) {
       QStringLiteral(
           "<b>Daten sichern</b> schreibt alle Buchungsjahre des geladenen Vereins in eine "
           "Sicherungsdatei. Daneben entstehen, mit gleichem Namen, die Zusatzdatei „.ZVZ“ "
-          "(Spender, Steuerdaten, Zuwendungsbestätigungen, Einstellungen des "
+          "(Spender, Steuerdaten, Zuwendungsbestätigungen, Rücklagen, Einstellungen des "
           "Kontoauszugsimports) und die Belegdatei „.ZVB“ (angehängte Belege). Die Dateien "
           "gehören zusammen: Kopieren und verschieben Sie immer alle gemeinsam; die Meldung "
           "nach dem Sichern nennt jede Datei und ihren Ordner. "
@@ -181,6 +181,13 @@ ErklaerungsPanel* ErklaerungsPanel::datensicherungUndSystem(QWidget* parent) {
           "der Zuwendungskonten aus, führt das Verzeichnis der ausgestellten Bestätigungen und die Spender. Unter "
           "<b>Steuerdaten für Zuwendungen</b> tragen Sie vorher Finanzamt, Steuernummer, Freistellungsbescheid und "
           "begünstigte Zwecke ein."));
+  html += abschnitt(
+      QStringLiteral("Rücklagen und Grenzen"),
+      QStringLiteral(
+          "<b>Rücklagen und Grenzen</b> zeigt die steuerliche Sicht des Jahres: Rücklagen nach § 62 AO bilden und "
+          "auflösen (ohne dass sich ein Kassen- oder Bankbestand ändert), den Mittelvortrag aus früheren Jahren, "
+          "Konten für Vermögenszuführungen und sportliche Veranstaltungen und die Grenzen der Abgabenordnung. Die "
+          "Berichte dazu stehen auf dem Reiter „Journale und Berichte“."));
   return new ErklaerungsPanel(QStringLiteral("   Datensicherung und Systemfunktionen"), html,
                               parent);
 }

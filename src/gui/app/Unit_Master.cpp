@@ -29,6 +29,8 @@
 #include "gui/clubs/Vereinsbefehle.h"
 #include "gui/zuwendungen/Zuwendungsbefehle.h"
 #include "gui/haushalt/Haushaltsbefehle.h"
+#include "gui/steuer/Steuerbefehle.h"
+#include "steuer/Steuerberichte.h"
 #include "gui/common/Befehlsanschluss.h"
 #include "gui/common/MenueButton.h"
 #include "gui/common/Unit_System_Geduld.h"
@@ -135,6 +137,13 @@ void TForm_Master::befehleErzeugen() {
   sicherungsbefehle =
       new Sicherungsbefehle(*this, SpeedButtonDatenSichern, SpeedButtonWiederherstellen, SpeedButtonExport, this);
   zuwendungsbefehle = new Zuwendungsbefehle(*this, SpeedButtonZuwendungen, SpeedButtonSteuerdaten, this);
+  steuerbefehle = new Steuerbefehle(*this, SpeedButtonSteuer, this);
+  for (int i = 0; i < 3; ++i) {
+    connect(SpeedButtonSteuerberichte[i], &QAbstractButton::clicked, this, [this, i] {
+      if (journalFrame) journalFrame->Aufruf_Steuerbericht(zv::steuer::berichtsnamen()[i]);
+    });
+    SpeedButtonSteuerberichte[i]->setEnabled(true);
+  }
   new Haushaltsbefehle(*this, SpeedButtonHaushalt, [this](const QString& v, int version) {
     if (journalFrame) journalFrame->Aufruf_Haushalt(v, version);
   }, this);

@@ -24,6 +24,7 @@ class Kontenbefehle;
 class Vereinsbefehle;
 class Sicherungsbefehle;
 class Zuwendungsbefehle;
+class Steuerbefehle;
 class TForm_System_Registrier;
 class TForm_System_Verein_wechseln;
 class TForm_System_Pass_aendern;
@@ -112,6 +113,7 @@ class TForm_Master : public QMainWindow, public Hauptfenster {
   Vereinsbefehle* vereinsbefehle = nullptr;
   Sicherungsbefehle* sicherungsbefehle = nullptr;
   Zuwendungsbefehle* zuwendungsbefehle = nullptr;
+  Steuerbefehle* steuerbefehle = nullptr;
 
   // Bookings tab.
   MenueButton* SpeedButtonBuchen = nullptr;
@@ -160,6 +162,9 @@ class TForm_Master : public QMainWindow, public Hauptfenster {
   MenueButton* SpeedButtonFernwartung = nullptr;
   MenueButton* SpeedButtonZuwendungen = nullptr;
   MenueButton* SpeedButtonSteuerdaten = nullptr;
+  MenueButton* SpeedButtonSteuer = nullptr;
+  // Journals tab: the tax view's reports, in the order of steuer::berichtsnamen().
+  std::array<MenueButton*, 3> SpeedButtonSteuerberichte{};
   // "Programm beenden" sits on every tab.
   std::array<MenueButton*, 4> SpeedButtonBuchungenBeenden{};
 

@@ -13,6 +13,7 @@
 #include "gui/bookings/Buchungsrahmen.h"
 #include "gui/bookings/Unit_Buchung_Buchungsbestaetigung.h"
 #include "gui/common/BelvoroDialog.h"
+#include "gui/steuer/Grenzzeile.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -94,6 +95,8 @@ TForm_Buchung_Frame_Haupt::TForm_Buchung_Frame_Haupt(QWidget* parent) : QFrame(p
   kopf->addWidget(TextBuchungsjahr, 1, 0);
   kopf->addWidget(TextSaldoGesamt, 0, 1);
   kopf->addWidget(TextSortierung, 1, 1);
+  TextSteuergrenze = new Grenzzeile(m_spalte);
+  kopf->addWidget(TextSteuergrenze, 2, 0, 1, 2);
   kopf->setColumnStretch(0, 1);
   spalte->addLayout(kopf);
 
@@ -460,6 +463,7 @@ void TForm_Buchung_Frame_Haupt::geduld(bool an) {
 void TForm_Buchung_Frame_Haupt::listeZeigen(const QList<zv::BuchungZeile>& zeilen, bool letzteWaehlen) {
   m_model->setzen(zeilen, m_dc && m_dc->BooelanVierBereiche);
   BelegmarkenAktualisieren();
+  TextSteuergrenze->spaeterAktualisieren(m_dc);
   for (int s = 0; s < m_model->columnCount(); ++s) StringGridBuch->setColumnWidth(s, m_model->breite(s));
   if (letzteWaehlen && m_model->rowCount() > 0) {
     const int letzte = m_model->rowCount() - 1;

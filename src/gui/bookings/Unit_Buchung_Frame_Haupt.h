@@ -13,6 +13,7 @@ namespace zv {
 class TForm_DataCon;
 }
 
+class Grenzzeile;
 class QDialog;
 class QKeyEvent;
 class QLabel;
@@ -98,6 +99,7 @@ class TForm_Buchung_Frame_Haupt : public QFrame {
   QLabel* TextBuchungsjahr = nullptr;
   QLabel* TextSortierung = nullptr;
   QLabel* TextSaldoGesamt = nullptr;
+  Grenzzeile* TextSteuergrenze = nullptr;  // W's receipts against their tax limit
   // Entry form.
   QLineEdit* EditBeleg = nullptr;
   QLineEdit* EditDatum = nullptr;

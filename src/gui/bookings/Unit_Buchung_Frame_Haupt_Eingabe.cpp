@@ -1,5 +1,6 @@
 // The entry half of the booking frame: a booking typed, checked field by field and saved.
 #include "gui/bookings/Unit_Buchung_Frame_Haupt.h"
+#include "gui/steuer/Grenzzeile.h"
 
 #include "accounts/Kontenwahl.h"
 #include "belege/Belege.h"
@@ -240,6 +241,7 @@ void TForm_Buchung_Frame_Haupt::BuchungSpeichern() {
     return;
   }
   TextSaldoGesamt->setText(QStringLiteral("Gesamtsaldo über alle Buchungen: ") + zv::saldoText(dc.FloatVevOvTot));
+  TextSteuergrenze->spaeterAktualisieren(m_dc);
   BelegVormerkung->eingabeBeginnen(0);
   if (aendern) {
     FinanzkontoWechseln();

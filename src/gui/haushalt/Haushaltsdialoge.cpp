@@ -92,10 +92,12 @@ TForm_Haushalt_Beschluss::TForm_Haushalt_Beschluss(TForm_DataCon& dc, bool nacht
   l->addWidget(feldTitel(nachtrag ? QStringLiteral("Nachtrag zum Haushaltsplan %1").arg(dc.IntegerAktJahr)
                                   : QStringLiteral("Haushaltsplan %1 beschließen").arg(dc.IntegerAktJahr),
                          this));
-  l->addWidget(feldNotiz(nachtrag ? QStringLiteral("Der beschlossene Plan bleibt unverändert erhalten. Der Nachtrag beginnt "
+  QLabel* hinweis = feldNotiz(nachtrag ? QStringLiteral("Der beschlossene Plan bleibt unverändert erhalten. Der Nachtrag beginnt "
                                                    "als Kopie und wird nach der Änderung wieder beschlossen.")
                                   : QStringLiteral("Nach dem Beschluss ändern Sie den Plan nur noch mit einem Nachtrag."),
-                         this));
+                         this);
+  hinweis->setWordWrap(true);
+  l->addWidget(hinweis);
   l->addWidget(feldTitel(nachtrag ? QStringLiteral("Datum des Nachtrags (TT.MM.JJJJ)") : QStringLiteral("Datum des Beschlusses (TT.MM.JJJJ)"), this));
   m_datum = new QLineEdit(formatDatum(dc.uhr().heute()), this);
   m_datum->setObjectName(QStringLiteral("EditDatum"));
@@ -151,9 +153,11 @@ TForm_Haushalt_Unterpositionen::TForm_Haushalt_Unterpositionen(TForm_DataCon& dc
   setObjectName(QStringLiteral("TForm_Haushalt_Unterpositionen"));
   auto* l = new QVBoxLayout(this);
   l->addWidget(feldTitel(QStringLiteral("Unterpositionen: %1").arg(konto), this));
-  l->addWidget(feldNotiz(QStringLiteral("Ihre Summe ist der Plan des Kontos. Einnahmen positiv, Ausgaben mit Minus (z. B. 250-). "
-                                        "Eine Zeile ohne Text und Betrag entfällt."),
-                         this));
+  QLabel* hinweis = feldNotiz(QStringLiteral("Ihre Summe ist der Plan des Kontos. Einnahmen positiv, Ausgaben mit Minus (z. B. 250-). "
+                                             "Eine Zeile ohne Text und Betrag entfällt."),
+                              this);
+  hinweis->setWordWrap(true);
+  l->addWidget(hinweis);
   m_tabelle = new QTableWidget(qMax(int(zeilen.size()) + 3, 8), 2, this);
   m_tabelle->setObjectName(QStringLiteral("StringGrid_Unterpositionen"));
   m_tabelle->setHorizontalHeaderLabels({QStringLiteral("Text"), QStringLiteral("Betrag in €")});
@@ -165,7 +169,7 @@ TForm_Haushalt_Unterpositionen::TForm_Haushalt_Unterpositionen(TForm_DataCon& dc
     b->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_tabelle->setItem(i, 1, b);
   }
-  l->addWidget(m_tabelle);
+  l->addWidget(m_tabelle, 1);
   auto* ok = dialogKnopf(QStringLiteral("Übernehmen"), "ButtonOK", this);
   connect(ok, &QPushButton::clicked, this, &TForm_Haushalt_Unterpositionen::ButtonOKClick);
   knoepfe(l, this, ok);

@@ -71,7 +71,7 @@ TForm_Haushaltsplan::TForm_Haushaltsplan(TForm_DataCon& dc, Drucken drucken, QWi
   kopf->addWidget(new QLabel(QStringLiteral("Fassung:"), this));
   m_version = new QComboBox(this);
   m_version->setObjectName(QStringLiteral("ComboVersion"));
-  m_version->setMinimumWidth(260);
+  m_version->setMinimumWidth(330);
   kopf->addWidget(m_version);
   l->addLayout(kopf);
   QLabel* notiz = feldNotiz(QStringLiteral("Einnahmen positiv, Ausgaben mit Minus (z. B. 250- oder -250). Enter springt zur nächsten "
@@ -173,6 +173,7 @@ void TForm_Haushaltsplan::laden(std::optional<int> version) {
   if (m_plan) m_version->setCurrentIndex(m_plan->version - 1);
   m_version->setEnabled(m_versionen.size() > 1);
   QString stand = QStringLiteral("Haushaltsplan %1").arg(m_dc.IntegerAktJahr);
+  if (m_plan && m_plan->version > 1) stand += QStringLiteral(", Nachtrag %1 (%2)").arg(m_plan->version - 1).arg(m_plan->nachtragGrund);
   if (!m_plan) stand += QStringLiteral(": noch nicht angelegt");
   else if (m_plan->beschlossen())
     stand += QStringLiteral(": beschlossen von %1 am %2")
@@ -434,30 +435,21 @@ void TForm_Haushaltsplan::ButtonBeschliessenClick() {
   if (m_geaendert) ButtonSpeichernClick();
   if (m_geaendert) return;  // refused
   TForm_Haushalt_Beschluss d(m_dc, false, this);
+  mitDatum(d, [this, &d] { beschliessen(m_dc, d.datum(), d.text()); });
+}
+
+void TForm_Haushaltsplan::ButtonNachtragClick() {
+  TForm_Haushalt_Beschluss d(m_dc, true, this);
+  mitDatum(d, [this, &d] { nachtragAnlegen(m_dc, d.datum(), d.text()); });
+}
+
+void TForm_Haushaltsplan::mitDatum(TForm_Haushalt_Beschluss& d, const std::function<void()>& schritt) {
   // A refused date brings the dialog back with what was typed.
   for (int versuch = 0; versuch < 20; ++versuch) {
     zeigen(d);
     if (d.result() != QDialog::Accepted) return;
     try {
-      beschliessen(m_dc, d.datum(), d.text());
-      laden();
-      return;
-    } catch (const Abgelehnt& a) {
-      m_dc.meldungen().info(a.meldung());
-    } catch (const std::exception& e) {
-      fehlerZeigen(e);
-      return;
-    }
-  }
-}
-
-void TForm_Haushaltsplan::ButtonNachtragClick() {
-  TForm_Haushalt_Beschluss d(m_dc, true, this);
-  for (int versuch = 0; versuch < 20; ++versuch) {
-    zeigen(d);
-    if (d.result() != QDialog::Accepted) return;
-    try {
-      nachtragAnlegen(m_dc, d.datum(), d.text());
+      schritt();
       laden();
       return;
     } catch (const Abgelehnt& a) {
@@ -483,18 +475,13 @@ void TForm_Haushaltsplan::ButtonVerwerfenClick() {
   }
 }
 
-void TForm_Haushaltsplan::ButtonDruckenClick() {
-  if (!m_plan || !aenderungenBehandeln()) return;
-  m_geaendert = false;
-  const int v = m_plan->version;
-  accept();
-  if (m_drucken) m_drucken(VorlagePlan, v);
-}
+void TForm_Haushaltsplan::ButtonDruckenClick() { drucken(VorlagePlan); }
+void TForm_Haushaltsplan::ButtonSollIstClick() { drucken(VorlageSollIst); }
 
-void TForm_Haushaltsplan::ButtonSollIstClick() {
+void TForm_Haushaltsplan::drucken(const QString& vorlage) {
   if (!m_plan || !aenderungenBehandeln()) return;
   m_geaendert = false;
   const int v = m_plan->version;
   accept();
-  if (m_drucken) m_drucken(VorlageSollIst, v);
+  if (m_drucken) m_drucken(vorlage, v);
 }

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class TForm_Haushalt_Beschluss;
 
 class TForm_Haushaltsplan : public BelvoroDialog {
   Q_OBJECT
@@ -63,6 +64,8 @@ class TForm_Haushaltsplan : public BelvoroDialog {
   bool aenderungenBehandeln();  // false: the user keeps editing
   zv::haushalt::Planzeile* linie(int zeile);
   void knoepfe();
+  void mitDatum(TForm_Haushalt_Beschluss& d, const std::function<void()>& schritt);
+  void drucken(const QString& vorlage);
 
   Drucken m_drucken;
   QList<zv::haushalt::Planenkonto> m_konten;

@@ -2,6 +2,8 @@
 
 #include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
+#include "haushalt/Haushalt.h"
+#include "haushalt/Haushaltsbericht.h"
 #include "jahresabschluss/Aenderungsspur.h"
 #include "jahresabschluss/Mappe.h"
 #include "jahresabschluss/Pruefbericht.h"
@@ -13,6 +15,7 @@
 #include "reports/Berichtsspalten.h"
 #include "reports/Journalzeitraum.h"
 #include "reports/Vorlagenablage.h"
+#include "steuer/Steuerberichte.h"
 #include "zuwendungen/Formulardaten.h"
 #include "zuwendungen/Pflichttexte.h"
 
@@ -115,6 +118,18 @@ std::vector<Abschnitt> abschnitte(const TForm_DataCon& dc) {
   if (zuwendungen::stelltAus(const_cast<TForm_DataCon&>(dc), dc.StringAktVereinsNummer))
     a.push_back({QStringLiteral("Zuwendungen abstimmen"), zuwendungen::VorlageAbstimmung, {}, [](TForm_DataCon& d) {
                    return zuwendungen::abstimmungsQuellen(d, d.StringAktVereinsNummer, d.IntegerAktJahr);
+                 }});
+  // A year with an approved budget: plan against the year's actual figures.
+  if (haushalt::gueltigeVersion(const_cast<TForm_DataCon&>(dc).db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr))
+    a.push_back({QStringLiteral("Haushalt: Plan und Ist"), haushalt::VorlageSollIst, {}, [](TForm_DataCon& d) {
+                   return eine(Buchungen, berichte::oeffnen(d.db(), haushalt::berichtsabfrage(d, haushalt::VorlageSollIst)));
+                 }});
+  // The tax view: limits, reserves, use of funds.
+  for (const auto& [titel, name] : {std::pair{QStringLiteral("Steuerliche Sicht: Grenzen"), steuer::berichtsnamen()[0]},
+                                    std::pair{QStringLiteral("Steuerliche Sicht: Rücklagenspiegel"), steuer::berichtsnamen()[1]},
+                                    std::pair{QStringLiteral("Steuerliche Sicht: Mittelverwendungsrechnung"), steuer::berichtsnamen()[2]}})
+    a.push_back({titel, name + QStringLiteral(".fr3"), {}, [name = name](TForm_DataCon& d) {
+                   return eine(Buchungen, berichte::oeffnen(d.db(), steuer::steuerAbfrage(d, name)));
                  }});
   a.push_back({QStringLiteral("Kontenplan"), berichte::VorlageKontenplan, {}, {}});
   a.push_back({QStringLiteral("Prüfvermerk und Unterschriften"), {}, jahresabschluss::unterschriftVorlage(), deckblattDaten});

@@ -19,6 +19,7 @@
 #include "report/Vorlage.h"
 #include "reports/Berichtsspalten.h"
 #include "reports/Vorlagenablage.h"
+#include "steuer/Steuerberichte.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -148,6 +149,12 @@ void TForm_Journal_Frame_Haupt::Aufruf_Abschluss_GUV() {
 void TForm_Journal_Frame_Haupt::Aufruf_Kassenbericht() {
   m_buchungen = berichte::kassenberichtAbfrage(*m_dc);
   zeigen(berichte::VorlageKassenbericht);
+}
+
+void TForm_Journal_Frame_Haupt::Aufruf_Steuerbericht(const QString& name) {
+  if (!m_dc) return;
+  m_buchungen = steuer::steuerAbfrage(*m_dc, name);
+  zeigen(name + QStringLiteral(".fr3"));
 }
 
 void TForm_Journal_Frame_Haupt::Aufruf_Haushalt(const QString& vorlage, int version) {

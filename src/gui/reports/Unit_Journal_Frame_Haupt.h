@@ -64,6 +64,8 @@ class TForm_Journal_Frame_Haupt : public QFrame {
   void Aufruf_Haushalt(const QString& vorlage, int version);
   void Aufruf_Abschluss_Vermoegen();
   void Aufruf_Kassenbericht();
+  // A report of the tax view (steuer::berichtsnamen()) of the current club-year.
+  void Aufruf_Steuerbericht(const QString& name);
 
   Berichtsvorschau* vorschau() const { return m_vorschau; }
   // File name of the template shown last ("leer.fr3", ...).
