@@ -19,7 +19,7 @@ using zv::berichte::TabellenQuelle;
 using zv::berichte::Wert;
 
 struct Vorlagen {
-  std::vector<std::unique_ptr<zv::bericht::Vorlage>> liste;
+  std::vector<std::shared_ptr<const zv::bericht::Vorlage>> liste;
   Vorlagen() {
     static int argc = 1;
     static char name[] = "fuzz";

@@ -39,8 +39,9 @@ case "$ziel" in
   text) programm=fuzz_sicherung_text; woerter=fuzz/sicherung_text.dict ;;
   camt) programm=fuzz_camt; woerter=fuzz/camt.dict ;;
   camt_zip) programm=fuzz_camt_zip; woerter=fuzz/camt.dict ;;
-  mt940) programm=fuzz_mt940; woerter=fuzz/mt940.dict ;;
-  csv) programm=fuzz_csv; woerter=fuzz/csv.dict ;;
+  # a statement of a few records shows every path; longer inputs only cost speed (4 KB: 580/s, 1 KB: 1,800/s)
+  mt940) programm=fuzz_mt940; woerter=fuzz/mt940.dict; laenge=1024 ;;
+  csv) programm=fuzz_csv; woerter=fuzz/csv.dict; laenge=1024 ;;
   # the system's font libraries keep their caches to the end, which the leak check would report
   vorlage) programm=fuzz_vorlage; woerter=fuzz/vorlage.dict; lecks=0; laenge=16384 ;;
   layout) programm=fuzz_layout; woerter=""; lecks=0; laenge=1024 ;;

@@ -161,10 +161,9 @@ class TestMappe : public QObject {
     QVERIFY(!titel().contains(QStringLiteral("Haushalt: Plan und Ist")));
     haushalt::beschliessen(dc, QDate(2024, 2, 1), haushalt::Mitgliederversammlung);
     const QStringList l = titel();
-    // before the chart; the tax view's sections may stand between
-    QVERIFY2(l.indexOf(QStringLiteral("Haushalt: Plan und Ist")) >= 0 &&
-                 l.indexOf(QStringLiteral("Haushalt: Plan und Ist")) < l.indexOf(QStringLiteral("Kontenplan")),
-             qPrintable(l.join(QStringLiteral(", "))));
+    // before the chart (the tax view's sections may stand between them)
+    const qsizetype haushalt = l.indexOf(QStringLiteral("Haushalt: Plan und Ist"));
+    QVERIFY2(haushalt >= 0 && haushalt < l.indexOf(QStringLiteral("Kontenplan")), qPrintable(l.join(QLatin1String(", "))));
     const mappe::Ergebnis r = mappe::mappeAufbereiten(dc, {});
     QVERIFY2(r.seiten, qPrintable(r.fehler));
     QString text;

@@ -146,7 +146,8 @@ class TestBelegmappe : public QObject {
     QCOMPARE(e.belege, 9);
     QCOMPARE(e.seiten, 11);
     QCOMPARE(e.unlesbar, 2);
-    QVERIFY(QFileInfo(datei).size() > 0);
+    QCOMPARE(QFileInfo(datei).size(), e.groesse);
+    if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty()) QFile::copy(datei, ordner + QStringLiteral("/Belegmappe.pdf"));
     QCOMPARE(programm({"qpdf", "--check", datei}).contains("No syntax or stream encoding errors"), true);
     QVERIFY(programm({"pdfinfo", datei}).contains(QRegularExpression("Pages:\\s+11\\n")));
 

@@ -464,46 +464,80 @@ int findenAb(const QStringList& titel, const QStringList& namen, int ab) {
 }
 }  // namespace
 
+namespace {
+
+// The first of the first 30 records that names the preset's columns, as the layout it gives.
+std::optional<CsvZuordnung> vorlageInSaetzen(const CsvVorlage& v, Kodierung k, const QList<QStringList>& saetze,
+                                            const QList<int>& nummern) {
+  for (int i = 0; i < saetze.size() && i < 30; ++i) {
+    const QStringList& t = saetze[i];
+    CsvZuordnung z;
+    z.trenner = v.trenner;
+    z.kodierung = k;
+    z.paypal = v.paypal;
+    // the column of each title the preset knows (mapping field, preset titles)
+    static constexpr std::pair<int CsvZuordnung::*, QStringList CsvVorlage::*> spalten[] = {
+        {&CsvZuordnung::datum, &CsvVorlage::datum},       {&CsvZuordnung::betrag, &CsvVorlage::betrag},
+        {&CsvZuordnung::zweck, &CsvVorlage::zweck},       {&CsvZuordnung::name, &CsvVorlage::partner},
+        {&CsvZuordnung::konto, &CsvVorlage::konto},       {&CsvZuordnung::gebuehr, &CsvVorlage::gebuehr},
+        {&CsvZuordnung::valuta, &CsvVorlage::valuta},     {&CsvZuordnung::iban, &CsvVorlage::iban},
+        {&CsvZuordnung::referenz, &CsvVorlage::referenz}, {&CsvZuordnung::buchungstext, &CsvVorlage::buchungstext},
+        {&CsvZuordnung::info, &CsvVorlage::info},         {&CsvZuordnung::bic, &CsvVorlage::bic},
+        {&CsvZuordnung::nameSoll, &CsvVorlage::partnerSoll}};
+    for (const auto& [feld, titel] : spalten) z.*feld = finden(t, v.*titel);
+    if (z.datum < 0 || z.betrag < 0 || (z.zweck < 0 && !v.paypal) || (z.name < 0 && !v.partner.isEmpty()) ||
+        (z.konto < 0 && !v.konto.isEmpty()) || (z.gebuehr < 0 && !v.gebuehr.isEmpty()))
+      continue;
+    z.waehrung = findenAb(t, v.waehrung, z.betrag);
+    z.kopfzeilen = nummern[i];
+    return z;
+  }
+  return std::nullopt;
+}
+
+constexpr Kodierung Erkennungsfolge[] = {Kodierung::Utf8, Kodierung::Windows1252};
+
+}  // namespace
+
 std::optional<CsvZuordnung> csvVorlageAnwenden(const CsvVorlage& v, const QByteArray& daten) {
-  for (Kodierung k : {Kodierung::Utf8, Kodierung::Windows1252}) {
+  for (Kodierung k : Erkennungsfolge) {
     QString fehler;
     const QString text = csvText(daten, k, &fehler);
     if (!fehler.isEmpty()) continue;
     QList<int> nummern;
     const QList<QStringList> saetze = csvZerlegen(text.left(20000), v.trenner, &nummern);
-    for (int i = 0; i < saetze.size() && i < 30; ++i) {
-      const QStringList& t = saetze[i];
-      CsvZuordnung z;
-      z.trenner = v.trenner;
-      z.kodierung = k;
-      z.paypal = v.paypal;
-      z.datum = finden(t, v.datum);
-      z.betrag = finden(t, v.betrag);
-      z.zweck = finden(t, v.zweck);
-      z.name = finden(t, v.partner);
-      z.konto = finden(t, v.konto);
-      z.gebuehr = finden(t, v.gebuehr);
-      if (z.datum < 0 || z.betrag < 0 || (z.zweck < 0 && !v.paypal) || (z.name < 0 && !v.partner.isEmpty()) ||
-          (z.konto < 0 && !v.konto.isEmpty()) || (z.gebuehr < 0 && !v.gebuehr.isEmpty()))
-        continue;
-      z.valuta = finden(t, v.valuta);
-      z.iban = finden(t, v.iban);
-      z.referenz = finden(t, v.referenz);
-      z.buchungstext = finden(t, v.buchungstext);
-      z.info = finden(t, v.info);
-      z.bic = finden(t, v.bic);
-      z.nameSoll = finden(t, v.partnerSoll);
-      z.waehrung = findenAb(t, v.waehrung, z.betrag);
-      z.kopfzeilen = nummern[i];
-      return z;
-    }
+    if (auto z = vorlageInSaetzen(v, k, saetze, nummern)) return z;
   }
   return std::nullopt;
 }
 
 std::optional<CsvZuordnung> csvVorlageErkennen(const QByteArray& daten) {
+  // The same answer as trying csvVorlageAnwenden preset by preset, but each encoding is decoded
+  // and each separator's records are split once, however many presets share them.
+  struct Gelesen {
+    bool versucht = false;
+    QString text;  // null: not valid in this encoding
+  };
+  Gelesen gelesen[std::size(Erkennungsfolge)];
+  QHash<std::pair<int, QChar>, std::pair<QList<QStringList>, QList<int>>> zerlegt;
   for (const CsvVorlage& v : csvVorlagen())
-    if (auto z = csvVorlageAnwenden(v, daten)) return z;
+    for (size_t n = 0; n < std::size(Erkennungsfolge); ++n) {
+      Gelesen& g = gelesen[n];
+      if (!g.versucht) {
+        g.versucht = true;
+        QString fehler;
+        const QString text = csvText(daten, Erkennungsfolge[n], &fehler);
+        if (fehler.isEmpty()) g.text = text.left(20000);
+      }
+      if (g.text.isNull()) continue;
+      auto it = zerlegt.find({int(n), v.trenner});
+      if (it == zerlegt.end()) {
+        QList<int> nummern;
+        QList<QStringList> saetze = csvZerlegen(g.text, v.trenner, &nummern);
+        it = zerlegt.insert({int(n), v.trenner}, {std::move(saetze), std::move(nummern)});
+      }
+      if (auto z = vorlageInSaetzen(v, Erkennungsfolge[n], it->first, it->second)) return z;
+    }
   return std::nullopt;
 }
 
