@@ -166,6 +166,8 @@ class TestMappe : public QObject {
     QVERIFY2(haushalt >= 0 && haushalt < l.indexOf(QStringLiteral("Kontenplan")), qPrintable(l.join(QLatin1String(", "))));
     const mappe::Ergebnis r = mappe::mappeAufbereiten(dc, {});
     QVERIFY2(r.seiten, qPrintable(r.fehler));
+    if (const QString ordner = qEnvironmentVariable("ZV_PDF"); !ordner.isEmpty())
+      bericht::pdfSchreiben(*r.seiten, ordner + QStringLiteral("/mappe_haushalt.pdf"), {QStringLiteral("Mappe"), {}}, {});
     QString text;
     for (const auto& s : r.seiten->seiten)
       for (const bericht::Primitiv& p : s.prims) text += s.text(p).toString() + QLatin1Char(' ');
