@@ -36,6 +36,9 @@ struct Umgebung {
                                          tmp.path() + QStringLiteral("/daten"));
     dc->warten = [](int) {};
     dc->FormCreate();
+    // A fuzz run checks what a restore does, not that it survives a power cut: without the
+    // disk flush of every commit an input costs a fraction.
+    dc->db().exec("PRAGMA synchronous = OFF");
     VereinZeile v;
     v.VEREINSNUMMER = Vereinsnummer;
     v.VERSION = QStringLiteral("3570");
