@@ -10,6 +10,7 @@
 // program (default: the one built beside the benchmarks); ZV_BENCH_VERLAUF another history
 // file, "-" none. The machine's load is printed with the figures: compare CPU times.
 #include "Generator.h"
+#include "Wartezeit.h"
 #include "bookings/Buchungen.h"
 #include "common/Formate.h"
 
@@ -35,122 +36,10 @@
 #include <cstdio>
 #include <vector>
 
-extern char** environ;
-
 using namespace zv;
 using namespace zv::bench;
 
 namespace {
-
-struct Messung {
-  double wand = -1;    // seconds
-  double cpu = 0;      // seconds, user + system, all threads
-  long speicherKb = 0; // peak resident set
-  bool ok() const { return wand >= 0; }
-};
-
-double sekunden(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
-// Runs a program to its end with the given environment ("NAME=value"); its own figures from wait4().
-Messung prozess(const QString& programm, const QStringList& argumente, const QStringList& umgebung) {
-  std::vector<QByteArray> a{programm.toLocal8Bit()}, u;
-  for (const QString& s : argumente) a.push_back(s.toLocal8Bit());
-  for (const QString& s : umgebung) u.push_back(s.toLocal8Bit());
-  std::vector<char*> av, uv;
-  for (auto& s : a) av.push_back(s.data());
-  for (auto& s : u) uv.push_back(s.data());
-  av.push_back(nullptr);
-  uv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  const auto anfang = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int fehler = posix_spawn(&pid, av[0], &fa, nullptr, av.data(), uv.data());
-  posix_spawn_file_actions_destroy(&fa);
-  Messung m;
-  if (fehler != 0) return m;
-  int status = 0;
-  rusage r{};
-  if (wait4(pid, &status, 0, &r) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return m;
-  m.wand = std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
-  m.cpu = sekunden(r.ru_utime) + sekunden(r.ru_stime);
-  m.speicherKb = r.ru_maxrss;
-  return m;
-}
-
-// The best of n runs by CPU time (the figure least moved by other users of the machine).
-template <class F>
-Messung besteVon(int n, F lauf) {
-  Messung beste;
-  for (int i = 0; i < n; ++i) {
-    const Messung m = lauf();
-    if (!m.ok()) return m;
-    if (!beste.ok() || m.cpu < beste.cpu) beste = m;
-  }
-  return beste;
-}
-
-Messung selbst() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  Messung m;
-  m.cpu = sekunden(r.ru_utime) + sekunden(r.ru_stime);
-  m.speicherKb = r.ru_maxrss;
-  return m;
-}
-
-QString commit() {
-  QProcess p;
-  p.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(ZV_QUELLEN), QStringLiteral("rev-parse"),
-                                  QStringLiteral("--short"), QStringLiteral("HEAD")});
-  if (!p.waitForFinished(10000)) return QStringLiteral("?");
-  QString c = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
-  p.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(ZV_QUELLEN), QStringLiteral("status"),
-                                  QStringLiteral("--porcelain"), QStringLiteral("--untracked-files=no")});
-  if (p.waitForFinished(10000) && !p.readAllStandardOutput().trimmed().isEmpty()) c += QStringLiteral("+");
-  return c.isEmpty() ? QStringLiteral("?") : c;
-}
-
-double last() {
-  double l[3] = {0, 0, 0};
-  return getloadavg(l, 3) > 0 ? l[0] : -1;
-}
-
-struct Zeile {
-  QString was;
-  int buchungen;
-  Messung m;
-  QString ziel;     // in words
-  double anteil;    // measured against the goal, 1 = goal met exactly, above 1 = met
-};
-
-void ausgeben(const QList<Zeile>& zeilen) {
-  for (const Zeile& z : zeilen)
-    std::printf("%-58s %8d Buchungen: %7.3f s Wand, %7.3f s CPU, %7.1f MB; Ziel %s: %.2f (%s)\n", qPrintable(z.was),
-                z.buchungen, z.m.wand, z.m.cpu, z.m.speicherKb / 1024.0, qPrintable(z.ziel), z.anteil,
-                z.anteil >= 1 ? "erreicht" : "nicht erreicht");
-  QString pfad = qEnvironmentVariable("ZV_BENCH_VERLAUF", QStringLiteral(ZV_QUELLEN "/bench/verlauf.csv"));
-  if (pfad == QLatin1String("-")) return;
-  QFile f(pfad);
-  const bool neu = !f.exists();
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
-  if (neu) f.write("zeit;commit;was;buchungen;wand_s;cpu_s;speicher_mb;anteil_am_ziel;last\n");
-  const QString zeit = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-  const QString c = commit();
-  const double l = last();
-  for (const Zeile& z : zeilen)
-    f.write(QStringLiteral("%1;%2;%3;%4;%5;%6;%7;%8;%9\n")
-                .arg(zeit, c, z.was)
-                .arg(z.buchungen)
-                .arg(z.m.wand, 0, 'f', 3)
-                .arg(z.m.cpu, 0, 'f', 3)
-                .arg(z.m.speicherKb / 1024.0, 0, 'f', 1)
-                .arg(z.anteil, 0, 'f', 2)
-                .arg(l, 0, 'f', 1)
-                .toUtf8());
-}
 
 // The command-line balance list on a copy of a year of n bookings, after one booking
 // changed and again on the unchanged books, and `ledger bal` over the same bookings.
