@@ -3,6 +3,7 @@
 // threads and peak memory from the kernel's account of the finished process, and the history
 // file every waiting-time benchmark appends to (with the commit and the machine's load).
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QProcess>
@@ -131,6 +132,29 @@ inline void ausgeben(const QList<Zeile>& zeilen) {
                 .arg(z.anteil, 0, 'f', 2)
                 .arg(l, 0, 'f', 1)
                 .toUtf8());
+}
+
+}  // namespace zv::bench
+
+namespace zv::bench {
+
+// The environment of a program run on its own data folder below `ordner` ("xdg/Qel_ZV_Data"),
+// without a display: the caller's environment less HOME and XDG_*.
+inline QStringList umgebungIn(const QString& ordner) {
+  QStringList umgebung;
+  for (char** e = environ; *e; ++e) {
+    const QString s = QString::fromLocal8Bit(*e);
+    if (!s.startsWith(QLatin1String("HOME=")) && !s.startsWith(QLatin1String("XDG_"))) umgebung << s;
+  }
+  const QString laufzeit = ordner + QStringLiteral("/laufzeit");
+  QDir().mkpath(laufzeit);
+  QDir().mkpath(ordner + QStringLiteral("/xdg/Qel_ZV_Data"));
+  QFile::setPermissions(laufzeit, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  umgebung << QStringLiteral("HOME=") + ordner << QStringLiteral("XDG_DATA_HOME=") + ordner + QStringLiteral("/xdg")
+           << QStringLiteral("XDG_CONFIG_HOME=") + ordner + QStringLiteral("/config")
+           << QStringLiteral("XDG_CACHE_HOME=") + ordner + QStringLiteral("/cache")
+           << QStringLiteral("XDG_RUNTIME_DIR=") + laufzeit << QStringLiteral("QT_QPA_PLATFORM=offscreen");
+  return umgebung;
 }
 
 }  // namespace zv::bench

@@ -79,7 +79,7 @@ class Motor : public Kontext {
 
   std::vector<Akku> m_akku;
   std::unordered_map<const Objekt*, int> m_stilVon;
-  std::vector<QFontMetricsF> m_metrik;
+  std::vector<Textmetrik> m_metrik;
   std::vector<int> m_zeilenHoehe;
   std::unordered_map<const Band*, int> m_entwurfsHoehe;
   std::map<std::pair<int, int>, int> m_varianten;  // (style, quarter points smaller) -> style
@@ -347,7 +347,7 @@ class Motor : public Kontext {
     const int breite = p.b - 2 * TextAbstand;
     if (!text.contains(QLatin1Char('\n'))) schrumpfen(p, text, breite);
     const Stil& st = m_out->stile[p.stil];
-    const QFontMetricsF& fm = m_metrik[p.stil];
+    const Textmetrik& fm = m_metrik[p.stil];
     QStringList zeilen = text.split(QLatin1Char('\n'));
     bool breiteCut = false, hoeheCut = false;
     for (QString& z : zeilen) {

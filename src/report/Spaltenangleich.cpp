@@ -10,7 +10,7 @@ namespace zv::bericht {
 
 namespace {
 
-double breiteVon(const QString& text, const QFontMetricsF& fm) { return fm.horizontalAdvance(text) * 2540.0 / ReferenzDpi; }
+double breiteVon(QStringView text, const Textmetrik& fm) { return fm.horizontalAdvance(text) * 2540.0 / ReferenzDpi; }
 
 }  // namespace
 
@@ -49,7 +49,7 @@ void spaltenAngleichen(Seitenliste& l, size_t seite, const Schriftstufen& stufen
         if (j == zahlen[k] || a.instanz != p.instanz || a.y >= p.y + p.h || p.y >= a.y + a.h) continue;
         if (a.x >= p.x || std::abs(a.x + a.b - p.x) > TextAbstand) continue;  // not the box to its left
         const double ende = rechts(a) ? a.x + a.b - TextAbstand
-                                      : a.x + TextAbstand + breiteVon(s.text(a).toString(), stufen.metrik[a.stil]);
+                                      : a.x + TextAbstand + breiteVon(s.text(a), stufen.metrik[a.stil]);
         raum = std::min(raum, p.x + p.b - TextAbstand - ende - ZahlAbstand);
       }
     const auto [basis, schon] = basisVon(p.stil);

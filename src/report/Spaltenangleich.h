@@ -3,8 +3,8 @@
 // row never mixes sizes), and a right-aligned figure keeps at least 2 mm from the figure
 // to its left, so that two amounts never read as one.
 #include "report/Seiten.h"
+#include "report/Textmass.h"
 
-#include <QFontMetricsF>
 #include <functional>
 
 namespace zv::bericht {
@@ -14,7 +14,7 @@ inline constexpr int ZahlAbstand = 200;  // 2 mm between neighbouring figures
 struct Schriftstufen {
   // per style: its unshrunk style and how many quarter points smaller it is ({-1, 0}: unshrunk)
   const std::vector<std::pair<int, int>>& basis;
-  const std::vector<QFontMetricsF>& metrik;  // per style
+  const std::vector<Textmetrik>& metrik;  // per style
   // the style `schritt` quarter points smaller than `basis` (the base itself for 0)
   std::function<int(int basis, int schritt)> variante;
 };

@@ -55,11 +55,58 @@ QFontMetricsF referenzMetrik(const QFont& f) {
 
 namespace {
 
+// A character the shaper sets as its own glyph at its own advance.
+bool einfach(QChar c) {
+  if (c.isSurrogate() || c.isMark() || c.unicode() == 0x9c) return false;
+  switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned: return false;
+    default: break;
+  }
+  if (c.script() != QChar::Script_Common && c.script() != QChar::Script_Latin) return false;
+  switch (c.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON: return true;
+    default: return false;
+  }
+}
+
+qint32 vierundsechzigstel(qreal v) { return qint32(std::lround(v * 64)); }
+
+}  // namespace
+
+Textmetrik::Textmetrik(const QFontMetricsF& fm) : m_fm(fm) {
+  // the spacing the shaper adds after each glyph
+  m_abstand = vierundsechzigstel(fm.horizontalAdvance(QStringLiteral("x"))) - vierundsechzigstel(fm.horizontalAdvance(QChar('x')));
+}
+
+double Textmetrik::horizontalAdvance(QStringView text) const {
+  if (m_vorschub.empty()) m_vorschub.assign(Tabellenende, Offen);
+  qint64 summe = 0;
+  for (const QChar c : text) {
+    if (c.unicode() >= Tabellenende) return m_fm.horizontalAdvance(text.toString());
+    qint32& v = m_vorschub[c.unicode()];
+    if (v == Offen) v = einfach(c) && m_fm.inFont(c) ? vierundsechzigstel(m_fm.horizontalAdvance(c)) : Geformt;
+    if (v == Geformt) return m_fm.horizontalAdvance(text.toString());
+    summe += v + m_abstand;
+  }
+  return double(summe) / 64.0;
+}
+
+namespace {
+
 // Length of the longest piece of `wort` from `von` on that fits `max` (at least one character,
 // never half a surrogate pair); the whole rest when it fits. The characters' own widths give a
 // guess, which the exact width of the piece then confirms or corrects in a few steps, so
 // that cutting a long word costs linear time.
-qsizetype passendesStueck(const QString& wort, qsizetype von, double max, const QFontMetricsF& fm,
+qsizetype passendesStueck(const QString& wort, qsizetype von, double max, const Textmetrik& fm,
                           QHash<QChar, double>& zeichenBreite) {
   const qsizetype n = wort.size() - von;
   auto ganz = [&](qsizetype i) { return i < n && wort[von + i].isLowSurrogate() ? i + 1 : std::min(i, n); };
@@ -121,7 +168,7 @@ void ohneEndblanks(QString& t) {
   t.truncate(n);
 }
 
-QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm) {
+QStringList umbrechen(const QString& text, int breite, const Textmetrik& fm) {
   const double max = breite * ReferenzDpi / 2540.0;
   // A soft hyphen (U+00AD) marks where a long word may break; it prints as "-" there only.
   const QChar weich(0x00AD);
@@ -185,7 +232,7 @@ QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm) 
   return zeilen;
 }
 
-QString einpassen(const QString& text, bool zahl, int breite, const QFontMetricsF& fm, bool* beschnitten) {
+QString einpassen(const QString& text, bool zahl, int breite, const Textmetrik& fm, bool* beschnitten) {
   // half a pixel of rounding at the reference resolution
   const double max = breite * ReferenzDpi / 2540.0 + 0.5;
   if (beschnitten) *beschnitten = false;

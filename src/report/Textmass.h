@@ -9,6 +9,30 @@
 
 namespace zv::bericht {
 
+// A font's metrics with a quick way to a text's width. A text of plain characters (each one
+// glyph of the font itself, set left to right, no marks) is exactly as wide as the shaper
+// makes it: its glyphs' advances and the letter spacing added up in the same fixed-point
+// units. Anything else is shaped. A journal measures millions of amounts, dates and names;
+// shaping each of them was most of its layout time.
+class Textmetrik {
+ public:
+  Textmetrik(const QFontMetricsF& fm);  // NOLINT: stands in wherever the metrics did
+  double horizontalAdvance(QStringView text) const;
+  double horizontalAdvance(const QString& text) const { return horizontalAdvance(QStringView(text)); }
+  double horizontalAdvance(QChar c) const { return m_fm.horizontalAdvance(c); }
+  QString elidedText(const QString& text, Qt::TextElideMode modus, qreal breite) const {
+    return m_fm.elidedText(text, modus, breite);
+  }
+  qreal lineSpacing() const { return m_fm.lineSpacing(); }
+
+ private:
+  static constexpr char16_t Tabellenende = 0x2200;  // Latin, punctuation, currency signs
+  static constexpr qint32 Offen = -1, Geformt = -2;
+  QFontMetricsF m_fm;
+  qint32 m_abstand = 0;                     // letter spacing per glyph, 1/64 pixel
+  mutable std::vector<qint32> m_vorschub;   // per UTF-16 unit below Tabellenende, 1/64 pixel
+};
+
 // Font metrics at the fixed reference resolution used for all layout.
 QFontMetricsF referenzMetrik(const QFont& f);
 inline constexpr double ReferenzDpi = 600.0;
@@ -19,7 +43,7 @@ Stil stilVon(const Objekt& o, std::vector<QImage>& bilder);
 // Fits a one-line text into `breite` (1/100 mm, the cell without its margins): a number
 // that is too wide becomes the overflow mark, a text is shortened with "…". Returns the
 // text to print; `beschnitten` tells whether it was changed.
-QString einpassen(const QString& text, bool zahl, int breite, const QFontMetricsF& fm, bool* beschnitten = nullptr);
+QString einpassen(const QString& text, bool zahl, int breite, const Textmetrik& fm, bool* beschnitten = nullptr);
 
 // The designer's warning for a text object that the largest value it can print would not
 // fit, even printed smaller (amounts up to -9.999.999.999,99, six-digit vouchers, account
@@ -31,6 +55,6 @@ QString schnittWarnung(const Objekt& o);
 // is not measured (a whole remark would end in "…").
 void ohneEndblanks(QString& t);
 // Breaks text into lines that fit the width (1/100 mm), at spaces, long words by character.
-QStringList umbrechen(const QString& text, int breite, const QFontMetricsF& fm);
+QStringList umbrechen(const QString& text, int breite, const Textmetrik& fm);
 
 }  // namespace zv::bericht
