@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -23,6 +24,16 @@ using namespace aufbereitung;
 class Motor : public Kontext {
  public:
   Motor(const Vorlage& v, const QDateTime& jetzt) : m_v(v), m_jetzt(jetzt) {}
+
+  // The first of two runs: pages are only counted, the late totals only kept.
+  void nurZaehlen() { m_zaehlen = true; }
+  const Vorlauf& vorlauf() const { return m_ergebnis; }
+  // The second: every page handed to `abgabe` once it is final, then emptied.
+  void seitenweise(const Vorlauf& v, std::function<bool(const Seitenliste&, size_t)> abgabe) {
+    m_vorlauf = &v;
+    m_abgabe = std::move(abgabe);
+  }
+  struct Abgebrochen {};  // thrown when the receiver of the pages gives up
 
   AufbereitungsErgebnis laufen(const QHash<QString, Datenquelle*>& quellen) {
     AufbereitungsErgebnis e;
@@ -93,6 +104,12 @@ class Motor : public Kontext {
   int m_offeneGruppen = 0;
   qint64 m_zeilenNr = 0;
   std::vector<Offen> m_offen;
+  int m_offenNr = 0;
+
+  bool m_zaehlen = false;
+  Vorlauf m_ergebnis;
+  const Vorlauf* m_vorlauf = nullptr;
+  std::function<bool(const Seitenliste&, size_t)> m_abgabe;
 
   const Band* kopf(int e) const { return m_v.band(BandArt::Gruppenkopf, e); }
   const Band* fuss(int e) const { return m_v.band(BandArt::Gruppenfuss, e); }
@@ -230,7 +247,7 @@ class Motor : public Kontext {
       e.o = &o;
       e.stil = m_stilVon[&o];
       e.h = o.hoehe;
-      if (o.art == ObjektArt::Text && !o.spaet) {
+      if (o.art == ObjektArt::Text && !o.spaet && (!m_zaehlen || (o.umbruch && o.wachsen))) {
         textAuswerten(o, e);
         textMessen(o, e);
       }
@@ -268,6 +285,13 @@ class Motor : public Kontext {
     Seite& s = m_out->seiten.back();
     const int x0 = m_v.seite.randLinks;
     const qint32 instanz = ++m_instanz;
+    if (m_zaehlen) {
+      for (const Eintrag& e : g.eintraege)
+        if (e.o->spaet)
+          m_offen.push_back({m_offenNr++, int(m_out->seiten.size() - 1), 0, e.o, *m_zeile, int(m_out->seiten.size()),
+                             b.art == BandArt::Gruppenkopf ? b.ebene : 0});
+      return;
+    }
     for (Eintrag& e : g.eintraege) {
       const Objekt& o = *e.o;
       if (o.art == ObjektArt::Text && !o.spaet && e.text.isEmpty() && !o.rahmen && !o.fuellung.isValid()) continue;
@@ -285,7 +309,7 @@ class Motor : public Kontext {
       p.roh = e.roh;
       if (o.spaet) {
         const int ebene = b.art == BandArt::Gruppenkopf ? b.ebene : 0;
-        m_offen.push_back({int(m_out->seiten.size() - 1), s.prims.size(), &o, *m_zeile,
+        m_offen.push_back({m_offenNr++, int(m_out->seiten.size() - 1), s.prims.size(), &o, *m_zeile,
                            int(m_out->seiten.size()), ebene});
       }
       s.prims.push_back(p);
@@ -489,8 +513,53 @@ class Motor : public Kontext {
       Gemessen g = messen(*f);
       ausgeben(*f, g, FlagWiederholung, m_v.seite.hoehe() - m_v.seite.randUnten - f->hoehe);
     }
+    if (m_zaehlen) return;
     spaltenAngleichen(*m_out, m_out->seiten.size() - 1,
                       {m_basis, m_metrik, [this](int basis, int schritt) { return variante(basis, schritt); }});
+    if (m_abgabe) abgeben(m_out->seiten.size() - 1);
+  }
+
+  // The page count replaces its placeholder in the texts that show it.
+  void seitenzahlEinsetzen(size_t seite, int gesamt) {
+    const QString zahl = QString::number(gesamt);
+    for (size_t j = 0; j < m_out->seiten[seite].prims.size(); ++j) {
+      Primitiv& p = m_out->seiten[seite].prims[j];
+      if (p.flags & FlagSeiten) {
+        QString t = m_out->seiten[seite].text(p).toString();
+        t.replace(SeitenPlatzhalter, zahl);
+        p.flags &= ~FlagSeiten;
+        textSetzen(int(seite), j, t);
+      }
+    }
+  }
+
+  void letzteSeiteMarkieren(size_t seite) {
+    for (Primitiv& p : m_out->seiten[seite].prims)
+      if (p.band == BandArt::Seitenfuss) p.flags &= ~FlagWiederholung;
+  }
+
+  // A finished page of the second run: what the whole layout fills in later (totals of groups
+  // still open, the page count) comes from the first run; then the page goes and only its
+  // size stays.
+  void abgeben(size_t seite) {
+    for (auto it = m_offen.begin(); it != m_offen.end();) {
+      if (size_t(it->seite) != seite) {
+        ++it;
+        continue;
+      }
+      const auto& [text, roh] = m_vorlauf->spaet[size_t(it->nr)];
+      m_out->seiten[seite].prims[it->prim].roh = roh;
+      textSetzen(it->seite, it->prim, text);
+      it = m_offen.erase(it);
+    }
+    seitenzahlEinsetzen(seite, m_vorlauf->seiten);
+    if (seite + 1 == size_t(m_vorlauf->seiten)) letzteSeiteMarkieren(seite);
+    if (!m_abgabe(*m_out, seite)) throw Abgebrochen{};
+    Seite leer;
+    leer.breite = m_out->seiten[seite].breite;
+    leer.hoehe = m_out->seiten[seite].hoehe;
+    m_out->seiten[seite] = std::move(leer);
+    std::erase_if(m_out->beschnitte, [seite](const Beschnitt& b) { return size_t(b.seite) == seite; });
   }
 
   void neueSeite() {
@@ -541,6 +610,12 @@ class Motor : public Kontext {
       textAuswerten(*it->o, e);
       m_zeile = alt;
       m_seitenNr = 0;
+      if (m_zaehlen) {
+        if (m_ergebnis.spaet.size() <= size_t(it->nr)) m_ergebnis.spaet.resize(size_t(it->nr) + 1);
+        m_ergebnis.spaet[size_t(it->nr)] = {e.text, e.roh};
+        it = m_offen.erase(it);
+        continue;
+      }
       m_out->seiten[size_t(it->seite)].prims[it->prim].roh = e.roh;
       textSetzen(it->seite, it->prim, e.text);
       it = m_offen.erase(it);
@@ -612,6 +687,8 @@ class Motor : public Kontext {
       const Band* b = kopf(e);
       if (b->neueSeite && m_inhalt) neueSeite();
       const int y = drucken(b);
+      m_offeneGruppen = e;
+      if (m_zaehlen) continue;
       // outline: the header's top line of text (column captions under it are no heading)
       const Seite& s = m_out->seiten.back();
       size_t erste = s.prims.size();
@@ -629,7 +706,6 @@ class Motor : public Kontext {
       // a header without text (a hidden group) makes no blank entry
       if (!titel.simplified().isEmpty())
         m_out->gliederung.push_back({titel.simplified(), e, int(m_out->seiten.size()) - 1, y});
-      m_offeneGruppen = e;
     }
   }
 
@@ -751,19 +827,10 @@ class Motor : public Kontext {
     // what is still open (a header whose group never closed) gets its values now
     for (int e = n; e >= 1; --e) offeneFuellen(e);
 
-    const QString gesamt = QString::number(m_out->seiten.size());
-    for (size_t i = 0; i < m_out->seiten.size(); ++i)
-      for (size_t j = 0; j < m_out->seiten[i].prims.size(); ++j) {
-        Primitiv& p = m_out->seiten[i].prims[j];
-        if (p.flags & FlagSeiten) {
-          QString t = m_out->seiten[i].text(p).toString();
-          t.replace(SeitenPlatzhalter, gesamt);
-          p.flags &= ~FlagSeiten;
-          textSetzen(int(i), j, t);
-        }
-      }
-    for (Primitiv& p : m_out->seiten.back().prims)
-      if (p.band == BandArt::Seitenfuss) p.flags &= ~FlagWiederholung;
+    m_ergebnis.seiten = int(m_out->seiten.size());
+    if (m_zaehlen || m_abgabe) return;
+    for (size_t i = 0; i < m_out->seiten.size(); ++i) seitenzahlEinsetzen(i, int(m_out->seiten.size()));
+    letzteSeiteMarkieren(m_out->seiten.size() - 1);
   }
 };
 
@@ -773,6 +840,28 @@ AufbereitungsErgebnis aufbereiten(const Vorlage& v, const QHash<QString, Datenqu
   Motor m(v, jetzt);
   try {
     return m.laufen(quellen);
+  } catch (const Ueberlauf& u) {
+    return {nullptr, QString::fromUtf8(u.what())};
+  }
+}
+
+AufbereitungsErgebnis aufbereitenSeitenweise(const Vorlage& v, const QHash<QString, Datenquelle*>& quellen,
+                                             const QDateTime& jetzt,
+                                             const std::function<bool(const Seitenliste&, size_t)>& seite) {
+  try {
+    Motor zaehlen(v, jetzt);
+    zaehlen.nurZaehlen();
+    AufbereitungsErgebnis e = zaehlen.laufen(quellen);
+    if (!e.seiten) return e;
+    for (Datenquelle* q : quellen)
+      if (!q->vonVorn()) return {nullptr, QStringLiteral("Die Datenquelle kann nicht ein zweites Mal gelesen werden.")};
+    Motor m(v, jetzt);
+    m.seitenweise(zaehlen.vorlauf(), seite);
+    try {
+      return m.laufen(quellen);
+    } catch (const Motor::Abgebrochen&) {
+      return {};
+    }
   } catch (const Ueberlauf& u) {
     return {nullptr, QString::fromUtf8(u.what())};
   }

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <functional>
 
 namespace zv::bericht {
 
@@ -18,5 +19,15 @@ struct AufbereitungsErgebnis {
 // once, forward; every other dataset supplies its current (first) row.
 AufbereitungsErgebnis aufbereiten(const Vorlage& v, const QHash<QString, berichte::Datenquelle*>& quellen,
                                   const QDateTime& jetzt);
+
+// The same pages handed over one by one, each as soon as it is final, so that a long report
+// never holds more than a page: a first run over the rows counts the pages and keeps the
+// totals known only later (the page count, a group's total in its header), the second lays
+// the pages out. `seite` gets the list (styles, pictures, the outline so far) and the index
+// of the finished page, whose content goes afterwards; false from it ends the run with no
+// pages and no message. Every source starts again for the second run (Datenquelle::vonVorn).
+AufbereitungsErgebnis aufbereitenSeitenweise(const Vorlage& v, const QHash<QString, berichte::Datenquelle*>& quellen,
+                                             const QDateTime& jetzt,
+                                             const std::function<bool(const Seitenliste&, size_t)>& seite);
 
 }  // namespace zv::bericht

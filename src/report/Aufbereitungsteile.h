@@ -48,12 +48,20 @@ struct Gemessen {
 };
 
 struct Offen {
+  int nr = 0;  // counted through the report: the same object in both runs of a page-wise layout
   int seite = 0;
   size_t prim = 0;
   const Objekt* o = nullptr;
   std::vector<Wert> zeile;
   int seitenNr = 0;
   int ebene = 0;
+};
+
+// What a first run over the rows finds for the second: the page count and the values of
+// the totals filled in late, by Offen::nr.
+struct Vorlauf {
+  int seiten = 0;
+  std::vector<std::pair<QString, Roh>> spaet;
 };
 
 }  // namespace zv::bericht::aufbereitung

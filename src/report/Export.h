@@ -4,6 +4,9 @@
 // replaces the target only when complete.
 #include "data/Ausgabeschutz.h"
 #include "report/Seiten.h"
+#include "reports/Datenquelle.h"
+
+#include <QDateTime>
 
 class QPainter;
 
@@ -33,6 +36,13 @@ QImage seiteAlsBild(const Seitenliste& l, int seite, double dpi);
 // writes anything; whether an existing file may be replaced is for the caller to ask.
 ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const PdfAngaben& angaben,
                             const Schreibschutz& schutz);
+// A report laid out and written as PDF page by page (aufbereitenSeitenweise, PdfStrom): memory
+// does not grow with its pages. A list the direct writer cannot draw is laid out again whole
+// and painted. Every source must be able to start again. A fault of the layout goes to
+// `berichtFehler` (nothing written, `fehler` empty).
+ExportErgebnis pdfSeitenweise(const Vorlage& v, const QHash<QString, berichte::Datenquelle*>& quellen,
+                              const QDateTime& jetzt, const QString& datei, const PdfAngaben& angaben,
+                              const Schreibschutz& schutz, QString* berichtFehler = nullptr);
 // One file per page: "name_1.jpg", "name_2.jpg", ... beside the chosen name.
 ExportErgebnis bilderSchreiben(const Seitenliste& l, const QString& datei, Exportformat format,
                                const Schreibschutz& schutz, double dpi = 150);

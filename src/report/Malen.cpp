@@ -1,3 +1,4 @@
+#include "report/Aufbereitung.h"
 #include "report/Export.h"
 #include "report/PdfDirekt.h"
 #include "report/PdfGliederung.h"
@@ -96,19 +97,18 @@ QImage seiteAlsBild(const Seitenliste& l, int seite, double dpi) {
   return img;
 }
 
-ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const PdfAngaben& angaben,
-                            const Schreibschutz& schutz) {
-  ExportErgebnis e;
-  if (const QString nein = schutz.abgelehnt(datei); !nein.isEmpty()) {
-    e.fehler = nein;
-    return e;
-  }
-  if (QFileInfo(datei).isDir()) {
-    e.fehler = schreibfehlerMeldung(datei, QStringLiteral("An dieser Stelle liegt ein Ordner"));
-    return e;
-  }
+namespace {
+
+// Why a PDF cannot go to `datei` at all; empty when it may be tried.
+QString pdfZielAbgelehnt(const QString& datei, const Schreibschutz& schutz) {
+  if (const QString nein = schutz.abgelehnt(datei); !nein.isEmpty()) return nein;
+  if (QFileInfo(datei).isDir()) return schreibfehlerMeldung(datei, QStringLiteral("An dieser Stelle liegt ein Ordner"));
+  return {};
+}
+
+QByteArray xmpDaten(const PdfAngaben& angaben) {
   const auto esc = [](QString s) { return s.toHtmlEscaped(); };
-  const QByteArray xmp = QStringLiteral(
+  return QStringLiteral(
       "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
       "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
@@ -116,8 +116,17 @@ ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const Pd
       "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
       "<xmp:CreatorTool>QEL Belvoro</xmp:CreatorTool>"
       "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
-                             .arg(esc(angaben.titel), esc(angaben.autor))
-                             .toUtf8();
+      .arg(esc(angaben.titel), esc(angaben.autor))
+      .toUtf8();
+}
+
+}  // namespace
+
+ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const PdfAngaben& angaben,
+                            const Schreibschutz& schutz) {
+  ExportErgebnis e;
+  if (e.fehler = pdfZielAbgelehnt(datei, schutz); !e.fehler.isEmpty()) return e;
+  const QByteArray xmp = xmpDaten(angaben);
   // Written to memory first: the outline is appended to the finished file.
   QByteArray pdf;
   if (std::optional<QByteArray> direkt = angaben.gemalt ? std::nullopt : pdfDirekt(l, angaben, xmp)) {
@@ -161,6 +170,53 @@ ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const Pd
   e.ok = true;
   e.dateien << datei;
   return e;
+}
+
+ExportErgebnis pdfSeitenweise(const Vorlage& v, const QHash<QString, berichte::Datenquelle*>& quellen,
+                              const QDateTime& jetzt, const QString& datei, const PdfAngaben& angaben,
+                              const Schreibschutz& schutz, QString* berichtFehler) {
+  ExportErgebnis e;
+  if (e.fehler = pdfZielAbgelehnt(datei, schutz); !e.fehler.isEmpty()) return e;
+  const QByteArray xmp = xmpDaten(angaben);
+  if (!angaben.gemalt) {
+    Zieldatei ziel(datei, schutz);
+    if (!ziel.oeffnen()) {
+      e.fehler = ziel.fehler();
+      return e;
+    }
+    std::unique_ptr<PdfStrom> strom;
+    const AufbereitungsErgebnis r = aufbereitenSeitenweise(v, quellen, jetzt, [&](const Seitenliste& l, size_t i) {
+      if (!strom) strom = std::make_unique<PdfStrom>(l, ziel);
+      return strom->seite(i);
+    });
+    if (!r.fehler.isEmpty()) {
+      if (berichtFehler) *berichtFehler = r.fehler;
+      return e;
+    }
+    if (r.seiten && strom && strom->abschliessen(angaben, xmp)) {
+      if (!ziel.uebernehmen()) {
+        e.fehler = ziel.fehler();
+        return e;
+      }
+      e.ok = true;
+      e.dateien << datei;
+      return e;
+    }
+    if (!ziel.fehler().isEmpty()) {
+      e.fehler = ziel.fehler();
+      return e;
+    }
+  }  // what was written so far goes with the temporary file
+  // Something this writer does not draw like the painter: the whole list, painted.
+  for (berichte::Datenquelle* q : quellen) q->vonVorn();
+  const AufbereitungsErgebnis ganz = aufbereiten(v, quellen, jetzt);
+  if (!ganz.seiten) {
+    if (berichtFehler) *berichtFehler = ganz.fehler;
+    return e;
+  }
+  PdfAngaben gemalt = angaben;
+  gemalt.gemalt = true;
+  return pdfSchreiben(*ganz.seiten, datei, gemalt, schutz);
 }
 
 ExportErgebnis bilderSchreiben(const Seitenliste& l, const QString& datei, Exportformat format,

@@ -1,5 +1,6 @@
 #include "report/PdfDirekt.h"
 
+#include "report/PdfGliederung.h"
 #include "report/PdfLesezeichen.h"
 
 #include <QDateTime>
@@ -86,6 +87,10 @@ QByteArray packen(const QByteArray& roh) {
 // Every page's stream compressed in place (empty when it failed), on all cores: most of
 // a long report's time.
 void allePacken(std::vector<QByteArray>& inhalte) {
+  if (inhalte.size() == 1) {
+    inhalte[0] = packen(inhalte[0]);
+    return;
+  }
   std::atomic<size_t> naechste{0};
   auto arbeit = [&] {
     for (size_t i; (i = naechste++) < inhalte.size();) inhalte[i] = packen(inhalte[i]);
@@ -283,37 +288,72 @@ QFontMetricsF geraeteMetrik(const QFont& f, double dpi) {
 
 class Schreiber {
  public:
-  Schreiber(const Seitenliste& l) : m_l(l), m_lage(l.stile.size()) {}
+  // `ziel`: where the file goes while it grows; without one it is kept whole in memory.
+  Schreiber(const Seitenliste& l, Zieldatei* ziel = nullptr) : m_l(l), m_ziel(ziel) {}
 
   std::optional<QByteArray> schreiben(const PdfAngaben& angaben, const QByteArray& xmp) {
-    const int seiten = int(m_l.seiten.size());
-    m_versatz.assign(size_t(6 + 2 * seiten), 0);
-    m_pdf.reserve(qsizetype(seiten) * 6000 + 100000);
-    m_pdf += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    m_pdf.reserve(qsizetype(m_l.seiten.size()) * 6000 + 100000);
+    anfangen();
     std::vector<QByteArray> inhalte(m_l.seiten.size());
     for (size_t i = 0; i < inhalte.size(); ++i)
       if (!seiteSchreiben(i, inhalte[i])) return std::nullopt;
+    if (!seitenAnhaengen(inhalte, 0)) return std::nullopt;
+    if (!abschliessen(angaben, xmp)) return std::nullopt;
+    return std::move(m_pdf);
+  }
+
+  void anfangen() { m_pdf += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"; }
+
+  // Page `i` of a list laid out page by page: its stream waits with a few others to be packed
+  // on all cores. False when this writer cannot draw it or the file cannot be written.
+  bool seiteAufnehmen(size_t i) {
+    if (m_wartend.empty()) m_ersteWartende = i;
+    m_wartend.emplace_back();
+    if (!seiteSchreiben(i, m_wartend.back())) return false;
+    return m_wartend.size() < Stapel || wartendeAnhaengen();
+  }
+  bool wartendeAnhaengen() {
+    const bool ok = seitenAnhaengen(m_wartend, m_ersteWartende);
+    m_wartend.clear();
+    return ok;
+  }
+
+  // The pages' objects for streams `inhalte` of the pages from `erste` on, packed here.
+  bool seitenAnhaengen(std::vector<QByteArray>& inhalte, size_t erste) {
     allePacken(inhalte);
-    QByteArray kids;
-    for (int i = 0; i < seiten; ++i) {
-      const QByteArray& z = inhalte[size_t(i)];
-      if (z.isEmpty()) return std::nullopt;
-      const int nr = 6 + 2 * i;
+    for (size_t k = 0; k < inhalte.size(); ++k) {
+      const QByteArray& z = inhalte[k];
+      if (z.isEmpty()) return false;
+      const size_t i = erste + k;
+      const int nr = 6 + 2 * int(i);
+      if (m_versatz.size() < size_t(nr + 2)) m_versatz.resize(size_t(nr + 2), 0);
       objektAnfang(nr);
       m_pdf += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
-      zahl(m_pdf, punkte(m_l.seitenBreite(size_t(i))));
+      zahl(m_pdf, punkte(m_l.seitenBreite(i)));
       m_pdf += ' ';
-      zahl(m_pdf, punkte(m_l.seitenHoehe(size_t(i))));
+      zahl(m_pdf, punkte(m_l.seitenHoehe(i)));
       m_pdf += "] /Resources 3 0 R /Contents " + QByteArray::number(nr + 1) + " 0 R >>\nendobj\n";
       strom(nr + 1, z, "/Filter /FlateDecode");
-      kids += QByteArray::number(nr) + " 0 R ";
+      m_kids += QByteArray::number(nr) + " 0 R ";
+      ++m_seiten;
     }
+    return weitergeben();
+  }
+
+  // Fonts, pictures, page tree, catalog and cross references after the last page; with a
+  // target the outline follows and the file is complete.
+  bool abschliessen(const PdfAngaben& angaben, const QByteArray& xmp) {
+    if (!m_wartend.empty() && !wartendeAnhaengen()) return false;
+    if (m_seiten == 0) return false;
+    const int seiten = m_seiten;
+    m_versatz.resize(size_t(6 + 2 * seiten), 0);
+    QByteArray& kids = m_kids;
     // per face its file, descriptor and character map; per size the fonts with its widths
     std::vector<int> gesichtNr;
     for (size_t g = 0; g < m_gesichter.size(); ++g) {
       gesichtNr.push_back(int(m_versatz.size()));
       m_versatz.resize(m_versatz.size() + 4, 0);
-      if (!gesichtSchreiben(m_gesichter[g], gesichtNr.back(), int(g))) return std::nullopt;
+      if (!gesichtSchreiben(m_gesichter[g], gesichtNr.back(), int(g))) return false;
     }
     QByteArray schriften;
     for (size_t i = 0; i < m_groessen.size(); ++i) {
@@ -328,7 +368,7 @@ class Schreiber {
       if (!m_bildGenutzt[i]) continue;
       const int nr = int(m_versatz.size());
       m_versatz.resize(m_versatz.size() + 2, 0);
-      if (!bildSchreiben(m_l.bilder[i], nr)) return std::nullopt;
+      if (!bildSchreiben(m_l.bilder[i], nr)) return false;
       bilder += "/Im" + QByteArray::number(qsizetype(i)) + ' ' + QByteArray::number(nr) + " 0 R ";
     }
     objekt(3, "<< /ProcSet [/PDF /Text" + QByteArray(bilder.isEmpty() ? "" : " /ImageC") + "] /Font << " + schriften +
@@ -347,18 +387,39 @@ class Schreiber {
       objekt(5, "null");
     }
     objekt(1, katalog + " >>");
-    const qsizetype xref = m_pdf.size();
+    const qsizetype xref = groesse();
     m_pdf += "xref\n0 " + QByteArray::number(qsizetype(m_versatz.size())) + "\n0000000000 65535 f \n";
     for (size_t i = 1; i < m_versatz.size(); ++i)
       m_pdf += QByteArray::number(m_versatz[i]).rightJustified(10, '0') + " 00000 n \n";
     m_pdf += "trailer\n<< /Size " + QByteArray::number(qsizetype(m_versatz.size())) +
              " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return std::move(m_pdf);
+    if (!m_ziel) return true;
+    // the outline as the outline writer appends it to a finished file
+    std::vector<Lesezeichen> gliederung = gliederungLesezeichen(m_l);
+    if (!gliederung.empty()) {
+      QList<int> seitenObjekte;
+      for (int i = 0; i < seiten; ++i) seitenObjekte << 6 + 2 * i;
+      m_pdf += lesezeichenAnhang({groesse(), int(m_versatz.size()), 1, 4, xref, katalog.mid(2) + ' ', seitenObjekte},
+                                 gliederung);
+    }
+    return weitergeben(true);
   }
 
  private:
+  static constexpr size_t Stapel = 32;  // pages packed together
+
+  qsizetype groesse() const { return m_weitergegeben + m_pdf.size(); }
+  // What is written goes on to the target once a good piece has come together.
+  bool weitergeben(bool alles = false) {
+    if (!m_ziel || (!alles && m_pdf.size() < (4 << 20))) return true;
+    if (!m_ziel->schreiben(m_pdf)) return false;
+    m_weitergegeben += m_pdf.size();
+    m_pdf.clear();
+    return true;
+  }
+
   void objektAnfang(int nr) {
-    m_versatz[size_t(nr)] = m_pdf.size();
+    m_versatz[size_t(nr)] = groesse();
     m_pdf += QByteArray::number(nr) + " 0 obj\n";
   }
   void objekt(int nr, const QByteArray& inhalt) {
@@ -402,6 +463,7 @@ class Schreiber {
   // The face and measures of a text style; false when this writer cannot draw it as the
   // painter would.
   bool lage(quint16 stil) {
+    if (m_lage.size() < m_l.stile.size()) m_lage.resize(m_l.stile.size());  // a list still growing
     Schriftlage& s = m_lage[stil];
     if (s.groesse >= 0) return true;
     const QFont& f = m_l.stile[stil].font;
@@ -718,6 +780,12 @@ class Schreiber {
   }
 
   const Seitenliste& m_l;
+  Zieldatei* m_ziel = nullptr;
+  qsizetype m_weitergegeben = 0;  // bytes already on the target
+  std::vector<QByteArray> m_wartend;
+  size_t m_ersteWartende = 0;
+  int m_seiten = 0;
+  QByteArray m_kids;
   std::vector<Schriftlage> m_lage;
   std::vector<Gesicht> m_gesichter;
   QHash<QString, int> m_gesichtNr;
@@ -738,6 +806,19 @@ class Schreiber {
 std::optional<QByteArray> pdfDirekt(const Seitenliste& l, const PdfAngaben& angaben, const QByteArray& xmp) {
   if (l.seiten.empty()) return std::nullopt;
   return Schreiber(l).schreiben(angaben, xmp);
+}
+
+struct PdfStrom::Zustand {
+  Schreiber schreiber;
+};
+
+PdfStrom::PdfStrom(const Seitenliste& l, Zieldatei& ziel) : d(std::make_unique<Zustand>(Zustand{Schreiber(l, &ziel)})) {
+  d->schreiber.anfangen();
+}
+PdfStrom::~PdfStrom() = default;
+bool PdfStrom::seite(size_t i) { return d->schreiber.seiteAufnehmen(i); }
+bool PdfStrom::abschliessen(const PdfAngaben& angaben, const QByteArray& xmp) {
+  return d->schreiber.abschliessen(angaben, xmp);
 }
 
 }  // namespace zv::bericht

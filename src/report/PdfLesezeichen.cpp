@@ -70,6 +70,14 @@ bool lesezeichenAnhaengen(QByteArray& pdf, const std::vector<Lesezeichen>& l, in
   auto it = QRegularExpression(QStringLiteral("(\\d+)\\s+0\\s+R")).globalMatch(QString::fromLatin1(baum.mid(kidsAuf, kidsZu - kidsAuf)));
   while (it.hasNext()) seiten << it.next().captured(1).toInt();
   if (seiten.isEmpty() || (seitenzahl >= 0 && seiten.size() != seitenzahl)) return false;
+  pdf += lesezeichenAnhang({pdf.size(), groesse, wurzel, info, altXref, katalog, seiten}, l);
+  return true;
+}
+
+QByteArray lesezeichenAnhang(const PdfEnde& ende, const std::vector<Lesezeichen>& l) {
+  const int n = int(l.size());
+  const QList<int>& seiten = ende.seiten;
+  const int wurzel = ende.wurzel, info = ende.info;
 
   // An entry's parent is the nearest entry before it on a higher level (-1: the root).
   std::vector<int> eltern(size_t(n), -1);
@@ -81,13 +89,13 @@ bool lesezeichenAnhaengen(QByteArray& pdf, const std::vector<Lesezeichen>& l, in
     kinder[size_t(stapel.empty() ? n : stapel.back())].push_back(i);
     stapel.push_back(i);
   }
-  const int root = groesse;
+  const int root = ende.objekte;
   auto ref = [&](int i) { return QByteArray::number(i < 0 ? root : root + 1 + i) + " 0 R"; };
 
   QByteArray anhang = "\n";
   QList<QPair<int, qsizetype>> versaetze;
   auto objekt = [&](int nr, const QByteArray& inhalt) {
-    versaetze.append({nr, pdf.size() + anhang.size()});
+    versaetze.append({nr, ende.groesse + anhang.size()});
     anhang += QByteArray::number(nr) + " 0 obj\n<<" + inhalt + ">>\nendobj\n";
   };
   const std::vector<int>& oben = kinder[size_t(n)];
@@ -108,10 +116,10 @@ bool lesezeichenAnhaengen(QByteArray& pdf, const std::vector<Lesezeichen>& l, in
     d += " /Dest [" + QByteArray::number(seiten[seite]) + " 0 R /XYZ null " + oben + " null]";
     objekt(root + 1 + i, d);
   }
-  objekt(wurzel, katalog + " /Outlines " + ref(-1) + " /PageMode /UseOutlines");
+  objekt(wurzel, ende.katalog + " /Outlines " + ref(-1) + " /PageMode /UseOutlines");
 
   std::sort(versaetze.begin(), versaetze.end());
-  const qsizetype xref = pdf.size() + anhang.size();
+  const qsizetype xref = ende.groesse + anhang.size();
   anhang += "xref\n0 1\n0000000000 65535 f \n";
   for (qsizetype i = 0; i < versaetze.size();) {
     qsizetype j = i;
@@ -122,9 +130,8 @@ bool lesezeichenAnhaengen(QByteArray& pdf, const std::vector<Lesezeichen>& l, in
   }
   anhang += "trailer\n<< /Size " + QByteArray::number(root + 1 + n) + " /Root " + QByteArray::number(wurzel) + " 0 R";
   if (info >= 0) anhang += " /Info " + QByteArray::number(info) + " 0 R";
-  anhang += " /Prev " + QByteArray::number(altXref) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-  pdf += anhang;
-  return true;
+  anhang += " /Prev " + QByteArray::number(ende.xref) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  return anhang;
 }
 
 }  // namespace zv::bericht

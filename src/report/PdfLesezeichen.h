@@ -2,6 +2,7 @@
 // The outline (bookmarks) of a PDF written by QPdfWriter, which cannot write one itself.
 // Qt Core only, so that the build's help renderer shares it with the report library.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -24,5 +25,17 @@ QByteArray pdfText(const QString& t);
 // must have that many pages. False, with `pdf` unchanged, when the file is not laid
 // out as expected.
 bool lesezeichenAnhaengen(QByteArray& pdf, const std::vector<Lesezeichen>& eintraege, int seitenzahl = -1);
+
+// What the update needs to know of the file it is appended to.
+struct PdfEnde {
+  qsizetype groesse = 0;   // bytes of the file so far
+  int objekte = 0;         // the trailer's /Size
+  int wurzel = 0, info = -1;
+  qsizetype xref = 0;      // where the last cross-reference section starts
+  QByteArray katalog;      // the catalog's dictionary without its brackets
+  QList<int> seiten;       // the pages' object numbers in order
+};
+// The bytes lesezeichenAnhaengen appends (at least one entry).
+QByteArray lesezeichenAnhang(const PdfEnde& ende, const std::vector<Lesezeichen>& eintraege);
 
 }  // namespace zv::bericht

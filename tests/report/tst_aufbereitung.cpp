@@ -398,6 +398,92 @@ class TestAufbereitung : public QObject {
     QCOMPARE(t[1].p.b, 2000);
   }
 
+  // Laid out page by page (the PDF of a long journal), every page is the page the whole
+  // layout makes: totals known only later (the page count, a group's total in its header
+  // many pages on, the report title's grand total), grown texts, shrunk figures, the
+  // outline; and the file written while laying out is the file written from the whole list.
+  void seitenweiseWieGanz_data() {
+    QTest::addColumn<QString>("baender");
+    QTest::addColumn<int>("zeilenJeGruppe");
+    const QString summeImKopf = gruppe({}, QStringLiteral("[T.\"GRUPPE\"] gesamt [SUM(T.\"BETRAG\")] Seiten [Seiten]"));
+    QTest::newRow("Gruppensumme im Kopf über viele Seiten") << Kopf + summeImKopf + Daten << 200;
+    QTest::newRow("Gesamtsumme im Berichtskopf, wiederholter Kopf")
+        << Kopf + QStringLiteral(R"(<band art="berichtskopf" hoehe="8"><text x="0" y="0" breite="150" hoehe="5">Gesamt [SUM(T."BETRAG")] in [COUNT()] Zeilen</text></band>)") +
+               gruppe(QStringLiteral("wiederholen=\"ja\"")) + Daten
+        << 120;
+    QTest::newRow("gewachsene Texte, enge Zahlen")
+        << Kopf + gruppe() + QStringLiteral(R"(
+<band art="daten" hoehe="5" datensatz="T">
+  <text x="0" y="0" breite="25" hoehe="5" umbruch="ja" wachsen="ja">[T."NAME"] [T."NAME"] [T."NAME"] [T."NAME"] [T."NAME"]</text>
+  <text x="30" y="0" breite="14" hoehe="5" format="#.##0,00" ausrichtung="rechts">[T."BETRAG"]</text>
+  <text x="44" y="0" breite="14" hoehe="5" format="#.##0,00" ausrichtung="rechts">[T."BETRAG" * 1000]</text>
+</band>)") << 60;
+  }
+  void seitenweiseWieGanz() {
+    QFETCH(QString, baender);
+    QFETCH(int, zeilenJeGruppe);
+    Zeilen z = plus(plus(reihen("A", zeilenJeGruppe, 123456789), reihen("B", 3)), reihen("C", zeilenJeGruppe / 2, -99));
+    const QByteArray xml = vorlageXml(baender);
+    const auto ganz = aufbereitet(xml, z);
+    QVERIFY(ganz && ganz->seiten.size() > 3);
+
+    const auto v = vorlageAusXml(xml, QStringLiteral("test.fr3"), testKatalog());
+    QVERIFY(v.vorlage);
+    TabellenQuelle t({"GRUPPE", "NAME", "BETRAG", "DATUM"}, z.z);
+    TabellenQuelle verein({"VEREINSNAME", "VEREINSNUMMER"},
+                          {{Wert::ausText(QStringLiteral("Förderverein Grün & Weiß e.V.")), Wert::ausText(QStringLiteral("4711"))}});
+    const QHash<QString, zv::berichte::Datenquelle*> q{{QStringLiteral("T"), &t}, {QStringLiteral("V"), &verein}};
+    const QDateTime jetzt(QDate(2025, 1, 14), QTime(18, 3));
+    std::vector<Seite> abgegeben;
+    const auto e = aufbereitenSeitenweise(*v.vorlage, q, jetzt, [&](const Seitenliste& l, size_t i) {
+      if (i != abgegeben.size()) return false;
+      abgegeben.push_back(l.seiten[i]);
+      return true;
+    });
+    QVERIFY2(e.seiten, qPrintable(e.fehler));
+    QCOMPARE(abgegeben.size(), ganz->seiten.size());
+    QCOMPARE(e.seiten->seiten.size(), ganz->seiten.size());
+    QVERIFY(e.seiten->seiten.back().prims.empty());  // handed over, not kept
+    for (size_t i = 0; i < abgegeben.size(); ++i) {
+      const Seite& a = abgegeben[i];
+      const Seite& b = ganz->seiten[i];
+      QCOMPARE(a.prims.size(), b.prims.size());
+      for (size_t j = 0; j < a.prims.size(); ++j) {
+        const Primitiv& p = a.prims[j];
+        const Primitiv& r = b.prims[j];
+        const QString wo = QStringLiteral("Seite %1, Objekt %2: „%3“ / „%4“").arg(i + 1).arg(j).arg(a.text(p)).arg(b.text(r));
+        QVERIFY2(a.text(p) == b.text(r), qPrintable(wo));
+        QVERIFY2(p.x == r.x && p.y == r.y && p.b == r.b && p.h == r.h && p.flags == r.flags && p.band == r.band, qPrintable(wo));
+        QVERIFY2(e.seiten->stile[p.stil].font == ganz->stile[r.stil].font, qPrintable(wo));
+      }
+    }
+    QCOMPARE(e.seiten->gliederung.size(), ganz->gliederung.size());
+    for (size_t i = 0; i < ganz->gliederung.size(); ++i) {
+      QCOMPARE(e.seiten->gliederung[i].text, ganz->gliederung[i].text);
+      QCOMPARE(e.seiten->gliederung[i].seite, ganz->gliederung[i].seite);
+      QCOMPARE(e.seiten->gliederung[i].y, ganz->gliederung[i].y);
+    }
+
+    // the same file, apart from the moment it was made
+    QTemporaryDir ordner;
+    const QString a = ordner.filePath(QStringLiteral("ganz.pdf")), b = ordner.filePath(QStringLiteral("seitenweise.pdf"));
+    QVERIFY(pdfSchreiben(*ganz, a, {QStringLiteral("Test"), {}}, {}).ok);
+    t.vonVorn();
+    verein.vonVorn();
+    QVERIFY(pdfSeitenweise(*v.vorlage, q, jetzt, b, {QStringLiteral("Test"), {}}, {}).ok);
+    const auto lesen = [](const QString& datei) {
+      QFile f(datei);
+      if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+      QByteArray d = f.readAll();
+      const qsizetype i = d.indexOf("/CreationDate (D:");
+      if (i >= 0) d.replace(i, 31, QByteArray(31, '-'));
+      return d;
+    };
+    const QByteArray pdfGanz = lesen(a);
+    QCOMPARE(pdfGanz.contains("/Outlines"), !ganz->gliederung.empty());
+    QVERIFY(pdfGanz == lesen(b));
+  }
+
   void fehlendeDaten_data() {
     QTest::addColumn<QString>("baender");
     QTest::addColumn<QString>("meldung");

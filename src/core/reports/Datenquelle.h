@@ -26,6 +26,8 @@ class Datenquelle {
     Q_UNUSED(summen);
     return false;
   }
+  // Back before the first row, for a second run over the same rows; false when it cannot.
+  virtual bool vonVorn() { return false; }
 };
 
 // Rows held in memory: for fixed data and for tests.
@@ -35,6 +37,10 @@ class TabellenQuelle : public Datenquelle {
       : m_felder(std::move(felder)), m_zeilen(std::move(zeilen)) {}
   QStringList felder() const override { return m_felder; }
   bool naechste() override { return ++m_pos < qsizetype(m_zeilen.size()); }
+  bool vonVorn() override {
+    m_pos = -1;
+    return true;
+  }
   Wert wert(int feld) const override {
     const auto& z = m_zeilen[size_t(m_pos)];
     return feld >= 0 && size_t(feld) < z.size() ? z[size_t(feld)] : Wert();

@@ -279,6 +279,11 @@ bool SqlQuelle::naechste() {
   throw SQLite::Exception(m_db.getHandle(), rc);
 }
 
+bool SqlQuelle::vonVorn() {
+  m_gruppe = -1;
+  return sqlite3_reset(m_abfrage.get()) == SQLITE_OK;
+}
+
 Wert SqlQuelle::wert(int feld) const {
   if (m_gruppen) {
     const auto& z = (*m_gruppen)[size_t(m_gruppe)];

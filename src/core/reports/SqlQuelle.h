@@ -30,6 +30,7 @@ class SqlQuelle : public Datenquelle {
   Wert wert(int feld) const override;
   void felderWaehlen(const QStringList& gebraucht) override;
   bool jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen) override;
+  bool vonVorn() override;
 
  private:
   enum class Typ : quint8 { Text, Ganz, Geld, Zahl, Datum, Zeit };

@@ -226,6 +226,13 @@ int aufrufAusfuehren(TForm_DataCon& dc, const Aufruf& aufruf, QString& ausgabe) 
   }
   std::unique_ptr<berichte::SqlQuelle> buchungen;
   if (!a.buchungen.leer()) buchungen = berichte::oeffnen(dc.db(), a.buchungen);
+  if (aufruf.format == bericht::Exportformat::Pdf) {
+    // the target was checked before; the pages go into the file as they are laid out
+    const bericht::ExportErgebnis e = berichtAlsPdf(dc, a.vorlage, buchungen.get(), aufruf.datei,
+                                                    {QFileInfo(a.vorlage).completeBaseName(), {}}, schreibschutz(dc));
+    ausgabe = e.ok ? e.dateien.join(QLatin1Char('\n')) : e.fehler;
+    return e.ok ? kommandozeile::Erfolg : kommandozeile::Fehler;
+  }
   const auto l = berichtVorbereiten(dc, a.vorlage, buchungen.get(), &ausgabe);
   if (!l) return kommandozeile::Fehler;  // nothing written
   const QString titel = QFileInfo(a.vorlage).completeBaseName();

@@ -4,6 +4,7 @@
 #include "gui/reports/Berichtsvorschau.h"
 #include "gui/reports/designer/Designerzugang.h"
 #include "report/Aufbereitung.h"
+#include "report/Export.h"
 #include "reports/Berichtsdaten.h"
 #include "reports/Vorlagenablage.h"
 
@@ -38,6 +39,40 @@ std::shared_ptr<const bericht::Seitenliste> berichtVorbereiten(TForm_DataCon& dc
     return e.seiten;
   } catch (const std::exception& ex) {
     return gescheitert(QStringLiteral("Der Bericht %1 kann nicht erstellt werden.\r%2").arg(datei, QString::fromUtf8(ex.what())));
+  }
+}
+
+bericht::ExportErgebnis berichtAlsPdf(TForm_DataCon& dc, const QString& datei, berichte::Datenquelle* buchungen,
+                                      const QString& ziel, const bericht::PdfAngaben& angaben,
+                                      const Schreibschutz& schutz) {
+  bericht::ExportErgebnis e;
+  const QString pfad = dc.StringBerichtsPfad + datei;
+  if (!QFileInfo::exists(pfad)) {
+    e.fehler = berichte::vorlageFehltMeldung(datei, dc.StringBerichtsPfad);
+    return e;
+  }
+  const auto v = bericht::vorlageLaden(pfad, berichte::datensatzFelder());
+  if (!v.vorlage) {
+    e.fehler = v.fehler;
+    return e;
+  }
+  const auto gescheitert = [&](const QString& grund) {
+    e.ok = false;
+    e.fehler = QStringLiteral("Der Bericht %1 kann nicht erstellt werden.\r%2").arg(datei, grund);
+    return e;
+  };
+  try {
+    QHash<QString, berichte::Datenquelle*> quellen;
+    const auto verein =
+        berichte::vereinsquellenErgaenzen(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr, v.vorlage->datensaetze, quellen);
+    if (buchungen) quellen.insert(QStringLiteral("Buchungen"), buchungen);
+    const QDateTime jetzt(dc.uhr().heute(), dc.uhr().jetzt());
+    QString fehler;
+    e = bericht::pdfSeitenweise(*v.vorlage, quellen, jetzt, ziel, angaben, schutz, &fehler);
+    if (!fehler.isEmpty()) return gescheitert(fehler);
+    return e;
+  } catch (const std::exception& ex) {
+    return gescheitert(QString::fromUtf8(ex.what()));
   }
 }
 

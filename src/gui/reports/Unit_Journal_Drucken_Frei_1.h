@@ -2,6 +2,7 @@
 // The chart of accounts in its own preview window, on request of the chart dialog, the
 // account pickers and the booking screen (token "Kontenplan anzeigen").
 #include "gui/common/BelvoroDialog.h"
+#include "report/Export.h"
 #include "report/Seiten.h"
 #include "reports/Datenquelle.h"
 
@@ -38,3 +39,9 @@ class TForm_Journal_Drucken_Frei_1 : public BelvoroDialog {
 std::shared_ptr<const zv::bericht::Seitenliste> berichtVorbereiten(zv::TForm_DataCon& dc, const QString& datei,
                                                                   zv::berichte::Datenquelle* buchungen = nullptr,
                                                                   QString* fehler = nullptr);
+
+// The same report written straight into a PDF page by page: a journal of a million bookings
+// holds one page at a time. The template's and the layout's faults as above, in `fehler`.
+zv::bericht::ExportErgebnis berichtAlsPdf(zv::TForm_DataCon& dc, const QString& datei, zv::berichte::Datenquelle* buchungen,
+                                          const QString& ziel, const zv::bericht::PdfAngaben& angaben,
+                                          const zv::Schreibschutz& schutz);
