@@ -4,12 +4,9 @@
 #include "report/Gruppensummen.h"
 #include "report/Spaltenangleich.h"
 
-#include <QImage>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -64,15 +61,7 @@ class Motor : public Kontext {
   }
   Wert aggregat(int i) const override {
     if (i < 0 || size_t(i) >= m_akku.size()) return {};
-    const Akku& a = m_akku[size_t(i)];
-    switch (m_v.aggregate[size_t(i)].knoten->agg) {
-      case AggArt::Summe:
-      case AggArt::Laufsumme: return a.summe;
-      case AggArt::Anzahl: return Wert::ausGanz(a.anzahl);
-      case AggArt::Minimum: return a.min;
-      case AggArt::Maximum: return a.max;
-    }
-    return {};
+    return m_akku[size_t(i)].wert(m_v.aggregate[size_t(i)].knoten->agg);
   }
 
  private:
@@ -167,14 +156,7 @@ class Motor : public Kontext {
     if (m_master && !m_v.sortSlots.empty()) {
       std::vector<Wert> z;
       while (lies(z)) m_sortiert.push_back(z);
-      const auto& keys = m_v.sortSlots;
-      std::stable_sort(m_sortiert.begin(), m_sortiert.end(), [&keys](const auto& a, const auto& b) {
-        for (const auto& [slot, ab] : keys) {
-          const int c = vergleichen(a[size_t(slot)], b[size_t(slot)]);
-          if (c != 0) return ab ? c > 0 : c < 0;
-        }
-        return false;
-      });
+      zeilenSortieren(m_sortiert, m_v.sortSlots);
     }
     return {};
   }
@@ -214,7 +196,6 @@ class Motor : public Kontext {
     ohneEndblanks(e.text);
   }
 
-
   void textMessen(const Objekt& o, Eintrag& e) {
     e.h = o.hoehe;
     if (!o.umbruch) e.text.remove(QChar(0x00AD));  // soft hyphens only mark where a wrapped text may break
@@ -224,7 +205,6 @@ class Motor : public Kontext {
     if (o.wachsen) e.h = std::max(o.hoehe, int(zeilen.size()) * m_zeilenHoehe[size_t(e.stil)] + 40);
   }
 
-  // nurHoehe: evaluates only what can change the band's height.
   // A band's height with every object as designed, whether shown or not: what the page
   // break counts on before the row's texts are known (a band of height 0 whose objects
   // stand below its edge still takes their room).
@@ -235,6 +215,7 @@ class Motor : public Kontext {
     return it->second;
   }
 
+  // nurHoehe: evaluates only what can change the band's height.
   Gemessen messen(const Band& b, bool nurHoehe = false) {
     Gemessen g;
     g.hoehe = nurHoehe ? entwurfsHoehe(b) : b.hoehe;
@@ -393,21 +374,7 @@ class Motor : public Kontext {
     const QString gezeigt = zeilen.join(QLatin1Char('\n'));
     setzeText(s, p, gezeigt);
     p.flags |= FlagBeschnitten;
-    Beschnitt b;
-    b.seite = seite;
-    b.prim = int(prim);
-    b.wo = hoeheCut                           ? Schnittseite::Unten
-           : st.h == HAusrichtung::Rechts    ? Schnittseite::Links
-           : st.h == HAusrichtung::Mitte     ? Schnittseite::Beide
-                                             : Schnittseite::Rechts;
-    // a shortened text counts as a cut number when what fell away held digits
-    qsizetype gleich = 0;
-    while (gleich < text.size() && gleich < gezeigt.size() && text[gleich] == gezeigt[gleich]) ++gleich;
-    const QStringView rest = QStringView(text).mid(gleich);
-    b.zahl = (zahlArt(p.roh.art) && !text.contains(QLatin1Char('\n'))) || hatZiffer(rest);
-    b.voll = text;
-    b.gezeigt = gezeigt;
-    m_out->beschnitte.push_back(std::move(b));
+    m_out->beschnitte.push_back(beschnittVon(seite, prim, p, st, text, gezeigt, hoeheCut));
   }
 
   // Places a band, breaking the page first when it does not fit. The totals of a data
@@ -455,15 +422,16 @@ class Motor : public Kontext {
           continue;
         }
         const int zh = std::max(1, m_zeilenHoehe[size_t(e.stil)]);
-        const QStringList zeilen = e.text.split(QLatin1Char('\n'));
+        e.zeilenTeilen();
         const qsizetype passen = std::max<qsizetype>(0, (frei - oben - 40) / zh);
         Eintrag r = e;
         r.dy = -o.y;
-        r.text = zeilen.mid(passen).join(QLatin1Char('\n'));
-        r.h = int(zeilen.size() - passen) * zh + 40;
+        r.ab += passen;
+        r.anzahl -= passen;
+        r.h = int(r.anzahl) * zh + 40;
         rest.eintraege.push_back(std::move(r));
         if (passen > 0) {
-          e.text = zeilen.mid(0, passen).join(QLatin1Char('\n'));
+          e.anzahl = std::min(e.anzahl, passen);
           e.h = int(passen) * zh + 40;
           hier.push_back(std::move(e));
         }
@@ -474,6 +442,7 @@ class Motor : public Kontext {
         for (Eintrag& r : rest.eintraege) g.eintraege.push_back(std::move(r));
         break;
       }
+      for (Eintrag& e : g.eintraege) e.zeilenSetzen();
       ausgeben(b, g, flags, m_y);
       m_inhalt = true;
       neueSeite();
@@ -481,6 +450,7 @@ class Motor : public Kontext {
       g.hoehe = 0;
       for (const Eintrag& e : g.eintraege) g.hoehe = std::max(g.hoehe, e.o->y + e.dy + e.h);
     }
+    for (Eintrag& e : g.eintraege) e.zeilenSetzen();
     ausgeben(b, g, flags, m_y);
     m_y += g.hoehe;
   }
@@ -533,11 +503,6 @@ class Motor : public Kontext {
     }
   }
 
-  void letzteSeiteMarkieren(size_t seite) {
-    for (Primitiv& p : m_out->seiten[seite].prims)
-      if (p.band == BandArt::Seitenfuss) p.flags &= ~FlagWiederholung;
-  }
-
   // A finished page of the second run: what the whole layout fills in later (totals of groups
   // still open, the page count) comes from the first run; then the page goes and only its
   // size stays.
@@ -553,7 +518,7 @@ class Motor : public Kontext {
       it = m_offen.erase(it);
     }
     seitenzahlEinsetzen(seite, m_vorlauf->seiten);
-    if (seite + 1 == size_t(m_vorlauf->seiten)) letzteSeiteMarkieren(seite);
+    if (seite + 1 == size_t(m_vorlauf->seiten)) letzteSeiteMarkieren(m_out->seiten[seite]);
     if (!m_abgabe(*m_out, seite)) throw Abgebrochen{};
     Seite leer;
     leer.breite = m_out->seiten[seite].breite;
@@ -570,31 +535,8 @@ class Motor : public Kontext {
   }
 
   void sammeln(bool seite) {
-    for (size_t i = 0; i < m_akku.size(); ++i) {
-      const Aggregat& ag = m_v.aggregate[i];
-      if ((ag.ebene == -1) != seite) continue;
-      Akku& a = m_akku[i];
-      if (!ag.knoten->a) {
-        ++a.anzahl;
-        continue;
-      }
-      const Wert w = auswerten(*ag.knoten->a, *this);
-      if (w.istLeer()) continue;
-      ++a.anzahl;
-      switch (ag.knoten->agg) {
-        case AggArt::Summe:
-        case AggArt::Laufsumme:
-          if (w.istZahlartig()) a.summe = addieren(a.summe, w);
-          break;
-        case AggArt::Minimum:
-          if (a.min.istLeer() || vergleichen(w, a.min) < 0) a.min = w;
-          break;
-        case AggArt::Maximum:
-          if (a.max.istLeer() || vergleichen(w, a.max) > 0) a.max = w;
-          break;
-        case AggArt::Anzahl: break;
-      }
-    }
+    for (size_t i = 0; i < m_akku.size(); ++i)
+      if ((m_v.aggregate[i].ebene == -1) == seite) m_akku[i].aufnehmen(*m_v.aggregate[i].knoten, *this);
   }
 
   void offeneFuellen(int ebene) {
@@ -689,23 +631,9 @@ class Motor : public Kontext {
       const int y = drucken(b);
       m_offeneGruppen = e;
       if (m_zaehlen) continue;
-      // outline: the header's top line of text (column captions under it are no heading)
-      const Seite& s = m_out->seiten.back();
-      size_t erste = s.prims.size();
-      int oben = std::numeric_limits<int>::max();
-      while (erste > 0 && s.prims[erste - 1].instanz == m_instanz) {
-        --erste;
-        const Primitiv& p = s.prims[erste];
-        if (p.art == PrimArt::Text && p.textLaenge > 0) oben = std::min(oben, p.y);
-      }
-      QString titel;
-      for (size_t i = erste; i < s.prims.size(); ++i) {
-        const Primitiv& p = s.prims[i];
-        if (p.art == PrimArt::Text && p.textLaenge > 0 && p.y < oben + 100) titel += s.text(p).toString() + QLatin1Char(' ');
-      }
       // a header without text (a hidden group) makes no blank entry
-      if (!titel.simplified().isEmpty())
-        m_out->gliederung.push_back({titel.simplified(), e, int(m_out->seiten.size()) - 1, y});
+      if (const QString titel = gliederungstitel(m_out->seiten.back(), m_instanz); !titel.isEmpty())
+        m_out->gliederung.push_back({titel, e, int(m_out->seiten.size()) - 1, y});
     }
   }
 
@@ -830,7 +758,7 @@ class Motor : public Kontext {
     m_ergebnis.seiten = int(m_out->seiten.size());
     if (m_zaehlen || m_abgabe) return;
     for (size_t i = 0; i < m_out->seiten.size(); ++i) seitenzahlEinsetzen(i, int(m_out->seiten.size()));
-    letzteSeiteMarkieren(m_out->seiten.size() - 1);
+    letzteSeiteMarkieren(m_out->seiten.back());
   }
 };
 

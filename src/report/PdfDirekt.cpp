@@ -1,5 +1,7 @@
 #include "report/PdfDirekt.h"
 
+#include "report/PdfGesicht.h"
+
 #include "report/PdfGliederung.h"
 #include "report/PdfLesezeichen.h"
 
@@ -19,21 +21,7 @@
 namespace zv::bericht {
 namespace {
 
-quint16 u16(const QByteArray& d, qsizetype i) {
-  return i + 2 <= d.size() ? quint16((quint8(d[i]) << 8) | quint8(d[i + 1])) : 0;
-}
-quint32 u32(const QByteArray& d, qsizetype i) { return (quint32(u16(d, i)) << 16) | u16(d, i + 2); }
-void setze16(QByteArray& d, qsizetype i, quint16 v) {
-  d[i] = char(v >> 8);
-  d[i + 1] = char(v & 0xff);
-}
-void anhaengen32(QByteArray& d, quint32 v) {
-  for (int s = 24; s >= 0; s -= 8) d += char((v >> s) & 0xff);
-}
-void anhaengen16(QByteArray& d, quint16 v) {
-  d += char(v >> 8);
-  d += char(v & 0xff);
-}
+using namespace pdf;
 
 // Numbers in content streams: integers and at most two decimals, written without the
 // locale and format machinery (a journal has millions of them).
@@ -101,163 +89,6 @@ void allePacken(std::vector<QByteArray>& inhalte) {
   arbeit();
   for (std::thread& t : helfer) t.join();
 }
-
-// A character the painter sets as its own glyph, one after the other from left to right.
-// Marks, invisible format characters, right-to-left and joining scripts are shaped by the
-// painter; a page holding one goes through it.
-bool einfach(QChar c) {
-  if (c.isSurrogate() || c.isMark()) return false;
-  switch (c.category()) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_PrivateUse:
-    case QChar::Other_NotAssigned: return false;
-    default: break;
-  }
-  switch (c.script()) {
-    case QChar::Script_Common:
-    case QChar::Script_Latin:
-    case QChar::Script_Greek:
-    case QChar::Script_Cyrillic: break;
-    default: return false;
-  }
-  switch (c.direction()) {
-    case QChar::DirL:
-    case QChar::DirEN:
-    case QChar::DirES:
-    case QChar::DirET:
-    case QChar::DirCS:
-    case QChar::DirWS:
-    case QChar::DirON: return true;
-    default: return false;
-  }
-}
-
-// A glyph's code in the content: the glyph number, or with this bit the same glyph as the
-// last of a line. Inside a line a glyph is as wide as the painter advanced it (letter
-// spacing included); the last one as wide as its outline's advance, as QPdfEngine writes
-// it, so that text extraction measures every word as it measured the painted file.
-constexpr int Schlussglyphe = 0x8000;
-
-// One face of a font (family and style), embedded once with the glyphs the pages use.
-// The glyph numbers stay those of the font, so the subset needs no character map.
-struct Gesicht {
-  QRawFont raw;
-  QByteArray glyf, loca, head, hhea, hmtx, maxp, cvt, fpgm, prep;
-  int upem = 1000, anzahl = 0, metriken = 0;
-  bool langeLoca = false;
-  std::vector<qint32> glyphVon;     // by UTF-16 unit: -2 not looked up, -1 missing
-  std::vector<char16_t> unicode;    // by glyph: the character it shows, 0 when unused
-  QByteArray name;
-
-  bool laden(const QRawFont& r) {
-    raw = r;
-    head = raw.fontTable("head");
-    hhea = raw.fontTable("hhea");
-    maxp = raw.fontTable("maxp");
-    hmtx = raw.fontTable("hmtx");
-    loca = raw.fontTable("loca");
-    glyf = raw.fontTable("glyf");
-    cvt = raw.fontTable("cvt ");
-    fpgm = raw.fontTable("fpgm");
-    prep = raw.fontTable("prep");
-    if (head.size() < 54 || hhea.size() < 36 || maxp.size() < 6 || hmtx.isEmpty() || loca.isEmpty() || glyf.isEmpty())
-      return false;  // no TrueType outlines (e.g. CFF): the painter embeds those
-    upem = u16(head, 18);
-    langeLoca = u16(head, 50) == 1;
-    anzahl = u16(maxp, 4);
-    metriken = u16(hhea, 34);
-    if (upem == 0 || anzahl == 0 || anzahl > Schlussglyphe || metriken == 0 || hmtx.size() < metriken * 4 ||
-        loca.size() < (anzahl + 1) * (langeLoca ? 4 : 2))
-      return false;
-    glyphVon.assign(65536, -2);
-    unicode.assign(size_t(anzahl), 0);
-    for (const QChar c : raw.familyName() + raw.styleName())
-      if (c.isLetterOrNumber() && c.unicode() < 128) name += char(c.unicode());
-    return true;
-  }
-  int glyph(char16_t c) {
-    qint32& g = glyphVon[c];
-    if (g == -2) {
-      const QList<quint32> l = einfach(QChar(c)) ? raw.glyphIndexesForString(QString(QChar(c))) : QList<quint32>();
-      g = l.size() == 1 && l[0] > 0 && int(l[0]) < anzahl ? qint32(l[0]) : -1;
-    }
-    return g;
-  }
-  std::pair<quint32, quint32> glyphDaten(int g) const {
-    const quint32 a = langeLoca ? u32(loca, qsizetype(g) * 4) : quint32(u16(loca, qsizetype(g) * 2)) * 2;
-    const quint32 e = langeLoca ? u32(loca, qsizetype(g + 1) * 4) : quint32(u16(loca, qsizetype(g + 1) * 2)) * 2;
-    if (e < a || e > quint32(glyf.size())) return {0, 0};
-    return {a, e};
-  }
-
-  // A TrueType file holding the used glyphs and the parts of composite glyphs.
-  QByteArray teilmenge() const {
-    std::vector<char> nimm(size_t(anzahl), 0);
-    std::vector<int> offen{0};
-    for (int g = 0; g < anzahl; ++g)
-      if (unicode[size_t(g)]) offen.push_back(g);
-    while (!offen.empty()) {
-      const int g = offen.back();
-      offen.pop_back();
-      if (nimm[size_t(g)]) continue;
-      nimm[size_t(g)] = 1;
-      const auto [a, e] = glyphDaten(g);
-      if (e - a < 10 || qint16(u16(glyf, a)) >= 0) continue;
-      // a composite: flags, glyph, two arguments, a transformation
-      for (qsizetype p = a + 10; p + 4 <= e;) {
-        const quint16 flags = u16(glyf, p);
-        const quint16 teil = u16(glyf, p + 2);
-        if (teil < anzahl) offen.push_back(teil);
-        p += 4 + ((flags & 0x0001) ? 4 : 2);
-        p += (flags & 0x0008) ? 2 : (flags & 0x0040) ? 4 : (flags & 0x0080) ? 8 : 0;
-        if (!(flags & 0x0020)) break;
-      }
-    }
-    QByteArray neuGlyf, neuLoca;
-    for (int g = 0; g < anzahl; ++g) {
-      anhaengen32(neuLoca, quint32(neuGlyf.size()));
-      if (!nimm[size_t(g)]) continue;
-      const auto [a, e] = glyphDaten(g);
-      neuGlyf += glyf.mid(a, e - a);
-      while (neuGlyf.size() % 4) neuGlyf += '\0';
-    }
-    anhaengen32(neuLoca, quint32(neuGlyf.size()));
-    QByteArray neuHead = head;
-    setze16(neuHead, 8, 0);
-    setze16(neuHead, 10, 0);
-    setze16(neuHead, 50, 1);
-    std::vector<std::pair<QByteArray, const QByteArray*>> tabellen{
-        {"cvt ", &cvt}, {"fpgm", &fpgm}, {"glyf", &neuGlyf}, {"head", &neuHead}, {"hhea", &hhea},
-        {"hmtx", &hmtx}, {"loca", &neuLoca}, {"maxp", &maxp}, {"prep", &prep}};
-    std::erase_if(tabellen, [](const auto& t) { return t.second->isEmpty(); });
-    const auto n = quint16(tabellen.size());
-    quint16 stufe = 0;
-    while ((2u << stufe) <= n) ++stufe;
-    QByteArray f;
-    anhaengen32(f, 0x00010000);
-    anhaengen16(f, n);
-    anhaengen16(f, quint16(16u << stufe));
-    anhaengen16(f, stufe);
-    anhaengen16(f, quint16(n * 16 - (16u << stufe)));
-    quint32 versatz = 12 + 16u * n;
-    QByteArray daten;
-    for (const auto& [tag, inhalt] : tabellen) {
-      QByteArray t = *inhalt;
-      const quint32 laenge = quint32(t.size());
-      while (t.size() % 4) t += '\0';
-      quint32 summe = 0;
-      for (qsizetype i = 0; i < t.size(); i += 4) summe += u32(t, i);
-      f += tag;
-      anhaengen32(f, summe);
-      anhaengen32(f, versatz);
-      anhaengen32(f, laenge);
-      versatz += quint32(t.size());
-      daten += t;
-    }
-    return f + daten;
-  }
-};
 
 // A face at one size as the painter sets it on the PDF writer's 1200 dpi: its advances
 // (in device pixels, letter spacing included) and the whole-pixel size it writes.

@@ -7,6 +7,35 @@
 
 namespace zv::bericht {
 
+bool einzelnGesetzt(QChar c) {
+  if (c.isSurrogate() || c.isMark()) return false;
+  switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned: return false;
+    default: break;
+  }
+  switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic: break;
+    default: return false;
+  }
+  switch (c.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON: return true;
+    default: return false;
+  }
+}
+
+
 QFont schriftFont(const Schrift& s) {
   QFont f(s.familie);
   f.setPointSizeF(s.groesse);
@@ -55,29 +84,6 @@ QFontMetricsF referenzMetrik(const QFont& f) {
 
 namespace {
 
-// A character the shaper sets as its own glyph at its own advance.
-bool einfach(QChar c) {
-  if (c.isSurrogate() || c.isMark() || c.unicode() == 0x9c) return false;
-  switch (c.category()) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_PrivateUse:
-    case QChar::Other_NotAssigned: return false;
-    default: break;
-  }
-  if (c.script() != QChar::Script_Common && c.script() != QChar::Script_Latin) return false;
-  switch (c.direction()) {
-    case QChar::DirL:
-    case QChar::DirEN:
-    case QChar::DirES:
-    case QChar::DirET:
-    case QChar::DirCS:
-    case QChar::DirWS:
-    case QChar::DirON: return true;
-    default: return false;
-  }
-}
-
 qint32 vierundsechzigstel(qreal v) { return qint32(std::lround(v * 64)); }
 
 }  // namespace
@@ -93,7 +99,7 @@ double Textmetrik::horizontalAdvance(QStringView text) const {
   for (const QChar c : text) {
     if (c.unicode() >= Tabellenende) return m_fm.horizontalAdvance(text.toString());
     qint32& v = m_vorschub[c.unicode()];
-    if (v == Offen) v = einfach(c) && m_fm.inFont(c) ? vierundsechzigstel(m_fm.horizontalAdvance(c)) : Geformt;
+    if (v == Offen) v = einzelnGesetzt(c) && c.unicode() != 0x9c && m_fm.inFont(c) ? vierundsechzigstel(m_fm.horizontalAdvance(c)) : Geformt;
     if (v == Geformt) return m_fm.horizontalAdvance(text.toString());
     summe += v + m_abstand;
   }

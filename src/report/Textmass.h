@@ -9,6 +9,10 @@
 
 namespace zv::bericht {
 
+// A character the painter sets as its own glyph, one after the other from left to right.
+// Marks, invisible format characters, right-to-left and joining scripts are shaped.
+bool einzelnGesetzt(QChar c);
+
 // A font's metrics with a quick way to a text's width. A text of plain characters (each one
 // glyph of the font itself, set left to right, no marks) is exactly as wide as the shaper
 // makes it: its glyphs' advances and the letter spacing added up in the same fixed-point
