@@ -16,64 +16,61 @@
 
 using namespace zv;
 
-std::shared_ptr<const bericht::Seitenliste> berichtVorbereiten(TForm_DataCon& dc, const QString& datei,
-                                                               berichte::Datenquelle* buchungen, QString* fehler) {
-  // the caller that takes the message shows or returns it itself
-  const auto gescheitert = [&dc, fehler](const QString& meldung) {
-    if (fehler) *fehler = meldung;
-    else dc.meldungen().info(meldung);
-    return nullptr;
-  };
+namespace {
+
+using Lauf = std::function<QString(const bericht::Vorlage&, const QHash<QString, berichte::Datenquelle*>&, const QDateTime&)>;
+
+// Loads the template and runs `lauf` over it with the program's datasets; its fault and any
+// other come back as the German message, empty when done.
+QString mitVorlage(TForm_DataCon& dc, const QString& datei, berichte::Datenquelle* buchungen, const Lauf& lauf) {
   const QString pfad = dc.StringBerichtsPfad + datei;
-  if (!QFileInfo::exists(pfad)) return gescheitert(berichte::vorlageFehltMeldung(datei, dc.StringBerichtsPfad));
+  if (!QFileInfo::exists(pfad)) return berichte::vorlageFehltMeldung(datei, dc.StringBerichtsPfad);
   const auto v = bericht::vorlageLaden(pfad, berichte::datensatzFelder());
-  if (!v.vorlage) return gescheitert(v.fehler);
+  if (!v.vorlage) return v.fehler;
+  QString fehler;
   try {
     QHash<QString, berichte::Datenquelle*> quellen;
     const auto verein =
         berichte::vereinsquellenErgaenzen(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr, v.vorlage->datensaetze, quellen);
     if (buchungen) quellen.insert(QStringLiteral("Buchungen"), buchungen);
-    const QDateTime jetzt(dc.uhr().heute(), dc.uhr().jetzt());
-    auto e = bericht::aufbereiten(*v.vorlage, quellen, jetzt);
-    if (!e.seiten) return gescheitert(QStringLiteral("Der Bericht %1 kann nicht erstellt werden.\r%2").arg(datei, e.fehler));
-    return e.seiten;
+    fehler = lauf(*v.vorlage, quellen, QDateTime(dc.uhr().heute(), dc.uhr().jetzt()));
   } catch (const std::exception& ex) {
-    return gescheitert(QStringLiteral("Der Bericht %1 kann nicht erstellt werden.\r%2").arg(datei, QString::fromUtf8(ex.what())));
+    fehler = QString::fromUtf8(ex.what());
   }
+  return fehler.isEmpty() ? fehler : QStringLiteral("Der Bericht %1 kann nicht erstellt werden.\r%2").arg(datei, fehler);
+}
+
+}  // namespace
+
+std::shared_ptr<const bericht::Seitenliste> berichtVorbereiten(TForm_DataCon& dc, const QString& datei,
+                                                               berichte::Datenquelle* buchungen, QString* fehler) {
+  std::shared_ptr<const bericht::Seitenliste> seiten;
+  const QString f = mitVorlage(dc, datei, buchungen, [&seiten](const auto& v, const auto& quellen, const QDateTime& jetzt) {
+    auto e = bericht::aufbereiten(v, quellen, jetzt);
+    seiten = e.seiten;
+    return e.fehler;
+  });
+  if (f.isEmpty() && seiten) return seiten;
+  // the caller that takes the message shows or returns it itself
+  if (fehler) *fehler = f;
+  else dc.meldungen().info(f);
+  return nullptr;
 }
 
 bericht::ExportErgebnis berichtAlsPdf(TForm_DataCon& dc, const QString& datei, berichte::Datenquelle* buchungen,
                                       const QString& ziel, const bericht::PdfAngaben& angaben,
                                       const Schreibschutz& schutz) {
   bericht::ExportErgebnis e;
-  const QString pfad = dc.StringBerichtsPfad + datei;
-  if (!QFileInfo::exists(pfad)) {
-    e.fehler = berichte::vorlageFehltMeldung(datei, dc.StringBerichtsPfad);
-    return e;
-  }
-  const auto v = bericht::vorlageLaden(pfad, berichte::datensatzFelder());
-  if (!v.vorlage) {
-    e.fehler = v.fehler;
-    return e;
-  }
-  const auto gescheitert = [&](const QString& grund) {
+  const QString f = mitVorlage(dc, datei, buchungen, [&](const auto& v, const auto& quellen, const QDateTime& jetzt) {
+    QString aufbau;
+    e = bericht::pdfSeitenweise(v, quellen, jetzt, ziel, angaben, schutz, &aufbau);
+    return aufbau;
+  });
+  if (!f.isEmpty()) {
     e.ok = false;
-    e.fehler = QStringLiteral("Der Bericht %1 kann nicht erstellt werden.\r%2").arg(datei, grund);
-    return e;
-  };
-  try {
-    QHash<QString, berichte::Datenquelle*> quellen;
-    const auto verein =
-        berichte::vereinsquellenErgaenzen(dc.db(), dc.StringAktVereinsNummer, dc.IntegerAktJahr, v.vorlage->datensaetze, quellen);
-    if (buchungen) quellen.insert(QStringLiteral("Buchungen"), buchungen);
-    const QDateTime jetzt(dc.uhr().heute(), dc.uhr().jetzt());
-    QString fehler;
-    e = bericht::pdfSeitenweise(*v.vorlage, quellen, jetzt, ziel, angaben, schutz, &fehler);
-    if (!fehler.isEmpty()) return gescheitert(fehler);
-    return e;
-  } catch (const std::exception& ex) {
-    return gescheitert(QString::fromUtf8(ex.what()));
+    e.fehler = f;
   }
+  return e;
 }
 
 TForm_Journal_Drucken_Frei_1::TForm_Journal_Drucken_Frei_1(TForm_DataCon& dc, std::function<FileChooser&()> dateiwahl,
