@@ -1,5 +1,6 @@
 #include "gui/zuwendungen/Unit_Zuwendungen.h"
 
+#include "accounts/Sachkonten.h"
 #include "common/Formate.h"
 #include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
@@ -341,12 +342,7 @@ void TForm_Zuwendungen::aktualisieren() {
     m_register = register_(m_dc, v, jahr);
     m_spender = spenderLesen(m_dc, v, EditSuche->text());
     m_konten.clear();
-    SQLite::Statement q(m_dc.db(), "SELECT KONTONUMMER, KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? "
-                                   "AND JAHR = ? AND KONTONUMMER BETWEEN 200 AND 998 ORDER BY KONTONUMMER");
-    q.bind(1, v.toStdString());
-    q.bind(2, jahr);
-    while (q.executeStep())
-      m_konten.append({q.getColumn(0).getInt(), QString::fromStdString(q.getColumn(1).getString()).trimmed()});
+    for (const Sachkonto& k : sachkontenDesJahres(m_dc, v, jahr)) m_konten.append({k.nummer, k.name});
   } catch (const std::exception& e) {
     fehlerZeigen(e);
     return;
