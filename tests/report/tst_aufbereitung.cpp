@@ -484,6 +484,42 @@ class TestAufbereitung : public QObject {
     QVERIFY(pdfGanz == lesen(b));
   }
 
+  // A character the direct writer does not draw goes through the painter, a fault of the
+  // layout writes nothing: written page by page as when the list is made whole.
+  void seitenweiseGemaltOderNichts() {
+    QTemporaryDir ordner;
+    const QString datei = ordner.filePath(QStringLiteral("bericht.pdf"));
+    const auto v = vorlageAusXml(vorlageXml(Kopf + Daten), QStringLiteral("test.fr3"), testKatalog());
+    QVERIFY(v.vorlage);
+    Zeilen z = reihen("A", 80);
+    z.add(QStringLiteral("A"), QStringLiteral("שלום"), 5);
+    TabellenQuelle t({"GRUPPE", "NAME", "BETRAG", "DATUM"}, z.z);
+    TabellenQuelle verein({"VEREINSNAME", "VEREINSNUMMER"}, {{Wert::ausText(QStringLiteral("Verein")), Wert::ausText(QStringLiteral("1"))}});
+    QHash<QString, zv::berichte::Datenquelle*> q{{QStringLiteral("T"), &t}, {QStringLiteral("V"), &verein}};
+    QString fehler;
+    const auto e = pdfSeitenweise(*v.vorlage, q, QDateTime(QDate(2025, 1, 14), QTime(18, 3)), datei, {QStringLiteral("Test"), {}}, {}, &fehler);
+    QVERIFY2(e.ok && fehler.isEmpty(), qPrintable(e.fehler + fehler));
+    QFile f(datei);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    QVERIFY(pdf.startsWith("%PDF"));
+    QVERIFY(!pdf.contains("/Creator (QEL Belvoro) /Producer (QEL Belvoro)"));  // the painter's file, not the direct one
+    f.close();
+
+    Feldkatalog k = testKatalog();
+    k[QStringLiteral("T")] << QStringLiteral("FEHLT");
+    const auto kaputt = vorlageAusXml(vorlageXml(QStringLiteral(R"(<band art="daten" hoehe="5" datensatz="T"><text x="0" y="0" breite="40" hoehe="5">[T."FEHLT"]</text></band>)")),
+                                      QStringLiteral("test.fr3"), k);
+    QVERIFY(kaputt.vorlage);
+    const QString neu = ordner.filePath(QStringLiteral("neu.pdf"));
+    t.vonVorn();
+    verein.vonVorn();
+    QVERIFY(!pdfSeitenweise(*kaputt.vorlage, q, QDateTime(), neu, {}, {}, &fehler).ok);
+    QCOMPARE(fehler, QStringLiteral("Das Feld „FEHLT“ fehlt in der Datenquelle „T“."));
+    QVERIFY(!QFileInfo::exists(neu));
+    QCOMPARE(QDir(ordner.path()).entryList(QDir::Files), QStringList{QStringLiteral("bericht.pdf")});  // no temporary file left
+  }
+
   void fehlendeDaten_data() {
     QTest::addColumn<QString>("baender");
     QTest::addColumn<QString>("meldung");
