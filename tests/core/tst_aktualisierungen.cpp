@@ -3,6 +3,7 @@
 #include "data/Schema.h"
 
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace zv;
 using namespace zv::test;
@@ -290,6 +291,10 @@ class TestAktualisierungen : public QObject {
     QCOMPARE(b[0].GEGENKONTOBEZEICHNUNG, QStringLiteral("Mitgliedsbeiträge"));
     QCOMPARE(b[1].GEGENKONTOBEZEICHNUNG, QString());
     QCOMPARE(b[2].FINANZKONTO_BEZEICHNUNG, QStringLiteral("Alte Kasse"));
+    // loading the club again writes no booking whose names are already there
+    const auto geschrieben = sqlite3_total_changes64(dc.db().getHandle());
+    dc.KontenbezeichnungenNachtragen();
+    QCOMPARE(sqlite3_total_changes64(dc.db().getHandle()), geschrieben);
   }
 
   void stammdatenZurueckschreiben() {
