@@ -10,7 +10,7 @@
 #   mt940     an MT940 statement
 #   csv       a CSV statement; its first 6 bytes choose the column layout
 #   vorlage   a report template: load, save and load again
-#   layout    the shipped templates laid out over values made from the bytes
+#   layout    a small fixed template (fuzz/layout.fr3) laid out over values made from the bytes
 #   ausdruck  one template expression: parse and evaluate
 #   beleg     a receipt file (PDF, JPEG, PNG, TIFF; the first byte picks the type) as the attach check sees it
 #   belegpdf  a PDF as the receipt limits measure it (pages, page tree, nesting, sizes, inflated streams)
