@@ -149,6 +149,10 @@ class TestImportPruefung : public QObject {
     alleAuf(importstandLesen(dc, 110), posten, "200");
     QCOMPARE(markierteZeilenBuchen(dc, 110, "a.xml", posten, std::nullopt).fehler, QString());
     posten = importVorbereiten(dc, zip, 110);
+    // Only the lines to book are numbered, on from the last booking without a gap.
+    QStringList belege;
+    for (const Importposten& p : posten) belege << p.beleg;
+    QCOMPARE(belege, (QStringList{"", "110003", "", "110004"}));
     a = abgleichen(dc, 110, zip, posten);
     QCOMPARE(a.gebucht, 1);
     QVERIFY(a.dateiStimmt());
@@ -218,11 +222,13 @@ class TestImportPruefung : public QObject {
       QVERIFY2(z.konto != 100, "the cash box proposed for a bank statement");
       QVERIFY(!zielkontoPruefen(dc, z, 100).isEmpty());
       auto posten = importVorbereiten(dc, datei, z.konto);
-      for (int i = 1; i < posten.size(); ++i)
-        if (posten[i].zeile.buchungstag < posten[i - 1].zeile.buchungstag ||
-            (posten[i].sperre.isEmpty() && posten[i - 1].sperre.isEmpty() &&
-             posten[i].beleg.toInt() <= posten[i - 1].beleg.toInt()))
-          QFAIL("voucher numbers do not follow the booking date");
+      int naechster = naechsterBeleg(dc, z.konto);
+      for (int i = 0; i < posten.size(); ++i) {
+        if (i > 0 && posten[i].zeile.buchungstag < posten[i - 1].zeile.buchungstag)
+          QFAIL("the rows do not follow the booking date");
+        // The rows to book are numbered on without a gap; the others have no number.
+        QCOMPARE(posten[i].beleg, posten[i].markiert ? QString::number(naechster++) : QString());
+      }
       const Abgleich a = abgleichen(dc, z.konto, datei, posten);
       QCOMPARE(a.imJahr + a.ausserhalb, datei.zeilenAnzahl());
       QVERIFY2(a.dateiStimmt(), qPrintable(abgleichText(a).join('\n')));
@@ -230,6 +236,11 @@ class TestImportPruefung : public QObject {
       const bool ja = zufall.bounded(2);
       markierteZeilenBuchen(dc, z.konto, "a.xml", posten, std::nullopt, std::nullopt,
                             !z.verknuepft && ja ? Giro : QString());
+      // The bank account's vouchers run from its opening on without a gap or a repeat.
+      QCOMPARE(u.zahl("SELECT COUNT(DISTINCT BELEGNUMMER) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110"),
+               u.zahl("SELECT MAX(BELEGNUMMER) - 110000 FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110"));
+      QCOMPARE(u.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110"),
+               u.zahl("SELECT COUNT(DISTINCT BELEGNUMMER) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110"));
       // A link only with a booking of its account; never on the cash box.
       QCOMPARE(kontoIban(dc, 100), QString());
       if (!kontoIban(dc, 110).isEmpty())

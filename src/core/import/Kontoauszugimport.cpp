@@ -167,6 +167,7 @@ Importstand importstandLesen(TForm_DataCon& dc, int konto) {
   st.jahresbeginn = dc.WirtschaftsJahresbegin;
   st.jahresende = dc.WirtschaftsJahresende;
   st.vierBereiche = dc.BooelanVierBereiche;
+  st.ersterBeleg = naechsterBeleg(dc, st.konto);
   const std::string verein = s(dc.StringAktVereinsNummer);
   {
     // Oldest first, so the last booked line's choice stays in the maps.
@@ -335,7 +336,6 @@ int naechsterBeleg(TForm_DataCon& dc, int konto) {
 QList<Importposten> importVorbereiten(const Importstand& st, const Leseergebnis& gelesen, int ersterBeleg) {
   QList<Importposten> l;
   QHash<QString, int> inDatei, verbraucht;
-  int beleg = ersterBeleg;
   // By booking date, so the voucher numbers follow it (also in files listing the newest first).
   for (const Auszugszeile* zeile : zeilenNachDatum(gelesen)) {
     const Auszugszeile& z = *zeile;
@@ -356,15 +356,31 @@ QList<Importposten> importVorbereiten(const Importstand& st, const Leseergebnis&
     }
     p.bemerkung = bemerkungAus(z);
     p.markiert = p.duplikatart == Duplikatart::Keins && p.sperre.isEmpty();
-    if (p.sperre.isEmpty()) p.beleg = QString::number(beleg++);
     l << p;
   }
+  belegeNummerieren(l, ersterBeleg);
   return l;
+}
+
+void belegeNummerieren(QList<Importposten>& posten, int ersterBeleg) {
+  QSet<int> vonHand;
+  for (const Importposten& p : posten)
+    if (p.belegVonHand && !p.gebucht) vonHand.insert(p.beleg.toInt());
+  int beleg = ersterBeleg;
+  for (Importposten& p : posten) {
+    if (p.gebucht || p.belegVonHand) continue;
+    if (!p.markiert) {
+      p.beleg.clear();
+      continue;
+    }
+    while (vonHand.contains(beleg)) ++beleg;
+    p.beleg = QString::number(beleg++);
+  }
 }
 
 QList<Importposten> importVorbereiten(TForm_DataCon& dc, const Leseergebnis& gelesen, int konto) {
   const Importstand st = importstandLesen(dc, konto);
-  return importVorbereiten(st, gelesen, naechsterBeleg(dc, st.konto));
+  return importVorbereiten(st, gelesen, st.ersterBeleg);
 }
 
 QString gegenkontoSetzen(const Importstand& st, Importposten& p, const QString& text, const Anteile* vorschlag) {
@@ -675,6 +691,10 @@ Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QStri
   // Every checked row is checked before the first is written.
   const QList<KontoZeile> konten = GegenkontenLesen(dc);
   QList<std::tuple<int, const Importposten*, Buchungseingabe>> eingaben;
+  // A checked row without number (a repeated line booked anyway) goes on after the highest.
+  int weiter = naechsterBeleg(dc, konto);
+  for (const Importposten& p : posten)
+    if (!p.gebucht) weiter = std::max(weiter, p.beleg.toInt() + 1);
   for (int i = 0; i < posten.size(); ++i) {
     const Importposten& p = posten[i];
     if (!p.markiert || p.gebucht) continue;
@@ -695,7 +715,7 @@ Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QStri
     const QString af = anteilePruefen(p.anteile, dc.BooelanVierBereiche, p.gegenkonto);
     if (!af.isEmpty()) return abgelehnt(af);
     Buchungseingabe e;
-    e.beleg = p.beleg.trimmed();
+    e.beleg = p.beleg.trimmed().isEmpty() ? QString::number(weiter++) : p.beleg.trimmed();
     e.datum = formatDatum(p.zeile.buchungstag);
     e.betrag = betragFeld(p.zeile.betrag);
     e.gegenkonto = QString::number(p.gegenkonto);

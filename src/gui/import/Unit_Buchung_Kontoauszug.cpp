@@ -367,7 +367,7 @@ void TForm_Buchung_Kontoauszug::neuAufbauen() {
   // numbers are those of the new account.
   const QList<Importposten> alt = m_model->posten();
   const Importstand stand = importstandLesen(m_dc, m_konto);
-  QList<Importposten> posten = importVorbereiten(stand, m_gelesen, naechsterBeleg(m_dc, m_konto));
+  QList<Importposten> posten = importVorbereiten(stand, m_gelesen, stand.ersterBeleg);
   const bool uebernehmen = m_model->geaendert() && alt.size() == posten.size();
   if (uebernehmen)
     for (int i = 0; i < posten.size(); ++i) {
@@ -377,6 +377,7 @@ void TForm_Buchung_Kontoauszug::neuAufbauen() {
       p.bemerkung = alt[i].bemerkung;
       if (p.duplikatart == Duplikatart::Keins && p.sperre.isEmpty()) p.markiert = alt[i].markiert;
     }
+  if (uebernehmen) belegeNummerieren(posten, stand.ersterBeleg);
   // Still the treasurer's work: a second change of account or Escape must not drop it.
   m_model->setzen(stand, posten, uebernehmen);
   const bool vier = m_dc.BooelanVierBereiche;
@@ -499,6 +500,9 @@ bool TForm_Buchung_Kontoauszug::dateiLaden(const QString& pfad) {
   }
   m_model->setzen(Importstand{}, {});
   neuAufbauen();
+  // The window is used again: every review starts at its first row, not where the last one ended.
+  m_grid->scrollToTop();
+  m_grid->setCurrentIndex(m_model->index(0, ImportpostenModel::Konto));
   return true;
 }
 
@@ -594,7 +598,7 @@ void TForm_Buchung_Kontoauszug::buchen(const QString& verknuepfen) {
   QString gebucht = QStringLiteral("Es wurden %1 Zeilen des Kontoauszugs gebucht.").arg(r.gebucht);
   if (m_auszugsbeleg) gebucht += QStringLiteral(" Jede hat den Beleg \"%1\".").arg(m_auszugsbeleg->name);
   if (m_konto != m_dc.IntegerAktFinKto)
-    gebucht += QStringLiteral("\r\rSie stehen im Finanzkonto %1.").arg(m_kontowahl->currentText());
+    gebucht += QStringLiteral("\r\rDie Buchungen stehen im Finanzkonto %1.").arg(m_kontowahl->currentText());
   m_dc.meldungen().info(gebucht);
   if (!r.saldoHinweis.isEmpty()) m_dc.meldungen().info(r.saldoHinweis);
   accept();
