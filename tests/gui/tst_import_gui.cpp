@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -527,6 +528,31 @@ class TestImportGui : public QObject {
     bool gesagt = false;
     for (QLabel* l : d.findChildren<QLabel*>()) gesagt = gesagt || l->text().contains(QStringLiteral("keine Spalte für den Betrag"));
     QVERIFY(gesagt);
+  }
+
+  // A bank's file shows its layout by name, and every column of the preview shows its titles whole.
+  void csvVorlageImFenster_data() {
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<QString>("vorlage");
+    QTest::newRow("Sparkasse") << "csv_sparkasse.csv" << "Sparkasse CSV-CAMT";
+    QTest::newRow("Volksbank") << "csv_volksbank.csv" << "Volksbank/Raiffeisenbank";
+    QTest::newRow("DKB") << "csv_dkb.csv" << "DKB";
+  }
+  void csvVorlageImFenster() {
+    QFETCH(QString, datei);
+    QFETCH(QString, vorlage);
+    Bank b;
+    QFile f(fixture(qPrintable(datei)));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray daten = f.readAll();
+    TForm_Buchung_CsvZuordnung d(b.dc());
+    d.vorbereiten(daten, import::csvZuordnungVorschlagen(daten));
+    QCOMPARE(d.findChild<QComboBox*>()->currentText(), vorlage);
+    QTableWidget* t = d.findChild<QTableWidget*>();
+    const QFontMetrics fm(t->horizontalHeader()->font());
+    for (int c = 0; c < t->columnCount(); ++c)
+      for (const QString& zeile : t->horizontalHeaderItem(c)->text().split(QLatin1Char('\n')))
+        QVERIFY2(t->columnWidth(c) >= fm.horizontalAdvance(zeile), qPrintable(zeile));
   }
 
   // The review says what the file holds and what it shows.

@@ -123,6 +123,15 @@ void TForm_Buchung_CsvZuordnung::vorbereiten(const QByteArray& daten, const CsvZ
   m_kodierung->setCurrentIndex(z.kodierung == Kodierung::Utf8 ? 1 : z.kodierung == Kodierung::Latin1 ? 2 : 0);
   m_komma->setChecked(z.dezimalkomma);
   m_kopf->setValue(z.kopfzeilen);
+  {
+    // The bank's layout is named when the mapping is its own.
+    const QSignalBlocker b(m_vorlage);
+    int vorlage = 0;
+    for (int i = 0; i < csvVorlagen().size() && vorlage == 0; ++i)
+      if (const auto v = csvVorlageAnwenden(csvVorlagen()[i], daten); v && zuordnungText(*v) == zuordnungText(z))
+        vorlage = i + 1;
+    m_vorlage->setCurrentIndex(vorlage);
+  }
   CsvZuordnung kopie = z;
   for (int i = 0; i < m_spalten.size(); ++i) {
     const QSignalBlocker b(m_spalten[i]);
@@ -175,6 +184,15 @@ void TForm_Buchung_CsvZuordnung::VorschauAktualisieren() {
       if (nummern[r] <= z.kopfzeilen) item->setForeground(QColor(0x80, 0x80, 0x80));  // skipped
       m_vorschau->setItem(r, c, item);
     }
+  }
+  // Each column as wide as its titles and first lines, so no title is cut; a long text is
+  // held to a width that leaves room for the others.
+  m_vorschau->resizeColumnsToContents();
+  const QFontMetrics fm(m_vorschau->horizontalHeader()->font());
+  for (int c = 0; c < spalten; ++c) {
+    int titel = 0;
+    for (const QString& t : kopf[c].split(QLatin1Char('\n'))) titel = std::max(titel, fm.horizontalAdvance(t) + 16);
+    m_vorschau->setColumnWidth(c, std::max(titel, std::min(m_vorschau->columnWidth(c), 200)));
   }
   m_fehler->setText(fehler);
 }
