@@ -566,6 +566,12 @@ class TestImportGui : public QObject {
     QVERIFY2(d.hinweis().contains(QStringLiteral("Bankkonto DE45120300001234567890, noch mit keinem Finanzkonto "
                                                  "verknüpft")),
              qPrintable(d.hinweis()));
+    // A file without balances is said once, not as three warnings in red.
+    QVERIFY2(d.abgleich().contains(QStringLiteral("Die Datei nennt weder Anfangs- noch Endsaldo; ein Abgleich mit dem "
+                                                  "Finanzkonto ist nicht möglich.")),
+             qPrintable(d.abgleich()));
+    QVERIFY2(!d.abgleich().contains(QStringLiteral("color")) && !d.abgleich().contains(QStringLiteral("nennt keinen")),
+             qPrintable(d.abgleich()));
   }
 
   // A day's zip of statements becomes one review.

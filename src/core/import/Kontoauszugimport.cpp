@@ -645,6 +645,15 @@ Abgleich abgleichen(TForm_DataCon& dc, int konto, const Leseergebnis& gelesen, c
 
 QStringList abgleichText(const Abgleich& a) {
   QStringList l;
+  if (!a.anfang && !a.ende) {
+    // A file without balances (most CSV files) is not a fault: said once, calmly.
+    l << QStringLiteral("Die Datei nennt weder Anfangs- noch Endsaldo; ein Abgleich mit dem Finanzkonto ist nicht möglich.")
+      << QStringLiteral("Summe der %1 Umsätze im Buchungsjahr: %2").arg(a.imJahr).arg(geldText(a.summe)) + summenZusatz(a);
+    if (const QString gebucht = gebuchtText(a); !gebucht.isEmpty()) l << gebucht;
+    for (const QString& f : a.eigenFehler)
+      if (!f.contains(QStringLiteral("nennt weder"))) l << f;
+    return l;
+  }
   if (a.anfang && a.ersterTag.isValid())
     l << QStringLiteral("Anfangssaldo laut Auszug (%1): %2 – Saldo des Finanzkontos zu Beginn des %3: %4 – %5")
              .arg(formatDatum(a.anfang->datum), geldText(a.anfang->betrag.roh()), formatDatum(a.ersterTag),
