@@ -70,22 +70,27 @@ class TestImportPruefung : public QObject {
   void csvEigenesKonto_data() {
     QTest::addColumn<QString>("datei");
     QTest::addColumn<bool>("spalte");  // the account in a column; else in the lines above the titles
-    QTest::newRow("Sparkasse") << "csv_sparkasse.csv" << true;
-    QTest::newRow("Volksbank") << "csv_volksbank.csv" << false;
+    QTest::addColumn<QString>("iban");
+    const QString andere = QStringLiteral("DE71700500000012345678");
+    QTest::newRow("Sparkasse") << "csv_sparkasse.csv" << true << Giro;
+    QTest::newRow("Volksbank") << "csv_volksbank.csv" << true << Giro;
+    QTest::newRow("Commerzbank") << "csv_commerzbank.csv" << true << andere;
+    QTest::newRow("DKB") << "csv_dkb.csv" << false << andere;
   }
   void csvEigenesKonto() {
     QFETCH(QString, datei);
     QFETCH(bool, spalte);
+    QFETCH(QString, iban);
     test::Umgebung u;
     vereinsjahrMitKonten(u);
     TForm_DataCon& dc = *u.dc;
     const Leseergebnis r = csvGelesen(fixture(datei));
     QVERIFY2(r.ok(), qPrintable(r.fehler));
     QCOMPARE(r.auszuege.size(), 1);
-    QCOMPARE(r.auszuege[0].iban, Giro);
-    kontoIbanSpeichern(dc, 110, Giro);
+    QCOMPARE(r.auszuege[0].iban, iban);
+    kontoIbanSpeichern(dc, 110, iban);
     const Kontozuordnung z = kontoZuordnen(dc, r, 100);
-    QCOMPARE(z.iban, Giro);
+    QCOMPARE(z.iban, iban);
     QCOMPARE(z.konto, 110);
     QVERIFY(z.verknuepft);
     // The mapping keeps the column when stored; one stored before it still reads.
