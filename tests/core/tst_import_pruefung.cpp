@@ -188,6 +188,28 @@ class TestImportPruefung : public QObject {
     QCOMPARE(naechsterBeleg(dc, 110), 110006);
   }
 
+  // A statement of days before the account's last booking gets numbers the account has not
+  // used yet, also where a number was typed by hand.
+  void belegeNieDoppelt() {
+    test::Umgebung u;
+    vereinsjahrMitKonten(u);
+    TForm_DataCon& dc = *u.dc;
+    dc.StringAktSort = QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");  // the list by date, as a new club has it
+    auto buchen = [&](const QStringList& zeilen) {
+      auto posten = importVorbereiten(dc, csvGelesen(sparkassenCsv(zeilen)), 110);
+      alleAuf(importstandLesen(dc, 110), posten, "200");
+      QCOMPARE(markierteZeilenBuchen(dc, 110, "a.csv", posten, std::nullopt).fehler, QString());
+    };
+    buchen({csvZeile(Giro, "31.05.24", "A", "1,00")});
+    buchen({csvZeile(Giro, "15.05.24", "B", "2,00"), csvZeile(Giro, "15.05.24", "C", "3,00")});
+    dc.IntegerAktFinKto = 110;
+    QVERIFY(BuchungSchreiben(dc, {"110006", "01.05.2024", "5,00", "200", "Beiträge", "von Hand", {"100", "0", "0", "0"}}) > 0);
+    const auto posten = importVorbereiten(
+        dc, csvGelesen(sparkassenCsv({csvZeile(Giro, "20.05.24", "D", "4,00"), csvZeile(Giro, "20.05.24", "E", "5,00")})), 110);
+    QCOMPARE(posten[0].beleg, QStringLiteral("110005"));
+    QCOMPARE(posten[1].beleg, QStringLiteral("110007"));
+  }
+
   // The import's laws (docs/kontoauszugimport.md) after every step of random imports: random
   // windows of one bank account's entries as statements (overlapping ones in one file), opened
   // on the cash box or the bank account, the link answered at random, rows left without a

@@ -168,6 +168,7 @@ Importstand importstandLesen(TForm_DataCon& dc, int konto) {
   st.jahresende = dc.WirtschaftsJahresende;
   st.vierBereiche = dc.BooelanVierBereiche;
   st.ersterBeleg = naechsterBeleg(dc, st.konto);
+  st.belegt = belegnummern(dc, st.konto);
   const std::string verein = s(dc.StringAktVereinsNummer);
   {
     // Oldest first, so the last booked line's choice stays in the maps.
@@ -330,7 +331,23 @@ int naechsterBeleg(TForm_DataCon& dc, int konto) {
   qsizetype i = nummern.size() - 1;
   if (nummern[i] > 100000 && !QString::number(nummern[i]).startsWith(praefix))
     while (i > 0 && !QString::number(nummern[i]).startsWith(praefix)) --i;
-  return nummern[i] + 1;
+  // Never a number the account has already (the last row by date need not hold the highest).
+  const QSet<int> belegt(nummern.cbegin(), nummern.cend());
+  int n = nummern[i] + 1;
+  while (belegt.contains(n)) ++n;
+  return n;
+}
+
+QSet<int> belegnummern(TForm_DataCon& dc, int konto) {
+  if (konto == 0) konto = dc.IntegerAktFinKto;
+  SQLite::Statement st(dc.db(), "SELECT DISTINCT BELEGNUMMER FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                                "FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL");
+  st.bind(1, s(dc.StringAktVereinsNummer));
+  st.bind(2, dc.IntegerAktJahr);
+  st.bind(3, konto);
+  QSet<int> l;
+  while (st.executeStep()) l.insert(st.getColumn(0).getInt());
+  return l;
 }
 
 QList<Importposten> importVorbereiten(const Importstand& st, const Leseergebnis& gelesen, int ersterBeleg) {
@@ -358,12 +375,12 @@ QList<Importposten> importVorbereiten(const Importstand& st, const Leseergebnis&
     p.markiert = p.duplikatart == Duplikatart::Keins && p.sperre.isEmpty();
     l << p;
   }
-  belegeNummerieren(l, ersterBeleg);
+  belegeNummerieren(l, ersterBeleg, st.belegt);
   return l;
 }
 
-void belegeNummerieren(QList<Importposten>& posten, int ersterBeleg) {
-  QSet<int> vonHand;
+void belegeNummerieren(QList<Importposten>& posten, int ersterBeleg, const QSet<int>& belegt) {
+  QSet<int> vonHand = belegt;
   for (const Importposten& p : posten)
     if (p.belegVonHand && !p.gebucht) vonHand.insert(p.beleg.toInt());
   int beleg = ersterBeleg;
@@ -704,6 +721,8 @@ Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QStri
   int weiter = naechsterBeleg(dc, konto);
   for (const Importposten& p : posten)
     if (!p.gebucht) weiter = std::max(weiter, p.beleg.toInt() + 1);
+  const QSet<int> belegt = belegnummern(dc, konto);
+  while (belegt.contains(weiter)) ++weiter;
   for (int i = 0; i < posten.size(); ++i) {
     const Importposten& p = posten[i];
     if (!p.markiert || p.gebucht) continue;

@@ -43,7 +43,7 @@ void ImportpostenModel::markieren(int zeile, bool markiert) {
 }
 
 void ImportpostenModel::neuNummerieren() {
-  belegeNummerieren(m_posten, m_stand.ersterBeleg);
+  belegeNummerieren(m_posten, m_stand.ersterBeleg, m_stand.belegt);
   if (!m_posten.isEmpty()) emit dataChanged(index(0, Beleg), index(int(m_posten.size()) - 1, Beleg));
 }
 

@@ -395,7 +395,7 @@ void TForm_Buchung_Kontoauszug::neuAufbauen() {
       p.bemerkung = alt[i].bemerkung;
       if (p.duplikatart == Duplikatart::Keins && p.sperre.isEmpty()) p.markiert = alt[i].markiert;
     }
-  if (uebernehmen) belegeNummerieren(posten, stand.ersterBeleg);
+  if (uebernehmen) belegeNummerieren(posten, stand.ersterBeleg, stand.belegt);
   // Still the treasurer's work: a second change of account or Escape must not drop it.
   m_model->setzen(stand, posten, uebernehmen);
   const bool vier = m_dc.BooelanVierBereiche;
