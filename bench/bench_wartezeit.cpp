@@ -3,12 +3,14 @@
 // bookings, each a process of its own (wall time, CPU time of all its threads and peak
 // memory from the kernel's account of the finished process); and saving a booking early in
 // the year with the account's list built again (20,000 bookings on the account, in this
-// process: wall and CPU of all threads). Each result is printed beside its goal and
+// process: wall and CPU of all threads), and apart from it the stored balances written in
+// the window's idle time. Each result is printed beside its goal and
 // appended with the commit to bench/verlauf.csv, so that a regression shows as a line.
 //
 // ZV_BENCH_BUCHUNGEN=<n> sets the year's size (default 100,000); ZV_QEL_ZV names the
 // program (default: the one built beside the benchmarks); ZV_BENCH_VERLAUF another history
-// file, "-" none. The machine's load is printed with the figures: compare CPU times.
+// file, "-" none; ZV_BENCH_BEHALTEN keeps the command line's installation (to profile it).
+// The machine's load is printed with the figures: compare CPU times.
 #include "Generator.h"
 #include "Wartezeit.h"
 #include "bookings/Buchungen.h"
@@ -51,6 +53,10 @@ void kommandozeile(int n, const QString& programm, QList<Zeile>& zeilen) {
   berichtsverein(dc, p);
 
   QTemporaryDir ordner;
+  if (qEnvironmentVariableIsSet("ZV_BENCH_BEHALTEN")) {
+    ordner.setAutoRemove(false);
+    std::printf("Installation bleibt: %s\n", qPrintable(ordner.path()));
+  }
   const QString daten = ordner.path() + QStringLiteral("/xdg/Qel_ZV_Data");
   QDir().mkpath(daten);
   const QString datenbank = daten + QStringLiteral("/QEL_ZV_X.IB");
@@ -122,33 +128,46 @@ void kommandozeile(int n, const QString& programm, QList<Zeile>& zeilen) {
 }
 
 // Saving a booking dated early in the year, 20,000 bookings on the account, the list built
-// again as the window does: the median of several saves.
+// again as the window does: the median of several saves. The stored running balances behind
+// the booking follow in the window's idle time, after the list is painted: timed on their own.
 void fruehSpeichern(QList<Zeile>& zeilen) {
   TForm_DataCon* dc = nullptr;
   auto inst = einKonto(20000, dc);
   dc->StringVerarbeitungsStatus = QStringLiteral("neu");
   Buchungsliste liste = FinanzkontoWechseln(*dc);
   VerbuchungVorbereiten(*dc, liste.zeilen);
-  std::vector<Messung> laeufe;
+  dc->nachtragen();
+  const auto zeitVon = [](const Messung& vorher, std::chrono::steady_clock::time_point anfang) {
+    Messung m = selbst();
+    m.wand = std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
+    m.cpu -= vorher.cpu;
+    return m;
+  };
+  std::vector<Messung> laeufe, leerlauf;
   for (int i = 0; i < 9; ++i) {
     const Buchungseingabe e{QStringLiteral("4711"), QStringLiteral("15.01.2024"), QString::fromLatin1(i % 2 ? "-12,34" : "12,34"),
                             QStringLiteral("600"), QStringLiteral("Porto"), QStringLiteral("Briefmarken"),
                             {QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}};
-    const Messung vorher = selbst();
-    const auto anfang = std::chrono::steady_clock::now();
+    Messung vorher = selbst();
+    auto anfang = std::chrono::steady_clock::now();
     BuchungSchreiben(*dc, e);
     liste = {};
     liste = FinanzkontoWechseln(*dc);
     VerbuchungVorbereiten(*dc, liste.zeilen);
-    Messung m = selbst();
-    m.wand = std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
-    m.cpu -= vorher.cpu;
-    laeufe.push_back(m);
+    laeufe.push_back(zeitVon(vorher, anfang));
+    vorher = selbst();
+    anfang = std::chrono::steady_clock::now();
+    dc->nachtragen();
+    leerlauf.push_back(zeitVon(vorher, anfang));
   }
-  std::sort(laeufe.begin(), laeufe.end(), [](const Messung& a, const Messung& b) { return a.cpu < b.cpu; });
-  const Messung m = laeufe[laeufe.size() / 2];
+  const auto median = [](std::vector<Messung> l) {
+    std::sort(l.begin(), l.end(), [](const Messung& a, const Messung& b) { return a.cpu < b.cpu; });
+    return l[l.size() / 2];
+  };
+  const Messung m = median(laeufe);
   zeilen << Zeile{QStringLiteral("Buchung früh im Jahr speichern, Liste neu"), 20000, m,
                   QStringLiteral("CPU ≤ 20 ms"), 0.020 / std::max(m.cpu, 1e-9)};
+  zeilen << Zeile{QStringLiteral("Salden danach nachgetragen (Leerlauf)"), 20000, median(leerlauf), QStringLiteral("-"), 1.0};
 }
 
 }  // namespace
