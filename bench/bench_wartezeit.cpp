@@ -9,12 +9,13 @@
 //
 // ZV_BENCH_BUCHUNGEN=<n> sets the year's size (default 100,000); ZV_QEL_ZV names the
 // program (default: the one built beside the benchmarks); ZV_BENCH_VERLAUF another history
-// file, "-" none; ZV_BENCH_BEHALTEN keeps the command line's installation (to profile it).
+// file, "-" none; ZV_BENCH_PERF=<file> records one run after a change with `perf record --call-graph=dwarf`.
 // The machine's load is printed with the figures: compare CPU times.
 #include "Generator.h"
 #include "Wartezeit.h"
 #include "bookings/Buchungen.h"
 #include "common/Formate.h"
+#include "data/Jahresstand.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -53,10 +54,6 @@ void kommandozeile(int n, const QString& programm, QList<Zeile>& zeilen) {
   berichtsverein(dc, p);
 
   QTemporaryDir ordner;
-  if (qEnvironmentVariableIsSet("ZV_BENCH_BEHALTEN")) {
-    ordner.setAutoRemove(false);
-    std::printf("Installation bleibt: %s\n", qPrintable(ordner.path()));
-  }
   const QString daten = ordner.path() + QStringLiteral("/xdg/Qel_ZV_Data");
   QDir().mkpath(daten);
   const QString datenbank = daten + QStringLiteral("/QEL_ZV_X.IB");
@@ -102,9 +99,40 @@ void kommandozeile(int n, const QString& programm, QList<Zeile>& zeilen) {
                 .arg(d)
                 .toStdString());
   };
+  // The database before any report (report columns empty, compacted) and after the first
+  // one has filled them, compacted alike.
+  const auto kompakt = [&] {
+    const QString kopie = ordner.filePath(QStringLiteral("kompakt.ib"));
+    QFile::remove(kopie);
+    {
+      SQLite::Database db(datenbank.toStdString(), SQLite::OPEN_READWRITE);
+      SQLite::Statement q(db, "VACUUM INTO ?");
+      q.bind(1, kopie.toStdString());
+      q.exec();
+    }
+    const qint64 groesse = QFileInfo(kopie).size();
+    QFile::remove(kopie);
+    return groesse;
+  };
+  {
+    SQLite::Database db(datenbank.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("UPDATE QELZV_JAHRESSTAND SET SPALTEN_GEFUELLT = 0");
+    QStringList leer;
+    for (const QString& sp : jahresstand::berichtsspalten()) leer << sp + QStringLiteral(" = NULL");
+    db.exec(("UPDATE QELZV_BUCHUNGEN SET " + leer.join(QStringLiteral(", "))).toStdString());
+  }
+  const qint64 ohneSpalten = kompakt();
   if (!liste().ok()) {
     std::printf("qel_zv --bericht scheitert: %s\n", qPrintable(programm));
     return;
+  }
+  const qint64 mitSpalten = kompakt();
+  // ZV_BENCH_PERF=<file>: one more run after a change, under `perf record` with call graphs (not timed).
+  if (const QString perf = qEnvironmentVariable("ZV_BENCH_PERF"); !perf.isEmpty()) {
+    aendern();
+    QFile::remove(ausgabe);
+    prozess(QStandardPaths::findExecutable(QStringLiteral("perf")),
+            QStringList{QStringLiteral("record"), QStringLiteral("--call-graph=dwarf"), QStringLiteral("-o"), perf, programm} + argumente, umgebung);
   }
   const Messung geaendert = besteVon(3, [&] {
     aendern();
@@ -125,6 +153,14 @@ void kommandozeile(int n, const QString& programm, QList<Zeile>& zeilen) {
   zeilen << Zeile{QStringLiteral("Saldenliste Kommandozeile unverändert"), n, unveraendert,
                   QStringLiteral("CPU ≤ ledger/10 (%1×)").arg(l.cpu / unveraendert.cpu, 0, 'f', 1),
                   l.cpu / unveraendert.cpu / 10};
+  // The size goes into the memory column; the report columns are kept (docs/architecture.md).
+  Messung groesse;
+  groesse.wand = 0;
+  groesse.speicherKb = long(mitSpalten / 1024);
+  const double zuwachs = ohneSpalten > 0 ? double(mitSpalten) / double(ohneSpalten) : 0;
+  zeilen << Zeile{QStringLiteral("Datenbank nach dem ersten Bericht (MB als Speicher)"), n, groesse,
+                  QStringLiteral("Zuwachs durch Berichtsspalten %1 %, ≤ 12 %").arg((zuwachs - 1) * 100, 0, 'f', 1),
+                  zuwachs > 0 ? 1.12 / zuwachs : 0};
 }
 
 // Saving a booking dated early in the year, 20,000 bookings on the account, the list built
