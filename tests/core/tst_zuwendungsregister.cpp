@@ -227,6 +227,13 @@ class TestZuwendungsregister : public QObject {
                qPrintable(einzelEntwurf(dc, v.beitrag).fehler));
       for (const Posten& p : sammelEntwurf(dc, V, 2024, v.mueller, QDate(2024, 1, 1), QDate(2024, 12, 31)).posten)
         QVERIFY(p.art != Zuwendungsart::Mitgliedsbeitrag);
+      // The reconciliation does not list them as waiting for a receipt.
+      for (const Abstimmungszeile& a : abstimmung(dc, V, 2024)) {
+        if (a.art != Zuwendungsart::Mitgliedsbeitrag) continue;
+        QVERIFY(a.offeneBuchungen.isEmpty());
+        QCOMPARE(a.offen, Geld());
+        QVERIFY(a.ausgeschlossen != Geld());
+      }
     } else {
       QCOMPARE(steuerdatenLesen(dc, V).zweckNummern, nummern.isEmpty() ? QList<int>{4} : nummern);
       QVERIFY(einzelEntwurf(dc, v.beitrag).fehler.isEmpty());

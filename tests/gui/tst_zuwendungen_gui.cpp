@@ -121,7 +121,8 @@ class TestZuwendungenGui : public QObject {
                  QStringLiteral("Sammelbestätigung Nr. 2024-001 für Hans Müller über 3 Zuwendungen, zusammen 1.502,50 €")),
              qPrintable(w.vorschauFragen.join('|')));
     QCOMPARE(status(f, 5), QStringLiteral("bestätigt mit Nr. 2024-001"));
-    QCOMPARE(status(f, 4), QStringLiteral("keine Bestätigung"));  // the fee the club may not confirm
+    // The fee the club may not confirm says so.
+    QCOMPARE(status(f, 4), QStringLiteral("keine Bestätigung (Mitgliedsbeiträge werden nicht bestätigt)"));
 
     f.spenderWahl = [](const QString&, qint64) -> qint64 { return 2; };
     f.sachDialog = [](Sachangaben& s) {
@@ -156,6 +157,20 @@ class TestZuwendungenGui : public QObject {
     f.DublettenClick();
     QVERIFY(u.meldungen.fragen.last().contains(QStringLiteral("dieselbe Person")));
     QCOMPARE(f.ModelSpender->rowCount(), 2);
+    // A double click on a donor opens the donor to change.
+    QString geoeffnet;
+    f.spenderDialog = [&geoeffnet](Spender& s) {
+      geoeffnet = s.name;
+      return false;
+    };
+    f.Reiter->setCurrentIndex(2);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const QRect r = f.TabelleSpender->visualRect(f.ModelSpender->index(1, 1));
+    // A real double click: a click, then the double click.
+    QTest::mouseClick(f.TabelleSpender->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(f.TabelleSpender->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(geoeffnet, f.ModelSpender->item(1, 1)->text());
 
     // A donor from the booking's remark, assigned at once.
     const int zeile = zeileMitBeleg(f, 3);

@@ -322,18 +322,7 @@ std::optional<Planversion> gueltigeVersion(SQLite::Database& db, const QString& 
 }
 
 QList<Planenkonto> planbareKonten(TForm_DataCon& dc, int jahr) {
-  SQLite::Statement q(dc.db(),
-                      "SELECT KONTONUMMER, KONTENBEZEICHNUNG, VEREINSBEREICH_KURZ FROM QELZV_KONTENPLAN_LIVE WHERE "
-                      "VEREINSNUMMER = ? AND JAHR = ? AND KONTONUMMER BETWEEN 200 AND 998 ORDER BY KONTONUMMER");
-  q.bind(1, s(dc.StringAktVereinsNummer));
-  q.bind(2, jahr);
-  QList<Planenkonto> l;
-  while (q.executeStep()) {
-    const int nr = q.getColumn(0).getInt();
-    if (!l.isEmpty() && l.last().nummer == nr) continue;
-    l << Planenkonto{nr, text(q.getColumn(1)), text(q.getColumn(2))};
-  }
-  return l;
+  return sachkontenDesJahres(dc, dc.StringAktVereinsNummer, jahr);
 }
 
 QMap<int, std::array<qint64, 4>> istJeKonto(TForm_DataCon& dc, int jahr, const std::optional<QDate>& bis) {

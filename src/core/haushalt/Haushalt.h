@@ -5,6 +5,7 @@
 // A plan is drafted ("Entwurf"), approved ("beschlossen") and afterwards changed only by a
 // supplementary budget ("Nachtrag"), a new version; no version is ever removed or changed
 // once approved. The laws are in docs/haushalt-gesetze.md.
+#include "accounts/Sachkonten.h"
 #include "bookings/Buchungen.h"
 #include "common/Geld.h"
 
@@ -125,11 +126,8 @@ Planversion nachtragAnlegen(TForm_DataCon& dc, const QDate& datum, const QString
 // Drops the year's unapproved draft (never an approved version).
 void entwurfVerwerfen(TForm_DataCon& dc);
 
-// Per nominal account of the current club-year's chart: number, name and letter.
-struct Planenkonto {
-  int nummer = 0;
-  QString name, bereich;
-};
+// Per nominal account of the current club's chart of that year: number, name and letter.
+using Planenkonto = Sachkonto;
 QList<Planenkonto> planbareKonten(TForm_DataCon& dc, int jahr);
 
 // The actual result per account and sphere of a club-year as the income statement prints it

@@ -22,13 +22,6 @@ inline const QString MarkeSport = QStringLiteral("SPORT");          // receipts 
 QList<int> markierteKonten(TForm_DataCon& dc, const QString& verein, const QString& marke);
 void kontoMarkieren(TForm_DataCon& dc, const QString& verein, int konto, const QString& marke, bool an);
 
-struct Sachkonto {
-  int nummer = 0;
-  QString name, bereich;
-};
-// The nominal accounts (200-998) of the club-year's chart.
-QList<Sachkonto> sachkonten(TForm_DataCon& dc, const QString& verein, int jahr);
-
 // Ten-thousandths; sphere index as `Bereich` (I, W, Z, V).
 struct Jahreszahlen {
   int jahr = 0;

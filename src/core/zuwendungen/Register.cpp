@@ -503,6 +503,8 @@ QByteArray pdfLesen(TForm_DataCon& dc, qint64 bestaetigung) {
 QList<Abstimmungszeile> abstimmung(TForm_DataCon& dc, const QString& verein, int jahr) {
   QList<Abstimmungszeile> l;
   const QList<Zuwendungsbuchung> alle = zuwendungsbuchungen(dc, verein, jahr);
+  // Fees the club may not confirm are not waiting for a receipt: the law excludes them.
+  const bool beitraegeGesperrt = !steuerdatenLesen(dc, verein).beitraegeBestaetigen;
   for (const auto& [konto, art] : zuwendungskonten(dc, verein)) {
     Abstimmungszeile a;
     a.konto = konto;
@@ -517,7 +519,8 @@ QList<Abstimmungszeile> abstimmung(TForm_DataCon& dc, const QString& verein, int
       if (z.konto != konto) continue;  // flagged rows of bookings no longer live carry no account
       a.einnahmen = a.einnahmen + z.betrag;
       if (z.status == Status::Bestaetigt || z.status == Status::Auffaellig) a.bestaetigt = a.bestaetigt + z.betrag;
-      else if (z.status == Status::Ausgeschlossen) a.ausgeschlossen = a.ausgeschlossen + z.betrag;
+      else if (z.status == Status::Ausgeschlossen || (art == Zuwendungsart::Mitgliedsbeitrag && beitraegeGesperrt))
+        a.ausgeschlossen = a.ausgeschlossen + z.betrag;
       else a.offeneBuchungen << z;
     }
     a.offen = a.einnahmen - a.bestaetigt - a.ausgeschlossen;

@@ -1,5 +1,6 @@
 #include "gui/steuer/Unit_Steuer.h"
 
+#include "accounts/Sachkonten.h"
 #include "bookings/Buchungen.h"
 #include "common/Formate.h"
 #include "common/Geld.h"
@@ -327,7 +328,7 @@ void TForm_Steuer::vortragLesen() {
 void TForm_Steuer::kontenLesen() {
   m_kontenLesen = true;
   const QString v = m_dc.StringAktVereinsNummer;
-  const QList<Sachkonto> konten = sachkonten(m_dc, v, m_dc.IntegerAktJahr);
+  const QList<Sachkonto> konten = sachkontenDesJahres(m_dc, v, m_dc.IntegerAktJahr);
   const QList<int> vermoegen = markierteKonten(m_dc, v, MarkeVermoegen), sport = markierteKonten(m_dc, v, MarkeSport);
   GridKonten->setRowCount(int(konten.size()));
   for (int i = 0; i < konten.size(); ++i) {

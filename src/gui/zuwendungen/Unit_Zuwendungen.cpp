@@ -1,5 +1,6 @@
 #include "gui/zuwendungen/Unit_Zuwendungen.h"
 
+#include "accounts/Sachkonten.h"
 #include "common/Formate.h"
 #include "data/Ausgabeschutz.h"
 #include "data/Unit_DataCon.h"
@@ -154,6 +155,9 @@ TForm_Zuwendungen::TForm_Zuwendungen(TForm_DataCon& dc, std::function<FileChoose
   EditSuche->setPlaceholderText(QStringLiteral("Suchen nach Name, Ort, Nummer oder IBAN"));
   EditSuche->setClearButtonEnabled(true);
   connect(EditSuche, &QLineEdit::textChanged, this, &TForm_Zuwendungen::aktualisieren);
+  // Enter or a double click on a row does what its first button does.
+  connect(TabelleSpender, &QAbstractItemView::activated, this, &TForm_Zuwendungen::SpenderAendernClick);
+  connect(TabelleZuwendungen, &QAbstractItemView::activated, this, &TForm_Zuwendungen::SpenderZuordnenClick);
   seite(QStringLiteral("Spender"), TabelleSpender,
         {knopf(QStringLiteral("Neuer Spender…"), "ButtonSpenderNeu", &TForm_Zuwendungen::SpenderNeuClick),
          knopf(QStringLiteral("Ändern…"), "ButtonSpenderAendern", &TForm_Zuwendungen::SpenderAendernClick),
@@ -338,12 +342,7 @@ void TForm_Zuwendungen::aktualisieren() {
     m_register = register_(m_dc, v, jahr);
     m_spender = spenderLesen(m_dc, v, EditSuche->text());
     m_konten.clear();
-    SQLite::Statement q(m_dc.db(), "SELECT KONTONUMMER, KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? "
-                                   "AND JAHR = ? AND KONTONUMMER BETWEEN 200 AND 998 ORDER BY KONTONUMMER");
-    q.bind(1, v.toStdString());
-    q.bind(2, jahr);
-    while (q.executeStep())
-      m_konten.append({q.getColumn(0).getInt(), QString::fromStdString(q.getColumn(1).getString()).trimmed()});
+    for (const Sachkonto& k : sachkontenDesJahres(m_dc, v, jahr)) m_konten.append({k.nummer, k.name});
   } catch (const std::exception& e) {
     fehlerZeigen(e);
     return;
@@ -356,13 +355,16 @@ void TForm_Zuwendungen::aktualisieren() {
 
   const int zz = zeileVon(TabelleZuwendungen), rz = zeileVon(TabelleRegister), sz = zeileVon(TabelleSpender);
   ModelZuwendungen->removeRows(0, ModelZuwendungen->rowCount());
+  const bool beitraege = steuerdatenLesen(m_dc, m_dc.StringAktVereinsNummer).beitraegeBestaetigen;
   for (const Zuwendungsbuchung& z : m_buchungen) {
+    const bool gesperrt = !beitraege && z.art == Zuwendungsart::Mitgliedsbeitrag && z.status == Status::Offen;
     QList<QStandardItem*> r{zelle(formatDatum(z.datum)), zelle(z.beleg ? QString::number(z.beleg) : QString(), true),
                             zelle(z.konto ? QString::number(z.konto) : QString()), zelle(artText(z.art)),
                             zelle(z.bemerkung), zelle(betrag(z.betrag), true),
                             zelle(z.spenderName.isEmpty() ? QString()
                                                           : z.spenderName + (z.vorgeschlagen ? QStringLiteral(" (Vorschlag)") : QString())),
-                            zelle(z.statusText())};
+                            zelle(gesperrt ? QStringLiteral("keine Bestätigung (Mitgliedsbeiträge werden nicht bestätigt)")
+                                           : z.statusText())};
     if (z.status == Status::Auffaellig)
       for (QStandardItem* i : r) i->setForeground(QColor(0x8B, 0, 0));
     ModelZuwendungen->appendRow(r);
