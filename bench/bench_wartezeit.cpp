@@ -15,7 +15,6 @@
 #include "Wartezeit.h"
 #include "bookings/Buchungen.h"
 #include "common/Formate.h"
-#include "data/Jahresstand.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -118,7 +117,11 @@ void kommandozeile(int n, const QString& programm, QList<Zeile>& zeilen) {
     SQLite::Database db(datenbank.toStdString(), SQLite::OPEN_READWRITE);
     db.exec("UPDATE QELZV_JAHRESSTAND SET SPALTEN_GEFUELLT = 0");
     QStringList leer;
-    for (const QString& sp : jahresstand::berichtsspalten()) leer << sp + QStringLiteral(" = NULL");
+    for (const char* sp : {"BETRAG_EINNAHMEN", "BETRAG_AUSGABEN", "I_BETRAG_EINNAHMEN", "I_BETRAG_AUSGABEN",
+                           "W_BETRAG_EINNAHMEN", "W_BETRAG_AUSGABEN", "V_BETRAG_EINNAHMEN", "V_BETRAG_AUSGABEN",
+                           "Z_BETRAG_EINNAHMEN", "Z_BETRAG_AUSGABEN", "BETRAG_UMBUCHUNG", "BETRAG_ZUWACHS",
+                           "BETRAG_EROEFFNUNG"})
+      leer << QLatin1String(sp) + QStringLiteral(" = NULL");
     db.exec(("UPDATE QELZV_BUCHUNGEN SET " + leer.join(QStringLiteral(", "))).toStdString());
   }
   const qint64 ohneSpalten = kompakt();

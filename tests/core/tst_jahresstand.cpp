@@ -96,27 +96,6 @@ void vereinMitKonten(TForm_DataCon& dc) {
   dc.StringAktSort = "SCHLUESSEL";
 }
 
-// The report columns a booking holds once filled, computed here from its amounts: income
-// and expense of each sphere for nominal accounts, transfer, growth and opening by account
-// range. Failures are recorded in the running test.
-void berichtsspaltenPruefen(const BuchungZeile& b, const char* schritt) {
-  const int g = b.GEGENKONTONUMMER;
-  const QString wo = QStringLiteral("%1, Buchung %2").arg(QLatin1String(schritt)).arg(b.SCHLUESSEL);
-  if (g >= 200 && g <= 998) {
-    for (auto [betrag, ein, aus] : {std::tuple{b.BETRAG, b.BETRAG_EINNAHMEN, b.BETRAG_AUSGABEN},
-                                    {b.I_BETRAG, b.I_BETRAG_EINNAHMEN, b.I_BETRAG_AUSGABEN},
-                                    {b.W_BETRAG, b.W_BETRAG_EINNAHMEN, b.W_BETRAG_AUSGABEN},
-                                    {b.V_BETRAG, b.V_BETRAG_EINNAHMEN, b.V_BETRAG_AUSGABEN},
-                                    {b.Z_BETRAG, b.Z_BETRAG_EINNAHMEN, b.Z_BETRAG_AUSGABEN}}) {
-      QVERIFY2(ein.roh() == std::max<qint64>(betrag.roh(), 0), qPrintable(wo));
-      QVERIFY2(aus.roh() == std::min<qint64>(betrag.roh(), 0), qPrintable(wo));
-    }
-  }
-  if (g >= 100 && g <= 199) QVERIFY2(b.BETRAG_UMBUCHUNG == b.BETRAG, qPrintable(wo));
-  if (g >= 100 && g <= 998) QVERIFY2(b.BETRAG_ZUWACHS == b.BETRAG, qPrintable(wo));
-  if (g == 999) QVERIFY2(b.BETRAG_EROEFFNUNG == b.BETRAG, qPrintable(wo));
-}
-
 void ausfuehren(TForm_DataCon& dc, const QString& sql) {
   if (!sql.isEmpty()) dc.db().exec(sql.toStdString());
 }
@@ -237,9 +216,7 @@ class TestJahresstand : public QObject {
 
   // Random runs of what the treasurer does: after every step the kept value (carried along
   // by the triggers, never recomputed) is the one computed from scratch, and a restore of
-  // the year's backup gives the same fingerprint. The report columns, filled once, follow
-  // each written row: while a year's count as filled, every row holds what it would get
-  // from a fill of the whole year.
+  // the year's backup gives the same fingerprint.
   void zufallsfolgen_data() {
     QTest::addColumn<int>("samen");
     for (int samen : {1, 2, 3}) QTest::newRow(qPrintable(QString::number(samen))) << samen;
@@ -251,18 +228,9 @@ class TestJahresstand : public QObject {
     vereinMitKonten(dc);
     QRandomGenerator zufall(samen);
     QVERIFY(NeuesJahrAnlegen(dc, 2025, 2024, {}, true));
-    for (int jahr : {2024, 2025}) {
-      jahresabschluss::fingerabdruck(dc.db(), "4711", jahr);
-      berichtsspaltenFuellen(dc, "4711", jahr);
-    }
-    int gefuelltGeblieben = 0;
+    for (int jahr : {2024, 2025}) jahresabschluss::fingerabdruck(dc.db(), "4711", jahr);
     auto vergleichen = [&](const char* schritt) {
       for (int jahr : {2024, 2025}) {
-        // What was not kept filled is filled as the next report does (after a restore).
-        if (jahresstand::spaltenGefuellt(dc.db(), "4711", jahr)) ++gefuelltGeblieben;
-        else berichtsspaltenFuellen(dc, "4711", jahr);
-        for (const BuchungZeile& b : tabellen::buchungenDesJahres(dc.db(), "4711", jahr)) berichtsspaltenPruefen(b, schritt);
-        if (QTest::currentTestFailed()) return;
         const auto gemerkt = jahresstand::fingerabdruck(dc.db(), "4711", jahr);
         const auto neu = jahresstand::berechnen(dc.db(), "4711", jahr);
         QVERIFY2(gemerkt, schritt);
@@ -329,43 +297,21 @@ class TestJahresstand : public QObject {
       if (QTest::currentTestFailed()) return;
     }
     QVERIFY(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE STORNOSCHLUESSEL IS NOT NULL") > 0);
-    QVERIFY(gefuelltGeblieben > 80);
   }
 
-  // A booking written after the columns were filled gets its own at once: the year stays
-  // filled, and no report has to fill it again.
-  void berichtsspaltenNachAenderung_data() {
-    QTest::addColumn<QString>("sql");
-    const QString zeile = QStringLiteral(" WHERE GEGENKONTONUMMER = 200 AND JAHR = 2024");
-    QTest::newRow("Vorzeichen") << "UPDATE QELZV_BUCHUNGEN SET BETRAG = -BETRAG, I_BETRAG = -I_BETRAG" + zeile;
-    QTest::newRow("Berichtsspalte überschrieben")
-        << "UPDATE QELZV_BUCHUNGEN SET BETRAG_EINNAHMEN = 0, W_BETRAG_AUSGABEN = 5, BETRAG_ZUWACHS = NULL" + zeile;
-    QTest::newRow("Gegenkonto") << "UPDATE QELZV_BUCHUNGEN SET GEGENKONTONUMMER = 120" + zeile;
-    QTest::newRow("neue Buchung") << QStringLiteral("INSERT INTO QELZV_BUCHUNGEN (SCHLUESSEL, VEREINSNUMMER, JAHR, "
-                                                    "GEGENKONTONUMMER, BETRAG, V_BETRAG) VALUES (900, '4711', 2024, 300, "
-                                                    "-50000, -50000)");
-    QTest::newRow("ins andere Jahr") << "UPDATE QELZV_BUCHUNGEN SET JAHR = 2025, BETRAG = -BETRAG" + zeile;
-  }
+  // A booking whose sign changed after the columns were filled is filled again.
   void berichtsspaltenNachAenderung() {
-    QFETCH(QString, sql);
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
     buecher(dc);
-    for (int jahr : {2024, 2025}) berichtsspaltenFuellen(dc, "4711", jahr);
-    QCOMPARE(u.zahl("SELECT BETRAG_EINNAHMEN FROM QELZV_BUCHUNGEN WHERE GEGENKONTONUMMER = 200 AND JAHR = 2024"), 123400);
-    ausfuehren(dc, sql);
-    for (int jahr : {2024, 2025}) {
-      QVERIFY(jahresstand::spaltenGefuellt(dc.db(), "4711", jahr));
-      for (const BuchungZeile& b : tabellen::buchungenDesJahres(dc.db(), "4711", jahr)) berichtsspaltenPruefen(b, "danach");
-    }
-    // A year not filled is left to its next report.
-    dc.db().exec("UPDATE QELZV_JAHRESSTAND SET SPALTEN_GEFUELLT = 0");
-    dc.db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE JAHR = 2024");
-    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE BETRAG_ZUWACHS IS NOT BETRAG AND GEGENKONTONUMMER "
-                    "BETWEEN 100 AND 998 AND JAHR = 2024"),
-             u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE GEGENKONTONUMMER BETWEEN 100 AND 998 AND JAHR = 2024"));
     BuchungsdateiVervollstaendigen(dc);
-    for (const BuchungZeile& b : tabellen::buchungenDesJahres(dc.db(), "4711", 2024)) berichtsspaltenPruefen(b, "gefüllt");
+    const QString zeile = QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE GEGENKONTONUMMER = 200 AND JAHR = 2024");
+    QCOMPARE(u.zahl("SELECT BETRAG_EINNAHMEN" + zeile), 123400);
+    QVERIFY(jahresstand::spaltenGefuellt(dc.db(), "4711", 2024));
+    dc.db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG = -BETRAG WHERE GEGENKONTONUMMER = 200 AND JAHR = 2024");
+    BuchungsdateiVervollstaendigen(dc);
+    QCOMPARE(u.zahl("SELECT BETRAG_EINNAHMEN" + zeile), 0);
+    QCOMPARE(u.zahl("SELECT BETRAG_AUSGABEN" + zeile), -123400);
   }
 
   // Changes made while the triggers were missing (an older program, a rebuilt table) are

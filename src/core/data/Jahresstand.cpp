@@ -35,24 +35,13 @@ QString zeilenhash(const QString& r) {
       .arg(inhalt(r), r, inhalt(QStringLiteral("T")));
 }
 
-// The row counted into (+) or out of (-) its year. Without the triggers that fill a written
-// row's report columns, the year's columns count as no longer filled.
-QString jahr(const QString& r, bool plus, bool spaltenFolgen) {
+// The row counted into (+) or out of (-) its year.
+QString jahr(const QString& r, bool plus) {
   return QStringLiteral("UPDATE QELZV_JAHRESSTAND SET ANZAHL = ANZAHL %1 1, SUMME = SUMME %1 "
-                        "CAST(coalesce(%2.BETRAG, 0) AS INTEGER), PRUEFSUMME = %3(PRUEFSUMME, %4)%5 "
-                        "WHERE VEREINSNUMMER = %2.VEREINSNUMMER AND JAHR = %2.JAHR;")
+                        "CAST(coalesce(%2.BETRAG, 0) AS INTEGER), PRUEFSUMME = %3(PRUEFSUMME, %4), "
+                        "SPALTEN_GEFUELLT = 0 WHERE VEREINSNUMMER = %2.VEREINSNUMMER AND JAHR = %2.JAHR;")
       .arg(plus ? QStringLiteral("+") : QStringLiteral("-"), r,
-           plus ? QStringLiteral("zv_fa_plus") : QStringLiteral("zv_fa_minus"), zeilenhash(r),
-           spaltenFolgen ? QString() : QStringLiteral(", SPALTEN_GEFUELLT = 0"));
-}
-
-// The written row's report columns filled at once while its year's columns count as filled:
-// one row's cost instead of the whole year's at the next report.
-QString spaltenFuellen() {
-  return QStringLiteral("WHEN EXISTS (SELECT 1 FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = NEW.VEREINSNUMMER AND "
-                        "JAHR = NEW.JAHR AND SPALTEN_GEFUELLT = 1) BEGIN UPDATE QELZV_BUCHUNGEN SET %1 WHERE "
-                        "SCHLUESSEL = NEW.SCHLUESSEL AND %2; END")
-      .arg(berichtsspaltenSetzen(), berichtsspaltenAbweichend());
+           plus ? QStringLiteral("zv_fa_plus") : QStringLiteral("zv_fa_minus"), zeilenhash(r));
 }
 
 // The content a row D linking to `r` sees of it: none when r is gone or not in D's year.
@@ -78,34 +67,28 @@ QString jahrDerZeile(const QString& r) {
 
 // The wanted triggers by name, built from the table's present columns.
 QList<QPair<QString, QString>> ausloeser(SQLite::Database& db) {
-  QStringList uebrige, vorhanden;
+  QStringList uebrige;
   SQLite::Statement q(db, "SELECT name FROM pragma_table_info('QELZV_BUCHUNGEN') ORDER BY cid");
   QStringList gezaehlt = inhaltSpalten();
   gezaehlt << QStringLiteral("VEREINSNUMMER") << QStringLiteral("JAHR") << QStringLiteral("STORNOSCHLUESSEL");
   while (q.executeStep()) {
     const QString s = QString::fromStdString(q.getColumn(0).getString());
-    vorhanden << s.toUpper();
     if (!ungezaehlteSpalten().contains(s, Qt::CaseInsensitive) && !gezaehlt.contains(s, Qt::CaseInsensitive) &&
         s.compare(QLatin1String("SCHLUESSEL"), Qt::CaseInsensitive) != 0)
       uebrige << s;
   }
-  // A table from before the report columns (until its upgrade) has no row to fill.
-  const bool spaltenFolgen = std::all_of(berichtsspaltenEingaben().begin(), berichtsspaltenEingaben().end(),
-                                         [&](const QString& s) { return vorhanden.contains(s); }) &&
-                             std::all_of(berichtsspalten().begin(), berichtsspalten().end(),
-                                         [&](const QString& s) { return vorhanden.contains(s); });
   const QString alt = QStringLiteral("OLD"), neu = QStringLiteral("NEW");
   QList<QPair<QString, QString>> a{
       {QStringLiteral("TR_JAHRESSTAND_NEU"),
        QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_NEU AFTER INSERT ON QELZV_BUCHUNGEN BEGIN %1 %2 END")
-           .arg(jahr(neu, true, spaltenFolgen), verweisende(QStringLiteral("NEW.SCHLUESSEL"), QString(), neu))},
+           .arg(jahr(neu, true), verweisende(QStringLiteral("NEW.SCHLUESSEL"), QString(), neu))},
       {QStringLiteral("TR_JAHRESSTAND_WEG"),
        QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_WEG AFTER DELETE ON QELZV_BUCHUNGEN BEGIN %1 %2 END")
-           .arg(jahr(alt, false, spaltenFolgen), verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, QString()))},
+           .arg(jahr(alt, false), verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, QString()))},
       {QStringLiteral("TR_JAHRESSTAND_AENDERUNG"),
        QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_AENDERUNG AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN "
                       "WHEN OLD.SCHLUESSEL = NEW.SCHLUESSEL BEGIN %2 %3 %4 END")
-           .arg(gezaehlt.join(QStringLiteral(", ")), jahr(alt, false, spaltenFolgen), jahr(neu, true, spaltenFolgen),
+           .arg(gezaehlt.join(QStringLiteral(", ")), jahr(alt, false), jahr(neu, true),
                 verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, neu))},
       // A row given another key: its year and the years of the rows naming either key are
       // computed anew when next asked.
@@ -116,18 +99,7 @@ QList<QPair<QString, QString>> ausloeser(SQLite::Database& db) {
                       "NEW.SCHLUESSEL) AND D.VEREINSNUMMER = QELZV_JAHRESSTAND.VEREINSNUMMER AND D.JAHR = "
                       "QELZV_JAHRESSTAND.JAHR); END")
            .arg(jahrDerZeile(alt), jahrDerZeile(neu))}};
-  if (spaltenFolgen) {
-    // Written by their own trigger as well (an outside write to a report column is undone);
-    // SQLite fires no trigger from within itself, and the other columns fill nothing.
-    QStringList spalten = berichtsspaltenEingaben() + berichtsspalten();
-    spalten << QStringLiteral("VEREINSNUMMER") << QStringLiteral("JAHR");
-    a.append({QStringLiteral("TR_BERICHTSSPALTEN_NEU"),
-              QStringLiteral("CREATE TRIGGER TR_BERICHTSSPALTEN_NEU AFTER INSERT ON QELZV_BUCHUNGEN ") + spaltenFuellen()});
-    a.append({QStringLiteral("TR_BERICHTSSPALTEN_AENDERUNG"),
-              QStringLiteral("CREATE TRIGGER TR_BERICHTSSPALTEN_AENDERUNG AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN ")
-                      .arg(spalten.join(QStringLiteral(", "))) +
-                  spaltenFuellen()});
-  } else if (!uebrige.isEmpty())
+  if (!uebrige.isEmpty())
     a.append({QStringLiteral("TR_JAHRESSTAND_SPALTEN"),
               QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_SPALTEN AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN BEGIN "
                              "UPDATE QELZV_JAHRESSTAND SET SPALTEN_GEFUELLT = 0 WHERE SPALTEN_GEFUELLT <> 0 AND "
@@ -139,8 +111,7 @@ QList<QPair<QString, QString>> ausloeser(SQLite::Database& db) {
 const QStringList& alleAusloeser() {
   static const QStringList s{QStringLiteral("TR_JAHRESSTAND_NEU"), QStringLiteral("TR_JAHRESSTAND_WEG"),
                              QStringLiteral("TR_JAHRESSTAND_AENDERUNG"), QStringLiteral("TR_JAHRESSTAND_SCHLUESSEL"),
-                             QStringLiteral("TR_JAHRESSTAND_SPALTEN"), QStringLiteral("TR_BERICHTSSPALTEN_NEU"),
-                             QStringLiteral("TR_BERICHTSSPALTEN_AENDERUNG")};
+                             QStringLiteral("TR_JAHRESSTAND_SPALTEN")};
   return s;
 }
 
@@ -157,75 +128,6 @@ void merken(SQLite::Database& db, const QString& verein, int jahr, const Gemerkt
 }
 
 }  // namespace
-
-namespace {
-
-struct Zuweisung {
-  QString spalte, ausdruck;
-};
-
-// Income when not negative (zero counts as income), expense when negative; the other
-// column of the pair is cleared. Only for nominal accounts; other rows keep the pair.
-void paar(QList<Zuweisung>& z, const QString& betrag, const QString& einnahmen, const QString& ausgaben) {
-  z << Zuweisung{einnahmen, QStringLiteral("CASE WHEN GEGENKONTONUMMER BETWEEN 200 AND 998 THEN CASE WHEN %1 < 0 THEN 0 "
-                                           "ELSE %1 END ELSE %2 END")
-                                .arg(betrag, einnahmen)}
-    << Zuweisung{ausgaben, QStringLiteral("CASE WHEN GEGENKONTONUMMER BETWEEN 200 AND 998 THEN CASE WHEN %1 < 0 THEN %1 "
-                                          "ELSE 0 END ELSE %2 END")
-                               .arg(betrag, ausgaben)};
-}
-
-const QList<Zuweisung>& zuweisungen() {
-  static const QList<Zuweisung> z = [] {
-    QList<Zuweisung> z;
-    paar(z, "BETRAG", "BETRAG_EINNAHMEN", "BETRAG_AUSGABEN");
-    paar(z, "I_BETRAG", "I_BETRAG_EINNAHMEN", "I_BETRAG_AUSGABEN");
-    paar(z, "W_BETRAG", "W_BETRAG_EINNAHMEN", "W_BETRAG_AUSGABEN");
-    paar(z, "V_BETRAG", "V_BETRAG_EINNAHMEN", "V_BETRAG_AUSGABEN");
-    paar(z, "Z_BETRAG", "Z_BETRAG_EINNAHMEN", "Z_BETRAG_AUSGABEN");
-    z << Zuweisung{"BETRAG_UMBUCHUNG", "CASE WHEN GEGENKONTONUMMER BETWEEN 100 AND 199 THEN BETRAG ELSE BETRAG_UMBUCHUNG END"}
-      << Zuweisung{"BETRAG_ZUWACHS", "CASE WHEN GEGENKONTONUMMER BETWEEN 100 AND 998 THEN BETRAG ELSE BETRAG_ZUWACHS END"}
-      << Zuweisung{"BETRAG_EROEFFNUNG", "CASE WHEN GEGENKONTONUMMER = 999 THEN BETRAG ELSE BETRAG_EROEFFNUNG END"};
-    return z;
-  }();
-  return z;
-}
-
-}  // namespace
-
-const QStringList& berichtsspalten() {
-  static const QStringList s = [] {
-    QStringList l;
-    for (const Zuweisung& z : zuweisungen()) l << z.spalte;
-    return l;
-  }();
-  return s;
-}
-
-const QStringList& berichtsspaltenEingaben() {
-  static const QStringList s{QStringLiteral("BETRAG"),   QStringLiteral("I_BETRAG"), QStringLiteral("W_BETRAG"),
-                             QStringLiteral("V_BETRAG"), QStringLiteral("Z_BETRAG"), QStringLiteral("GEGENKONTONUMMER")};
-  return s;
-}
-
-const QString& berichtsspaltenSetzen() {
-  static const QString s = [] {
-    QStringList l;
-    for (const Zuweisung& z : zuweisungen()) l << z.spalte + QStringLiteral(" = ") + z.ausdruck;
-    return l.join(QStringLiteral(", "));
-  }();
-  return s;
-}
-
-const QString& berichtsspaltenAbweichend() {
-  static const QString s = [] {
-    QStringList l;
-    for (const Zuweisung& z : zuweisungen()) l << z.spalte + QStringLiteral(" IS NOT (") + z.ausdruck + QLatin1Char(')');
-    return QStringLiteral("GEGENKONTONUMMER BETWEEN 100 AND 999 AND (") + l.join(QStringLiteral(" OR ")) +
-           QLatin1Char(')');
-  }();
-  return s;
-}
 
 void anlegen(SQLite::Database& db) {
   funktionenAnmelden(db.getHandle());

@@ -2,13 +2,12 @@
 // What is known about a club-year's bookings: the fingerprint's count, sum and sum of row
 // hashes, and whether the report columns are filled. Triggers on the bookings table carry
 // every insert, delete or change of a booking into its year's row at once (a changed row
-// costs the same in a year of ten rows as in one of a million), and fill the written row's
-// report columns while its year's count as filled. So a row that exists is always current,
+// costs the same in a year of ten rows as in one of a million), and clear the filled mark
+// on any change but of the running balances. So a row that exists is always current,
 // whatever wrote the bookings through a connection of this program.
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace SQLite {
@@ -29,14 +28,6 @@ struct GemerkterFingerabdruck {
 
 std::optional<GemerkterFingerabdruck> fingerabdruck(SQLite::Database& db, const QString& verein, int jahr);
 void fingerabdruckMerken(SQLite::Database& db, const QString& verein, int jahr, const GemerkterFingerabdruck& f);
-
-// The report columns of a booking, which exist only for the report templates, and the
-// columns they are computed from; as SQL over one row of the bookings: the assignments, and
-// the condition that the row takes part and one of its columns differs from its value.
-const QStringList& berichtsspalten();
-const QStringList& berichtsspaltenEingaben();
-const QString& berichtsspaltenSetzen();
-const QString& berichtsspaltenAbweichend();
 
 bool spaltenGefuellt(SQLite::Database& db, const QString& verein, int jahr);
 void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr);
