@@ -3,12 +3,14 @@
 // bookings, each a process of its own (wall time, CPU time of all its threads and peak
 // memory from the kernel's account of the finished process); and saving a booking early in
 // the year with the account's list built again (20,000 bookings on the account, in this
-// process: wall and CPU of all threads). Each result is printed beside its goal and
+// process: wall and CPU of all threads), and apart from it the stored balances written in
+// the window's idle time. Each result is printed beside its goal and
 // appended with the commit to bench/verlauf.csv, so that a regression shows as a line.
 //
 // ZV_BENCH_BUCHUNGEN=<n> sets the year's size (default 100,000); ZV_QEL_ZV names the
 // program (default: the one built beside the benchmarks); ZV_BENCH_VERLAUF another history
-// file, "-" none. The machine's load is printed with the figures: compare CPU times.
+// file, "-" none; ZV_BENCH_PERF=<file> records one run after a change with `perf record --call-graph=dwarf`.
+// The machine's load is printed with the figures: compare CPU times.
 #include "Generator.h"
 #include "Wartezeit.h"
 #include "bookings/Buchungen.h"
@@ -96,9 +98,44 @@ void kommandozeile(int n, const QString& programm, QList<Zeile>& zeilen) {
                 .arg(d)
                 .toStdString());
   };
+  // The database before any report (report columns empty, compacted) and after the first
+  // one has filled them, compacted alike.
+  const auto kompakt = [&] {
+    const QString kopie = ordner.filePath(QStringLiteral("kompakt.ib"));
+    QFile::remove(kopie);
+    {
+      SQLite::Database db(datenbank.toStdString(), SQLite::OPEN_READWRITE);
+      SQLite::Statement q(db, "VACUUM INTO ?");
+      q.bind(1, kopie.toStdString());
+      q.exec();
+    }
+    const qint64 groesse = QFileInfo(kopie).size();
+    QFile::remove(kopie);
+    return groesse;
+  };
+  {
+    SQLite::Database db(datenbank.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec("UPDATE QELZV_JAHRESSTAND SET SPALTEN_GEFUELLT = 0");
+    QStringList leer;
+    for (const char* sp : {"BETRAG_EINNAHMEN", "BETRAG_AUSGABEN", "I_BETRAG_EINNAHMEN", "I_BETRAG_AUSGABEN",
+                           "W_BETRAG_EINNAHMEN", "W_BETRAG_AUSGABEN", "V_BETRAG_EINNAHMEN", "V_BETRAG_AUSGABEN",
+                           "Z_BETRAG_EINNAHMEN", "Z_BETRAG_AUSGABEN", "BETRAG_UMBUCHUNG", "BETRAG_ZUWACHS",
+                           "BETRAG_EROEFFNUNG"})
+      leer << QLatin1String(sp) + QStringLiteral(" = NULL");
+    db.exec(("UPDATE QELZV_BUCHUNGEN SET " + leer.join(QStringLiteral(", "))).toStdString());
+  }
+  const qint64 ohneSpalten = kompakt();
   if (!liste().ok()) {
     std::printf("qel_zv --bericht scheitert: %s\n", qPrintable(programm));
     return;
+  }
+  const qint64 mitSpalten = kompakt();
+  // ZV_BENCH_PERF=<file>: one more run after a change, under `perf record` with call graphs (not timed).
+  if (const QString perf = qEnvironmentVariable("ZV_BENCH_PERF"); !perf.isEmpty()) {
+    aendern();
+    QFile::remove(ausgabe);
+    prozess(QStandardPaths::findExecutable(QStringLiteral("perf")),
+            QStringList{QStringLiteral("record"), QStringLiteral("--call-graph=dwarf"), QStringLiteral("-o"), perf, programm} + argumente, umgebung);
   }
   const Messung geaendert = besteVon(3, [&] {
     aendern();
@@ -119,36 +156,57 @@ void kommandozeile(int n, const QString& programm, QList<Zeile>& zeilen) {
   zeilen << Zeile{QStringLiteral("Saldenliste Kommandozeile unverändert"), n, unveraendert,
                   QStringLiteral("CPU ≤ ledger/10 (%1×)").arg(l.cpu / unveraendert.cpu, 0, 'f', 1),
                   l.cpu / unveraendert.cpu / 10};
+  // The size goes into the memory column; the report columns are kept (docs/architecture.md).
+  Messung groesse;
+  groesse.wand = 0;
+  groesse.speicherKb = long(mitSpalten / 1024);
+  const double zuwachs = ohneSpalten > 0 ? double(mitSpalten) / double(ohneSpalten) : 0;
+  zeilen << Zeile{QStringLiteral("Datenbank nach dem ersten Bericht (MB als Speicher)"), n, groesse,
+                  QStringLiteral("Zuwachs durch Berichtsspalten %1 %, ≤ 12 %").arg((zuwachs - 1) * 100, 0, 'f', 1),
+                  zuwachs > 0 ? 1.12 / zuwachs : 0};
 }
 
 // Saving a booking dated early in the year, 20,000 bookings on the account, the list built
-// again as the window does: the median of several saves.
+// again as the window does: the median of several saves. The stored running balances behind
+// the booking follow in the window's idle time, after the list is painted: timed on their own.
 void fruehSpeichern(QList<Zeile>& zeilen) {
   TForm_DataCon* dc = nullptr;
   auto inst = einKonto(20000, dc);
   dc->StringVerarbeitungsStatus = QStringLiteral("neu");
   Buchungsliste liste = FinanzkontoWechseln(*dc);
   VerbuchungVorbereiten(*dc, liste.zeilen);
-  std::vector<Messung> laeufe;
+  dc->nachtragen();
+  const auto zeitVon = [](const Messung& vorher, std::chrono::steady_clock::time_point anfang) {
+    Messung m = selbst();
+    m.wand = std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
+    m.cpu -= vorher.cpu;
+    return m;
+  };
+  std::vector<Messung> laeufe, leerlauf;
   for (int i = 0; i < 9; ++i) {
     const Buchungseingabe e{QStringLiteral("4711"), QStringLiteral("15.01.2024"), QString::fromLatin1(i % 2 ? "-12,34" : "12,34"),
                             QStringLiteral("600"), QStringLiteral("Porto"), QStringLiteral("Briefmarken"),
                             {QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}};
-    const Messung vorher = selbst();
-    const auto anfang = std::chrono::steady_clock::now();
+    Messung vorher = selbst();
+    auto anfang = std::chrono::steady_clock::now();
     BuchungSchreiben(*dc, e);
     liste = {};
     liste = FinanzkontoWechseln(*dc);
     VerbuchungVorbereiten(*dc, liste.zeilen);
-    Messung m = selbst();
-    m.wand = std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
-    m.cpu -= vorher.cpu;
-    laeufe.push_back(m);
+    laeufe.push_back(zeitVon(vorher, anfang));
+    vorher = selbst();
+    anfang = std::chrono::steady_clock::now();
+    dc->nachtragen();
+    leerlauf.push_back(zeitVon(vorher, anfang));
   }
-  std::sort(laeufe.begin(), laeufe.end(), [](const Messung& a, const Messung& b) { return a.cpu < b.cpu; });
-  const Messung m = laeufe[laeufe.size() / 2];
+  const auto median = [](std::vector<Messung> l) {
+    std::sort(l.begin(), l.end(), [](const Messung& a, const Messung& b) { return a.cpu < b.cpu; });
+    return l[l.size() / 2];
+  };
+  const Messung m = median(laeufe);
   zeilen << Zeile{QStringLiteral("Buchung früh im Jahr speichern, Liste neu"), 20000, m,
                   QStringLiteral("CPU ≤ 20 ms"), 0.020 / std::max(m.cpu, 1e-9)};
+  zeilen << Zeile{QStringLiteral("Salden danach nachgetragen (Leerlauf)"), 20000, median(leerlauf), QStringLiteral("-"), 1.0};
 }
 
 }  // namespace

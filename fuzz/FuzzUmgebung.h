@@ -6,6 +6,7 @@
 #include "common/TestFakes.h"
 #include "data/Tabellen.h"
 #include "data/Unit_DataCon.h"
+#include "SqliteSpeicher.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,6 +55,8 @@ inline Umgebung& umgebung() {
   static char name[] = "fuzz";
   static char* argv[] = {name, nullptr};
   static QCoreApplication app(argc, argv);
+  static const bool pool = sqlitespeicher::einrichten();
+  if (!pool) std::fprintf(stderr, "SQLite nimmt den Speicher-Pool nicht an; es läuft langsamer.\n");
   static Umgebung u;
   return u;
 }
@@ -76,11 +79,17 @@ struct Stand {
   bool operator==(const Stand&) const = default;
 };
 
+// One statement for the four figures: each statement prepared costs more than its counting.
 inline Stand stand(Umgebung& u, int jahr) {
-  return {anzahl(u, "SELECT count(*) FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ? AND VEREINSNUMMER = ?", jahr),
-          anzahl(u, "SELECT count(*) FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?", jahr),
-          anzahl(u, "SELECT count(*) FROM QELZV_AUDITLOG WHERE JAHR = ? AND VEREINNUMMER = ?", jahr),
-          anzahl(u, "SELECT total(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?", jahr)};
+  SQLite::Statement q(u.dc->db(),
+                      "SELECT (SELECT count(*) FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ?1 AND VEREINSNUMMER = ?2), "
+                      "(SELECT count(*) FROM QELZV_BUCHUNGEN WHERE JAHR = ?1 AND VEREINSNUMMER = ?2), "
+                      "(SELECT count(*) FROM QELZV_AUDITLOG WHERE JAHR = ?1 AND VEREINNUMMER = ?2), "
+                      "(SELECT total(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE JAHR = ?1 AND VEREINSNUMMER = ?2)");
+  q.bind(1, jahr);
+  q.bind(2, Vereinsnummer.toStdString());
+  if (!q.executeStep()) return {-1, -1, -1, -1};
+  return {q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64(), q.getColumn(3).getInt64()};
 }
 
 // The number of data lines of the section "<name> <year>" after the club line (-1 without it).
@@ -99,6 +108,7 @@ inline qint64 zeilenImAbschnitt(const QStringList& zeilen, const QString& name, 
 // that points at itself.
 inline void lesen(Umgebung& u, const QString& datei) {
   const Sicherungsinhalt s = Inhaltladen(*u.dc, datei);
+  bool geschrieben = false;
   if (s.ok) {
     const QStringList zeilen = readLines1252(s.datei).lines;
     for (int jahr : s.jahre) {
@@ -107,6 +117,7 @@ inline void lesen(Umgebung& u, const QString& datei) {
         if (!(stand(u, jahr) == vorher)) verletzt("abgelehnt, aber verändert", jahr);
         continue;
       }
+      geschrieben = true;
       const Stand nachher = stand(u, jahr);
       if (nachher.konten != zeilenImAbschnitt(zeilen, sicherung::Kontenplan, jahr) ||
           nachher.buchungen != zeilenImAbschnitt(zeilen, sicherung::Buchungen, jahr) ||
@@ -123,8 +134,9 @@ inline void lesen(Umgebung& u, const QString& datei) {
   u.meldungen.texte.clear();
   u.meldungen.fragen.clear();
   // Every input starts from the same empty club: findings reproduce from one file, and the
-  // database does not grow over the run.
-  u.dc->db().exec("DELETE FROM QELZV_KONTENPLAN_LIVE; DELETE FROM QELZV_BUCHUNGEN; DELETE FROM QELZV_AUDITLOG;");
+  // database does not grow over the run. Only a restore that went through wrote rows.
+  if (geschrieben)
+    u.dc->db().exec("DELETE FROM QELZV_KONTENPLAN_LIVE; DELETE FROM QELZV_BUCHUNGEN; DELETE FROM QELZV_AUDITLOG;");
 }
 
 }  // namespace zv::fuzz

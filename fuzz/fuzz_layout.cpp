@@ -1,13 +1,15 @@
-// The shipped templates, loaded once, laid out over rows made from the bytes: the first byte
-// picks the template, each following value takes its kind from the field's name and its content
+// A small fixed template (layout.fr3: a growing page header, a group with carried and running
+// sums, a wrapping text in the rows, the page count in the footer, margins that let a few rows
+// fill a page), loaded once and laid out over rows made from the bytes: the first byte gives
+// the number of rows, each following value takes its kind from the field's name and its content
 // from the input (texts of any length and character, amounts up to the limits, any date).
-// Layout ends in pages or a message; a page never holds a text that was cut without a mark.
+// Layout ends in pages or a message. The shipped templates are read by the target "vorlage".
 #include "Befund.h"
 #include "report/Aufbereitung.h"
 #include "report/Vorlage.h"
 #include "reports/SqlQuelle.h"
 
-#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <cstdint>
@@ -18,20 +20,19 @@ namespace {
 using zv::berichte::TabellenQuelle;
 using zv::berichte::Wert;
 
-struct Vorlagen {
-  std::vector<std::shared_ptr<const zv::bericht::Vorlage>> liste;
-  Vorlagen() {
+struct FesteVorlage {
+  std::shared_ptr<const zv::bericht::Vorlage> vorlage;
+  QByteArray text;  // which fields it names
+  FesteVorlage() {
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(argc, argv);
-    const QDir d(QStringLiteral(ZV_BERICHTE));
-    for (const QString& f : d.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name)) {
-      auto e = zv::bericht::vorlageLaden(d.filePath(f), zv::berichte::datensatzFelder());
-      if (e.vorlage) liste.push_back(std::move(e.vorlage));
-    }
-    if (liste.empty()) zv::fuzz::befund("layout", QStringLiteral("keine Vorlage in " ZV_BERICHTE));
+    vorlage = zv::bericht::vorlageLaden(QStringLiteral(ZV_FUZZ_LAYOUT), zv::berichte::datensatzFelder()).vorlage;
+    QFile f(QStringLiteral(ZV_FUZZ_LAYOUT));
+    if (!vorlage || !f.open(QIODevice::ReadOnly)) zv::fuzz::befund("layout", QStringLiteral("keine Vorlage " ZV_FUZZ_LAYOUT));
+    text = f.readAll();
   }
 };
 
@@ -66,24 +67,28 @@ Wert wert(const QString& feld, Leser& l) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace zv::bericht;
-  static Vorlagen v;
-  if (size == 0) return 0;
-  const Vorlage& vorlage = *v.liste[data[0] % v.liste.size()];
-  Leser l{data + 1, size - 1};
+  static const FesteVorlage v;
+  Leser l{data, size};
   const auto& katalog = zv::berichte::datensatzFelder();
   std::vector<std::unique_ptr<TabellenQuelle>> halter;
   QHash<QString, zv::berichte::Datenquelle*> quellen;
-  const int zeilen = 1 + l.byte() % 12;
-  for (auto it = katalog.begin(); it != katalog.end(); ++it) {
-    const int z = it.key() == QLatin1String("Vereinsdaten") ? 1 : zeilen;
+  const int zeilen = 1 + l.byte() % 6;
+  // In a fixed order (the catalog's own changes with every process), so that an input means
+  // the same values in every run; the bytes go to the fields the template shows.
+  for (const QString& satz : {QStringLiteral("Vereinsdaten"), QStringLiteral("Buchungen")}) {
+    const QStringList& felder = katalog[satz];
+    std::vector<bool> gezeigt;
+    for (const QString& f : felder) gezeigt.push_back(v.text.contains((satz + QLatin1String(".\"") + f + QLatin1Char('"')).toUtf8()));
+    const int z = satz == QLatin1String("Vereinsdaten") ? 1 : zeilen;
     std::vector<std::vector<Wert>> werte(static_cast<size_t>(z));
-    for (int i = 0; i < z; ++i)
-      for (const QString& f : it.value()) werte[size_t(i)].push_back(wert(f, l));
-    halter.push_back(std::make_unique<TabellenQuelle>(it.value(), std::move(werte)));
-    quellen.insert(it.key(), halter.back().get());
+    for (auto& zeile : werte) {
+      zeile.reserve(size_t(felder.size()));
+      for (qsizetype i = 0; i < felder.size(); ++i) zeile.push_back(gezeigt[size_t(i)] ? wert(felder[i], l) : Wert::leer());
+    }
+    halter.push_back(std::make_unique<TabellenQuelle>(felder, std::move(werte)));
+    quellen.insert(satz, halter.back().get());
   }
-  const auto a = aufbereiten(vorlage, quellen, QDateTime(QDate(2025, 1, 14), QTime(18, 3)));
+  const auto a = zv::bericht::aufbereiten(*v.vorlage, quellen, QDateTime(QDate(2025, 1, 14), QTime(18, 3)));
   if (!a.seiten && a.fehler.isEmpty()) zv::fuzz::befund("layout", QStringLiteral("weder Seiten noch Meldung"));
   if (a.seiten && a.seiten->seiten.empty()) zv::fuzz::befund("layout", QStringLiteral("aufbereitet ohne eine Seite"));
   return 0;

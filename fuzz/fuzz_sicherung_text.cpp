@@ -4,15 +4,20 @@
 // club 4711 and handed to the reader like a real file.
 #include "FuzzUmgebung.h"
 #include "Klartext.h"
-#include "common/Codec1252.h"
+
+#include <QFile>
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zv::fuzz::Umgebung& u = zv::fuzz::umgebung();
-  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  const QStringList klartext = zv::splitLines(zv::fromCp1252(bytes));
-  if (!zv::writeLines1252(u.eingabe(), zv::fuzz::verschluesseln(klartext, zv::fuzz::Vereinsnummer))) return 0;
+  static const zv::sicherung::Vereinsschluessel schluessel(zv::fuzz::Vereinsnummer);
+  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const QByteArray datei = zv::fuzz::verschluesseln(bytes, schluessel);
+  {
+    QFile f(u.eingabe());
+    if (!f.open(QIODevice::WriteOnly) || f.write(datei) != datei.size()) return 0;
+  }
   zv::fuzz::lesen(u, u.eingabe());
   return 0;
 }

@@ -3,8 +3,10 @@
 //   sicherung_klartext entschluesseln <backup> <text>
 //   sicherung_klartext verschluesseln <text> <backup>
 #include "Klartext.h"
+#include "common/Dateischreiben.h"
 #include "common/Codec1252.h"
 
+#include <QFile>
 #include <QString>
 
 #include <cstdio>
@@ -15,16 +17,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Aufruf: %s entschluesseln|verschluesseln <eingabe> <ausgabe>\n", argv[0]);
     return 2;
   }
+  const QString nummer = QStringLiteral("4711");
+  QString fehler;
+  if (art == QLatin1String("verschluesseln")) {
+    // exactly what the fuzz target hands to the reader
+    QFile ein(QString::fromLocal8Bit(argv[2]));
+    if (!ein.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "%s\n", qPrintable(ein.errorString()));
+      return 1;
+    }
+    const QByteArray datei = zv::fuzz::verschluesseln(ein.readAll(), zv::sicherung::Vereinsschluessel(nummer));
+    if (!zv::dateiErsetzen(QString::fromLocal8Bit(argv[3]), datei, &fehler)) {
+      std::fprintf(stderr, "%s\n", qPrintable(fehler));
+      return 1;
+    }
+    return 0;
+  }
   const zv::TextFileResult ein = zv::readLines1252(QString::fromLocal8Bit(argv[2]));
   if (!ein.ok) {
     std::fprintf(stderr, "%s\n", qPrintable(ein.error));
     return 1;
   }
-  const QString nummer = QStringLiteral("4711");
-  const QStringList aus = art == QLatin1String("entschluesseln") ? zv::fuzz::entschluesseln(ein.lines, nummer)
-                                                                 : zv::fuzz::verschluesseln(ein.lines, nummer);
-  QString fehler;
-  if (!zv::writeLines1252(QString::fromLocal8Bit(argv[3]), aus, &fehler)) {
+  if (!zv::writeLines1252(QString::fromLocal8Bit(argv[3]), zv::fuzz::entschluesseln(ein.lines, nummer), &fehler)) {
     std::fprintf(stderr, "%s\n", qPrintable(fehler));
     return 1;
   }

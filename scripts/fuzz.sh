@@ -10,7 +10,7 @@
 #   mt940     an MT940 statement
 #   csv       a CSV statement; its first 6 bytes choose the column layout
 #   vorlage   a report template: load, save and load again
-#   layout    the shipped templates laid out over values made from the bytes
+#   layout    a small fixed template (fuzz/layout.fr3) laid out over values made from the bytes
 #   ausdruck  one template expression: parse and evaluate
 #   beleg     a receipt file (PDF, JPEG, PNG, TIFF; the first byte picks the type) as the attach check sees it
 #   belegpdf  a PDF as the receipt limits measure it (pages, page tree, nesting, sizes, inflated streams)
@@ -20,9 +20,9 @@
 # generated inputs with deep nesting and long chains (fuzz_erzeuger). An input that runs
 # longer than the target's time limit (-timeout) counts as a finding like a crash; findings
 # land in build-fuzz/funde-<target>/. The run is niced: the machine is shared. Inputs are kept
-# short (-max_len) and ASan records no allocation stacks: each target runs 1,000 inputs a
-# second or more on one core. New corpus entries go back to fuzz/korpus/<target>/, minimised
-# with -merge, small files only.
+# short (-max_len) and ASan records no allocation stacks: most targets run 1,000 inputs a
+# second or more on one core (fuzz/README.md, "Speed"). New corpus entries go back to
+# fuzz/korpus/<target>/, minimised with -merge, small files only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ziel=roh

@@ -411,6 +411,16 @@ class Motor : public Kontext {
     for (;;) {
       const int frei = m_yMax - m_y;
       if (g.hoehe <= frei) break;
+      // A band every page begins with cannot go on over the next page, which begins with it
+      // again: its grown texts end at the foot of this one, cut with a mark.
+      if (b.art == BandArt::Seitenkopf || b.art == BandArt::Spaltenkopf) {
+        g.hoehe = 0;
+        for (Eintrag& e : g.eintraege) {
+          e.h = std::max(e.o->hoehe, std::min(e.h, frei - e.o->y - e.dy));
+          g.hoehe = std::max(g.hoehe, e.o->y + e.dy + e.h);
+        }
+        break;
+      }
       Gemessen rest;
       std::vector<Eintrag> hier;
       for (Eintrag& e : g.eintraege) {

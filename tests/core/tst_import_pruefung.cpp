@@ -70,22 +70,27 @@ class TestImportPruefung : public QObject {
   void csvEigenesKonto_data() {
     QTest::addColumn<QString>("datei");
     QTest::addColumn<bool>("spalte");  // the account in a column; else in the lines above the titles
-    QTest::newRow("Sparkasse") << "csv_sparkasse.csv" << true;
-    QTest::newRow("Volksbank") << "csv_volksbank.csv" << false;
+    QTest::addColumn<QString>("iban");
+    const QString andere = QStringLiteral("DE71700500000012345678");
+    QTest::newRow("Sparkasse") << "csv_sparkasse.csv" << true << Giro;
+    QTest::newRow("Volksbank") << "csv_volksbank.csv" << true << Giro;
+    QTest::newRow("Commerzbank") << "csv_commerzbank.csv" << true << andere;
+    QTest::newRow("DKB") << "csv_dkb.csv" << false << andere;
   }
   void csvEigenesKonto() {
     QFETCH(QString, datei);
     QFETCH(bool, spalte);
+    QFETCH(QString, iban);
     test::Umgebung u;
     vereinsjahrMitKonten(u);
     TForm_DataCon& dc = *u.dc;
     const Leseergebnis r = csvGelesen(fixture(datei));
     QVERIFY2(r.ok(), qPrintable(r.fehler));
     QCOMPARE(r.auszuege.size(), 1);
-    QCOMPARE(r.auszuege[0].iban, Giro);
-    kontoIbanSpeichern(dc, 110, Giro);
+    QCOMPARE(r.auszuege[0].iban, iban);
+    kontoIbanSpeichern(dc, 110, iban);
     const Kontozuordnung z = kontoZuordnen(dc, r, 100);
-    QCOMPARE(z.iban, Giro);
+    QCOMPARE(z.iban, iban);
     QCOMPARE(z.konto, 110);
     QVERIFY(z.verknuepft);
     // The mapping keeps the column when stored; one stored before it still reads.
@@ -149,6 +154,10 @@ class TestImportPruefung : public QObject {
     alleAuf(importstandLesen(dc, 110), posten, "200");
     QCOMPARE(markierteZeilenBuchen(dc, 110, "a.xml", posten, std::nullopt).fehler, QString());
     posten = importVorbereiten(dc, zip, 110);
+    // Only the lines to book are numbered, on from the last booking without a gap.
+    QStringList belege;
+    for (const Importposten& p : posten) belege << p.beleg;
+    QCOMPARE(belege, (QStringList{"", "110003", "", "110004"}));
     a = abgleichen(dc, 110, zip, posten);
     QCOMPARE(a.gebucht, 1);
     QVERIFY(a.dateiStimmt());
@@ -177,6 +186,28 @@ class TestImportPruefung : public QObject {
     QCOMPARE(markierteZeilenBuchen(dc, 110, "a.csv", posten, std::nullopt).fehler, QString());
     QCOMPARE(u.zahl("SELECT BELEGNUMMER FROM QELZV_BUCHUNGEN WHERE DATUM = '2024-05-31'"), 110005);
     QCOMPARE(naechsterBeleg(dc, 110), 110006);
+  }
+
+  // A statement of days before the account's last booking gets numbers the account has not
+  // used yet, also where a number was typed by hand.
+  void belegeNieDoppelt() {
+    test::Umgebung u;
+    vereinsjahrMitKonten(u);
+    TForm_DataCon& dc = *u.dc;
+    dc.StringAktSort = QStringLiteral("DATUM, BELEGNUMMER, SCHLUESSEL");  // the list by date, as a new club has it
+    auto buchen = [&](const QStringList& zeilen) {
+      auto posten = importVorbereiten(dc, csvGelesen(sparkassenCsv(zeilen)), 110);
+      alleAuf(importstandLesen(dc, 110), posten, "200");
+      QCOMPARE(markierteZeilenBuchen(dc, 110, "a.csv", posten, std::nullopt).fehler, QString());
+    };
+    buchen({csvZeile(Giro, "31.05.24", "A", "1,00")});
+    buchen({csvZeile(Giro, "15.05.24", "B", "2,00"), csvZeile(Giro, "15.05.24", "C", "3,00")});
+    dc.IntegerAktFinKto = 110;
+    QVERIFY(BuchungSchreiben(dc, {"110006", "01.05.2024", "5,00", "200", "Beiträge", "von Hand", {"100", "0", "0", "0"}}) > 0);
+    const auto posten = importVorbereiten(
+        dc, csvGelesen(sparkassenCsv({csvZeile(Giro, "20.05.24", "D", "4,00"), csvZeile(Giro, "20.05.24", "E", "5,00")})), 110);
+    QCOMPARE(posten[0].beleg, QStringLiteral("110005"));
+    QCOMPARE(posten[1].beleg, QStringLiteral("110007"));
   }
 
   // The import's laws (docs/kontoauszugimport.md) after every step of random imports: random
@@ -218,11 +249,13 @@ class TestImportPruefung : public QObject {
       QVERIFY2(z.konto != 100, "the cash box proposed for a bank statement");
       QVERIFY(!zielkontoPruefen(dc, z, 100).isEmpty());
       auto posten = importVorbereiten(dc, datei, z.konto);
-      for (int i = 1; i < posten.size(); ++i)
-        if (posten[i].zeile.buchungstag < posten[i - 1].zeile.buchungstag ||
-            (posten[i].sperre.isEmpty() && posten[i - 1].sperre.isEmpty() &&
-             posten[i].beleg.toInt() <= posten[i - 1].beleg.toInt()))
-          QFAIL("voucher numbers do not follow the booking date");
+      int naechster = naechsterBeleg(dc, z.konto);
+      for (int i = 0; i < posten.size(); ++i) {
+        if (i > 0 && posten[i].zeile.buchungstag < posten[i - 1].zeile.buchungstag)
+          QFAIL("the rows do not follow the booking date");
+        // The rows to book are numbered on without a gap; the others have no number.
+        QCOMPARE(posten[i].beleg, posten[i].markiert ? QString::number(naechster++) : QString());
+      }
       const Abgleich a = abgleichen(dc, z.konto, datei, posten);
       QCOMPARE(a.imJahr + a.ausserhalb, datei.zeilenAnzahl());
       QVERIFY2(a.dateiStimmt(), qPrintable(abgleichText(a).join('\n')));
@@ -230,6 +263,11 @@ class TestImportPruefung : public QObject {
       const bool ja = zufall.bounded(2);
       markierteZeilenBuchen(dc, z.konto, "a.xml", posten, std::nullopt, std::nullopt,
                             !z.verknuepft && ja ? Giro : QString());
+      // The bank account's vouchers run from its opening on without a gap or a repeat.
+      QCOMPARE(u.zahl("SELECT COUNT(DISTINCT BELEGNUMMER) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110"),
+               u.zahl("SELECT MAX(BELEGNUMMER) - 110000 FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110"));
+      QCOMPARE(u.zahl("SELECT COUNT(*) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110"),
+               u.zahl("SELECT COUNT(DISTINCT BELEGNUMMER) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = 110"));
       // A link only with a booking of its account; never on the cash box.
       QCOMPARE(kontoIban(dc, 100), QString());
       if (!kontoIban(dc, 110).isEmpty())

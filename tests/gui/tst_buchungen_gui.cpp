@@ -486,6 +486,27 @@ class TestBuchungenGui : public QObject {
     QCOMPARE(p.f->liste().saldoGesamt, QStringLiteral("Gesamtsaldo über alle Buchungen: 160,00"));
   }
 
+  // A change shows the list at once; the stored balances behind the changed booking follow
+  // once the window is idle, and then match what the list shows.
+  void saldenFolgenImLeerlauf() {
+    Buchhaltung p(false);
+    for (int beleg = 5; beleg < 12; ++beleg) p.gebucht(beleg, QStringLiteral("10,00"), QStringLiteral("200"));
+    p.dc().nachtragen();
+    p.waehle(5);
+    p.meldungen().antworten << true;
+    p.master.SpeedButtonBuchungAendern->click();
+    p.f->EditBetrag->setFocus(Qt::TabFocusReason);
+    p.tippe(QStringLiteral("60"));
+    p.master.antworten << knopf("CornerButtonBuchen");
+    p.master.SpeedButtonBuchen->click();
+    QCOMPARE(p.f->liste().saldoGesamt, QStringLiteral("Gesamtsaldo über alle Buchungen: 220,00"));
+    QVERIFY(p.dc().hatNachtrag());
+    QTRY_VERIFY(!p.dc().hatNachtrag());
+    for (const BuchungZeile& b : p.f->listenModel()->zeilen())
+      QCOMPARE(p.zahl(QStringLiteral("SELECT TOT_LINE FROM QELZV_BUCHUNGEN WHERE SCHLUESSEL = %1").arg(b.SCHLUESSEL)),
+               b.TOT_LINE.roh());
+  }
+
   void loeschenNeinSchreibtNichts() {
     Buchhaltung p(false);
     p.gebucht(5, QStringLiteral("10,00"), QStringLiteral("200"));

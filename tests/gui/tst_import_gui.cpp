@@ -10,12 +10,15 @@
 #include "gui/import/ImportpostenModel.h"
 #include "gui/import/Unit_Buchung_Kontoauszug.h"
 #include "import/Kontoauszugimport.h"
+#include "ImportTestdaten.h"
 
 #include <QAbstractItemModelTester>
 #include <QShortcut>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -439,6 +442,57 @@ class TestImportGui : public QObject {
     QVERIFY(nochmal.hinweis().contains(QStringLiteral("davon 4 bereits gebucht, 0 zum Buchen markiert")));
   }
 
+  // Only the rows to book are numbered, without a gap, also after a row is unchecked or a
+  // repeated line is checked; the window used again starts each review at its first row.
+  void belegeLueckenlos() {
+    Bank b;
+    QTemporaryDir ordner;
+    QString eintraege;
+    for (int i = 1; i <= 40; ++i) eintraege += importdaten::ntry(QStringLiteral("%1.00").arg(i), "CRDT", QStringLiteral("R%1").arg(i));
+    const QString pfad = ordner.filePath(QStringLiteral("auszug.xml"));
+    QFile f(pfad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(importdaten::camt(eintraege, "1000.00", "1820.00"));
+    f.close();
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    d.resize(1280, 700);
+    d.show();
+    QVERIFY(d.dateiLaden(pfad));
+    ImportpostenModel* m = d.model();
+    const int erster = m->posten()[0].beleg.toInt();
+    QVERIFY(erster > 0);
+    QVERIFY(m->setData(m->index(1, ImportpostenModel::Haken), Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(m->posten()[1].beleg, QString());
+    QCOMPARE(m->posten()[2].beleg, QString::number(erster + 1));
+    QCOMPARE(m->posten()[39].beleg, QString::number(erster + 38));
+    QVERIFY(m->setData(m->index(3, ImportpostenModel::Beleg), "900"));  // typed: stays, takes no number
+    QCOMPARE(m->posten()[4].beleg, QString::number(erster + 2));
+    QVERIFY(m->setData(m->index(3, ImportpostenModel::Beleg), QString::number(erster + 2)));
+    alleAufBeitraege(b, d);
+    b.meldungen().antworten << true;  // link the IBAN
+    d.grid()->scrollToBottom();
+    QVERIFY(d.grid()->verticalScrollBar()->value() > 0);
+    d.ButtonBuchenClick();
+    QCOMPARE(b.zahl(QStringLiteral("SELECT COUNT(DISTINCT BELEGNUMMER) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = %1 "
+                                   "AND BELEGNUMMER >= %2").arg(b.bank).arg(erster)),
+             39);
+    QCOMPARE(b.zahl(QStringLiteral("SELECT MAX(BELEGNUMMER) FROM QELZV_BUCHUNGEN WHERE FINANZKONTONUMMER = %1").arg(b.bank)),
+             erster + 38);
+
+    // The same file again in the same window: only the line left out is numbered.
+    d.show();
+    QVERIFY(d.dateiLaden(pfad));
+    QCOMPARE(d.grid()->verticalScrollBar()->value(), 0);
+    QCOMPARE(d.grid()->currentIndex().row(), 0);
+    QCOMPARE(m->markierte(), 1);
+    QCOMPARE(m->posten()[0].beleg, QString());
+    QCOMPARE(m->posten()[1].beleg, QString::number(erster + 39));
+    // A repeated line checked anyway is numbered in its place, the rest move on.
+    QVERIFY(m->setData(m->index(0, ImportpostenModel::Haken), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(m->posten()[0].beleg, QString::number(erster + 39));
+    QCOMPARE(m->posten()[1].beleg, QString::number(erster + 40));
+  }
+
   // F1 and the help button open the manual at the import's chapter.
   void hilfe() {
     Bank b;
@@ -476,6 +530,31 @@ class TestImportGui : public QObject {
     QVERIFY(gesagt);
   }
 
+  // A bank's file shows its layout by name, and every column of the preview shows its titles whole.
+  void csvVorlageImFenster_data() {
+    QTest::addColumn<QString>("datei");
+    QTest::addColumn<QString>("vorlage");
+    QTest::newRow("Sparkasse") << "csv_sparkasse.csv" << "Sparkasse CSV-CAMT";
+    QTest::newRow("Volksbank") << "csv_volksbank.csv" << "Volksbank/Raiffeisenbank";
+    QTest::newRow("DKB") << "csv_dkb.csv" << "DKB";
+  }
+  void csvVorlageImFenster() {
+    QFETCH(QString, datei);
+    QFETCH(QString, vorlage);
+    Bank b;
+    QFile f(fixture(qPrintable(datei)));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray daten = f.readAll();
+    TForm_Buchung_CsvZuordnung d(b.dc());
+    d.vorbereiten(daten, import::csvZuordnungVorschlagen(daten));
+    QCOMPARE(d.findChild<QComboBox*>()->currentText(), vorlage);
+    QTableWidget* t = d.findChild<QTableWidget*>();
+    const QFontMetrics fm(t->horizontalHeader()->font());
+    for (int c = 0; c < t->columnCount(); ++c)
+      for (const QString& zeile : t->horizontalHeaderItem(c)->text().split(QLatin1Char('\n')))
+        QVERIFY2(t->columnWidth(c) >= fm.horizontalAdvance(zeile), qPrintable(zeile));
+  }
+
   // The review says what the file holds and what it shows.
   void zaehlungImKopf() {
     Bank b;
@@ -487,6 +566,12 @@ class TestImportGui : public QObject {
     QVERIFY2(d.hinweis().contains(QStringLiteral("Bankkonto DE45120300001234567890, noch mit keinem Finanzkonto "
                                                  "verknüpft")),
              qPrintable(d.hinweis()));
+    // A file without balances is said once, not as three warnings in red.
+    QVERIFY2(d.abgleich().contains(QStringLiteral("Die Datei nennt weder Anfangs- noch Endsaldo; ein Abgleich mit dem "
+                                                  "Finanzkonto ist nicht möglich.")),
+             qPrintable(d.abgleich()));
+    QVERIFY2(!d.abgleich().contains(QStringLiteral("color")) && !d.abgleich().contains(QStringLiteral("nennt keinen")),
+             qPrintable(d.abgleich()));
   }
 
   // A day's zip of statements becomes one review.

@@ -160,6 +160,35 @@ class TestAufbereitung : public QObject {
     QVERIFY(alles.contains(QStringLiteral("101499")));
   }
 
+  // A growing header taller than the page cannot go on over the next page, which begins with
+  // it again: it ends at the page's foot with "…" and a cut record, and the rows follow on
+  // the pages after it.
+  void kopfHoeherAlsSeite_data() {
+    QTest::addColumn<QString>("art");
+    QTest::newRow("Seitenkopf") << QStringLiteral("seitenkopf");
+    QTest::newRow("Spaltenkopf") << QStringLiteral("spaltenkopf");
+  }
+  void kopfHoeherAlsSeite() {
+    QFETCH(QString, art);
+    QString lang;
+    for (int i = 0; i < 1500; ++i) lang += QStringLiteral("Verein %1, ").arg(100000 + i);
+    Zeilen z;
+    z.add(QStringLiteral("A"), lang, 1).add(QStringLiteral("A"), QStringLiteral("zweite"), 2);
+    const QByteArray xml = vorlageXml(QStringLiteral(R"(
+<band art="%1" hoehe="5"><text x="0" y="0" breite="190" hoehe="5" umbruch="ja" wachsen="ja">[T."NAME"]</text></band>
+<band art="daten" hoehe="5" datensatz="T"><text x="0" y="0" breite="40" hoehe="5">[T."BETRAG"]</text></band>)")
+                                          .arg(art));
+    const auto l = aufbereitet(xml, z);
+    QVERIFY(l);
+    QVERIFY(l->seiten.size() >= 2);
+    QVERIFY(l->seiten.size() <= 3);
+    QVERIFY2(ueberFuss(*l).isEmpty(), qPrintable(ueberFuss(*l).join(QLatin1Char('\n'))));
+    bool geschnitten = false;
+    for (const Beschnitt& b : l->beschnitte) geschnitten = geschnitten || (b.seite == 0 && b.wo == Schnittseite::Unten);
+    QVERIFY(geschnitten);
+    QVERIFY(!texteVon(*l, BandArt::Daten).isEmpty());
+  }
+
   // 26 rows of 10 mm fill 260 mm exactly.
   void seitenumbruch_data() {
     QTest::addColumn<int>("zeilen");

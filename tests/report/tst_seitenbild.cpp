@@ -4,6 +4,7 @@
 #include "TestUmgebung.h"
 #include "Vorlagenfixtur.h"
 
+#include "reports/Journalzeitraum.h"
 #include "report/Spaltenangleich.h"
 #include "report/Textmass.h"
 
@@ -56,6 +57,85 @@ class TestSeitenbild : public QObject {
     for (const bericht::Seite& seite : l->seiten)
       for (const bericht::Primitiv& p : seite.prims)
         if (p.art == bericht::PrimArt::Text) QVERIFY(!seite.text(p).toString().endsWith(QLatin1Char(' ')));
+  }
+
+  // The row of an account without bookings in the period prints its remark whole in every
+  // financial journal, upright or across.
+  void stillesKontoGanz_data() {
+    QTest::addColumn<QString>("vorlage");
+    for (const QString& n : berichte::mitgelieferteVorlagen())
+      if (n.startsWith(QLatin1String("Journal_Finanz"))) QTest::newRow(qPrintable(n)) << n;
+  }
+  void stillesKontoGanz() {
+    QFETCH(QString, vorlage);
+    Umgebung u;
+    fixturGross(u, !vorlage.contains(QLatin1String("_2_")));
+    Journalwahl w;
+    w.zeitraum = {QDate(2024, 3, 15), QDate(2024, 12, 31)};  // account 130 is quiet in it
+    w.mitDetails = vorlage.contains(QLatin1String("Salden"));
+    w.alleKonten = vorlage.contains(QLatin1String("Gesamt"));
+    w.konto = 130;
+    berichte::Abfrage a = journalVorbereiten(*u.dc, w);
+    QString fehler;
+    const auto l = aufbereitet(*u.dc, vorlage, w.zeitraum, &fehler, &a);
+    QVERIFY2(l, qPrintable(fehler));
+    bool gedruckt = false;
+    for (const bericht::Seite& seite : l->seiten)
+      for (const bericht::Primitiv& p : seite.prims)
+        gedruckt = gedruckt || (p.art == bericht::PrimArt::Text && seite.text(p).toString().startsWith(QStringLiteral("keine Buchungen")));
+    QVERIFY(gedruckt);
+    for (const bericht::Beschnitt& b : l->beschnitte)
+      QVERIFY2(!b.voll.startsWith(QStringLiteral("keine Buchungen")), qPrintable(QStringLiteral("„%1“ als „%2“").arg(b.voll, b.gezeigt)));
+  }
+
+  // Column heads read apart like the figures below them: two neighbouring heads keep 2 mm.
+  void koepfeLesbar_data() {
+    QTest::addColumn<QString>("vorlage");
+    for (const QString& n : berichte::mitgelieferteVorlagen()) QTest::newRow(qPrintable(n)) << n;
+  }
+  void koepfeLesbar() {
+    QFETCH(QString, vorlage);
+    Umgebung u;
+    fixturAnlegen(u, !vorlage.contains(QLatin1String("_2_")));
+    QString fehler;
+    const auto l = aufbereitet(*u.dc, vorlage, {QDate(2024, 1, 1), QDate(2024, 12, 31)}, &fehler);
+    QVERIFY2(l, qPrintable(fehler));
+    const bericht::Seite& s = l->seiten.front();
+    const auto kopf = [](const bericht::Primitiv& p) {
+      return p.art == bericht::PrimArt::Text && p.textLaenge > 0 &&
+             (p.band == bericht::BandArt::Spaltenkopf || p.band == bericht::BandArt::Seitenkopf);
+    };
+    // where a line of the text starts and ends in its box
+    const auto enden = [&](const bericht::Primitiv& p, const QString& zeile) -> std::pair<double, double> {
+      const double w = bericht::referenzMetrik(l->stile[p.stil].font).horizontalAdvance(zeile) * 2540.0 / bericht::ReferenzDpi;
+      switch (l->stile[p.stil].h) {
+        case bericht::HAusrichtung::Links: return {double(p.x + bericht::TextAbstand), p.x + bericht::TextAbstand + w};
+        case bericht::HAusrichtung::Rechts: return {p.x + p.b - bericht::TextAbstand - w, double(p.x + p.b - bericht::TextAbstand)};
+        default: return {p.x + (p.b - w) / 2, p.x + (p.b + w) / 2};
+      }
+    };
+    for (const bericht::Primitiv& a : s.prims) {
+      // a head is whole: not shortened, no word broken over two lines
+      if (kopf(a)) {
+        QVERIFY2(!(a.flags & bericht::FlagBeschnitten), qPrintable(s.text(a).toString()));
+        const QStringList zeilen = s.text(a).toString().split(QLatin1Char('\n'));
+        for (qsizetype i = 1; i < zeilen.size(); ++i)
+          QVERIFY2(zeilen[i].size() > 2, qPrintable(QStringLiteral("„%1“ umbrochen").arg(s.text(a).toString())));
+      }
+    }
+    for (const bericht::Primitiv& a : s.prims)
+      for (const bericht::Primitiv& b : s.prims) {
+        if (!kopf(a) || !kopf(b) || a.x >= b.x || std::abs(a.x + a.b - b.x) > bericht::TextAbstand || a.y != b.y)
+          continue;
+        // line by line: a head wrapped onto two lines meets its neighbour's lines at their height
+        const QStringList za = s.text(a).toString().split(QLatin1Char('\n')), zb = s.text(b).toString().split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < std::min(za.size(), zb.size()); ++i) {
+          const double abstand = enden(b, zb[i]).first - enden(a, za[i]).second;
+          QVERIFY2(abstand >= bericht::ZahlAbstand - 1, qPrintable(QStringLiteral("„%1“ und „%2“ nur %3 mm auseinander")
+                                                                     .arg(za[i], zb[i])
+                                                                     .arg(abstand / 100.0, 0, 'f', 1)));
+        }
+      }
   }
 
   // A continuation page carries the column sums so far ("Übertrag"), equal to the rows on the

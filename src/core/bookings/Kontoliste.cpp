@@ -2,6 +2,7 @@
 
 #include "bookings/Buchungen.h"
 #include "data/Tabellen.h"
+#include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
 
 #include <SQLiteCpp/Database.h>
@@ -11,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -81,6 +83,42 @@ const char* const Regulaer =
     "typeof(BELEGNUMMER) = 'integer' AND BELEGNUMMER BETWEEN -2147483648 AND 2147483647 AND typeof(DATUM) = 'text' "
     "AND DATUM GLOB '[1-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'";
 
+// A row whose stored balance changes: its place in the list, the new value, and by how much.
+struct Neu {
+  qsizetype platz;
+  qint64 wert;
+  qint64 um;
+};
+
+// A stored balance to write: the row, its new value and by how much it moves.
+struct Saldo {
+  qint64 schluessel;
+  qint64 wert;
+  qint64 um;
+};
+
+// A stretch of `Plan::salden`. A booking early in the year moves the balance of every row
+// behind it by the same amount: such a run of neighbours in the list is one statement that
+// scans the run's key range and adds the amount to the rows between the run's first and
+// last row in the list's order (exact for a regular list, whose order is the database's).
+// The scan pays for every row in the key range: only when the run fills most of it.
+struct Stueck {
+  size_t von, bis;
+  bool lauf;
+  qint64 kleinster, groesster;
+};
+
+// The balances one showing changed, with what their statements need. Relative to the
+// stored values it was made from: written once, before anything else reads or writes them.
+struct Plan {
+  QString verein;
+  int jahr = 0;
+  int konto = 0;
+  QString sortierung;
+  std::vector<Saldo> salden;
+  std::vector<Stueck> stuecke;
+};
+
 struct Gemerkt {
   const TForm_DataCon* dc = nullptr;
   QString verein;
@@ -92,6 +130,7 @@ struct Gemerkt {
   QList<qint64> offen;         // rows a change named, to be read again
   bool regulaer = true;        // a later change can find its place among the rows
   std::optional<Stand> stand;  // set once the rows are committed
+  Plan plan;                   // balances the last showing changed, not yet written
 };
 
 std::optional<Gemerkt>& gemerkt() {
@@ -157,50 +196,52 @@ qsizetype nachlesen(TForm_DataCon& dc, Gemerkt& g) {
   return erste;
 }
 
-// A row whose stored balance changes: its place in the list, the new value, and by how much.
-struct Neu {
-  qsizetype platz;
-  qint64 wert;
-  qint64 um;
-};
-
-// The changed balances written to the database. A booking early in the year moves the balance
-// of every row behind it by the same amount: such a run of neighbours in the list is written
-// by one statement that scans the run's key range and adds the amount to the rows between the
-// run's first and last row in the list's order (exact for a regular list, whose order is the
-// database's). Everything else, and a run whose rows are not all found as expected, row by row.
-void saldenSchreiben(TForm_DataCon& dc, const Gemerkt& g, const QString& sortierung, const std::vector<Neu>& neu) {
-  SQLite::Database& db = dc.db();
-  std::optional<SQLite::Statement> einzeln, lauf;
-  const auto einzelnSchreiben = [&](size_t von, size_t bis) {
-    if (!einzeln) einzeln.emplace(db, "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = ? WHERE SCHLUESSEL = ?");
-    for (size_t j = von; j < bis; ++j) {
-      einzeln->reset();
-      einzeln->bind(1, static_cast<int64_t>(neu[j].wert));
-      einzeln->bind(2, static_cast<int64_t>(g.zeilen[neu[j].platz].SCHLUESSEL));
-      einzeln->exec();
-    }
-  };
+Plan planen(const Gemerkt& g, const QString& sortierung, const std::vector<Neu>& neu) {
+  Plan p{g.verein, g.jahr, g.konto, sortierung, {}, {}};
+  p.salden.reserve(neu.size());
+  for (const Neu& n : neu) p.salden.push_back({g.zeilen[n.platz].SCHLUESSEL, n.wert, n.um});
   constexpr size_t MindestLauf = 32;
   size_t j = 0;
   while (j < neu.size()) {
     size_t ende = j + 1;
     while (ende < neu.size() && neu[ende].platz == neu[ende - 1].platz + 1 && neu[ende].um == neu[j].um) ++ende;
-    const size_t anzahl = ende - j;
-    qint64 kleinster = g.zeilen[neu[j].platz].SCHLUESSEL, groesster = kleinster;
+    qint64 kleinster = p.salden[j].schluessel, groesster = kleinster;
     for (size_t m = j; m < ende; ++m) {
-      kleinster = std::min(kleinster, g.zeilen[neu[m].platz].SCHLUESSEL);
-      groesster = std::max(groesster, g.zeilen[neu[m].platz].SCHLUESSEL);
+      kleinster = std::min(kleinster, p.salden[m].schluessel);
+      groesster = std::max(groesster, p.salden[m].schluessel);
     }
-    // The scan pays for every row in the key range: only when the run fills most of it.
-    if (!g.regulaer || anzahl < MindestLauf || static_cast<quint64>(groesster - kleinster) >= 4 * anzahl) {
-      einzelnSchreiben(j, ende);
-      j = ende;
+    const size_t anzahl = ende - j;
+    const bool lauf =
+        g.regulaer && anzahl >= MindestLauf && static_cast<quint64>(groesster - kleinster) < 4 * anzahl;
+    p.stuecke.push_back({j, ende, lauf, kleinster, groesster});
+    j = ende;
+  }
+  return p;
+}
+
+// The plan's balances written, as one step of the caller's transaction. A run whose rows are
+// not all found as expected (a stored balance that is no whole number is not moved by the
+// sum) is written again row by row.
+void schreiben(SQLite::Database& db, const Plan& p) {
+  Transaktion t(db);
+  std::optional<SQLite::Statement> einzeln, lauf;
+  const auto einzelnSchreiben = [&](const Stueck& s) {
+    if (!einzeln) einzeln.emplace(db, "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = ? WHERE SCHLUESSEL = ?");
+    for (size_t j = s.von; j < s.bis; ++j) {
+      einzeln->reset();
+      einzeln->bind(1, static_cast<int64_t>(p.salden[j].wert));
+      einzeln->bind(2, static_cast<int64_t>(p.salden[j].schluessel));
+      einzeln->exec();
+    }
+  };
+  for (const Stueck& s : p.stuecke) {
+    if (!s.lauf) {
+      einzelnSchreiben(s);
       continue;
     }
     if (!lauf) {
-      const std::string reihe = "(" + kontoSortierung(sortierung).toStdString() + ")";
-      const std::string grenze = "(SELECT " + kontoSortierung(sortierung).toStdString() +
+      const std::string reihe = "(" + kontoSortierung(p.sortierung).toStdString() + ")";
+      const std::string grenze = "(SELECT " + kontoSortierung(p.sortierung).toStdString() +
                                  " FROM QELZV_BUCHUNGEN WHERE SCHLUESSEL = ?";
       lauf.emplace(db, "UPDATE QELZV_BUCHUNGEN NOT INDEXED SET TOT_LINE = IFNULL(TOT_LINE, 0) + ? WHERE SCHLUESSEL "
                        "BETWEEN ? AND ? AND VEREINSNUMMER = ? AND JAHR = ? AND FINANZKONTONUMMER = ? AND "
@@ -208,26 +249,71 @@ void saldenSchreiben(TForm_DataCon& dc, const Gemerkt& g, const QString& sortier
                            reihe + " BETWEEN " + grenze + "7) AND " + grenze + "8)");
     }
     lauf->reset();
-    lauf->bind(1, static_cast<int64_t>(neu[j].um));
-    lauf->bind(2, static_cast<int64_t>(kleinster));
-    lauf->bind(3, static_cast<int64_t>(groesster));
-    lauf->bind(4, g.verein.toStdString());
-    lauf->bind(5, g.jahr);
-    lauf->bind(6, g.konto);
-    lauf->bind(7, static_cast<int64_t>(g.zeilen[neu[j].platz].SCHLUESSEL));
-    lauf->bind(8, static_cast<int64_t>(g.zeilen[neu[ende - 1].platz].SCHLUESSEL));
-    // A stored balance that is no whole number is not moved by the sum: the run row by row.
-    if (static_cast<size_t>(lauf->exec()) != anzahl) einzelnSchreiben(j, ende);
-    j = ende;
+    lauf->bind(1, static_cast<int64_t>(p.salden[s.von].um));
+    lauf->bind(2, static_cast<int64_t>(s.kleinster));
+    lauf->bind(3, static_cast<int64_t>(s.groesster));
+    lauf->bind(4, p.verein.toStdString());
+    lauf->bind(5, p.jahr);
+    lauf->bind(6, p.konto);
+    lauf->bind(7, static_cast<int64_t>(p.salden[s.von].schluessel));
+    lauf->bind(8, static_cast<int64_t>(p.salden[s.bis - 1].schluessel));
+    if (static_cast<size_t>(lauf->exec()) != s.bis - s.von) einzelnSchreiben(s);
   }
+  t.commit();
+}
+
+// A plan left for later (`TForm_DataCon::nachtragVormerken`). Written inside a transaction
+// it leaves a mark in a temporary table of the same transaction: a rollback takes the mark
+// with the balances, and the plan is written again.
+struct Nachtrag {
+  TForm_DataCon* dc;
+  Plan plan;
+  qint64 marke = 0;  // the mark of a write not yet committed
+};
+
+bool markeDa(SQLite::Database& db, qint64 marke) {
+  try {
+    SQLite::Statement q(db, "SELECT 1 FROM temp.ZV_SALDENNACHTRAG WHERE NR = ?");
+    q.bind(1, static_cast<int64_t>(marke));
+    return q.executeStep();
+  } catch (const SQLite::Exception&) {
+    return false;  // the table's creation was rolled back, too
+  }
+}
+
+// True while the write may still be rolled back.
+bool nachtragen(Nachtrag& n, SQLite::Database& db) {
+  const bool inTransaktion = sqlite3_get_autocommit(db.getHandle()) == 0;
+  if (n.marke != 0) {
+    if (markeDa(db, n.marke)) return inTransaktion;
+    n.marke = 0;
+  }
+  std::optional<Gemerkt>& g = gemerkt();
+  // The kept list stays current: its rows already hold these balances.
+  const bool aktuell = g && g->dc == n.dc && g->stand && *g->stand == standLesen(db);
+  {
+    Transaktion t(db);
+    schreiben(db, n.plan);
+    if (inTransaktion) {
+      static qint64 zaehler = 0;
+      n.marke = ++zaehler;
+      db.exec("CREATE TEMP TABLE IF NOT EXISTS ZV_SALDENNACHTRAG (NR INTEGER PRIMARY KEY)");
+      SQLite::Statement q(db, "INSERT INTO temp.ZV_SALDENNACHTRAG (NR) VALUES (?)");
+      q.bind(1, static_cast<int64_t>(n.marke));
+      q.exec();
+    }
+    t.commit();
+  }
+  if (aktuell) g->stand = standLesen(db);
+  return inTransaktion;
 }
 
 }  // namespace
 
-bool inTransaktion(TForm_DataCon& dc) { return sqlite3_get_autocommit(dc.db().getHandle()) == 0; }
+bool inTransaktion(TForm_DataCon& dc) { return sqlite3_get_autocommit(dc.dbOhneNachtrag().getHandle()) == 0; }
 
 Zeilen lesen(TForm_DataCon& dc, const QString& sortierung) {
-  SQLite::Database& db = dc.db();
+  SQLite::Database& db = dc.db();  // an earlier showing's balances are written first
   const Ordnung o = ordnung(sortierung);
   std::optional<Gemerkt>& g = gemerkt();
   qsizetype ab = -1;
@@ -257,14 +343,15 @@ Zeilen lesen(TForm_DataCon& dc, const QString& sortierung) {
     neu.push_back({i, zeile.roh(), zeile.roh() - b.TOT_LINE.roh()});
     b.TOT_LINE = zeile;
   }
-  saldenSchreiben(dc, *g, sortierung, neu);
+  g->plan = planen(*g, sortierung, neu);
   return {g->zeilen, g->zeilen.isEmpty() ? 0.0 : g->salden.back()};
 }
 
 std::optional<QList<BuchungZeile>> abAnker(TForm_DataCon& dc, const QString& sortierung, const BuchungZeile& anker) {
   const Ordnung o = ordnung(sortierung);
   const std::optional<Gemerkt>& g = gemerkt();
-  if (!g || !g->stand || !passt(*g, dc, o) || !g->offen.isEmpty() || *g->stand != standLesen(dc.db()))
+  // The kept rows hold the balances still to be written: no need to write them for this.
+  if (!g || !g->stand || !passt(*g, dc, o) || !g->offen.isEmpty() || *g->stand != standLesen(dc.dbOhneNachtrag()))
     return std::nullopt;
   // The rows that pass the condition are the end of the list: it is sorted by that column
   // after the opening rows.
@@ -285,13 +372,29 @@ std::optional<QList<BuchungZeile>> abAnker(TForm_DataCon& dc, const QString& sor
 void merken(TForm_DataCon& dc, bool obersteEbene) {
   std::optional<Gemerkt>& g = gemerkt();
   if (!g || g->dc != &dc) return;
-  if (obersteEbene && g->regulaer) g->stand = standLesen(dc.db());
+  SQLite::Database& db = dc.dbOhneNachtrag();
+  Plan plan = std::move(g->plan);
+  g->plan = {};
+  if (obersteEbene && g->regulaer && !dc.hatNachtrag()) {
+    g->stand = standLesen(db);
+    // The window shows the rows at once; their stored balances follow before anyone else
+    // gets the connection.
+    if (!plan.salden.empty())
+      dc.nachtragVormerken([n = std::make_shared<Nachtrag>(Nachtrag{&dc, std::move(plan), 0})](SQLite::Database& d) {
+        return nachtragen(*n, d);
+      });
+    return;
+  }
+  // Inside a larger transaction the balances go with it.
+  if (!plan.salden.empty()) schreiben(db, plan);
+  if (obersteEbene && g->regulaer) g->stand = standLesen(db);
   else g.reset();
 }
 
 Aenderung::Aenderung(TForm_DataCon& dc) : m_dc(dc) {
+  SQLite::Database& db = dc.db();  // pending balances written before the stand is taken
   const std::optional<Gemerkt>& g = gemerkt();
-  m_aktuell = g && g->dc == &dc && g->stand && !inTransaktion(dc) && *g->stand == standLesen(dc.db());
+  m_aktuell = g && g->dc == &dc && g->stand && sqlite3_get_autocommit(db.getHandle()) != 0 && *g->stand == standLesen(db);
 }
 
 void Aenderung::abschliessen() {

@@ -24,10 +24,13 @@ struct Zeilen {
 
 // Inside the caller's transaction: the current account's rows in the order of
 // dc.StringAktSort (`sortierung`, the ORDER BY list), each with its running balance as
-// TOT_LINE, which is written to the rows whose stored value differs.
+// TOT_LINE. The rows whose stored value differs are written by `merken`.
 Zeilen lesen(TForm_DataCon& dc, const QString& sortierung);
 // After the caller's transaction committed: the database state the rows of `lesen` belong to.
 // `obersteEbene`: the transaction was not part of a larger one (which could still roll back).
+// There the changed balances are left to the data module's pending write
+// (`TForm_DataCon::nachtragVormerken`), which every other user of the connection waits for;
+// inside a larger transaction they are written at once, as part of it.
 void merken(TForm_DataCon& dc, bool obersteEbene);
 
 // The rows of the list from `anker` on (its value in the order's first column or later, the

@@ -47,11 +47,42 @@ TForm_DataCon::TForm_DataCon(Dienste dienste, QString programmOrdner, QString da
       m_programmOrdner(QDir::cleanPath(programmOrdner)),
       m_datenOrdner(QDir::cleanPath(datenOrdner)) {}
 
-TForm_DataCon::~TForm_DataCon() = default;
+TForm_DataCon::~TForm_DataCon() {
+  try {
+    nachtragen();
+  } catch (const std::exception&) {
+    // Nothing is lost: the next showing of the list writes every balance that differs.
+  }
+}
 
-SQLite::Database& TForm_DataCon::db() {
+SQLite::Database& TForm_DataCon::dbOhneNachtrag() {
   if (!m_db) throw std::runtime_error("Die Datenbank ist nicht geöffnet.");
   return *m_db;
+}
+
+SQLite::Database& TForm_DataCon::db() {
+  SQLite::Database& d = dbOhneNachtrag();
+  if (m_nachtrag) nachtragen();
+  return d;
+}
+
+void TForm_DataCon::nachtragVormerken(std::function<bool(SQLite::Database&)> schreiben) {
+  m_nachtrag = std::move(schreiben);
+}
+
+void TForm_DataCon::nachtragen() {
+  // The write itself asks for the connection: it must not start again.
+  if (!m_nachtrag || m_imNachtrag || !m_db) return;
+  m_imNachtrag = true;
+  bool weiter = true;
+  try {
+    weiter = m_nachtrag(*m_db);
+  } catch (...) {
+    m_imNachtrag = false;
+    throw;
+  }
+  m_imNachtrag = false;
+  if (!weiter) m_nachtrag = nullptr;
 }
 
 QString TForm_DataCon::datenbankOrdner() const {

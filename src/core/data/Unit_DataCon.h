@@ -88,7 +88,20 @@ class TForm_DataCon {
 
   // --- connection
   bool istVerbunden() const { return static_cast<bool>(m_db); }
-  SQLite::Database& db();  // throws std::runtime_error when not connected
+  // Throws std::runtime_error when not connected. Runs the pending write first.
+  SQLite::Database& db();
+
+  // A write every reader of the connection must see but nobody need wait for (the running
+  // balances behind an early booking): it runs before `db()` hands out the connection, in
+  // the window's idle time (`nachtragen`) and at program end. It returns true while it
+  // wants to be asked again (written inside a transaction that may still roll back).
+  // A failed write stays pending; its error reaches the caller of `db()`.
+  void nachtragVormerken(std::function<bool(SQLite::Database&)> schreiben);
+  void nachtragen();
+  bool hatNachtrag() const { return static_cast<bool>(m_nachtrag); }
+  // The connection with the pending write left pending: only for the code that registered
+  // it, and for readers that read no running balance and write nothing (the receipts marks).
+  SQLite::Database& dbOhneNachtrag();
 
   // --- record keys and stamping (every insert path of these tables goes through them)
   BuchungZeile neueBuchung();         // key drawn, creator stamped, club and year set
@@ -195,6 +208,8 @@ class TForm_DataCon {
   QString m_programmOrdner;
   QString m_datenOrdner;
   std::unique_ptr<SQLite::Database> m_db;
+  std::function<bool(SQLite::Database&)> m_nachtrag;
+  bool m_imNachtrag = false;
   std::unique_ptr<Datenordnersperre> m_sperre;
   bool datenordnerSperren();
 };

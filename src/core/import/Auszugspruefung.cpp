@@ -139,12 +139,14 @@ QString pruefungAlsCsv(const Auszugspruefung& p, bool vierBereiche) {
                 stimmt(a.endeStimmt())});
   }
   const bool gut = a.anfang && a.ende && a.anfangStimmt() && a.dateiStimmt() && a.endeStimmt();
-  t += zeile({QStringLiteral("Abgleich"), gut ? QStringLiteral("stimmt überein") : QStringLiteral("stimmt nicht überein")});
+  t += zeile({QStringLiteral("Abgleich"), !a.anfang && !a.ende ? QStringLiteral("nicht möglich")
+                                          : gut                   ? QStringLiteral("stimmt überein")
+                                                                  : QStringLiteral("stimmt nicht überein")});
   if (!p.andereKonten.isEmpty()) t += zeile({QStringLiteral("Hinweis"), andereKontenHinweis(p.andereKonten)});
   for (const QString& v : p.gelesen.vorspann) t += zeile({QStringLiteral("Vor der Kopfzeile"), v});
   for (const QString& f : abgleichText(a))
     if (f.startsWith(QStringLiteral("Im Auszug")) || f.startsWith(QStringLiteral("Der Auszug")) ||
-        f.startsWith(QStringLiteral("Der Kontoauszug")))
+        f.startsWith(QStringLiteral("Der Kontoauszug")) || f.startsWith(QStringLiteral("Die Datei nennt")))
       t += zeile({QStringLiteral("Hinweis"), f});
   return t;
 }

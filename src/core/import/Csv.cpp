@@ -399,6 +399,7 @@ const QList<CsvVorlage>& csvVorlagen() {
     vb.buchungstext = l({"Buchungstext"});
     vb.bic = l({"BIC Zahlungsbeteiligter", "BIC"});
     vb.waehrung = l({"Waehrung", "Währung"});
+    vb.konto = l({"IBAN Auftragskonto"});
     v << vb;
     // The whole booking text stands in "Buchungstext"; the kind of turnover in "Umsatzart".
     CsvVorlage cb;

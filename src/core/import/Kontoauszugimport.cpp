@@ -167,6 +167,8 @@ Importstand importstandLesen(TForm_DataCon& dc, int konto) {
   st.jahresbeginn = dc.WirtschaftsJahresbegin;
   st.jahresende = dc.WirtschaftsJahresende;
   st.vierBereiche = dc.BooelanVierBereiche;
+  st.ersterBeleg = naechsterBeleg(dc, st.konto);
+  st.belegt = belegnummern(dc, st.konto);
   const std::string verein = s(dc.StringAktVereinsNummer);
   {
     // Oldest first, so the last booked line's choice stays in the maps.
@@ -329,13 +331,28 @@ int naechsterBeleg(TForm_DataCon& dc, int konto) {
   qsizetype i = nummern.size() - 1;
   if (nummern[i] > 100000 && !QString::number(nummern[i]).startsWith(praefix))
     while (i > 0 && !QString::number(nummern[i]).startsWith(praefix)) --i;
-  return nummern[i] + 1;
+  // Never a number the account has already (the last row by date need not hold the highest).
+  const QSet<int> belegt(nummern.cbegin(), nummern.cend());
+  int n = nummern[i] + 1;
+  while (belegt.contains(n)) ++n;
+  return n;
+}
+
+QSet<int> belegnummern(TForm_DataCon& dc, int konto) {
+  if (konto == 0) konto = dc.IntegerAktFinKto;
+  SQLite::Statement st(dc.db(), "SELECT DISTINCT BELEGNUMMER FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                                "FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL");
+  st.bind(1, s(dc.StringAktVereinsNummer));
+  st.bind(2, dc.IntegerAktJahr);
+  st.bind(3, konto);
+  QSet<int> l;
+  while (st.executeStep()) l.insert(st.getColumn(0).getInt());
+  return l;
 }
 
 QList<Importposten> importVorbereiten(const Importstand& st, const Leseergebnis& gelesen, int ersterBeleg) {
   QList<Importposten> l;
   QHash<QString, int> inDatei, verbraucht;
-  int beleg = ersterBeleg;
   // By booking date, so the voucher numbers follow it (also in files listing the newest first).
   for (const Auszugszeile* zeile : zeilenNachDatum(gelesen)) {
     const Auszugszeile& z = *zeile;
@@ -356,15 +373,31 @@ QList<Importposten> importVorbereiten(const Importstand& st, const Leseergebnis&
     }
     p.bemerkung = bemerkungAus(z);
     p.markiert = p.duplikatart == Duplikatart::Keins && p.sperre.isEmpty();
-    if (p.sperre.isEmpty()) p.beleg = QString::number(beleg++);
     l << p;
   }
+  belegeNummerieren(l, ersterBeleg, st.belegt);
   return l;
+}
+
+void belegeNummerieren(QList<Importposten>& posten, int ersterBeleg, const QSet<int>& belegt) {
+  QSet<int> vonHand = belegt;
+  for (const Importposten& p : posten)
+    if (p.belegVonHand && !p.gebucht) vonHand.insert(p.beleg.toInt());
+  int beleg = ersterBeleg;
+  for (Importposten& p : posten) {
+    if (p.gebucht || p.belegVonHand) continue;
+    if (!p.markiert) {
+      p.beleg.clear();
+      continue;
+    }
+    while (vonHand.contains(beleg)) ++beleg;
+    p.beleg = QString::number(beleg++);
+  }
 }
 
 QList<Importposten> importVorbereiten(TForm_DataCon& dc, const Leseergebnis& gelesen, int konto) {
   const Importstand st = importstandLesen(dc, konto);
-  return importVorbereiten(st, gelesen, naechsterBeleg(dc, st.konto));
+  return importVorbereiten(st, gelesen, st.ersterBeleg);
 }
 
 QString gegenkontoSetzen(const Importstand& st, Importposten& p, const QString& text, const Anteile* vorschlag) {
@@ -629,6 +662,15 @@ Abgleich abgleichen(TForm_DataCon& dc, int konto, const Leseergebnis& gelesen, c
 
 QStringList abgleichText(const Abgleich& a) {
   QStringList l;
+  if (!a.anfang && !a.ende) {
+    // A file without balances (most CSV files) is not a fault: said once, calmly.
+    l << QStringLiteral("Die Datei nennt weder Anfangs- noch Endsaldo; ein Abgleich mit dem Finanzkonto ist nicht möglich.")
+      << QStringLiteral("Summe der %1 Umsätze im Buchungsjahr: %2").arg(a.imJahr).arg(geldText(a.summe)) + summenZusatz(a);
+    if (const QString gebucht = gebuchtText(a); !gebucht.isEmpty()) l << gebucht;
+    for (const QString& f : a.eigenFehler)
+      if (!f.contains(QStringLiteral("nennt weder"))) l << f;
+    return l;
+  }
   if (a.anfang && a.ersterTag.isValid())
     l << QStringLiteral("Anfangssaldo laut Auszug (%1): %2 – Saldo des Finanzkontos zu Beginn des %3: %4 – %5")
              .arg(formatDatum(a.anfang->datum), geldText(a.anfang->betrag.roh()), formatDatum(a.ersterTag),
@@ -675,6 +717,12 @@ Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QStri
   // Every checked row is checked before the first is written.
   const QList<KontoZeile> konten = GegenkontenLesen(dc);
   QList<std::tuple<int, const Importposten*, Buchungseingabe>> eingaben;
+  // A checked row without number (a repeated line booked anyway) goes on after the highest.
+  int weiter = naechsterBeleg(dc, konto);
+  for (const Importposten& p : posten)
+    if (!p.gebucht) weiter = std::max(weiter, p.beleg.toInt() + 1);
+  const QSet<int> belegt = belegnummern(dc, konto);
+  while (belegt.contains(weiter)) ++weiter;
   for (int i = 0; i < posten.size(); ++i) {
     const Importposten& p = posten[i];
     if (!p.markiert || p.gebucht) continue;
@@ -695,7 +743,7 @@ Buchungsergebnis markierteZeilenBuchen(TForm_DataCon& dc, int konto, const QStri
     const QString af = anteilePruefen(p.anteile, dc.BooelanVierBereiche, p.gegenkonto);
     if (!af.isEmpty()) return abgelehnt(af);
     Buchungseingabe e;
-    e.beleg = p.beleg.trimmed();
+    e.beleg = p.beleg.trimmed().isEmpty() ? QString::number(weiter++) : p.beleg.trimmed();
     e.datum = formatDatum(p.zeile.buchungstag);
     e.betrag = betragFeld(p.zeile.betrag);
     e.gegenkonto = QString::number(p.gegenkonto);

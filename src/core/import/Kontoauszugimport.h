@@ -51,6 +51,8 @@ struct Importstand {
   QList<KontoZeile> gegenkonten;                  // what the entry form accepts
   QDate jahresbeginn, jahresende;
   bool vierBereiche = true;
+  int ersterBeleg = 0;  // the voucher number the first row to book gets (0: not read)
+  QSet<int> belegt;     // the voucher numbers the account has already
 };
 // For `konto` (0: the current financial account).
 Importstand importstandLesen(TForm_DataCon& dc, int konto = 0);
@@ -70,7 +72,8 @@ struct Importposten {
   QString kontenbezeichnung;
   Anteile anteile{};
   Vorschlagsquelle quelle = Vorschlagsquelle::Keine;
-  QString beleg;
+  QString beleg;       // empty while the row is not to be booked
+  bool belegVonHand = false;  // typed by the treasurer: kept when the rows are numbered again
   QString bemerkung;  // at most 30 characters
   QString hash;
 };
@@ -94,8 +97,15 @@ QString bemerkungAus(const Auszugszeile& z);
 // lines as in the file), numbered on from the account's voucher numbers.
 QList<Importposten> importVorbereiten(TForm_DataCon& dc, const Leseergebnis& gelesen, int konto = 0);
 QList<Importposten> importVorbereiten(const Importstand& s, const Leseergebnis& gelesen, int ersterBeleg);
-// The voucher number a booking typed by hand into `konto` would be proposed (0: the current account).
+// Numbers the checked rows not yet booked in the review's order from `ersterBeleg` without gaps;
+// a row left out (a line booked before, one outside the year) has no number. A number typed
+// by the treasurer stays and is passed over, as are the account's numbers in `belegt`.
+void belegeNummerieren(QList<Importposten>& posten, int ersterBeleg, const QSet<int>& belegt = {});
+// The voucher number a booking typed by hand into `konto` would be proposed (0: the current
+// account), passing over the numbers the account has already.
 int naechsterBeleg(TForm_DataCon& dc, int konto = 0);
+// The voucher numbers of the account's live bookings in the year.
+QSet<int> belegnummern(TForm_DataCon& dc, int konto = 0);
 // Sets a counter account on a row with the entry form's checks; the message when refused.
 // The split is taken anew from the account: one sphere gives 100 % there, an account of
 // several spheres leaves the split to be given (or takes `vorschlag`, a rule's split).

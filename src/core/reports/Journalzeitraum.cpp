@@ -162,7 +162,7 @@ void zeitraumkopfSchreiben(TForm_DataCon& dc, const Zeitraum& z) {
 namespace {
 
 // An account with a balance but no booking in the period still prints, with its opening and
-// closing balance: one row of its own without amounts ("keine Buchungen im Zeitraum").
+// closing balance: one row of its own without amounts ("keine Buchungen").
 void stilleKontenAnfuegen(TForm_DataCon& dc, const Journalwahl& w, berichte::Abfrage& a) {
   SQLite::Database& d = dc.db();
   std::vector<std::pair<int, QString>> still;
@@ -207,7 +207,7 @@ void stilleKontenAnfuegen(TForm_DataCon& dc, const Journalwahl& w, berichte::Abf
         f = QStringLiteral("?");
         werte << name;
       } else if (s == QLatin1String("BEMERKUNG")) {
-        f = QStringLiteral("'keine Buchungen im Zeitraum'");
+        f = QStringLiteral("'keine Buchungen'");
       } else if (s == QLatin1String("TOT_LINE")) {
         f = QString::number(anfang);
       } else if (s == QLatin1String("TOT_TOTAL")) {

@@ -327,10 +327,12 @@ QString datensatzTabelle(const QString& datensatz) {
 const QHash<QString, QStringList>& datensatzFelder() {
   static const QHash<QString, QStringList> felder = [] {
     QHash<QString, QStringList> h;
+    // Only the three tables: the rest of the schema (indexes, triggers) costs every report's
+    // process time and names no field.
     SQLite::Database mem(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    schema::anlegen(mem);
     for (const char* name : {"Buchungen", "Kontenplan", "Vereinsdaten"}) {
       const QString ds = QString::fromLatin1(name);
+      mem.exec(schema::tabelleDdl(datensatzTabelle(ds)).toStdString());
       QStringList spalten;
       for (const QString& s : schema::spalten(mem, datensatzTabelle(ds))) spalten << s.toUpper();
       if (ds == QLatin1String("Vereinsdaten")) spalten << FingerabdruckFeld << JahresendeFeld;

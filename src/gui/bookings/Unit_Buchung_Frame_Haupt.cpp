@@ -27,6 +27,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -483,7 +484,9 @@ zv::Buchungsliste TForm_Buchung_Frame_Haupt::listeNeuLesen() {
 void TForm_Buchung_Frame_Haupt::BelegmarkenAktualisieren() {
   if (!m_dc || m_dc->StringAktVereinsNummer.isEmpty()) return;
   try {
-    m_model->belegeSetzen(zv::belege::anzahlJeBuchung(m_dc->db(), m_dc->StringAktVereinsNummer, m_dc->IntegerAktJahr));
+    // Counts of receipts only: the list's balances still to be written need not wait for it.
+    m_model->belegeSetzen(
+        zv::belege::anzahlJeBuchung(m_dc->dbOhneNachtrag(), m_dc->StringAktVereinsNummer, m_dc->IntegerAktJahr));
   } catch (const std::exception&) {
     // The list stands without its marks; the error shows on the next database step.
     m_model->belegeSetzen({});
@@ -535,6 +538,15 @@ void TForm_Buchung_Frame_Haupt::FinanzkontoWechseln() {
   lockZustandMelden();
   if (isVisible()) StringGridBuch->setFocus();
   geduld(false);
+  // The stored balances behind an early booking are written once the list is painted.
+  if (m_dc->hatNachtrag())
+    QTimer::singleShot(0, this, [dc = m_dc] {
+      try {
+        dc->nachtragen();
+      } catch (const std::exception&) {
+        // Still pending: the next database step writes it and reports the error.
+      }
+    });
 }
 
 // The lock binding reports the shown row even when its text did not change.

@@ -39,6 +39,12 @@ void ImportpostenModel::markieren(int zeile, bool markiert) {
   if (zeile < 0 || zeile >= m_posten.size()) return;
   m_posten[zeile].markiert = markiert;
   emit dataChanged(index(zeile, Haken), index(zeile, Haken));
+  neuNummerieren();
+}
+
+void ImportpostenModel::neuNummerieren() {
+  belegeNummerieren(m_posten, m_stand.ersterBeleg, m_stand.belegt);
+  if (!m_posten.isEmpty()) emit dataChanged(index(0, Beleg), index(int(m_posten.size()) - 1, Beleg));
 }
 
 int ImportpostenModel::markierte() const {
@@ -151,6 +157,9 @@ bool ImportpostenModel::setData(const QModelIndex& index, const QVariant& value,
     if (!p.sperre.isEmpty()) return false;  // "liegt nicht im Buchungsjahr" and the like
     p.markiert = value.toInt() == Qt::Checked;
     m_geaendert = true;
+    emit dataChanged(index, index);
+    neuNummerieren();  // the rows to book keep numbers without gaps
+    return true;
   } else if (role != Qt::EditRole) {
     return false;
   } else if (s == Konto) {
@@ -182,7 +191,11 @@ bool ImportpostenModel::setData(const QModelIndex& index, const QVariant& value,
       return false;
     }
     p.beleg = QString::number(n);
+    p.belegVonHand = true;
     m_geaendert = true;
+    emit dataChanged(index, index);
+    neuNummerieren();
+    return true;
   } else if (s == Bemerkung) {
     p.bemerkung = limitToCp1252(value.toString(), 30);
     m_geaendert = true;

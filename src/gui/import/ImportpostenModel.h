@@ -36,6 +36,7 @@ class ImportpostenModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
  private:
+  void neuNummerieren();
   zv::Messages& m_meldungen;
   zv::import::Importstand m_stand;
   QList<zv::import::Importposten> m_posten;

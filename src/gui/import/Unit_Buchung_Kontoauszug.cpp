@@ -123,6 +123,15 @@ void TForm_Buchung_CsvZuordnung::vorbereiten(const QByteArray& daten, const CsvZ
   m_kodierung->setCurrentIndex(z.kodierung == Kodierung::Utf8 ? 1 : z.kodierung == Kodierung::Latin1 ? 2 : 0);
   m_komma->setChecked(z.dezimalkomma);
   m_kopf->setValue(z.kopfzeilen);
+  {
+    // The bank's layout is named when the mapping is its own.
+    const QSignalBlocker b(m_vorlage);
+    int vorlage = 0;
+    for (int i = 0; i < csvVorlagen().size() && vorlage == 0; ++i)
+      if (const auto v = csvVorlageAnwenden(csvVorlagen()[i], daten); v && zuordnungText(*v) == zuordnungText(z))
+        vorlage = i + 1;
+    m_vorlage->setCurrentIndex(vorlage);
+  }
   CsvZuordnung kopie = z;
   for (int i = 0; i < m_spalten.size(); ++i) {
     const QSignalBlocker b(m_spalten[i]);
@@ -175,6 +184,15 @@ void TForm_Buchung_CsvZuordnung::VorschauAktualisieren() {
       if (nummern[r] <= z.kopfzeilen) item->setForeground(QColor(0x80, 0x80, 0x80));  // skipped
       m_vorschau->setItem(r, c, item);
     }
+  }
+  // Each column as wide as its titles and first lines, so no title is cut; a long text is
+  // held to a width that leaves room for the others.
+  m_vorschau->resizeColumnsToContents();
+  const QFontMetrics fm(m_vorschau->horizontalHeader()->font());
+  for (int c = 0; c < spalten; ++c) {
+    int titel = 0;
+    for (const QString& t : kopf[c].split(QLatin1Char('\n'))) titel = std::max(titel, fm.horizontalAdvance(t) + 16);
+    m_vorschau->setColumnWidth(c, std::max(titel, std::min(m_vorschau->columnWidth(c), 200)));
   }
   m_fehler->setText(fehler);
 }
@@ -367,7 +385,7 @@ void TForm_Buchung_Kontoauszug::neuAufbauen() {
   // numbers are those of the new account.
   const QList<Importposten> alt = m_model->posten();
   const Importstand stand = importstandLesen(m_dc, m_konto);
-  QList<Importposten> posten = importVorbereiten(stand, m_gelesen, naechsterBeleg(m_dc, m_konto));
+  QList<Importposten> posten = importVorbereiten(stand, m_gelesen, stand.ersterBeleg);
   const bool uebernehmen = m_model->geaendert() && alt.size() == posten.size();
   if (uebernehmen)
     for (int i = 0; i < posten.size(); ++i) {
@@ -377,6 +395,7 @@ void TForm_Buchung_Kontoauszug::neuAufbauen() {
       p.bemerkung = alt[i].bemerkung;
       if (p.duplikatart == Duplikatart::Keins && p.sperre.isEmpty()) p.markiert = alt[i].markiert;
     }
+  if (uebernehmen) belegeNummerieren(posten, stand.ersterBeleg, stand.belegt);
   // Still the treasurer's work: a second change of account or Escape must not drop it.
   m_model->setzen(stand, posten, uebernehmen);
   const bool vier = m_dc.BooelanVierBereiche;
@@ -499,6 +518,9 @@ bool TForm_Buchung_Kontoauszug::dateiLaden(const QString& pfad) {
   }
   m_model->setzen(Importstand{}, {});
   neuAufbauen();
+  // The window is used again: every review starts at its first row, not where the last one ended.
+  m_grid->scrollToTop();
+  m_grid->setCurrentIndex(m_model->index(0, ImportpostenModel::Konto));
   return true;
 }
 
@@ -594,7 +616,7 @@ void TForm_Buchung_Kontoauszug::buchen(const QString& verknuepfen) {
   QString gebucht = QStringLiteral("Es wurden %1 Zeilen des Kontoauszugs gebucht.").arg(r.gebucht);
   if (m_auszugsbeleg) gebucht += QStringLiteral(" Jede hat den Beleg \"%1\".").arg(m_auszugsbeleg->name);
   if (m_konto != m_dc.IntegerAktFinKto)
-    gebucht += QStringLiteral("\r\rSie stehen im Finanzkonto %1.").arg(m_kontowahl->currentText());
+    gebucht += QStringLiteral("\r\rDie Buchungen stehen im Finanzkonto %1.").arg(m_kontowahl->currentText());
   m_dc.meldungen().info(gebucht);
   if (!r.saldoHinweis.isEmpty()) m_dc.meldungen().info(r.saldoHinweis);
   accept();
