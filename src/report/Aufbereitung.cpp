@@ -411,14 +411,9 @@ class Motor : public Kontext {
     for (;;) {
       const int frei = m_yMax - m_y;
       if (g.hoehe <= frei) break;
-      // A band every page begins with cannot go on over the next page, which begins with it
-      // again: its grown texts end at the foot of this one, cut with a mark.
+      // A band every page begins with cannot go on over the next: its grown texts end here, cut.
       if (b.art == BandArt::Seitenkopf || b.art == BandArt::Spaltenkopf) {
-        g.hoehe = 0;
-        for (Eintrag& e : g.eintraege) {
-          e.h = std::max(e.o->hoehe, std::min(e.h, frei - e.o->y - e.dy));
-          g.hoehe = std::max(g.hoehe, e.o->y + e.dy + e.h);
-        }
+        kappen(g, frei);
         break;
       }
       Gemessen rest;
@@ -530,10 +525,7 @@ class Motor : public Kontext {
     seitenzahlEinsetzen(seite, m_vorlauf->seiten);
     if (seite + 1 == size_t(m_vorlauf->seiten)) letzteSeiteMarkieren(m_out->seiten[seite]);
     if (!m_abgabe(*m_out, seite)) throw Abgebrochen{};
-    Seite leer;
-    leer.breite = m_out->seiten[seite].breite;
-    leer.hoehe = m_out->seiten[seite].hoehe;
-    m_out->seiten[seite] = std::move(leer);
+    leeren(m_out->seiten[seite]);
     std::erase_if(m_out->beschnitte, [seite](const Beschnitt& b) { return size_t(b.seite) == seite; });
   }
 

@@ -82,6 +82,21 @@ void zeilenSortieren(std::vector<std::vector<Wert>>& zeilen, const std::vector<s
   });
 }
 
+void kappen(Gemessen& g, int frei) {
+  g.hoehe = 0;
+  for (Eintrag& e : g.eintraege) {
+    e.h = std::max(e.o->hoehe, std::min(e.h, frei - e.o->y - e.dy));
+    g.hoehe = std::max(g.hoehe, e.o->y + e.dy + e.h);
+  }
+}
+
+void leeren(Seite& s) {
+  Seite leer;
+  leer.breite = s.breite;
+  leer.hoehe = s.hoehe;
+  s = std::move(leer);
+}
+
 void letzteSeiteMarkieren(Seite& s) {
   for (Primitiv& p : s.prims)
     if (p.band == BandArt::Seitenfuss) p.flags &= ~FlagWiederholung;

@@ -93,6 +93,12 @@ Beschnitt beschnittVon(int seite, size_t prim, const Primitiv& p, const Stil& st
 // Rows in the order of the band's `sortierung` (slot, descending), equal rows as they came.
 void zeilenSortieren(std::vector<std::vector<Wert>>& zeilen, const std::vector<std::pair<int, bool>>& schluessel);
 
+// A band's grown texts ended at `frei` below its top.
+void kappen(Gemessen& g, int frei);
+
+// A page handed over: only its own size stays.
+void leeren(Seite& s);
+
 // The last page's footer is no repetition.
 void letzteSeiteMarkieren(Seite& s);
 
