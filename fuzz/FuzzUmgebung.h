@@ -30,6 +30,8 @@ struct Umgebung {
   FakeProcessScan prozesse;
   FixedClock uhr;
   std::unique_ptr<TForm_DataCon> dc;
+  // Prepared once: the schema does not change over the run.
+  std::unique_ptr<SQLite::Statement> standAbfrage, stornoAbfrage;
   Umgebung() {
     QDir(tmp.path()).mkpath(QStringLiteral("daten"));
     dc = std::make_unique<TForm_DataCon>(TForm_DataCon::Dienste{meldungen, shell, prozesse, uhr},
@@ -46,9 +48,28 @@ struct Umgebung {
     v.VERSION_RES = QStringLiteral("0");
     tabellen::einfuegen(dc->db(), v);
     dc->StringAktVereinsNummer = Vereinsnummer;
+    standAbfrage = std::make_unique<SQLite::Statement>(
+        dc->db(),
+        "SELECT (SELECT count(*) FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ?1 AND VEREINSNUMMER = ?2), "
+        "(SELECT count(*) FROM QELZV_BUCHUNGEN WHERE JAHR = ?1 AND VEREINSNUMMER = ?2), "
+        "(SELECT count(*) FROM QELZV_AUDITLOG WHERE JAHR = ?1 AND VEREINNUMMER = ?2), "
+        "(SELECT total(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE JAHR = ?1 AND VEREINSNUMMER = ?2)");
+    stornoAbfrage = std::make_unique<SQLite::Statement>(
+        dc->db(),
+        "SELECT count(*) FROM QELZV_BUCHUNGEN b WHERE b.JAHR = ?1 AND b.VEREINSNUMMER = ?2 AND "
+        "b.STORNOSCHLUESSEL IS NOT NULL AND NOT EXISTS (SELECT 1 FROM QELZV_BUCHUNGEN a WHERE "
+        "a.SCHLUESSEL = b.STORNOSCHLUESSEL AND a.STORNOSCHLUESSEL = a.SCHLUESSEL AND a.JAHR = b.JAHR)");
   }
   QString eingabe() const { return tmp.filePath(QStringLiteral("eingabe.ZVS")); }
 };
+
+// A refused restore says why with qWarning; written out for every input it costs more than
+// the restore. Fatal messages still stop the run.
+inline void meldungenVerwerfen(QtMsgType typ, const QMessageLogContext&, const QString& text) {
+  if (typ != QtFatalMsg) return;
+  std::fprintf(stderr, "%s\n", qPrintable(text));
+  std::abort();
+}
 
 inline Umgebung& umgebung() {
   static int argc = 1;
@@ -57,6 +78,8 @@ inline Umgebung& umgebung() {
   static QCoreApplication app(argc, argv);
   static const bool pool = sqlitespeicher::einrichten();
   if (!pool) std::fprintf(stderr, "SQLite nimmt den Speicher-Pool nicht an; es läuft langsamer.\n");
+  static const QtMessageHandler vorher = qInstallMessageHandler(meldungenVerwerfen);
+  (void)vorher;
   static Umgebung u;
   return u;
 }
@@ -67,11 +90,12 @@ inline Umgebung& umgebung() {
   std::abort();
 }
 
-inline qint64 anzahl(Umgebung& u, const char* sql, int jahr) {
-  SQLite::Statement q(u.dc->db(), sql);
+// The statement bound to the year and the club, from its start.
+ZV_OHNE_ABDECKUNG inline SQLite::Statement& gebunden(SQLite::Statement& q, int jahr) {
+  q.reset();
   q.bind(1, jahr);
   q.bind(2, Vereinsnummer.toStdString());
-  return q.executeStep() ? q.getColumn(0).getInt64() : -1;
+  return q;
 }
 
 struct Stand {
@@ -79,21 +103,17 @@ struct Stand {
   bool operator==(const Stand&) const = default;
 };
 
-// One statement for the four figures: each statement prepared costs more than its counting.
-inline Stand stand(Umgebung& u, int jahr) {
-  SQLite::Statement q(u.dc->db(),
-                      "SELECT (SELECT count(*) FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ?1 AND VEREINSNUMMER = ?2), "
-                      "(SELECT count(*) FROM QELZV_BUCHUNGEN WHERE JAHR = ?1 AND VEREINSNUMMER = ?2), "
-                      "(SELECT count(*) FROM QELZV_AUDITLOG WHERE JAHR = ?1 AND VEREINNUMMER = ?2), "
-                      "(SELECT total(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE JAHR = ?1 AND VEREINSNUMMER = ?2)");
-  q.bind(1, jahr);
-  q.bind(2, Vereinsnummer.toStdString());
-  if (!q.executeStep()) return {-1, -1, -1, -1};
-  return {q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64(), q.getColumn(3).getInt64()};
+ZV_OHNE_ABDECKUNG inline Stand stand(Umgebung& u, int jahr) {
+  SQLite::Statement& q = gebunden(*u.standAbfrage, jahr);
+  const Stand s = q.executeStep() ? Stand{q.getColumn(0).getInt64(), q.getColumn(1).getInt64(),
+                                          q.getColumn(2).getInt64(), q.getColumn(3).getInt64()}
+                                  : Stand{-1, -1, -1, -1};
+  q.reset();
+  return s;
 }
 
 // The number of data lines of the section "<name> <year>" after the club line (-1 without it).
-inline qint64 zeilenImAbschnitt(const QStringList& zeilen, const QString& name, int jahr) {
+ZV_OHNE_ABDECKUNG inline qint64 zeilenImAbschnitt(const QStringList& zeilen, const QString& name, int jahr) {
   const qsizetype kopf =
       zeilen.indexOf(name + QLatin1Char(' ') + QString::number(jahr), zeilen.indexOf(sicherung::Stammdaten) + 2);
   if (kopf < 0) return -1;
@@ -106,29 +126,28 @@ inline qint64 zeilenImAbschnitt(const QStringList& zeilen, const QString& name, 
 // checks the outcome: a refused restore changed nothing; a successful one took every line
 // of the year's sections, and every reversal row points at an archived row of that year
 // that points at itself.
-inline void lesen(Umgebung& u, const QString& datei) {
+ZV_OHNE_ABDECKUNG inline void lesen(Umgebung& u, const QString& datei) {
   const Sicherungsinhalt s = Inhaltladen(*u.dc, datei);
   bool geschrieben = false;
   if (s.ok) {
-    const QStringList zeilen = readLines1252(s.datei).lines;
+    QStringList zeilen;  // read when a restore went through, for its check
     for (int jahr : s.jahre) {
       const Stand vorher = stand(u, jahr);
       if (!Datenherstellen(*u.dc, s.datei, jahr)) {
         if (!(stand(u, jahr) == vorher)) verletzt("abgelehnt, aber verändert", jahr);
         continue;
       }
+      if (!geschrieben) zeilen = readLines1252(s.datei).lines;
       geschrieben = true;
       const Stand nachher = stand(u, jahr);
       if (nachher.konten != zeilenImAbschnitt(zeilen, sicherung::Kontenplan, jahr) ||
           nachher.buchungen != zeilenImAbschnitt(zeilen, sicherung::Buchungen, jahr) ||
           nachher.protokoll != zeilenImAbschnitt(zeilen, sicherung::AuditLog, jahr))
         verletzt("nicht jede Zeile übernommen", jahr);
-      if (anzahl(u,
-                 "SELECT count(*) FROM QELZV_BUCHUNGEN b WHERE b.JAHR = ? AND b.VEREINSNUMMER = ? AND "
-                 "b.STORNOSCHLUESSEL IS NOT NULL AND NOT EXISTS (SELECT 1 FROM QELZV_BUCHUNGEN a WHERE "
-                 "a.SCHLUESSEL = b.STORNOSCHLUESSEL AND a.STORNOSCHLUESSEL = a.SCHLUESSEL AND a.JAHR = b.JAHR)",
-                 jahr) != 0)
-        verletzt("Storno ohne archivierten Satz", jahr);
+      SQLite::Statement& storno = gebunden(*u.stornoAbfrage, jahr);
+      const bool verwaist = !storno.executeStep() || storno.getColumn(0).getInt64() != 0;
+      storno.reset();
+      if (verwaist) verletzt("Storno ohne archivierten Satz", jahr);
     }
   }
   u.meldungen.texte.clear();

@@ -18,7 +18,7 @@ inline constexpr QChar Roh = QChar(0x01);
 // The backup file of the plain text `klartext` (Windows-1252 bytes, lines as splitLines
 // takes them), byte for byte what writeLines1252 writes: the fields are scrambled straight
 // into the file's bytes, without a list of lines or a string per field in between.
-inline QByteArray verschluesseln(const QByteArray& klartext, const sicherung::Vereinsschluessel& schluessel) {
+__attribute__((no_sanitize("coverage"))) inline QByteArray verschluesseln(const QByteArray& klartext, const sicherung::Vereinsschluessel& schluessel) {
   int start = 0;  // a fixed sequence of start values: the same text gives the same file
   const sicherung::Zufall zufall = [&start] { return start++ % 9; };
   const QString text = fromCp1252(klartext);

@@ -15,6 +15,10 @@
 #include <cstring>
 #include <mutex>
 
+// The pool is the harness's, not the program's: without coverage its branches neither cost
+// a callback each nor count as features of an input.
+#define ZV_OHNE_ABDECKUNG __attribute__((no_sanitize("coverage")))
+
 namespace zv::fuzz::sqlitespeicher {
 
 inline constexpr int Klassen = 10;  // 16 bytes to 8 KB
@@ -28,36 +32,36 @@ struct Pool {
   std::size_t restGroesse = 0;
 };
 
-inline Pool& pool() {
+ZV_OHNE_ABDECKUNG inline Pool& pool() {
   static Pool p;
   return p;
 }
 
-inline int klasse(std::size_t n) {
+ZV_OHNE_ABDECKUNG inline int klasse(std::size_t n) {
   int k = 0;
   for (std::size_t g = 16; g < n; g <<= 1) ++k;
   return k;
 }
-inline std::size_t groesse(int k) { return std::size_t(16) << k; }
+ZV_OHNE_ABDECKUNG inline std::size_t groesse(int k) { return std::size_t(16) << k; }
 
 // The header and free blocks are poisoned; only these functions touch them.
-__attribute__((no_sanitize("address"))) inline std::uint64_t kopfLesen(const void* p) {
+__attribute__((no_sanitize("address", "coverage"))) inline std::uint64_t kopfLesen(const void* p) {
   std::uint64_t v;
   std::memcpy(&v, static_cast<const char*>(p) - Kopf, sizeof v);
   return v;
 }
-__attribute__((no_sanitize("address"))) inline void kopfSchreiben(void* p, std::uint64_t v) {
+__attribute__((no_sanitize("address", "coverage"))) inline void kopfSchreiben(void* p, std::uint64_t v) {
   std::memcpy(static_cast<char*>(p) - Kopf, &v, sizeof v);
 }
-__attribute__((no_sanitize("address"))) inline void* naechster(void* p) {
+__attribute__((no_sanitize("address", "coverage"))) inline void* naechster(void* p) {
   void* n;
   std::memcpy(&n, p, sizeof n);
   return n;
 }
-__attribute__((no_sanitize("address"))) inline void naechsterSetzen(void* p, void* n) { std::memcpy(p, &n, sizeof n); }
+__attribute__((no_sanitize("address", "coverage"))) inline void naechsterSetzen(void* p, void* n) { std::memcpy(p, &n, sizeof n); }
 
 // The header holds the class, or for a large block its size plus Klassen.
-inline void* holen(int n) {
+ZV_OHNE_ABDECKUNG inline void* holen(int n) {
   if (n <= 0) return nullptr;
   const std::size_t wunsch = std::size_t(n);
   if (wunsch > groesse(Klassen - 1)) {
@@ -91,12 +95,12 @@ inline void* holen(int n) {
   return p;
 }
 
-inline int blockGroesse(void* p) {
+ZV_OHNE_ABDECKUNG inline int blockGroesse(void* p) {
   const std::uint64_t v = kopfLesen(p);
   return int(v < Klassen ? groesse(int(v)) : v - Klassen);
 }
 
-inline void freigeben(void* p) {
+ZV_OHNE_ABDECKUNG inline void freigeben(void* p) {
   if (!p) return;
   const std::uint64_t v = kopfLesen(p);
   if (v >= Klassen) {
@@ -113,7 +117,7 @@ inline void freigeben(void* p) {
   pl.frei[k] = p;
 }
 
-inline void* neuGroesse(void* p, int n) {
+ZV_OHNE_ABDECKUNG inline void* neuGroesse(void* p, int n) {
   void* q = holen(n);
   if (q && p) {
     std::memcpy(q, p, std::size_t(std::min(blockGroesse(p), n)));
@@ -122,7 +126,7 @@ inline void* neuGroesse(void* p, int n) {
   return q;
 }
 
-inline int aufrunden(int n) {
+ZV_OHNE_ABDECKUNG inline int aufrunden(int n) {
   return std::size_t(n) > groesse(Klassen - 1) ? (n + 7) & ~7 : int(groesse(klasse(std::size_t(n))));
 }
 

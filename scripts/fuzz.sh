@@ -57,10 +57,13 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
 fi
-# ccache shares the objects of every worktree's fuzz build
+# ccache shares the objects of every worktree's fuzz build; the list of functions without
+# coverage is an input of every object, which ccache does not see on the command line.
 starter=(); command -v ccache >/dev/null && starter=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_EXTRAFILES="$PWD/fuzz/ohne_abdeckung.txt"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ "${starter[@]}" \
-  -DZV_BUILD_TESTS=OFF -DZV_BUILD_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
+  -DZV_BUILD_TESTS=OFF -DZV_BUILD_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fsanitize-coverage-ignorelist=$PWD/fuzz/ohne_abdeckung.txt" >/dev/null
 nice cmake --build build-fuzz -j2 --target "$programm" sicherung_klartext fuzz_erzeuger
 korpus="build-fuzz/korpus-$ziel"
 funde="build-fuzz/funde-$ziel"

@@ -314,6 +314,45 @@ class TestJahresstand : public QObject {
     QCOMPARE(u.zahl("SELECT BETRAG_AUSGABEN" + zeile), -123400);
   }
 
+  // A bulk change switches the triggers off for its own connection only, without a schema
+  // change: another connection's writes are counted meanwhile, and afterwards this one's are
+  // counted again, also when the change ended without its computation (a refused restore).
+  void sammelaenderungNurDieseVerbindung() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    auto stimmt = [&](int jahr) {
+      const auto gemerkt = jahresstand::fingerabdruck(dc.db(), "4711", jahr);
+      const auto neu = jahresstand::berechnen(dc.db(), "4711", jahr);
+      return gemerkt && gemerkt->anzahl == neu.anzahl && gemerkt->summeRoh == neu.summeRoh &&
+             gemerkt->pruefsumme == neu.pruefsumme;
+    };
+    for (int jahr : {2024, 2025}) jahresabschluss::fingerabdruck(dc.db(), "4711", jahr);
+    const qint64 schema = u.zahl("PRAGMA schema_version");
+    SQLite::Database andere(dc.db().getFilename(), SQLite::OPEN_READWRITE);
+    const char* aendern2025 = "UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 7 WHERE JAHR = 2025";
+    const char* aendern2024 = "UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 3 WHERE JAHR = 2024";
+    {
+      jahresstand::Sammelaenderung sammel(dc.db(), "4711", 2024);
+      dc.db().exec(aendern2024);
+      andere.exec(aendern2025);
+      QVERIFY(stimmt(2025));
+      sammel.abschliessen();
+    }
+    QVERIFY(stimmt(2024));
+    {
+      jahresstand::Sammelaenderung sammel(dc.db(), "4711", 2024);
+      dc.db().exec(aendern2024);
+    }
+    QVERIFY(!jahresstand::fingerabdruck(dc.db(), "4711", 2024));
+    jahresabschluss::fingerabdruck(dc.db(), "4711", 2024);
+    dc.db().exec(aendern2024);
+    dc.db().exec(aendern2025);
+    QVERIFY(stimmt(2024));
+    QVERIFY(stimmt(2025));
+    QCOMPARE(u.zahl("PRAGMA schema_version"), schema);
+  }
+
   // Changes made while the triggers were missing (an older program, a rebuilt table) are
   // not hidden behind a kept value.
   void ohneAusloeserNichtsGemerkt() {

@@ -198,14 +198,17 @@ template <class Aus>
 void verschluesseln(Aus& aus, QStringView wert, const Vereinsschluessel& versaetze, const Zufall& zufall) {
   if (wert.isEmpty()) return;
   const std::vector<int>& tabelle = codes();
+  const int* const codeVon = tabelle.data();
+  const size_t bekannt = tabelle.size();
+  const char16_t* const w = wert.utf16();
   const char* const stellen = dreiStellen(0);
   int r = zufall();
-  for (qsizetype i = 0; i < wert.size(); ++i) {
+  for (qsizetype i = 0, laenge = wert.size(); i < laenge; ++i) {
     if (++r > 9) r = 1;
-    const char16_t u = wert[i].unicode();
-    const int code = u < tabelle.size() ? tabelle[u] : -1;
+    const char16_t u = w[i];
+    const int code = u < bekannt ? codeVon[u] : -1;
     if (code < 0) {
-      aus.unbekannt(wert[i]);
+      aus.unbekannt(QChar(u));
     } else {
       const char* n = stellen + 3 * (code + versaetze(int(i) + 1) + 3 * r);
       aus.ziffern(char('0' + r), n[0], n[1], n[2]);

@@ -12,6 +12,16 @@ constexpr char16_t kHigh[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// Every byte's code point, so that decoding is one look-up per byte.
+struct Zeichentabelle {
+  char16_t zu[256] = {};
+};
+constexpr Zeichentabelle kZeichen = [] {
+  Zeichentabelle t;
+  for (int b = 0; b < 256; ++b) t.zu[b] = b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0 ? kHigh[b - 0x80] : char16_t(b);
+  return t;
+}();
+
 int byteOf(QChar c) {
   const char16_t u = c.unicode();
   if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
@@ -36,12 +46,9 @@ QByteArray toCp1252(const QString& text) {
 
 QString fromCp1252(const QByteArray& bytes) {
   QString out(bytes.size(), Qt::Uninitialized);
-  QChar* p = out.data();
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    const char16_t u = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : 0;
-    *p++ = QChar(u != 0 ? u : char16_t(b));
-  }
+  char16_t* z = reinterpret_cast<char16_t*>(out.data());
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+  for (const auto* ende = b + bytes.size(); b != ende; ++b) *z++ = kZeichen.zu[*b];
   return out;
 }
 

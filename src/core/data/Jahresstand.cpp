@@ -80,29 +80,29 @@ QList<QPair<QString, QString>> ausloeser(SQLite::Database& db) {
   const QString alt = QStringLiteral("OLD"), neu = QStringLiteral("NEW");
   QList<QPair<QString, QString>> a{
       {QStringLiteral("TR_JAHRESSTAND_NEU"),
-       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_NEU AFTER INSERT ON QELZV_BUCHUNGEN BEGIN %1 %2 END")
+       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_NEU AFTER INSERT ON QELZV_BUCHUNGEN WHEN zv_fa_an() BEGIN %1 %2 END")
            .arg(jahr(neu, true), verweisende(QStringLiteral("NEW.SCHLUESSEL"), QString(), neu))},
       {QStringLiteral("TR_JAHRESSTAND_WEG"),
-       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_WEG AFTER DELETE ON QELZV_BUCHUNGEN BEGIN %1 %2 END")
+       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_WEG AFTER DELETE ON QELZV_BUCHUNGEN WHEN zv_fa_an() BEGIN %1 %2 END")
            .arg(jahr(alt, false), verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, QString()))},
       {QStringLiteral("TR_JAHRESSTAND_AENDERUNG"),
        QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_AENDERUNG AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN "
-                      "WHEN OLD.SCHLUESSEL = NEW.SCHLUESSEL BEGIN %2 %3 %4 END")
+                      "WHEN zv_fa_an() AND OLD.SCHLUESSEL = NEW.SCHLUESSEL BEGIN %2 %3 %4 END")
            .arg(gezaehlt.join(QStringLiteral(", ")), jahr(alt, false), jahr(neu, true),
                 verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, neu))},
       // A row given another key: its year and the years of the rows naming either key are
       // computed anew when next asked.
       {QStringLiteral("TR_JAHRESSTAND_SCHLUESSEL"),
        QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_SCHLUESSEL AFTER UPDATE OF SCHLUESSEL ON QELZV_BUCHUNGEN "
-                      "WHEN OLD.SCHLUESSEL IS NOT NEW.SCHLUESSEL BEGIN DELETE FROM QELZV_JAHRESSTAND WHERE %1 OR %2 "
+                      "WHEN zv_fa_an() AND OLD.SCHLUESSEL IS NOT NEW.SCHLUESSEL BEGIN DELETE FROM QELZV_JAHRESSTAND WHERE %1 OR %2 "
                       "OR EXISTS (SELECT 1 FROM QELZV_BUCHUNGEN D WHERE D.STORNOSCHLUESSEL IN (OLD.SCHLUESSEL, "
                       "NEW.SCHLUESSEL) AND D.VEREINSNUMMER = QELZV_JAHRESSTAND.VEREINSNUMMER AND D.JAHR = "
                       "QELZV_JAHRESSTAND.JAHR); END")
            .arg(jahrDerZeile(alt), jahrDerZeile(neu))}};
   if (!uebrige.isEmpty())
     a.append({QStringLiteral("TR_JAHRESSTAND_SPALTEN"),
-              QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_SPALTEN AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN BEGIN "
-                             "UPDATE QELZV_JAHRESSTAND SET SPALTEN_GEFUELLT = 0 WHERE SPALTEN_GEFUELLT <> 0 AND "
+              QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_SPALTEN AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN "
+                             "WHEN zv_fa_an() BEGIN UPDATE QELZV_JAHRESSTAND SET SPALTEN_GEFUELLT = 0 WHERE SPALTEN_GEFUELLT <> 0 AND "
                              "(%2 OR %3); END")
                   .arg(uebrige.join(QStringLiteral(", ")), jahrDerZeile(alt), jahrDerZeile(neu))});
   return a;
@@ -196,14 +196,14 @@ void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr
 
 Sammelaenderung::Sammelaenderung(SQLite::Database& db, const QString& verein, int jahr)
     : m_db(db), m_verein(verein), m_jahre{jahr} {
-  for (const QString& a : alleAusloeser()) db.exec(("DROP TRIGGER IF EXISTS " + a).toStdString());
+  ausloeserAusschalten(db.getHandle(), true);
 }
 
 Sammelaenderung::~Sammelaenderung() {
   try {
     beenden(false);
   } catch (...) {
-    // The caller's transaction fails with it and brings the triggers back on its rollback.
+    // The caller's transaction fails with it; its rollback brings the kept row back.
   }
 }
 
@@ -216,7 +216,7 @@ void Sammelaenderung::abschliessen() { beenden(true); }
 void Sammelaenderung::beenden(bool berechnen) {
   if (!m_offen) return;
   m_offen = false;
-  for (const auto& a : ausloeser(m_db)) m_db.exec(a.second.toStdString());
+  ausloeserAusschalten(m_db.getHandle(), false);
   // The year is read once here, while its rows are still in the cache.
   SQLite::Statement weg(m_db, "DELETE FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ?");
   for (int jahr : m_jahre) {

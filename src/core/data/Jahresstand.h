@@ -33,7 +33,7 @@ bool spaltenGefuellt(SQLite::Database& db, const QString& verein, int jahr);
 void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr);
 
 // A bulk change of one club-year's bookings inside the caller's transaction: the triggers
-// are set aside while the rows are written, and the year's kept row is computed anew once
+// are switched off for this connection while the rows are written, and the year's kept row is computed anew once
 // when the change ends (at the latest when this object goes: then it is only dropped).
 // Rows of other years are written meanwhile only when named with `auchJahr`.
 class Sammelaenderung {

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <mutex>
@@ -264,9 +265,34 @@ void fnSummeEnde(sqlite3_context* ctx) {
   ergebnis(ctx, s);
 }
 
+// The connections whose triggers are switched off for a bulk change; the count spares the
+// look-up while there is none.
+struct Ausgeschaltet {
+  std::atomic<int> anzahl{0};
+  std::mutex m;
+  std::vector<sqlite3*> verbindungen;
+};
+Ausgeschaltet& ausgeschaltet() {
+  static Ausgeschaltet a;
+  return a;
+}
+
+void fnAn(sqlite3_context* ctx, int, sqlite3_value**) {
+  Ausgeschaltet& a = ausgeschaltet();
+  bool an = true;
+  if (a.anzahl.load(std::memory_order_acquire) > 0) {
+    std::lock_guard lock(a.m);
+    an = std::find(a.verbindungen.begin(), a.verbindungen.end(), sqlite3_context_db_handle(ctx)) ==
+         a.verbindungen.end();
+  }
+  sqlite3_result_int(ctx, an ? 1 : 0);
+}
+
 int anmelden(sqlite3* db) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-  int rc = sqlite3_create_function(db, "zv_fa_inhalt", 25, flags, nullptr, fnInhalt, nullptr, nullptr);
+  // Not deterministic: its answer changes within one statement's life.
+  int rc = sqlite3_create_function(db, "zv_fa_an", 0, SQLITE_UTF8, nullptr, fnAn, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "zv_fa_inhalt", 25, flags, nullptr, fnInhalt, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "zv_fa_zeile", 2, flags, nullptr, fnZeile, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "zv_fa_plus", 2, flags, nullptr, fnPlus, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_create_function(db, "zv_fa_minus", 2, flags, nullptr, fnMinus, nullptr, nullptr);
@@ -293,6 +319,19 @@ void funktionenAnmelden(sqlite3* db) {
   static std::once_flag einmal;
   std::call_once(einmal, [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(automatisch)); });
   if (db && anmelden(db) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void ausloeserAusschalten(sqlite3* db, bool aus) {
+  Ausgeschaltet& a = ausgeschaltet();
+  std::lock_guard lock(a.m);
+  if (aus) {
+    a.verbindungen.push_back(db);
+  } else {
+    const auto it = std::find(a.verbindungen.begin(), a.verbindungen.end(), db);
+    if (it == a.verbindungen.end()) return;
+    a.verbindungen.erase(it);
+  }
+  a.anzahl.store(static_cast<int>(a.verbindungen.size()), std::memory_order_release);
 }
 
 Jahressumme berechnen(SQLite::Database& db, const QString& verein, int jahr) {

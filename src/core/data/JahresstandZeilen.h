@@ -25,8 +25,14 @@ const QStringList& inhaltSpalten();
 // this process: zv_fa_inhalt(columns) → the row's content hash; zv_fa_zeile(content, link)
 // → the row's hash, the link being 0 (none), '=' (the row itself), the content hash of the
 // named row, or NULL (a row not in the year); zv_fa_plus/zv_fa_minus(sum, hash) and the
-// aggregate zv_fa_summe(plus, minus).
+// aggregate zv_fa_summe(plus, minus); zv_fa_an() → 0 while the connection's triggers are
+// switched off, else 1.
 void funktionenAnmelden(sqlite3* db);
+
+// Switches the triggers off (or on again) for this connection only; they stay in the schema,
+// so a bulk change costs no schema change, nor a reading of the schema after its rollback.
+// Each switching off needs its switching on.
+void ausloeserAusschalten(sqlite3* db, bool aus);
 
 struct Jahressumme {
   int anzahl = 0;

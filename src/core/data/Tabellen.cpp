@@ -241,6 +241,18 @@ void einfuegenT(SQLite::Database& db, const char* tabelle, const Z& z) {
   q.exec();
 }
 
+// Many rows through one statement prepared once.
+template <class Z>
+void einfuegenAlleT(SQLite::Database& db, const char* tabelle, std::span<const Z> zeilen) {
+  if (zeilen.empty()) return;
+  SQLite::Statement q(db, einfuegeSql<Z>(tabelle));
+  for (const Z& z : zeilen) {
+    q.reset();
+    bindeAlle(q, z);
+    q.exec();
+  }
+}
+
 template <class Z>
 void aktualisierenT(SQLite::Database& db, const char* tabelle, const Z& z, const char* schluessel) {
   const auto& fs = felderVon<Z>();
@@ -283,6 +295,10 @@ void einfuegen(SQLite::Database& db, const VorlageZeile& z) { einfuegenT(db, "QE
 void einfuegen(SQLite::Database& db, const KontoZeile& z) { einfuegenT(db, "QELZV_KONTENPLAN_LIVE", z); }
 void einfuegen(SQLite::Database& db, const BuchungZeile& z) { einfuegen(db, QList<BuchungZeile>{z}); }
 void einfuegen(SQLite::Database& db, const AuditZeile& z) { einfuegenT(db, "QELZV_AUDITLOG", z); }
+void einfuegen(SQLite::Database& db, std::span<const KontoZeile> zeilen) {
+  einfuegenAlleT(db, "QELZV_KONTENPLAN_LIVE", zeilen);
+}
+void einfuegen(SQLite::Database& db, std::span<const AuditZeile> zeilen) { einfuegenAlleT(db, "QELZV_AUDITLOG", zeilen); }
 
 namespace {
 // The remark's parameter in the insert.

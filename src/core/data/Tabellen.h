@@ -35,6 +35,8 @@ void einfuegen(SQLite::Database& db, const VorlageZeile& z);
 void einfuegen(SQLite::Database& db, const KontoZeile& z);
 void einfuegen(SQLite::Database& db, const BuchungZeile& z);  // BEMERKUNG padded
 void einfuegen(SQLite::Database& db, const AuditZeile& z);
+void einfuegen(SQLite::Database& db, std::span<const KontoZeile> zeilen);
+void einfuegen(SQLite::Database& db, std::span<const AuditZeile> zeilen);
 // Many bookings through one prepared statement (bulk writers: generators, restore).
 void einfuegen(SQLite::Database& db, const QList<BuchungZeile>& zeilen);
 void einfuegen(SQLite::Database& db, std::span<const BuchungZeile> zeilen);
