@@ -318,28 +318,30 @@ class TestJahresstand : public QObject {
   // change: another connection's writes are counted meanwhile, and afterwards this one's are
   // counted again, also when the change ended without its computation (a refused restore).
   void sammelaenderungNurDieseVerbindung() {
-    Umgebung u;
+    Umgebung u, w;
     TForm_DataCon& dc = u.gestartet();
-    buecher(dc);
-    auto stimmt = [&](int jahr) {
-      const auto gemerkt = jahresstand::fingerabdruck(dc.db(), "4711", jahr);
-      const auto neu = jahresstand::berechnen(dc.db(), "4711", jahr);
+    TForm_DataCon& andere = w.gestartet();
+    auto stimmt = [](TForm_DataCon& d, int jahr) {
+      const auto gemerkt = jahresstand::fingerabdruck(d.db(), "4711", jahr);
+      const auto neu = jahresstand::berechnen(d.db(), "4711", jahr);
       return gemerkt && gemerkt->anzahl == neu.anzahl && gemerkt->summeRoh == neu.summeRoh &&
              gemerkt->pruefsumme == neu.pruefsumme;
     };
-    for (int jahr : {2024, 2025}) jahresabschluss::fingerabdruck(dc.db(), "4711", jahr);
+    for (TForm_DataCon* d : {&dc, &andere}) {
+      buecher(*d);
+      for (int jahr : {2024, 2025}) jahresabschluss::fingerabdruck(d->db(), "4711", jahr);
+    }
     const qint64 schema = u.zahl("PRAGMA schema_version");
-    SQLite::Database andere(dc.db().getFilename(), SQLite::OPEN_READWRITE);
-    const char* aendern2025 = "UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 7 WHERE JAHR = 2025";
     const char* aendern2024 = "UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 3 WHERE JAHR = 2024";
+    const char* aendern2025 = "UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 7 WHERE JAHR = 2025";
     {
       jahresstand::Sammelaenderung sammel(dc.db(), "4711", 2024);
       dc.db().exec(aendern2024);
-      andere.exec(aendern2025);
-      QVERIFY(stimmt(2025));
+      andere.db().exec(aendern2024);
+      QVERIFY(stimmt(andere, 2024));
       sammel.abschliessen();
     }
-    QVERIFY(stimmt(2024));
+    QVERIFY(stimmt(dc, 2024));
     {
       jahresstand::Sammelaenderung sammel(dc.db(), "4711", 2024);
       dc.db().exec(aendern2024);
@@ -348,8 +350,8 @@ class TestJahresstand : public QObject {
     jahresabschluss::fingerabdruck(dc.db(), "4711", 2024);
     dc.db().exec(aendern2024);
     dc.db().exec(aendern2025);
-    QVERIFY(stimmt(2024));
-    QVERIFY(stimmt(2025));
+    QVERIFY(stimmt(dc, 2024));
+    QVERIFY(stimmt(dc, 2025));
     QCOMPARE(u.zahl("PRAGMA schema_version"), schema);
   }
 
