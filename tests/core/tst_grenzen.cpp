@@ -5,6 +5,7 @@
 #include "backup/Zusatzdatei.h"
 #include "belege/Belegpruefung.h"
 #include "common/Zieldatei.h"
+#include "gui/common/Messlauf.h"
 #include "belege/Grenzen.h"
 #include "import/Kontoauszug.h"
 #include "report/Ausdruck.h"
@@ -140,6 +141,7 @@ class TstGrenzen : public QObject {
         {"UpdateHoechstAntwort", double(UpdateHoechstAntwort)},
         {"UpdateHoechstSignatur", double(UpdateHoechstSignatur)},
         {"UpdateDownload::HoechstGroesse", double(UpdateDownload::HoechstGroesse)},
+        {"messlauf::HoechsteSekunden", messlauf::HoechsteSekunden},
         {"ZielHoechsteVerweise", ZielHoechsteVerweise},
     };
     QFile f(QStringLiteral(ZV_QUELLEN "/docs/grenzen.md"));

@@ -19,7 +19,7 @@ QElapsedTimer& uhr() {
 int sekunden() {
   bool ok = false;
   const int s = qEnvironmentVariableIntValue("QEL_ZV_MESSLAUF", &ok);
-  return ok && s > 0 && s <= 600 ? s : 0;
+  return ok && s > 0 && s <= HoechsteSekunden ? s : 0;
 }
 
 qint64 geklickt = -1;

@@ -7,6 +7,8 @@
 // Without the variable nothing changes.
 namespace messlauf {
 
+inline constexpr int HoechsteSekunden = 600;  // longer values are not a measuring run
+
 bool aktiv();
 void programmBeginnt();  // starts the clock
 void ladenBeginnt();     // the club dialog's load button is pressed
