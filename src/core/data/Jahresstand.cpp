@@ -67,11 +67,12 @@ QString zeilenhash(const QString& r) {
       .arg(inhalt(r), r, inhalt(QStringLiteral("T")));
 }
 
-// The row counted into (+) or out of (-) its year. Without the list of rows to fill again
+// The row counted into (+) or out of (-) its year; the grouped sums kept for the year go.
+// Without the list of rows to fill again
 // (a table from before the report columns), the year's columns count as no longer filled.
 QString jahr(const QString& r, bool plus, bool offenListe) {
   return QStringLiteral("UPDATE QELZV_JAHRESSTAND SET ANZAHL = ANZAHL %1 1, SUMME = SUMME %1 "
-                        "CAST(coalesce(%2.BETRAG, 0) AS INTEGER), PRUEFSUMME = %3(PRUEFSUMME, %4)%5 "
+                        "CAST(coalesce(%2.BETRAG, 0) AS INTEGER), PRUEFSUMME = %3(PRUEFSUMME, %4), GRUPPENSUMMEN = NULL%5 "
                         "WHERE VEREINSNUMMER = %2.VEREINSNUMMER AND JAHR = %2.JAHR;")
       .arg(plus ? QStringLiteral("+") : QStringLiteral("-"), r,
            plus ? QStringLiteral("zv_fa_plus") : QStringLiteral("zv_fa_minus"), zeilenhash(r),
@@ -149,17 +150,17 @@ QList<QPair<QString, QString>> ausloeser(SQLite::Database& db) {
                       "NEW.SCHLUESSEL) AND D.VEREINSNUMMER = QELZV_JAHRESSTAND.VEREINSNUMMER AND D.JAHR = "
                       "QELZV_JAHRESSTAND.JAHR); END")
            .arg(jahrDerZeile(alt), jahrDerZeile(neu))}};
-  if (offenListe) {
-    // A report column written from outside: the row goes on the list, as above.
-    a.append({QStringLiteral("TR_JAHRESSTAND_SPALTEN"),
-              QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_SPALTEN AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN BEGIN %2 END")
-                  .arg(berichtsspalten().join(QStringLiteral(", ")), zuFuellen)});
-  } else if (!uebrige.isEmpty())
+  // Any other column but the running balances: the grouped sums kept for the year go, and a
+  // report column written from outside puts the row on the list, as above.
+  if (!uebrige.isEmpty())
     a.append({QStringLiteral("TR_JAHRESSTAND_SPALTEN"),
               QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_SPALTEN AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN BEGIN "
-                             "UPDATE QELZV_JAHRESSTAND SET SPALTEN_GEFUELLT = 0 WHERE SPALTEN_GEFUELLT <> 0 AND "
-                             "(%2 OR %3); END")
-                  .arg(uebrige.join(QStringLiteral(", ")), jahrDerZeile(alt), jahrDerZeile(neu))});
+                             "UPDATE QELZV_JAHRESSTAND SET GRUPPENSUMMEN = NULL%2 WHERE (GRUPPENSUMMEN IS NOT NULL%3) "
+                             "AND (%4 OR %5); %6 END")
+                  .arg(uebrige.join(QStringLiteral(", ")),
+                       offenListe ? QString() : QStringLiteral(", SPALTEN_GEFUELLT = 0"),
+                       offenListe ? QString() : QStringLiteral(" OR SPALTEN_GEFUELLT <> 0"), jahrDerZeile(alt),
+                       jahrDerZeile(neu), zuFuellen)});
   return a;
 }
 
@@ -219,12 +220,13 @@ void anlegen(SQLite::Database& db) {
   funktionenAnmelden(db.getHandle());
   db.exec("CREATE TABLE IF NOT EXISTS QELZV_JAHRESSTAND (VEREINSNUMMER VARCHAR(10) NOT NULL, JAHR INTEGER NOT NULL, "
           "ANZAHL INTEGER, SUMME INTEGER, PRUEFWERT VARCHAR(64), SPALTEN_GEFUELLT INTEGER NOT NULL DEFAULT 0, "
-          "PRUEFSUMME BLOB, PRIMARY KEY (VEREINSNUMMER, JAHR))");
+          "PRUEFSUMME BLOB, GRUPPENSUMMEN BLOB, PRIMARY KEY (VEREINSNUMMER, JAHR))");
   bool neu = false;
-  {
-    SQLite::Statement q(db, "SELECT 1 FROM pragma_table_info('QELZV_JAHRESSTAND') WHERE name = 'PRUEFSUMME'");
+  for (const char* spalte : {"PRUEFSUMME", "GRUPPENSUMMEN"}) {
+    SQLite::Statement q(db, "SELECT 1 FROM pragma_table_info('QELZV_JAHRESSTAND') WHERE name = ?");
+    q.bind(1, spalte);
     if (!q.executeStep()) {
-      db.exec("ALTER TABLE QELZV_JAHRESSTAND ADD PRUEFSUMME BLOB");
+      db.exec(std::string("ALTER TABLE QELZV_JAHRESSTAND ADD ") + spalte + " BLOB");
       neu = true;
     }
   }

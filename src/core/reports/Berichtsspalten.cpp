@@ -22,8 +22,9 @@ std::string aktualisierung(bool nurOffene) {
       .toStdString();
 }
 
+// From the short list into the bookings (CROSS JOIN keeps that order): not through the year.
 bool offeneZeilen(SQLite::Database& d, const QString& verein, int jahr) {
-  SQLite::Statement q(d, "SELECT 1 FROM QELZV_BERICHTSSPALTEN_OFFEN O JOIN QELZV_BUCHUNGEN B ON B.SCHLUESSEL = "
+  SQLite::Statement q(d, "SELECT 1 FROM QELZV_BERICHTSSPALTEN_OFFEN O CROSS JOIN QELZV_BUCHUNGEN B ON B.SCHLUESSEL = "
                          "O.SCHLUESSEL WHERE B.VEREINSNUMMER = ? AND B.JAHR = ? LIMIT 1");
   q.bind(1, verein.toStdString());
   q.bind(2, jahr);
