@@ -5,6 +5,7 @@
 #include "data/JahresstandZeilen.h"
 #include "jahresabschluss/Fingerabdruck.h"
 #include "reports/Berichtsspalten.h"
+#include "reports/SqlQuelle.h"
 
 #include "accounts/Eroeffnung.h"
 #include "backup/Datensicherung.h"
@@ -115,6 +116,52 @@ void berichtsspaltenPruefen(const BuchungZeile& b, const char* schritt) {
   if (g >= 100 && g <= 199) QVERIFY2(b.BETRAG_UMBUCHUNG == b.BETRAG, qPrintable(wo));
   if (g >= 100 && g <= 998) QVERIFY2(b.BETRAG_ZUWACHS == b.BETRAG, qPrintable(wo));
   if (g == 999) QVERIFY2(b.BETRAG_EROEFFNUNG == b.BETRAG, qPrintable(wo));
+}
+
+// A balance list's reading of the year as the report engine asks for it (one row per counter
+// account with the sums), through the grouped sums kept with the year state when there are
+// any, against the same sums computed by the engine's GROUP BY.
+const QStringList gruppenSummen{"BETRAG", "I_BETRAG_EINNAHMEN", "BETRAG_ZUWACHS", "FINGEGENKTO", "VERSION"};
+QStringList gruppiert(TForm_DataCon& dc, int jahr) {
+  berichte::SqlQuelle q(dc.db(),
+                        "SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND STORNOSCHLUESSEL IS "
+                        "NULL ORDER BY GEGENKONTONUMMER, SCHLUESSEL",
+                        {QStringLiteral("4711"), jahr});
+  q.felderWaehlen(QStringList{"GEGENKONTONUMMER"} + gruppenSummen);
+  if (!q.jeGruppeSummieren({"GEGENKONTONUMMER"}, gruppenSummen)) return {"nicht gruppiert"};
+  QStringList l;
+  while (q.naechste()) {
+    QStringList z;
+    for (int i = 0; i < q.felder().size(); ++i) z << (q.wert(i).istLeer() ? QString() : QString::number(q.wert(i).ganz));
+    l << z.join(QLatin1Char('|'));
+  }
+  return l;
+}
+QStringList vonHand(TForm_DataCon& dc, int jahr) {
+  QStringList summen;
+  for (const QString& s : gruppenSummen) summen << QStringLiteral("sum(%1)").arg(s);
+  SQLite::Statement q(dc.db(), QStringLiteral("SELECT GEGENKONTONUMMER, %1 FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = "
+                                              "'4711' AND JAHR = %2 AND STORNOSCHLUESSEL IS NULL GROUP BY "
+                                              "GEGENKONTONUMMER ORDER BY GEGENKONTONUMMER")
+                                   .arg(summen.join(QStringLiteral(", ")))
+                                   .arg(jahr)
+                                   .toStdString());
+  QStringList l;
+  while (q.executeStep()) {
+    QStringList z;
+    for (int i = 0; i < q.getColumnCount(); ++i)
+      z << (q.getColumn(i).isNull() ? QString() : QString::number(q.getColumn(i).getInt64()));
+    l << z.join(QLatin1Char('|'));
+  }
+  return l;
+}
+bool summenGemerkt(TForm_DataCon& dc, int jahr) {
+  return dc.db()
+             .execAndGet(QStringLiteral("SELECT count(*) FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = '4711' AND JAHR = "
+                                        "%1 AND GRUPPENSUMMEN IS NOT NULL")
+                             .arg(jahr)
+                             .toStdString())
+             .getInt() > 0;
 }
 
 void ausfuehren(TForm_DataCon& dc, const QString& sql) {
@@ -256,8 +303,13 @@ class TestJahresstand : public QObject {
       berichtsspaltenFuellen(dc, "4711", jahr);
     }
     int teilweise = 0;  // fills that found their year filled and wrote only the listed rows
+    int gemerkt = 0;    // readings answered from the kept grouped sums
     auto vergleichen = [&](const char* schritt) {
       for (int jahr : {2024, 2025}) {
+        if (summenGemerkt(dc, jahr)) ++gemerkt;
+        const QStringList summen = gruppiert(dc, jahr), erwartet = vonHand(dc, jahr);
+        QVERIFY2(summen == erwartet, qPrintable(QStringLiteral("%1, %2: %3 statt %4").arg(QLatin1String(schritt)).arg(jahr)
+                                                   .arg(summen.join(' '), erwartet.join(' '))));
         if (zufall.bounded(2) == 0) {
           if (jahresstand::spaltenGefuellt(dc.db(), "4711", jahr)) ++teilweise;
           berichtsspaltenFuellen(dc, "4711", jahr);
@@ -337,6 +389,7 @@ class TestJahresstand : public QObject {
     }
     QVERIFY(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE STORNOSCHLUESSEL IS NOT NULL") > 0);
     QVERIFY(teilweise > 20);
+    QVERIFY(gemerkt > 20);
   }
 
   // A booking written after the columns were filled keeps what it was written with (the
@@ -378,6 +431,48 @@ class TestJahresstand : public QObject {
     QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BERICHTSSPALTEN_OFFEN"), 0);
     BuchungsdateiVervollstaendigen(dc);
     for (const BuchungZeile& b : tabellen::buchungenDesJahres(dc.db(), "4711", 2024)) berichtsspaltenPruefen(b, "gefüllt");
+  }
+
+  // The grouped sums kept for a year go with any change of one of its bookings (but of the
+  // running balances, which a kept reading never shows); the next reading is the year's.
+  void gruppensummenNachAenderung_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("bleiben");  // the year's kept sums stay
+    const QString zeile = QStringLiteral(" WHERE GEGENKONTONUMMER = 200 AND JAHR = 2024");
+    QTest::newRow("Betrag") << "UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 1" + zeile << false;
+    QTest::newRow("Berichtsspalte") << "UPDATE QELZV_BUCHUNGEN SET I_BETRAG_EINNAHMEN = 5" + zeile << false;
+    QTest::newRow("ungezählte Spalte") << "UPDATE QELZV_BUCHUNGEN SET FINGEGENKTO = 77, VERSION = 3" + zeile << false;
+    QTest::newRow("neue Buchung") << QStringLiteral("INSERT INTO QELZV_BUCHUNGEN (SCHLUESSEL, VEREINSNUMMER, JAHR, "
+                                                    "GEGENKONTONUMMER, BETRAG) VALUES (900, '4711', 2024, 300, -50000)")
+                                  << false;
+    QTest::newRow("gelöscht") << "DELETE FROM QELZV_BUCHUNGEN" + zeile << false;
+    QTest::newRow("ins andere Jahr") << "UPDATE QELZV_BUCHUNGEN SET JAHR = 2025" + zeile << false;
+    QTest::newRow("neuer Schlüssel") << "UPDATE QELZV_BUCHUNGEN SET SCHLUESSEL = 901" + zeile << false;
+    QTest::newRow("laufende Salden") << "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = 5, TOT_TOTAL = 6" + zeile << true;
+    QTest::newRow("anderes Jahr") << QStringLiteral("UPDATE QELZV_BUCHUNGEN SET BETRAG = 7 WHERE JAHR = 2025") << true;
+  }
+  void gruppensummenNachAenderung() {
+    QFETCH(QString, sql);
+    QFETCH(bool, bleiben);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    BuchungsdateiVervollstaendigen(dc);
+    QVERIFY(!summenGemerkt(dc, 2024));
+    const QStringList vorher = gruppiert(dc, 2024);
+    QCOMPARE(vorher, vonHand(dc, 2024));
+    QVERIFY(summenGemerkt(dc, 2024));
+    QCOMPARE(gruppiert(dc, 2024), vorher);
+    ausfuehren(dc, sql);
+    QCOMPARE(summenGemerkt(dc, 2024), bleiben);
+    QCOMPARE(gruppiert(dc, 2024), vonHand(dc, 2024));
+    QCOMPARE(gruppiert(dc, 2024), vonHand(dc, 2024));
+    // A reading that shows the running balances is never kept.
+    berichte::SqlQuelle q(dc.db(), "SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY GEGENKONTONUMMER",
+                          {QStringLiteral("4711"), 2025});
+    q.felderWaehlen({"GEGENKONTONUMMER", "TOT_LINE"});
+    QVERIFY(q.jeGruppeSummieren({"GEGENKONTONUMMER"}, {"TOT_LINE"}));
+    QVERIFY(!summenGemerkt(dc, 2025));
   }
 
   // Changes made while the triggers were missing (an older program, a rebuilt table) are
