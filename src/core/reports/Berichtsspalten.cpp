@@ -13,8 +13,11 @@ namespace {
 
 // Rows whose columns already hold their values are left alone: rewriting a whole year
 // on every opening of the journal tab costs far more than reading it.
+// The listed rows are looked up by key (NOT INDEXED keeps the planner from walking the year
+// through an index on club, year and account).
 std::string aktualisierung(bool nurOffene) {
-  return (QStringLiteral("UPDATE QELZV_BUCHUNGEN SET ") + jahresstand::berichtsspaltenSetzen() +
+  return (QStringLiteral("UPDATE QELZV_BUCHUNGEN ") + (nurOffene ? QStringLiteral("NOT INDEXED ") : QString()) +
+          QStringLiteral("SET ") + jahresstand::berichtsspaltenSetzen() +
           QStringLiteral(" WHERE VEREINSNUMMER = ?1 AND JAHR = ?2 AND ") +
           (nurOffene ? QStringLiteral("SCHLUESSEL IN (SELECT SCHLUESSEL FROM QELZV_BERICHTSSPALTEN_OFFEN) AND ")
                      : QString()) +
