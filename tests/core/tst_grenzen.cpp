@@ -8,6 +8,7 @@
 #include "gui/common/Messlauf.h"
 #include "belege/Grenzen.h"
 #include "import/Kontoauszug.h"
+#include "reports/Gruppenspeicher.h"
 #include "report/Ausdruck.h"
 #include "report/Vorlage.h"
 #include "update/Update.h"
@@ -139,6 +140,8 @@ class TstGrenzen : public QObject {
         {"belege::Hoechstgroesse", double(belege::Hoechstgroesse)},
         {"zusatzdatei::HoechsteGroesse", double(zusatzdatei::HoechsteGroesse)},
         {"UpdateHoechstAntwort", double(UpdateHoechstAntwort)},
+        {"berichte::gruppenspeicher::HoechsteGroesse", double(berichte::gruppenspeicher::HoechsteGroesse)},
+        {"berichte::gruppenspeicher::HoechsteLesungen", berichte::gruppenspeicher::HoechsteLesungen},
         {"UpdateHoechstSignatur", double(UpdateHoechstSignatur)},
         {"UpdateDownload::HoechstGroesse", double(UpdateDownload::HoechstGroesse)},
         {"messlauf::HoechsteSekunden", messlauf::HoechsteSekunden},
