@@ -34,7 +34,9 @@ struct Messung {
 inline double sekunden(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
 // Runs a program to its end with the given environment ("NAME=value"); its own figures from wait4().
-inline Messung prozess(const QString& programm, const QStringList& argumente, const QStringList& umgebung) {
+// Its error output goes to `fehlerDatei`.
+inline Messung prozess(const QString& programm, const QStringList& argumente, const QStringList& umgebung,
+                       const QString& fehlerDatei) {
   std::vector<QByteArray> a{programm.toLocal8Bit()}, u;
   for (const QString& s : argumente) a.push_back(s.toLocal8Bit());
   for (const QString& s : umgebung) u.push_back(s.toLocal8Bit());
@@ -46,13 +48,14 @@ inline Messung prozess(const QString& programm, const QStringList& argumente, co
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  const QByteArray fehler = fehlerDatei.toLocal8Bit();
+  posix_spawn_file_actions_addopen(&fa, 2, fehler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const auto anfang = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  const int fehler = posix_spawn(&pid, av[0], &fa, nullptr, av.data(), uv.data());
+  const int gestartet = posix_spawn(&pid, av[0], &fa, nullptr, av.data(), uv.data());
   posix_spawn_file_actions_destroy(&fa);
   Messung m;
-  if (fehler != 0) return m;
+  if (gestartet != 0) return m;
   int status = 0;
   rusage r{};
   if (wait4(pid, &status, 0, &r) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return m;
@@ -60,6 +63,10 @@ inline Messung prozess(const QString& programm, const QStringList& argumente, co
   m.cpu = sekunden(r.ru_utime) + sekunden(r.ru_stime);
   m.speicherKb = r.ru_maxrss;
   return m;
+}
+
+inline Messung prozess(const QString& programm, const QStringList& argumente, const QStringList& umgebung) {
+  return prozess(programm, argumente, umgebung, QStringLiteral("/dev/null"));
 }
 
 // The best of n runs by CPU time (the figure least moved by other users of the machine).

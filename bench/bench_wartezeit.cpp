@@ -142,6 +142,10 @@ void kommandozeile(int n, const QString& programm, QList<Zeile>& zeilen) {
     return liste();
   });
   const Messung unveraendert = besteVon(3, liste);
+  if (const QString kopie = qEnvironmentVariable("ZV_BENCH_DATENBANK"); !kopie.isEmpty()) {
+    QFile::remove(kopie);
+    QFile::copy(datenbank, kopie);
+  }
   const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
   if (ledger.isEmpty()) {
     std::printf("ledger ist nicht installiert (scripts/install-deps.sh)\n");

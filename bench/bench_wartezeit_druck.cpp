@@ -1,10 +1,10 @@
 // What the treasurer waits for when printing a large year, timed as whole processes of the
 // program (wall time, CPU time of all its threads, peak memory from the kernel's account of
 // the finished process): the journal of all financial accounts as PDF from the command line,
-// and the year-end pack. Each result is printed beside its goal and appended with the commit
+// the year-end pack, and the window loading the club. Each result is printed beside its goal and appended with the commit
 // to bench/verlauf.csv, so that a regression shows as a line.
 //
-// Parts (arguments): "journal", "mappe"; none: all. ZV_BENCH_BUCHUNGEN=<n> sets the year's
+// Parts (arguments): "journal", "mappe", "fenster" (the window loading the club); none: all. ZV_BENCH_BUCHUNGEN=<n> sets the year's
 // size (default 100,000); ZV_BENCH_GROSS=1 adds the runs at 1,000,000 bookings (their year
 // takes minutes to generate the first time; it is kept in the system's temporary folder).
 // ZV_QEL_ZV names the program (default: the one built beside the benchmarks),
@@ -12,6 +12,8 @@
 // figures: compare CPU times and memory.
 #include "Generator.h"
 #include "Wartezeit.h"
+#include "data/JahresstandZeilen.h"
+#include "jahresabschluss/Fingerabdruck.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -30,16 +33,21 @@ using namespace zv::bench;
 
 namespace {
 
-// A copy of a year of n bookings as the reports expect it (club record, report columns),
-// kept beside the generator's own cache.
+// A copy of a year of n bookings as the treasurer's books stand after some work: club record,
+// report columns filled, the year's fingerprint kept (the triggers carry each change into it),
+// the account names in the rows as the first load of the club writes them, financial account
+// 100 current. Kept beside the generator's own cache.
 QString berichtsjahr(int n) {
-  const QString datei = QDir::tempPath() + QStringLiteral("/zv_bench_druck_%1.IB").arg(n);
+  const QString datei = QDir::tempPath() + QStringLiteral("/zv_bench_druck_gepflegt_%1.IB").arg(n);
   if (QFile::exists(datei)) return datei;
   Vereinsjahr p;
   p.buchungen = n;
   auto inst = installationMit(p);
   TForm_DataCon& dc = inst->starten();
   berichtsverein(dc, p);
+  jahresabschluss::fingerabdruck(dc.db(), p.verein, p.jahr);
+  dc.KontenbezeichnungenNachtragen();
+  dc.db().exec("UPDATE QELZV_VEREIN_STAMM SET AKT_VEVOV = 100");
   QFile::remove(datei + QStringLiteral(".neu"));
   SQLite::Statement kopie(dc.db(), "VACUUM INTO ?");
   kopie.bind(1, (datei + QStringLiteral(".neu")).toStdString());
@@ -48,15 +56,30 @@ QString berichtsjahr(int n) {
   return datei;
 }
 
+// One booking's amount changes by a cent (with its sphere amount), as a change in the window
+// does: what the user waits for comes right after the books changed.
+void buchungAendern(const QString& datenbank) {
+  static int cent = 0;
+  SQLite::Database db(datenbank.toStdString(), SQLite::OPEN_READWRITE);
+  jahresstand::funktionenAnmelden(db.getHandle());  // the year state's triggers call them
+  db.exec(QStringLiteral("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + %1, I_BETRAG = I_BETRAG + %1 WHERE SCHLUESSEL = "
+                         "(SELECT max(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE GEGENKONTONUMMER BETWEEN 200 AND 998 AND "
+                         "I_ANTEIL = 100)")
+              .arg((cent++ % 2) ? -100 : 100)
+              .toStdString());
+}
+
 // A run of the command line on its own data folder holding a copy of the year.
 struct Lauf {
   QTemporaryDir ordner;
   QStringList umgebung;
   QString ausgabe;
+  QString datenbank;
 
   explicit Lauf(int n, const QString& endung) {
     umgebung = umgebungIn(ordner.path());
-    QFile::copy(berichtsjahr(n), ordner.path() + QStringLiteral("/xdg/Qel_ZV_Data/QEL_ZV_X.IB"));
+    datenbank = ordner.path() + QStringLiteral("/xdg/Qel_ZV_Data/QEL_ZV_X.IB");
+    QFile::copy(berichtsjahr(n), datenbank);
     ausgabe = ordner.path() + QStringLiteral("/ausgabe.") + endung;
   }
   Messung bericht(const QString& programm, const QString& name, int wiederholungen) {
@@ -65,6 +88,7 @@ struct Lauf {
                                 QStringLiteral("--jahr"), QString::number(p.jahr), QStringLiteral("--format"),
                                 QStringLiteral("pdf"), QStringLiteral("--ausgabe"), ausgabe};
     return besteVon(wiederholungen, [&] {
+      buchungAendern(datenbank);
       QFile::remove(ausgabe);  // the command keeps an existing file
       Messung m = prozess(programm, argumente, umgebung);
       if (QFileInfo(ausgabe).size() == 0) m.wand = -1;
@@ -103,6 +127,52 @@ void mappe(int n, const QString& programm, QList<Zeile>& zeilen) {
                   QStringLiteral("≤ 500 MB"), anteil(m.speicherKb / 1024.0, 500)};
 }
 
+// The window loading the club (QEL_ZV_MESSLAUF: the club dialog loads the marked club, the
+// program ends a few seconds after showing it and writes when the window first answered and
+// its longest busy stretch after the show).
+void fenster(int n, const QString& programm, QList<Zeile>& zeilen) {
+  Lauf lauf(n, QStringLiteral("txt"));
+  // A returning treasurer: the name and the settings of this version as the last start left them.
+  for (const auto& [datei, inhalt] :
+       {std::pair{QStringLiteral("BENUTZER.ZVS"), QByteArray("Kassenwart\r\n")},
+        std::pair{dateinamen::Einstellungen, "VERSION=" + ProgrammVersion.toLatin1() + "\r\nDBCHARSET=UTF8\r\nBACKUP=ON\r\n"}}) {
+    QFile f(lauf.ordner.filePath(QStringLiteral("xdg/Qel_ZV_Data/") + datei));
+    if (f.open(QIODevice::WriteOnly)) f.write(inhalt);
+  }
+  const QString protokoll = lauf.ordner.filePath(QStringLiteral("messlauf.txt"));
+  const QStringList umgebung = lauf.umgebung + QStringList{QStringLiteral("QEL_ZV_MESSLAUF=3")};
+  qint64 antwortet = -1, pause = -1;  // from the load button
+  double besteCpu = -1;
+  const Messung m = besteVon(n > 200000 ? 1 : 3, [&] {
+    buchungAendern(lauf.datenbank);
+    Messung e = prozess(programm, {}, umgebung, protokoll);
+    QFile f(protokoll);
+    const QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    const QRegularExpressionMatch t =
+        QRegularExpression(QStringLiteral("messlauf geklickt_ms=(\\d+) gezeigt_ms=\\d+ antwortet_ms=(\\d+) laengste_pause_ms=(\\d+)")).match(text);
+    if (!t.hasMatch()) {
+      e.wand = -1;
+    } else if (besteCpu < 0 || e.cpu < besteCpu) {  // the figures of the run besteVon keeps
+      besteCpu = e.cpu;
+      antwortet = t.captured(2).toLongLong() - t.captured(1).toLongLong();
+      pause = t.captured(3).toLongLong();
+    }
+    return e;
+  });
+  if (!m.ok()) {
+    std::printf("qel_zv mit QEL_ZV_MESSLAUF lädt den Verein mit %d Buchungen nicht: %s\n", n, qPrintable(programm));
+    return;
+  }
+  Messung bis = m, danach = m;
+  bis.wand = antwortet / 1000.0;
+  danach.wand = pause / 1000.0;
+  zeilen << Zeile{QStringLiteral("Fenster: Verein laden (Knopf), bis das Fenster antwortet"), n, bis, QStringLiteral("≤ 1 s"),
+                  anteil(bis.wand, 1)};
+  // The process's CPU covers everything after the show too (the run idles 3 s).
+  zeilen << Zeile{QStringLiteral("Fenster: längste Pause danach (CPU des Laufs)"), n, danach, QStringLiteral("≤ 0,1 s"),
+                  anteil(danach.wand, 0.1)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +192,7 @@ int main(int argc, char** argv) {
   for (const int g : groessen) {
     if (teile.isEmpty() || teile.contains(QStringLiteral("journal"))) journal(g, programm, zeilen);
     if (teile.isEmpty() || teile.contains(QStringLiteral("mappe"))) mappe(g, programm, zeilen);
+    if (teile.isEmpty() || teile.contains(QStringLiteral("fenster"))) fenster(g, programm, zeilen);
   }
   ausgeben(zeilen);
   return zeilen.isEmpty() ? 1 : 0;

@@ -16,6 +16,7 @@
 #   belegpdf  a PDF as the receipt limits measure it (pages, page tree, nesting, sizes, inflated streams)
 #   belegdatei  the receipts file beside a backup (".ZVB"): header, index, contents; restored and undone
 #   zusatzdatei the companion beside a backup (".ZVZ"): checksum, lengths, every value by its column's rule
+#   gruppenspeicher the grouped sums a balance list keeps in the database: counts against sizes, kinds
 # Seeds: fuzz/korpus/<target>/, the test fixtures of the reader, the shipped templates and
 # generated inputs with deep nesting and long chains (fuzz_erzeuger). An input that runs
 # longer than the target's time limit (-timeout) counts as a finding like a crash; findings
@@ -50,7 +51,8 @@ case "$ziel" in
   belegpdf) programm=fuzz_belegpdf; woerter=fuzz/belegpdf.dict ;;
   belegdatei) programm=fuzz_belegdatei; woerter=fuzz/belegdatei.dict ;;
   zusatzdatei) programm=fuzz_zusatzdatei; woerter=fuzz/zusatzdatei.dict ;;
-  *) echo "Aufruf: scripts/fuzz.sh [roh|text|camt|camt_zip|mt940|csv|vorlage|layout|ausdruck|beleg|belegpdf|belegdatei|zusatzdatei] [Sekunden]" >&2; exit 2 ;;
+  gruppenspeicher) programm=fuzz_gruppenspeicher; woerter=""; laenge=2048 ;;
+  *) echo "Aufruf: scripts/fuzz.sh [roh|text|camt|camt_zip|mt940|csv|vorlage|layout|ausdruck|beleg|belegpdf|belegdatei|zusatzdatei|gruppenspeicher] [Sekunden]" >&2; exit 2 ;;
 esac
 scripts/install-deps.sh
 if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then

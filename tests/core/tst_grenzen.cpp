@@ -5,8 +5,10 @@
 #include "backup/Zusatzdatei.h"
 #include "belege/Belegpruefung.h"
 #include "common/Zieldatei.h"
+#include "gui/common/Messlauf.h"
 #include "belege/Grenzen.h"
 #include "import/Kontoauszug.h"
+#include "reports/Gruppenspeicher.h"
 #include "report/Ausdruck.h"
 #include "report/Vorlage.h"
 #include "update/Update.h"
@@ -138,8 +140,11 @@ class TstGrenzen : public QObject {
         {"belege::Hoechstgroesse", double(belege::Hoechstgroesse)},
         {"zusatzdatei::HoechsteGroesse", double(zusatzdatei::HoechsteGroesse)},
         {"UpdateHoechstAntwort", double(UpdateHoechstAntwort)},
+        {"berichte::gruppenspeicher::HoechsteGroesse", double(berichte::gruppenspeicher::HoechsteGroesse)},
+        {"berichte::gruppenspeicher::HoechsteLesungen", berichte::gruppenspeicher::HoechsteLesungen},
         {"UpdateHoechstSignatur", double(UpdateHoechstSignatur)},
         {"UpdateDownload::HoechstGroesse", double(UpdateDownload::HoechstGroesse)},
+        {"messlauf::HoechsteSekunden", messlauf::HoechsteSekunden},
         {"ZielHoechsteVerweise", ZielHoechsteVerweise},
     };
     QFile f(QStringLiteral(ZV_QUELLEN "/docs/grenzen.md"));

@@ -68,7 +68,7 @@ const Pruefung& pruefung(const QList<Pruefung>& pruefungen, Pruefart art) {
 
 QList<int> belege(const Befund& b) {
   QList<int> l;
-  for (const BuchungZeile& z : b.buchungen) l << z.BELEGNUMMER;
+  for (const Betroffen& z : b.buchungen) l << z.BELEGNUMMER;
   return l;
 }
 

@@ -5,6 +5,7 @@
 #include "data/JahresstandZeilen.h"
 #include "jahresabschluss/Fingerabdruck.h"
 #include "reports/Berichtsspalten.h"
+#include "reports/SqlQuelle.h"
 
 #include "accounts/Eroeffnung.h"
 #include "backup/Datensicherung.h"
@@ -94,6 +95,73 @@ void vereinMitKonten(TForm_DataCon& dc) {
   dc.IntegerAktFinKto = 100;
   dc.StringAktFinKtoBez = "Kasse";
   dc.StringAktSort = "SCHLUESSEL";
+}
+
+// The report columns a booking holds once filled, computed here from its amounts: income
+// and expense of each sphere for nominal accounts, transfer, growth and opening by account
+// range. Failures are recorded in the running test.
+void berichtsspaltenPruefen(const BuchungZeile& b, const char* schritt) {
+  const int g = b.GEGENKONTONUMMER;
+  const QString wo = QStringLiteral("%1, Buchung %2").arg(QLatin1String(schritt)).arg(b.SCHLUESSEL);
+  if (g >= 200 && g <= 998) {
+    for (auto [betrag, ein, aus] : {std::tuple{b.BETRAG, b.BETRAG_EINNAHMEN, b.BETRAG_AUSGABEN},
+                                    {b.I_BETRAG, b.I_BETRAG_EINNAHMEN, b.I_BETRAG_AUSGABEN},
+                                    {b.W_BETRAG, b.W_BETRAG_EINNAHMEN, b.W_BETRAG_AUSGABEN},
+                                    {b.V_BETRAG, b.V_BETRAG_EINNAHMEN, b.V_BETRAG_AUSGABEN},
+                                    {b.Z_BETRAG, b.Z_BETRAG_EINNAHMEN, b.Z_BETRAG_AUSGABEN}}) {
+      QVERIFY2(ein.roh() == std::max<qint64>(betrag.roh(), 0), qPrintable(wo));
+      QVERIFY2(aus.roh() == std::min<qint64>(betrag.roh(), 0), qPrintable(wo));
+    }
+  }
+  if (g >= 100 && g <= 199) QVERIFY2(b.BETRAG_UMBUCHUNG == b.BETRAG, qPrintable(wo));
+  if (g >= 100 && g <= 998) QVERIFY2(b.BETRAG_ZUWACHS == b.BETRAG, qPrintable(wo));
+  if (g == 999) QVERIFY2(b.BETRAG_EROEFFNUNG == b.BETRAG, qPrintable(wo));
+}
+
+// A balance list's reading of the year as the report engine asks for it (one row per counter
+// account with the sums), through the grouped sums kept with the year state when there are
+// any, against the same sums computed by the engine's GROUP BY.
+const QStringList gruppenSummen{"BETRAG", "I_BETRAG_EINNAHMEN", "BETRAG_ZUWACHS", "FINGEGENKTO", "VERSION"};
+QStringList gruppiert(TForm_DataCon& dc, int jahr) {
+  berichte::SqlQuelle q(dc.db(),
+                        "SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND STORNOSCHLUESSEL IS "
+                        "NULL ORDER BY GEGENKONTONUMMER, SCHLUESSEL",
+                        {QStringLiteral("4711"), jahr});
+  q.felderWaehlen(QStringList{"GEGENKONTONUMMER"} + gruppenSummen);
+  if (!q.jeGruppeSummieren({"GEGENKONTONUMMER"}, gruppenSummen)) return {"nicht gruppiert"};
+  QStringList l;
+  while (q.naechste()) {
+    QStringList z;
+    for (int i = 0; i < q.felder().size(); ++i) z << (q.wert(i).istLeer() ? QString() : QString::number(q.wert(i).ganz));
+    l << z.join(QLatin1Char('|'));
+  }
+  return l;
+}
+QStringList vonHand(TForm_DataCon& dc, int jahr) {
+  QStringList summen;
+  for (const QString& s : gruppenSummen) summen << QStringLiteral("sum(%1)").arg(s);
+  SQLite::Statement q(dc.db(), QStringLiteral("SELECT GEGENKONTONUMMER, %1 FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = "
+                                              "'4711' AND JAHR = %2 AND STORNOSCHLUESSEL IS NULL GROUP BY "
+                                              "GEGENKONTONUMMER ORDER BY GEGENKONTONUMMER")
+                                   .arg(summen.join(QStringLiteral(", ")))
+                                   .arg(jahr)
+                                   .toStdString());
+  QStringList l;
+  while (q.executeStep()) {
+    QStringList z;
+    for (int i = 0; i < q.getColumnCount(); ++i)
+      z << (q.getColumn(i).isNull() ? QString() : QString::number(q.getColumn(i).getInt64()));
+    l << z.join(QLatin1Char('|'));
+  }
+  return l;
+}
+bool summenGemerkt(TForm_DataCon& dc, int jahr) {
+  return dc.db()
+             .execAndGet(QStringLiteral("SELECT count(*) FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = '4711' AND JAHR = "
+                                        "%1 AND GRUPPENSUMMEN IS NOT NULL")
+                             .arg(jahr)
+                             .toStdString())
+             .getInt() > 0;
 }
 
 void ausfuehren(TForm_DataCon& dc, const QString& sql) {
@@ -216,7 +284,9 @@ class TestJahresstand : public QObject {
 
   // Random runs of what the treasurer does: after every step the kept value (carried along
   // by the triggers, never recomputed) is the one computed from scratch, and a restore of
-  // the year's backup gives the same fingerprint.
+  // the year's backup gives the same fingerprint. Now and then a report fills the report
+  // columns (of the rows written since the last one, while the year counts as filled): then
+  // every row holds what a fill of the whole year gives.
   void zufallsfolgen_data() {
     QTest::addColumn<int>("samen");
     for (int samen : {1, 2, 3}) QTest::newRow(qPrintable(QString::number(samen))) << samen;
@@ -228,9 +298,24 @@ class TestJahresstand : public QObject {
     vereinMitKonten(dc);
     QRandomGenerator zufall(samen);
     QVERIFY(NeuesJahrAnlegen(dc, 2025, 2024, {}, true));
-    for (int jahr : {2024, 2025}) jahresabschluss::fingerabdruck(dc.db(), "4711", jahr);
+    for (int jahr : {2024, 2025}) {
+      jahresabschluss::fingerabdruck(dc.db(), "4711", jahr);
+      berichtsspaltenFuellen(dc, "4711", jahr);
+    }
+    int teilweise = 0;  // fills that found their year filled and wrote only the listed rows
+    int gemerkt = 0;    // readings answered from the kept grouped sums
     auto vergleichen = [&](const char* schritt) {
       for (int jahr : {2024, 2025}) {
+        if (summenGemerkt(dc, jahr)) ++gemerkt;
+        const QStringList summen = gruppiert(dc, jahr), erwartet = vonHand(dc, jahr);
+        QVERIFY2(summen == erwartet, qPrintable(QStringLiteral("%1, %2: %3 statt %4").arg(QLatin1String(schritt)).arg(jahr)
+                                                   .arg(summen.join(' '), erwartet.join(' '))));
+        if (zufall.bounded(2) == 0) {
+          if (jahresstand::spaltenGefuellt(dc.db(), "4711", jahr)) ++teilweise;
+          berichtsspaltenFuellen(dc, "4711", jahr);
+          for (const BuchungZeile& b : tabellen::buchungenDesJahres(dc.db(), "4711", jahr)) berichtsspaltenPruefen(b, schritt);
+          if (QTest::currentTestFailed()) return;
+        }
         const auto gemerkt = jahresstand::fingerabdruck(dc.db(), "4711", jahr);
         const auto neu = jahresstand::berechnen(dc.db(), "4711", jahr);
         QVERIFY2(gemerkt, schritt);
@@ -248,7 +333,7 @@ class TestJahresstand : public QObject {
     };
     const QStringList monate{"Januar", "April", "Juli"};
     for (int schritt = 0; schritt < 60; ++schritt) {
-      const int art = zufall.bounded(13);
+      const int art = zufall.bounded(14);
       const QString datum = formatDatum(QDate(dc.WirtschaftsJahresbegin).addDays(zufall.bounded(365)));
       const QString betrag = QString::number(zufall.bounded(-500, 500)) + "," + QString::number(zufall.bounded(10, 99));
       const QString beleg = QString::number(zufall.bounded(1, 40));
@@ -289,6 +374,12 @@ class TestJahresstand : public QObject {
         name = "Wirtschaftsjahr";
         WirtschaftsjahrAendern(dc, monate[zufall.bounded(int(monate.size()))]);
         dc.StringVerarbeitungsStatus = "neu";
+      } else if (art == 13) {
+        name = "Berichtsspalte von außen";
+        dc.db().exec(QStringLiteral("UPDATE QELZV_BUCHUNGEN SET BETRAG_ZUWACHS = BETRAG_ZUWACHS + 1, I_BETRAG_AUSGABEN = 7 "
+                                    "WHERE SCHLUESSEL = %1")
+                         .arg(k)
+                         .toStdString());
       } else {
         name = "ein Cent";
         dc.db().exec(QStringLiteral("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE SCHLUESSEL = %1").arg(k).toStdString());
@@ -297,21 +388,91 @@ class TestJahresstand : public QObject {
       if (QTest::currentTestFailed()) return;
     }
     QVERIFY(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE STORNOSCHLUESSEL IS NOT NULL") > 0);
+    QVERIFY(teilweise > 20);
+    QVERIFY(gemerkt > 20);
   }
 
-  // A booking whose sign changed after the columns were filled is filled again.
+  // A booking written after the columns were filled keeps what it was written with (the
+  // year-end check must see it) and goes on the list; the year stays filled, and the next
+  // report fills the listed rows, so that every row holds its columns again.
+  void berichtsspaltenNachAenderung_data() {
+    QTest::addColumn<QString>("sql");
+    const QString zeile = QStringLiteral(" WHERE GEGENKONTONUMMER = 200 AND JAHR = 2024");
+    QTest::newRow("Vorzeichen") << "UPDATE QELZV_BUCHUNGEN SET BETRAG = -BETRAG, I_BETRAG = -I_BETRAG" + zeile;
+    QTest::newRow("Berichtsspalte überschrieben")
+        << "UPDATE QELZV_BUCHUNGEN SET BETRAG_EINNAHMEN = 0, W_BETRAG_AUSGABEN = 5, BETRAG_ZUWACHS = NULL" + zeile;
+    QTest::newRow("Gegenkonto") << "UPDATE QELZV_BUCHUNGEN SET GEGENKONTONUMMER = 120" + zeile;
+    QTest::newRow("neue Buchung") << QStringLiteral("INSERT INTO QELZV_BUCHUNGEN (SCHLUESSEL, VEREINSNUMMER, JAHR, "
+                                                    "GEGENKONTONUMMER, BETRAG, V_BETRAG) VALUES (900, '4711', 2024, 300, "
+                                                    "-50000, -50000)");
+    QTest::newRow("ins andere Jahr") << "UPDATE QELZV_BUCHUNGEN SET JAHR = 2025, BETRAG = -BETRAG" + zeile;
+  }
   void berichtsspaltenNachAenderung() {
+    QFETCH(QString, sql);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    buecher(dc);
+    for (int jahr : {2024, 2025}) berichtsspaltenFuellen(dc, "4711", jahr);
+    QCOMPARE(u.zahl("SELECT BETRAG_EINNAHMEN FROM QELZV_BUCHUNGEN WHERE GEGENKONTONUMMER = 200 AND JAHR = 2024"), 123400);
+    const QString falsch = "SELECT count(*) FROM QELZV_BUCHUNGEN WHERE " + jahresstand::berichtsspaltenAbweichend();
+    QCOMPARE(u.zahl(falsch), 0);
+    ausfuehren(dc, sql);
+    QCOMPARE(u.zahl(falsch), 1);
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BERICHTSSPALTEN_OFFEN"), 1);
+    for (int jahr : {2024, 2025}) {
+      QVERIFY(jahresstand::spaltenGefuellt(dc.db(), "4711", jahr));
+      berichtsspaltenFuellen(dc, "4711", jahr);
+      for (const BuchungZeile& b : tabellen::buchungenDesJahres(dc.db(), "4711", jahr)) berichtsspaltenPruefen(b, "danach");
+    }
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BERICHTSSPALTEN_OFFEN"), 0);
+    // A year not filled lists nothing; its next report fills it whole.
+    dc.db().exec("UPDATE QELZV_JAHRESSTAND SET SPALTEN_GEFUELLT = 0");
+    dc.db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100 WHERE JAHR = 2024");
+    QCOMPARE(u.zahl("SELECT count(*) FROM QELZV_BERICHTSSPALTEN_OFFEN"), 0);
+    BuchungsdateiVervollstaendigen(dc);
+    for (const BuchungZeile& b : tabellen::buchungenDesJahres(dc.db(), "4711", 2024)) berichtsspaltenPruefen(b, "gefüllt");
+  }
+
+  // The grouped sums kept for a year go with any change of one of its bookings (but of the
+  // running balances, which a kept reading never shows); the next reading is the year's.
+  void gruppensummenNachAenderung_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("bleiben");  // the year's kept sums stay
+    const QString zeile = QStringLiteral(" WHERE GEGENKONTONUMMER = 200 AND JAHR = 2024");
+    QTest::newRow("Betrag") << "UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 1" + zeile << false;
+    QTest::newRow("Berichtsspalte") << "UPDATE QELZV_BUCHUNGEN SET I_BETRAG_EINNAHMEN = 5" + zeile << false;
+    QTest::newRow("ungezählte Spalte") << "UPDATE QELZV_BUCHUNGEN SET FINGEGENKTO = 77, VERSION = 3" + zeile << false;
+    QTest::newRow("neue Buchung") << QStringLiteral("INSERT INTO QELZV_BUCHUNGEN (SCHLUESSEL, VEREINSNUMMER, JAHR, "
+                                                    "GEGENKONTONUMMER, BETRAG) VALUES (900, '4711', 2024, 300, -50000)")
+                                  << false;
+    QTest::newRow("gelöscht") << "DELETE FROM QELZV_BUCHUNGEN" + zeile << false;
+    QTest::newRow("ins andere Jahr") << "UPDATE QELZV_BUCHUNGEN SET JAHR = 2025" + zeile << false;
+    QTest::newRow("neuer Schlüssel") << "UPDATE QELZV_BUCHUNGEN SET SCHLUESSEL = 901" + zeile << false;
+    QTest::newRow("laufende Salden") << "UPDATE QELZV_BUCHUNGEN SET TOT_LINE = 5, TOT_TOTAL = 6" + zeile << true;
+    QTest::newRow("anderes Jahr") << QStringLiteral("UPDATE QELZV_BUCHUNGEN SET BETRAG = 7 WHERE JAHR = 2025") << true;
+  }
+  void gruppensummenNachAenderung() {
+    QFETCH(QString, sql);
+    QFETCH(bool, bleiben);
     Umgebung u;
     TForm_DataCon& dc = u.gestartet();
     buecher(dc);
     BuchungsdateiVervollstaendigen(dc);
-    const QString zeile = QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE GEGENKONTONUMMER = 200 AND JAHR = 2024");
-    QCOMPARE(u.zahl("SELECT BETRAG_EINNAHMEN" + zeile), 123400);
-    QVERIFY(jahresstand::spaltenGefuellt(dc.db(), "4711", 2024));
-    dc.db().exec("UPDATE QELZV_BUCHUNGEN SET BETRAG = -BETRAG WHERE GEGENKONTONUMMER = 200 AND JAHR = 2024");
-    BuchungsdateiVervollstaendigen(dc);
-    QCOMPARE(u.zahl("SELECT BETRAG_EINNAHMEN" + zeile), 0);
-    QCOMPARE(u.zahl("SELECT BETRAG_AUSGABEN" + zeile), -123400);
+    QVERIFY(!summenGemerkt(dc, 2024));
+    const QStringList vorher = gruppiert(dc, 2024);
+    QCOMPARE(vorher, vonHand(dc, 2024));
+    QVERIFY(summenGemerkt(dc, 2024));
+    QCOMPARE(gruppiert(dc, 2024), vorher);
+    ausfuehren(dc, sql);
+    QCOMPARE(summenGemerkt(dc, 2024), bleiben);
+    QCOMPARE(gruppiert(dc, 2024), vonHand(dc, 2024));
+    QCOMPARE(gruppiert(dc, 2024), vonHand(dc, 2024));
+    // A reading that shows the running balances is never kept.
+    berichte::SqlQuelle q(dc.db(), "SELECT * FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY GEGENKONTONUMMER",
+                          {QStringLiteral("4711"), 2025});
+    q.felderWaehlen({"GEGENKONTONUMMER", "TOT_LINE"});
+    QVERIFY(q.jeGruppeSummieren({"GEGENKONTONUMMER"}, {"TOT_LINE"}));
+    QVERIFY(!summenGemerkt(dc, 2025));
   }
 
   // A bulk change switches the triggers off for its own connection only, without a schema

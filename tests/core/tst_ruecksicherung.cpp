@@ -126,6 +126,9 @@ class TestRuecksicherung : public QObject {
         << "f2:3.2.2024" << "In Zeile %1 ist Feld 2 kein gültiges Datum." << true;
     QTest::newRow("uhrzeit ohne fuehrende null")
         << "f20:9:5" << "In Zeile %1 ist Feld 20 keine gültige Uhrzeit." << true;
+    // The database requires these; an empty one is damage, not a failed write.
+    QTest::newRow("konto ohne bezeichnung") << "kp2:" << "In Zeile %1 ist Feld 2 leer." << true;
+    QTest::newRow("konto ohne kurzen bereich") << "kp4:" << "In Zeile %1 ist Feld 4 leer." << true;
     // Damage found after many rows are written already: all of them go again.
     QTest::newRow("letzte von vielen buchungen kaputt")
         << "viele:letzte" << "In Zeile %1 ist Feld 3 unlesbar." << true;
@@ -191,6 +194,9 @@ class TestRuecksicherung : public QObject {
       feld(4, z[geaendert].split(Trenner)[3] + "1999");
     } else if (aenderung == "x") {
       feld(4, "XéYY");
+    } else if (aenderung.startsWith("kp")) {
+      geaendert = z.indexOf("Kontenplan 2024") + 1;
+      feld(aenderung.section(':', 0, 0).mid(2).toInt(), Verschluessel(aenderung.section(':', 1, -1), "4711", fest()));
     } else if (aenderung.startsWith('f')) {
       feld(aenderung.section(':', 0, 0).mid(1).toInt(), Verschluessel(aenderung.section(':', 1, -1), "4711", fest()));
     } else {

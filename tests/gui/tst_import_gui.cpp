@@ -250,6 +250,27 @@ class TestImportGui : public QObject {
     QCOMPARE(nochmal.model()->markierte(), 0);
   }
 
+  // No account fits the statement: until one is chosen the rows carry no voucher numbers and no
+  // duplicates, since both would be the cash box's.
+  void ohneZielkontoKeineBelege() {
+    Bank b;
+    import::kontoIbanSpeichern(b.dc(), b.bank, QStringLiteral("DE02120300000000202051"));
+    b.dc().IntegerAktFinKto = b.kasse;
+    Pruefung d(b.dc(), [&]() -> FileChooser& { return b.dateien; });
+    QVERIFY(d.dateiLaden(fixture("camt053_v02.xml")));
+    QCOMPARE(d.zielkonto(), 0);
+    alleAufBeitraege(b, d);
+    ImportpostenModel* m = d.model();
+    for (int r = 0; r < m->rowCount(); ++r) m->markieren(r, true);
+    QVERIFY(m->markierte() > 0);
+    for (const import::Importposten& p : m->posten()) {
+      QVERIFY2(p.beleg.isEmpty(), qPrintable(p.beleg));
+      QVERIFY(p.duplikat.isEmpty());
+    }
+    d.zielkontoWaehlen(b.bank);
+    QVERIFY(m->posten().first().beleg.startsWith(QString::number(b.bank)));
+  }
+
   // A CSV file whose own account is linked goes into that account from the cash box too.
   void csvMitEigenemKonto() {
     Bank b;

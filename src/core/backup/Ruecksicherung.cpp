@@ -306,10 +306,10 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       k.VEREINSNUMMER = verein;
       k.JAHR = jahr;
       k.KONTONUMMER = static_cast<int>(l.zahl());
-      k.KONTENBEZEICHNUNG = l.text();
+      k.KONTENBEZEICHNUNG = l.pflichttext();
       k.VEREINSBEREICH_LANG = l.text();
-      k.VEREINSBEREICH_KURZ = l.text();
-      k.ANZAHL_BEREICHE = l.text();
+      k.VEREINSBEREICH_KURZ = l.pflichttext();
+      k.ANZAHL_BEREICHE = l.pflichttext();
       k.STATUS = l.text();
       k.ANGELEGT_VON = l.text();
       k.ANGELEGT_DATUM = l.datum();

@@ -118,6 +118,12 @@ class Leser {
     }
   }
   QString text() { return naechster().toString(); }
+  // A value the database requires: an empty one is a damaged line, not a failed write.
+  QString pflichttext() {
+    const QStringView t = naechster();
+    if (t.isEmpty()) fehler(m_pos, QStringLiteral("leer"));
+    return t.toString();
+  }
   // The same text as `vorige` shares it: names and account captions repeat from row to row.
   QString text(QString& vorige) {
     const QStringView t = naechster();

@@ -11,6 +11,38 @@
 namespace zv::jahresstand {
 namespace {
 
+struct Zuweisung {
+  QString spalte, ausdruck;
+};
+
+// The report columns as SQL over the row named `r` (bare column names when empty). Income
+// when not negative (zero counts as income), expense when negative; the other column of the
+// pair is cleared. Only for nominal accounts; other rows keep the pair.
+QList<Zuweisung> zuweisungen(const QString& r) {
+  const QString z = r.isEmpty() ? QString() : r + QLatin1Char('.');
+  const QString g = z + QStringLiteral("GEGENKONTONUMMER");
+  QList<Zuweisung> l;
+  for (const char* bereich : {"", "I_", "W_", "V_", "Z_"}) {
+    const QString betrag = z + QLatin1String(bereich) + QStringLiteral("BETRAG");
+    const QString ein = QLatin1String(bereich) + QStringLiteral("BETRAG_EINNAHMEN");
+    const QString aus = QLatin1String(bereich) + QStringLiteral("BETRAG_AUSGABEN");
+    l << Zuweisung{ein, QStringLiteral("CASE WHEN %1 BETWEEN 200 AND 998 THEN CASE WHEN %2 < 0 THEN 0 ELSE %2 END "
+                                       "ELSE %3 END")
+                            .arg(g, betrag, z + ein)}
+      << Zuweisung{aus, QStringLiteral("CASE WHEN %1 BETWEEN 200 AND 998 THEN CASE WHEN %2 < 0 THEN %2 ELSE 0 END "
+                                       "ELSE %3 END")
+                            .arg(g, betrag, z + aus)};
+  }
+  const QString betrag = z + QStringLiteral("BETRAG");
+  l << Zuweisung{"BETRAG_UMBUCHUNG", QStringLiteral("CASE WHEN %1 BETWEEN 100 AND 199 THEN %2 ELSE %3BETRAG_UMBUCHUNG END")
+                                         .arg(g, betrag, z)}
+    << Zuweisung{"BETRAG_ZUWACHS",
+                 QStringLiteral("CASE WHEN %1 BETWEEN 100 AND 998 THEN %2 ELSE %3BETRAG_ZUWACHS END").arg(g, betrag, z)}
+    << Zuweisung{"BETRAG_EROEFFNUNG",
+                 QStringLiteral("CASE WHEN %1 = 999 THEN %2 ELSE %3BETRAG_EROEFFNUNG END").arg(g, betrag, z)};
+  return l;
+}
+
 // The running balances that lists and journals write on every showing: they belong to no
 // fingerprint and to none of the report columns.
 const QStringList& ungezaehlteSpalten() {
@@ -35,13 +67,27 @@ QString zeilenhash(const QString& r) {
       .arg(inhalt(r), r, inhalt(QStringLiteral("T")));
 }
 
-// The row counted into (+) or out of (-) its year.
-QString jahr(const QString& r, bool plus) {
+// The row counted into (+) or out of (-) its year; the grouped sums kept for the year go.
+// Without the list of rows to fill again
+// (a table from before the report columns), the year's columns count as no longer filled.
+QString jahr(const QString& r, bool plus, bool offenListe) {
   return QStringLiteral("UPDATE QELZV_JAHRESSTAND SET ANZAHL = ANZAHL %1 1, SUMME = SUMME %1 "
-                        "CAST(coalesce(%2.BETRAG, 0) AS INTEGER), PRUEFSUMME = %3(PRUEFSUMME, %4), "
-                        "SPALTEN_GEFUELLT = 0 WHERE VEREINSNUMMER = %2.VEREINSNUMMER AND JAHR = %2.JAHR;")
+                        "CAST(coalesce(%2.BETRAG, 0) AS INTEGER), PRUEFSUMME = %3(PRUEFSUMME, %4), GRUPPENSUMMEN = NULL%5 "
+                        "WHERE VEREINSNUMMER = %2.VEREINSNUMMER AND JAHR = %2.JAHR;")
       .arg(plus ? QStringLiteral("+") : QStringLiteral("-"), r,
-           plus ? QStringLiteral("zv_fa_plus") : QStringLiteral("zv_fa_minus"), zeilenhash(r));
+           plus ? QStringLiteral("zv_fa_plus") : QStringLiteral("zv_fa_minus"), zeilenhash(r),
+           offenListe ? QString() : QStringLiteral(", SPALTEN_GEFUELLT = 0"));
+}
+
+// A written row whose report columns are not what a fill gives them, in a year whose columns
+// count as filled, goes on the list of rows the next report fills. The row itself is left
+// as written: the year-end check compares what the journals print with what the balance
+// lists print, and must see a change made since the last report.
+QString offen() {
+  return QStringLiteral("INSERT OR IGNORE INTO QELZV_BERICHTSSPALTEN_OFFEN (SCHLUESSEL) SELECT NEW.SCHLUESSEL WHERE %1 "
+                        "AND EXISTS (SELECT 1 FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = NEW.VEREINSNUMMER AND "
+                        "JAHR = NEW.JAHR AND SPALTEN_GEFUELLT = 1);")
+      .arg(berichtsspaltenAbweichend(QStringLiteral("NEW")));
 }
 
 // The content a row D linking to `r` sees of it: none when r is gone or not in D's year.
@@ -67,29 +113,34 @@ QString jahrDerZeile(const QString& r) {
 
 // The wanted triggers by name, built from the table's present columns.
 QList<QPair<QString, QString>> ausloeser(SQLite::Database& db) {
-  QStringList uebrige;
+  QStringList uebrige, vorhanden;
   SQLite::Statement q(db, "SELECT name FROM pragma_table_info('QELZV_BUCHUNGEN') ORDER BY cid");
   QStringList gezaehlt = inhaltSpalten();
   gezaehlt << QStringLiteral("VEREINSNUMMER") << QStringLiteral("JAHR") << QStringLiteral("STORNOSCHLUESSEL");
   while (q.executeStep()) {
     const QString s = QString::fromStdString(q.getColumn(0).getString());
+    vorhanden << s.toUpper();
     if (!ungezaehlteSpalten().contains(s, Qt::CaseInsensitive) && !gezaehlt.contains(s, Qt::CaseInsensitive) &&
         s.compare(QLatin1String("SCHLUESSEL"), Qt::CaseInsensitive) != 0)
       uebrige << s;
   }
-  const QString alt = QStringLiteral("OLD"), neu = QStringLiteral("NEW");
+  const bool offenListe = std::all_of(berichtsspaltenEingaben().begin(), berichtsspaltenEingaben().end(),
+                                      [&](const QString& s) { return vorhanden.contains(s); }) &&
+                          std::all_of(berichtsspalten().begin(), berichtsspalten().end(),
+                                      [&](const QString& s) { return vorhanden.contains(s); });
+  const QString alt = QStringLiteral("OLD"), neu = QStringLiteral("NEW"), zuFuellen = offenListe ? offen() : QString();
   QList<QPair<QString, QString>> a{
       {QStringLiteral("TR_JAHRESSTAND_NEU"),
-       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_NEU AFTER INSERT ON QELZV_BUCHUNGEN WHEN zv_fa_an() BEGIN %1 %2 END")
-           .arg(jahr(neu, true), verweisende(QStringLiteral("NEW.SCHLUESSEL"), QString(), neu))},
+       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_NEU AFTER INSERT ON QELZV_BUCHUNGEN WHEN zv_fa_an() BEGIN %1 %2 %3 END")
+           .arg(jahr(neu, true, offenListe), verweisende(QStringLiteral("NEW.SCHLUESSEL"), QString(), neu), zuFuellen)},
       {QStringLiteral("TR_JAHRESSTAND_WEG"),
        QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_WEG AFTER DELETE ON QELZV_BUCHUNGEN WHEN zv_fa_an() BEGIN %1 %2 END")
-           .arg(jahr(alt, false), verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, QString()))},
+           .arg(jahr(alt, false, offenListe), verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, QString()))},
       {QStringLiteral("TR_JAHRESSTAND_AENDERUNG"),
        QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_AENDERUNG AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN "
-                      "WHEN zv_fa_an() AND OLD.SCHLUESSEL = NEW.SCHLUESSEL BEGIN %2 %3 %4 END")
-           .arg(gezaehlt.join(QStringLiteral(", ")), jahr(alt, false), jahr(neu, true),
-                verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, neu))},
+                      "WHEN zv_fa_an() AND OLD.SCHLUESSEL = NEW.SCHLUESSEL BEGIN %2 %3 %4 %5 END")
+           .arg(gezaehlt.join(QStringLiteral(", ")), jahr(alt, false, offenListe), jahr(neu, true, offenListe),
+                verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, neu), zuFuellen)},
       // A row given another key: its year and the years of the rows naming either key are
       // computed anew when next asked.
       {QStringLiteral("TR_JAHRESSTAND_SCHLUESSEL"),
@@ -99,12 +150,17 @@ QList<QPair<QString, QString>> ausloeser(SQLite::Database& db) {
                       "NEW.SCHLUESSEL) AND D.VEREINSNUMMER = QELZV_JAHRESSTAND.VEREINSNUMMER AND D.JAHR = "
                       "QELZV_JAHRESSTAND.JAHR); END")
            .arg(jahrDerZeile(alt), jahrDerZeile(neu))}};
+  // Any other column but the running balances: the grouped sums kept for the year go, and a
+  // report column written from outside puts the row on the list, as above.
   if (!uebrige.isEmpty())
     a.append({QStringLiteral("TR_JAHRESSTAND_SPALTEN"),
               QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_SPALTEN AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN "
-                             "WHEN zv_fa_an() BEGIN UPDATE QELZV_JAHRESSTAND SET SPALTEN_GEFUELLT = 0 WHERE SPALTEN_GEFUELLT <> 0 AND "
-                             "(%2 OR %3); END")
-                  .arg(uebrige.join(QStringLiteral(", ")), jahrDerZeile(alt), jahrDerZeile(neu))});
+                             "WHEN zv_fa_an() BEGIN UPDATE QELZV_JAHRESSTAND SET GRUPPENSUMMEN = NULL%2 WHERE (GRUPPENSUMMEN IS NOT NULL%3) "
+                             "AND (%4 OR %5); %6 END")
+                  .arg(uebrige.join(QStringLiteral(", ")),
+                       offenListe ? QString() : QStringLiteral(", SPALTEN_GEFUELLT = 0"),
+                       offenListe ? QString() : QStringLiteral(" OR SPALTEN_GEFUELLT <> 0"), jahrDerZeile(alt),
+                       jahrDerZeile(neu), zuFuellen)});
   return a;
 }
 
@@ -129,19 +185,53 @@ void merken(SQLite::Database& db, const QString& verein, int jahr, const Gemerkt
 
 }  // namespace
 
+const QStringList& berichtsspalten() {
+  static const QStringList s = [] {
+    QStringList l;
+    for (const Zuweisung& z : zuweisungen(QString())) l << z.spalte;
+    return l;
+  }();
+  return s;
+}
+
+const QStringList& berichtsspaltenEingaben() {
+  static const QStringList s{QStringLiteral("BETRAG"),   QStringLiteral("I_BETRAG"), QStringLiteral("W_BETRAG"),
+                             QStringLiteral("V_BETRAG"), QStringLiteral("Z_BETRAG"), QStringLiteral("GEGENKONTONUMMER")};
+  return s;
+}
+
+const QString& berichtsspaltenSetzen() {
+  static const QString s = [] {
+    QStringList l;
+    for (const Zuweisung& z : zuweisungen(QString())) l << z.spalte + QStringLiteral(" = ") + z.ausdruck;
+    return l.join(QStringLiteral(", "));
+  }();
+  return s;
+}
+
+QString berichtsspaltenAbweichend(const QString& r) {
+  const QString z = r.isEmpty() ? QString() : r + QLatin1Char('.');
+  QStringList l;
+  for (const Zuweisung& e : zuweisungen(r)) l << z + e.spalte + QStringLiteral(" IS NOT (") + e.ausdruck + QLatin1Char(')');
+  return QStringLiteral("%1GEGENKONTONUMMER BETWEEN 100 AND 999 AND (%2)").arg(z, l.join(QStringLiteral(" OR ")));
+}
+
 void anlegen(SQLite::Database& db) {
   funktionenAnmelden(db.getHandle());
   db.exec("CREATE TABLE IF NOT EXISTS QELZV_JAHRESSTAND (VEREINSNUMMER VARCHAR(10) NOT NULL, JAHR INTEGER NOT NULL, "
           "ANZAHL INTEGER, SUMME INTEGER, PRUEFWERT VARCHAR(64), SPALTEN_GEFUELLT INTEGER NOT NULL DEFAULT 0, "
-          "PRUEFSUMME BLOB, PRIMARY KEY (VEREINSNUMMER, JAHR))");
+          "PRUEFSUMME BLOB, GRUPPENSUMMEN BLOB, PRIMARY KEY (VEREINSNUMMER, JAHR))");
   bool neu = false;
-  {
-    SQLite::Statement q(db, "SELECT 1 FROM pragma_table_info('QELZV_JAHRESSTAND') WHERE name = 'PRUEFSUMME'");
+  for (const char* spalte : {"PRUEFSUMME", "GRUPPENSUMMEN"}) {
+    SQLite::Statement q(db, "SELECT 1 FROM pragma_table_info('QELZV_JAHRESSTAND') WHERE name = ?");
+    q.bind(1, spalte);
     if (!q.executeStep()) {
-      db.exec("ALTER TABLE QELZV_JAHRESSTAND ADD PRUEFSUMME BLOB");
+      db.exec(std::string("ALTER TABLE QELZV_JAHRESSTAND ADD ") + spalte + " BLOB");
       neu = true;
     }
   }
+  // The rows whose report columns the next report of their year fills (see offen()).
+  db.exec("CREATE TABLE IF NOT EXISTS QELZV_BERICHTSSPALTEN_OFFEN (SCHLUESSEL INTEGER NOT NULL PRIMARY KEY)");
   // The rows naming a written row by their reversal link, found without reading the year.
   db.exec("CREATE INDEX IF NOT EXISTS IX_BUCHUNGEN_STORNO ON QELZV_BUCHUNGEN (STORNOSCHLUESSEL) "
           "WHERE STORNOSCHLUESSEL IS NOT NULL");

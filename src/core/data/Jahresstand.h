@@ -2,12 +2,14 @@
 // What is known about a club-year's bookings: the fingerprint's count, sum and sum of row
 // hashes, and whether the report columns are filled. Triggers on the bookings table carry
 // every insert, delete or change of a booking into its year's row at once (a changed row
-// costs the same in a year of ten rows as in one of a million), and clear the filled mark
-// on any change but of the running balances. So a row that exists is always current,
-// whatever wrote the bookings through a connection of this program.
+// costs the same in a year of ten rows as in one of a million), and put a written row whose
+// report columns are no longer right on the list of rows the next report fills (while its
+// year counts as filled). So a row that exists is always current, whatever wrote the
+// bookings through a connection of this program.
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace SQLite {
@@ -29,6 +31,17 @@ struct GemerkterFingerabdruck {
 std::optional<GemerkterFingerabdruck> fingerabdruck(SQLite::Database& db, const QString& verein, int jahr);
 void fingerabdruckMerken(SQLite::Database& db, const QString& verein, int jahr, const GemerkterFingerabdruck& f);
 
+// The report columns of a booking, which exist only for the report templates, and the
+// columns they are computed from; as SQL: the assignments over one row, and the condition
+// that the row `r` (bare names when empty) takes part and one of its columns differs from
+// its value.
+const QStringList& berichtsspalten();
+const QStringList& berichtsspaltenEingaben();
+const QString& berichtsspaltenSetzen();
+QString berichtsspaltenAbweichend(const QString& r = QString());
+
+// Filled means: every row of the year holds its report columns, except the rows on the list
+// QELZV_BERICHTSSPALTEN_OFFEN.
 bool spaltenGefuellt(SQLite::Database& db, const QString& verein, int jahr);
 void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr);
 

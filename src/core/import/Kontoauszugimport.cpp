@@ -214,6 +214,17 @@ Importstand importstandLesen(TForm_DataCon& dc, int konto) {
   return st;
 }
 
+Importstand ohneZielkonto(Importstand st) {
+  st.konto = 0;
+  st.kontoBezeichnung.clear();
+  st.referenzen.clear();
+  st.hashes.clear();
+  st.buchungen.clear();
+  st.ersterBeleg = 0;
+  st.belegt.clear();
+  return st;
+}
+
 QString zeilenHash(const Auszugszeile& z) {
   const QString text = datumDb(z.buchungstag) + QLatin1Char('|') + QString::number(z.betrag.roh()) + QLatin1Char('|') +
                        z.iban.toUpper() + QLatin1Char('|') + zweckNormalisiert(z.zweck);
@@ -386,7 +397,7 @@ void belegeNummerieren(QList<Importposten>& posten, int ersterBeleg, const QSet<
   int beleg = ersterBeleg;
   for (Importposten& p : posten) {
     if (p.gebucht || p.belegVonHand) continue;
-    if (!p.markiert) {
+    if (!p.markiert || ersterBeleg <= 0) {
       p.beleg.clear();
       continue;
     }

@@ -56,6 +56,9 @@ struct Importstand {
 };
 // For `konto` (0: the current financial account).
 Importstand importstandLesen(TForm_DataCon& dc, int konto = 0);
+// The same before the treasurer has chosen the receiving account: no voucher numbers and no
+// duplicates, since both belong to an account.
+Importstand ohneZielkonto(Importstand st);
 
 enum class Duplikatart { Keins, Sicher, Moeglich };
 

@@ -7,17 +7,20 @@ namespace {
 
 using berichte::Wert;
 
-// "Beleg 3 vom 05.03.2024, 100 an 615, -45,90 €" per booking, one after the other.
-QString buchungsliste(const QList<BuchungZeile>& buchungen) {
-  QStringList teile;
-  for (const BuchungZeile& b : buchungen)
-    teile << QStringLiteral("Beleg %1 vom %2, %3 an %4, %5")
-                 .arg(b.BELEGNUMMER)
-                 .arg(formatDatum(b.DATUM))
-                 .arg(b.FINANZKONTONUMMER)
-                 .arg(b.GEGENKONTONUMMER)
-                 .arg(formatWaehrung(b.BETRAG.toDouble()));
-  return teile.join(QStringLiteral("; "));
+// "Beleg 3 vom 05.03.2024, 100 an 615, -45,90 €" per booking, one after the other; written
+// into one text, since a finding may name every booking of the year.
+QString buchungsliste(const QList<Betroffen>& buchungen) {
+  QString text;
+  for (const Betroffen& b : buchungen) {
+    if (!text.isEmpty()) text += QStringLiteral("; ");
+    text += QStringLiteral("Beleg %1 vom %2, %3 an %4, %5")
+                .arg(b.BELEGNUMMER)
+                .arg(formatDatum(b.DATUM))
+                .arg(b.FINANZKONTONUMMER)
+                .arg(b.GEGENKONTONUMMER)
+                .arg(formatWaehrung(b.BETRAG.toDouble()));
+  }
+  return text;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // for balances; archived rows and their reversals cancel out and belong to the trail.
 // Sums are exact in ten-thousandths. The journals and balance lists print report columns,
 // so the last check reads them as the report columns' pass left them.
-#include "data/Zeilen.h"
+#include "common/Geld.h"
 
 #include <QDate>
 #include <QList>
@@ -31,9 +31,20 @@ enum class Pruefart {
   Belege               // every booking but openings and transfers has a receipt attached
 };
 
+// A booking a finding names: what the pack prints of it. A finding may name every row of a
+// large year, so it keeps no more.
+struct Betroffen {
+  qint64 SCHLUESSEL = 0;
+  int BELEGNUMMER = 0;
+  QDate DATUM;
+  int FINANZKONTONUMMER = 0;
+  int GEGENKONTONUMMER = 0;
+  Geld BETRAG;
+};
+
 struct Befund {
   QString text;
-  QList<BuchungZeile> buchungen;  // in key order
+  QList<Betroffen> buchungen;  // in key order
 };
 
 struct Pruefung {
@@ -55,7 +66,8 @@ bool istKasse(const QString& bezeichnung);
 // none is kept).
 void wirtschaftsjahr(SQLite::Database& db, const QString& verein, int jahr, QDate& beginn, QDate& ende);
 
-// All checks in the order of the pack.
+// All checks in the order of the pack, made in one pass over the year's rows that holds only
+// what grows with the findings (and the rows of cash accounts and transfers, a few numbers each).
 QList<Pruefung> pruefungen(SQLite::Database& db, const QString& verein, int jahr);
 QList<Pruefung> pruefungen(TForm_DataCon& dc);  // the current club-year
 

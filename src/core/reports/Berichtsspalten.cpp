@@ -6,64 +6,55 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include <QStringList>
 
 namespace zv {
 
 namespace {
 
-struct Zuweisung {
-  QString spalte, ausdruck;
-};
-
-// Income when not negative (zero counts as income), expense when negative; the other
-// column of the pair is cleared. Only for nominal accounts; other rows keep the pair.
-void paar(QList<Zuweisung>& z, const QString& betrag, const QString& einnahmen, const QString& ausgaben) {
-  z << Zuweisung{einnahmen, QStringLiteral("CASE WHEN GEGENKONTONUMMER BETWEEN 200 AND 998 THEN CASE WHEN %1 < 0 THEN 0 "
-                                           "ELSE %1 END ELSE %2 END")
-                                .arg(betrag, einnahmen)}
-    << Zuweisung{ausgaben, QStringLiteral("CASE WHEN GEGENKONTONUMMER BETWEEN 200 AND 998 THEN CASE WHEN %1 < 0 THEN %1 "
-                                          "ELSE 0 END ELSE %2 END")
-                               .arg(betrag, ausgaben)};
-}
-
 // Rows whose columns already hold their values are left alone: rewriting a whole year
 // on every opening of the journal tab costs far more than reading it.
-const QString& aktualisierung() {
-  static const QString sql = [] {
-    QList<Zuweisung> z;
-    paar(z, "BETRAG", "BETRAG_EINNAHMEN", "BETRAG_AUSGABEN");
-    paar(z, "I_BETRAG", "I_BETRAG_EINNAHMEN", "I_BETRAG_AUSGABEN");
-    paar(z, "W_BETRAG", "W_BETRAG_EINNAHMEN", "W_BETRAG_AUSGABEN");
-    paar(z, "V_BETRAG", "V_BETRAG_EINNAHMEN", "V_BETRAG_AUSGABEN");
-    paar(z, "Z_BETRAG", "Z_BETRAG_EINNAHMEN", "Z_BETRAG_AUSGABEN");
-    z << Zuweisung{"BETRAG_UMBUCHUNG", "CASE WHEN GEGENKONTONUMMER BETWEEN 100 AND 199 THEN BETRAG ELSE BETRAG_UMBUCHUNG END"}
-      << Zuweisung{"BETRAG_ZUWACHS", "CASE WHEN GEGENKONTONUMMER BETWEEN 100 AND 998 THEN BETRAG ELSE BETRAG_ZUWACHS END"}
-      << Zuweisung{"BETRAG_EROEFFNUNG", "CASE WHEN GEGENKONTONUMMER = 999 THEN BETRAG ELSE BETRAG_EROEFFNUNG END"};
-    QStringList setzen, geaendert;
-    for (const Zuweisung& e : z) {
-      setzen << e.spalte + QStringLiteral(" = ") + e.ausdruck;
-      geaendert << e.spalte + QStringLiteral(" IS NOT (") + e.ausdruck + QLatin1Char(')');
-    }
-    return QStringLiteral("UPDATE QELZV_BUCHUNGEN SET ") + setzen.join(QStringLiteral(", ")) +
-           QStringLiteral(" WHERE VEREINSNUMMER = ? AND JAHR = ? AND GEGENKONTONUMMER BETWEEN 100 AND 999 AND (") +
-           geaendert.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-  }();
-  return sql;
+// The listed rows are looked up by key (NOT INDEXED keeps the planner from walking the year
+// through an index on club, year and account).
+std::string aktualisierung(bool nurOffene) {
+  return (QStringLiteral("UPDATE QELZV_BUCHUNGEN ") + (nurOffene ? QStringLiteral("NOT INDEXED ") : QString()) +
+          QStringLiteral("SET ") + jahresstand::berichtsspaltenSetzen() +
+          QStringLiteral(" WHERE VEREINSNUMMER = ?1 AND JAHR = ?2 AND ") +
+          (nurOffene ? QStringLiteral("SCHLUESSEL IN (SELECT SCHLUESSEL FROM QELZV_BERICHTSSPALTEN_OFFEN) AND ")
+                     : QString()) +
+          jahresstand::berichtsspaltenAbweichend())
+      .toStdString();
+}
+
+// From the short list into the bookings (CROSS JOIN keeps that order): not through the year.
+bool offeneZeilen(SQLite::Database& d, const QString& verein, int jahr) {
+  SQLite::Statement q(d, "SELECT 1 FROM QELZV_BERICHTSSPALTEN_OFFEN O CROSS JOIN QELZV_BUCHUNGEN B ON B.SCHLUESSEL = "
+                         "O.SCHLUESSEL WHERE B.VEREINSNUMMER = ? AND B.JAHR = ? LIMIT 1");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  return q.executeStep();
 }
 
 }  // namespace
 
 void berichtsspaltenFuellen(TForm_DataCon& dc, const QString& verein, int jahr) {
   SQLite::Database& d = dc.db();
-  // Filled once, the columns stay right until a booking of the year changes.
-  if (jahresstand::spaltenGefuellt(d, verein, jahr)) return;
+  // Filled once, the columns stay right but in the rows written since, which the triggers
+  // list: only those are filled again.
+  const bool gefuellt = jahresstand::spaltenGefuellt(d, verein, jahr);
+  if (gefuellt && !offeneZeilen(d, verein, jahr)) return;
   Transaktion t(d);
-  SQLite::Statement q(d, aktualisierung().toStdString());
+  SQLite::Statement q(d, aktualisierung(gefuellt));
   q.bind(1, verein.toStdString());
   q.bind(2, jahr);
   q.exec();
-  jahresstand::spaltenGefuelltMerken(d, verein, jahr);
+  // The year's rows are done; rows gone meanwhile leave the list too.
+  SQLite::Statement erledigt(d, "DELETE FROM QELZV_BERICHTSSPALTEN_OFFEN WHERE NOT EXISTS (SELECT 1 FROM "
+                                "QELZV_BUCHUNGEN B WHERE B.SCHLUESSEL = QELZV_BERICHTSSPALTEN_OFFEN.SCHLUESSEL AND "
+                                "(B.VEREINSNUMMER IS NOT ? OR B.JAHR IS NOT ?))");
+  erledigt.bind(1, verein.toStdString());
+  erledigt.bind(2, jahr);
+  erledigt.exec();
+  if (!gefuellt) jahresstand::spaltenGefuelltMerken(d, verein, jahr);
   t.commit();
 }
 

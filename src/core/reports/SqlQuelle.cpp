@@ -3,10 +3,14 @@
 #include "belege/Belege.h"
 #include "common/Formate.h"
 #include "data/Schema.h"
+#include "reports/Gruppenspeicher.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
+
+#include <QDataStream>
+#include <QIODevice>
 
 #include <algorithm>
 #include <unordered_map>
@@ -129,6 +133,17 @@ bool SqlQuelle::jeGruppeSummieren(const QStringList& schluessel, const QStringLi
   for (const QString& f : summen)
     if (typ(f) != Typ::Ganz && typ(f) != Typ::Geld) return false;
 
+  // Sums of one club-year read before and kept with its year state while no booking of the
+  // year changed.
+  const std::optional<QByteArray> speicher = speicherSchluessel(schluessel, summen);
+  if (speicher) {
+    if (auto z = gruppenspeicher::lesen(m_db, m_werte[0].toString(), m_werte[1].toInt(), *speicher)) {
+      m_gruppen = std::move(*z);
+      m_gestartet = true;
+      return true;
+    }
+  }
+
   enum class Rolle : quint8 { Schluessel, Summe, Gleich };
   std::vector<Rolle> rollen;
   std::vector<int> schluesselSpalten;
@@ -245,9 +260,33 @@ bool SqlQuelle::jeGruppeSummieren(const QStringList& schluessel, const QStringLi
                                                               : Wert::ausGanz(g.summen[size_t(i)]);
     zeilen.push_back(std::move(g.werte));
   }
+  if (speicher) gruppenspeicher::merken(m_db, m_werte[0].toString(), m_werte[1].toInt(), *speicher, zeilen);
   m_gruppen = std::move(zeilen);
   m_gestartet = true;
   return true;
+}
+
+// Only a reading of one club-year's bookings and nothing else: the year state's triggers see
+// every change of it. The running balances are written without them (lists and journals on
+// every showing), so a reading that shows them is not kept.
+std::optional<QByteArray> SqlQuelle::speicherSchluessel(const QStringList& schluessel, const QStringList& summen) const {
+  static const QString jahr = alleBuchungen + QStringLiteral("WHERE VEREINSNUMMER = ? AND JAHR = ? ");
+  if (!m_sql.startsWith(jahr) || m_werte.size() < 2 || m_werte[0].typeId() != QMetaType::QString ||
+      !m_werte[1].canConvert<int>() || m_sql.indexOf(QLatin1String("SELECT"), 1, Qt::CaseInsensitive) >= 0 ||
+      m_felder.contains(QLatin1String("TOT_LINE")) || m_felder.contains(QLatin1String("TOT_TOTAL")))
+    return std::nullopt;
+  QByteArray k;
+  QDataStream s(&k, QIODevice::WriteOnly);
+  s.setVersion(QDataStream::Qt_6_0);
+  s << m_sql << m_felder << schluessel << summen << quint32(m_typen.size());
+  for (Typ t : m_typen) s << quint8(t);
+  s << quint32(m_werte.size());
+  for (const QVariant& v : m_werte) {
+    if (v.isNull()) s << quint8(0);
+    else if (v.typeId() == QMetaType::QString) s << quint8(1) << v.toString();
+    else s << quint8(2) << v.toLongLong();
+  }
+  return k;
 }
 
 // Reading the whole table in its order beats a look-up per row behind the index once the

@@ -39,6 +39,7 @@ class SqlQuelle : public Datenquelle {
   };
   void vorbereiten(const QString& sql);
   bool tabelleLesen() const;
+  std::optional<QByteArray> speicherSchluessel(const QStringList& schluessel, const QStringList& summen) const;
   Wert wandeln(int feld) const;
 
   SQLite::Database& m_db;

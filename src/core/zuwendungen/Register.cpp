@@ -190,8 +190,7 @@ Entwurf sammelEntwurf(TForm_DataCon& dc, const QString& verein, int jahr, qint64
   e.bis = bis;
   // Fees the club may not confirm are left out, as are non-cash donations (a form of their own).
   for (const Zuwendungsbuchung& z : zuwendungsbuchungen(dc, verein, jahr))
-    if (z.spender == spender && !z.vorgeschlagen && z.status == Status::Offen && z.art != Zuwendungsart::Sachspende &&
-        (z.art != Zuwendungsart::Mitgliedsbeitrag || e.steuer.beitraegeBestaetigen) && z.datum >= von && z.datum <= bis)
+    if (z.spender == spender && sammelbar(z, e.steuer) && z.datum >= von && z.datum <= bis)
       e.posten << postenAus(z);
   if (e.posten.isEmpty()) {
     e.fehler = QStringLiteral("Für „%1“ gibt es vom %2 bis %3 keine Zuwendungen, die noch nicht bestätigt oder "
@@ -504,7 +503,7 @@ QList<Abstimmungszeile> abstimmung(TForm_DataCon& dc, const QString& verein, int
   QList<Abstimmungszeile> l;
   const QList<Zuwendungsbuchung> alle = zuwendungsbuchungen(dc, verein, jahr);
   // Fees the club may not confirm are not waiting for a receipt: the law excludes them.
-  const bool beitraegeGesperrt = !steuerdatenLesen(dc, verein).beitraegeBestaetigen;
+  const Steuerdaten steuer = steuerdatenLesen(dc, verein);
   for (const auto& [konto, art] : zuwendungskonten(dc, verein)) {
     Abstimmungszeile a;
     a.konto = konto;
@@ -519,7 +518,7 @@ QList<Abstimmungszeile> abstimmung(TForm_DataCon& dc, const QString& verein, int
       if (z.konto != konto) continue;  // flagged rows of bookings no longer live carry no account
       a.einnahmen = a.einnahmen + z.betrag;
       if (z.status == Status::Bestaetigt || z.status == Status::Auffaellig) a.bestaetigt = a.bestaetigt + z.betrag;
-      else if (z.status == Status::Ausgeschlossen || (art == Zuwendungsart::Mitgliedsbeitrag && beitraegeGesperrt))
+      else if (z.status == Status::Ausgeschlossen || beitragGesperrt(art, steuer))
         a.ausgeschlossen = a.ausgeschlossen + z.betrag;
       else a.offeneBuchungen << z;
     }

@@ -116,6 +116,17 @@ struct Zuwendungsbuchung {
   QString statusText() const;
 };
 
+// A membership fee of a club that may not confirm fees never waits for a receipt: the law
+// excludes it (§ 10b Abs. 1 Satz 8 EStG).
+inline bool beitragGesperrt(Zuwendungsart art, const Steuerdaten& st) {
+  return art == Zuwendungsart::Mitgliedsbeitrag && !st.beitraegeBestaetigen;
+}
+// Waits for a collective receipt: open, the donor assigned, not in kind (a form of its own).
+inline bool sammelbar(const Zuwendungsbuchung& z, const Steuerdaten& st) {
+  return !z.vorgeschlagen && z.status == Status::Offen && z.art != Zuwendungsart::Sachspende &&
+         !beitragGesperrt(z.art, st);
+}
+
 // The live income bookings of the year on donation accounts (reversed and archived ones
 // never), each with its donor and status, by date; then, flagged, the receipted bookings
 // that were changed or reversed since.

@@ -5,6 +5,7 @@
 #include "gui/app/Kommandozeile.h"
 #include "gui/app/Unit_System_Starten.h"
 #include "gui/common/GuiDienste.h"
+#include "gui/common/Messlauf.h"
 #include "common/Platform.h"
 #include "data/Unit_DataCon.h"
 
@@ -56,6 +57,7 @@ int ProgrammAusfuehren(int argc, char** argv) {
   QStringList argumente;
   for (int i = 0; i < argc; ++i) argumente << QString::fromLocal8Bit(argv[i]);
   if (zv::kommandozeile::istAufruf(argumente)) return zv::kommandozeile::ausfuehrenOhneFenster(argc, argv);
+  messlauf::programmBeginnt();
   BelvoroApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Belvoro"));
   QTranslator uebersetzer;

@@ -10,6 +10,7 @@
 #include "gui/accounts/Unit_Buchung_Konto_Eroeffnen.h"
 #include "gui/app/ErklaerungsPanel.h"
 #include "gui/app/Unit_System_ProgrammEnde.h"
+#include "gui/common/Messlauf.h"
 #include "gui/backup/Dateisicherung.h"
 #include "gui/backup/Sicherungsbefehle.h"
 #include "gui/backup/Unit_System_Datensicherung.h"
@@ -358,6 +359,7 @@ void TForm_Master::FormShow() {
         if (m_geduld) m_geduld->anzeigen();
         NachrichtenVerarbeiten();
         Verein_aufrufen();
+        messlauf::vereinGezeigt();
       }
     }
   }

@@ -3,6 +3,7 @@
 #include "gui/clubs/VereineModel.h"
 #include "gui/common/GemalterKopf.h"
 #include "gui/common/HilfePanel.h"
+#include "gui/common/Messlauf.h"
 #include "gui/update/Unit_System_Hilfe.h"
 #include "data/Unit_DataCon.h"
 
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -160,6 +162,11 @@ void TForm_System_Verein_wechseln::FormShow() {
   Edit_Benutzername->setText(name);
   Edit_Bug_fix_on_ChangeChange();
   StringGrid_Vereine->setFocus();
+  if (messlauf::aktiv())
+    QTimer::singleShot(0, this, [this] {
+      messlauf::ladenBeginnt();
+      CornerButton_Verein_ladenClick();
+    });
 }
 
 void TForm_System_Verein_wechseln::Edit_Bug_fix_on_ChangeChange() {

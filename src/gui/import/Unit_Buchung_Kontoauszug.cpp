@@ -384,7 +384,8 @@ void TForm_Buchung_Kontoauszug::neuAufbauen() {
   // The treasurer's assignments stay when the account changes; duplicates and voucher
   // numbers are those of the new account.
   const QList<Importposten> alt = m_model->posten();
-  const Importstand stand = importstandLesen(m_dc, m_konto);
+  const Importstand stand =
+      m_konto == 0 ? ohneZielkonto(importstandLesen(m_dc, m_konto)) : importstandLesen(m_dc, m_konto);
   QList<Importposten> posten = importVorbereiten(stand, m_gelesen, stand.ersterBeleg);
   const bool uebernehmen = m_model->geaendert() && alt.size() == posten.size();
   if (uebernehmen)

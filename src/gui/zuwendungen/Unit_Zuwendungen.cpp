@@ -355,9 +355,8 @@ void TForm_Zuwendungen::aktualisieren() {
 
   const int zz = zeileVon(TabelleZuwendungen), rz = zeileVon(TabelleRegister), sz = zeileVon(TabelleSpender);
   ModelZuwendungen->removeRows(0, ModelZuwendungen->rowCount());
-  const bool beitraege = steuerdatenLesen(m_dc, m_dc.StringAktVereinsNummer).beitraegeBestaetigen;
   for (const Zuwendungsbuchung& z : m_buchungen) {
-    const bool gesperrt = !beitraege && z.art == Zuwendungsart::Mitgliedsbeitrag && z.status == Status::Offen;
+    const bool gesperrt = z.status == Status::Offen && beitragGesperrt(z.art, st);
     QList<QStandardItem*> r{zelle(formatDatum(z.datum)), zelle(z.beleg ? QString::number(z.beleg) : QString(), true),
                             zelle(z.konto ? QString::number(z.konto) : QString()), zelle(artText(z.art)),
                             zelle(z.bemerkung), zelle(betrag(z.betrag), true),

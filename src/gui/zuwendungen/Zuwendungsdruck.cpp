@@ -131,9 +131,9 @@ Entwurf vorschauEntwurf(TForm_DataCon& dc, const QString& verein, int jahr, int 
   }
   QList<qint64> offen;
   QDate von, bis;
+  const Steuerdaten steuer = steuerdatenLesen(dc, verein);
   for (const Zuwendungsbuchung& z : zuwendungsbuchungen(dc, verein, jahr))
-    if (z.spender == sp->schluessel && !z.vorgeschlagen && z.status == Status::Offen && z.art != Zuwendungsart::Sachspende &&
-        (z.art != Zuwendungsart::Mitgliedsbeitrag || steuerdatenLesen(dc, verein).beitraegeBestaetigen)) {
+    if (z.spender == sp->schluessel && sammelbar(z, steuer)) {
       offen << z.buchung;
       if (!von.isValid() || z.datum < von) von = z.datum;
       if (!bis.isValid() || z.datum > bis) bis = z.datum;
