@@ -159,7 +159,8 @@ class Satzlauf {
   QList<qint64> lebend(const char* bedingung = "1") {
     QList<qint64> l;
     SQLite::Statement q(m_dc->db(), QStringLiteral("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = '4711' AND "
-                                                   "JAHR = 2024 AND STORNOSCHLUESSEL IS NULL AND GEGENKONTONUMMER <> 999 AND %1")
+                                                   "JAHR = 2024 AND STORNOSCHLUESSEL IS NULL AND GEGENKONTONUMMER <> 999 AND %1 "
+                                                   "ORDER BY SCHLUESSEL")
                                         .arg(QString::fromLatin1(bedingung))
                                         .toStdString());
     while (q.executeStep()) l << q.getColumn(0).getInt64();
@@ -262,7 +263,9 @@ class Satzlauf {
       if (!letzteMeldung().contains(QFileInfo(it.key()).fileName()))
         verletzt(QStringLiteral("die Meldung nennt %1 nicht: %2").arg(it.key(), letzteMeldung()));
     if (!s.dateien.contains(satz::pfad(pfad, satz::Teil::Zusatz))) verletzt(QStringLiteral("keine Zusatzdatei geschrieben"));
-    const bool belege = m_u.zahl("SELECT count(*) FROM QELZV_BELEGE") > 0;
+    // A receipt whose booking an older restore took away belongs to nothing and goes into no set.
+    const bool belege = m_u.zahl("SELECT count(*) FROM QELZV_BELEGE b WHERE EXISTS (SELECT 1 FROM QELZV_BUCHUNGEN x "
+                                 "WHERE x.SCHLUESSEL = b.BUCHUNGSSCHLUESSEL)") > 0;
     if (belege != s.dateien.contains(satz::pfad(pfad, satz::Teil::Belege)))
       verletzt(QStringLiteral("Belegdatei geschrieben: %1, Belege im Programm: %2").arg(!belege).arg(belege));
     m_saetze.removeIf([&](const Satz& x) { return x.pfad == pfad; });

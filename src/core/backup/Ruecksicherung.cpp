@@ -387,8 +387,9 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     Transaktion t(db);
     const zusatzdatei::Vorher vorher = zusatzdatei::merken(dc, jahr);
     jahresstand::Sammelaenderung sammel(db, verein, jahr);
-    // When the year is most of the bookings, their indexes are built again after the rows
-    // are written: one sorted pass each instead of a look-up per row.
+    // When the year is most of the bookings, and they are many, their indexes are built again
+    // after the rows are written: one sorted pass each instead of a look-up per row. For a few
+    // rows the two schema changes (and the schema read again after a refused restore) cost more.
     qint64 alle = 0, alt = 0;
     {
       // Both counted on an index: the whole table without looking at a row, the year by its range.
@@ -413,8 +414,10 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
       umbuchungstage.reset();
     };
     tageMerken();
-    const QStringList indizes =
-        (alt + neu) * 3 >= (alle - alt + neu) * 2 ? schema::buchungsindizesBeiseite(db) : QStringList();
+    constexpr qint64 NeubauAb = 1000;
+    const QStringList indizes = alt + neu >= NeubauAb && (alt + neu) * 3 >= (alle - alt + neu) * 2
+                                    ? schema::buchungsindizesBeiseite(db)
+                                    : QStringList();
     // Bookings that are all of the year are emptied whole: SQLite then drops their pages at once.
     if (alt == alle) db.exec("DELETE FROM QELZV_BUCHUNGEN");
     for (const char* sql : {"DELETE FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ? AND VEREINSNUMMER = ?",

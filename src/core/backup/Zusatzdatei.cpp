@@ -189,7 +189,7 @@ QByteArray erstellen(TForm_DataCon& dc, const QList<int>& jahre, const QByteArra
                       {QStringLiteral("sicherung"), hex(QCryptographicHash::hash(sicherungsInhalt, QCryptographicHash::Sha256))},
                       {QStringLiteral("vereinsdaten"), verein},
                       {QStringLiteral("jahre"), proJahr},
-                      {BelegeFeld, belege::anzahlImVerein(db, v)}};
+                      {BelegeFeld, belege::anzahlAnBuchungen(db, v)}};
   return verpacken(o);
 }
 

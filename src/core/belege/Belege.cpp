@@ -395,8 +395,10 @@ void vereinsjahrEntfernen(SQLite::Database& db, const QString& verein, std::opti
   db.exec("DELETE FROM QELZV_BELEG_INHALTE WHERE HASH NOT IN (SELECT HASH FROM QELZV_BELEGE)");
 }
 
-int anzahlImVerein(SQLite::Database& db, const QString& verein) {
-  SQLite::Statement q(db, "SELECT count(*) FROM QELZV_BELEGE WHERE VEREINSNUMMER = ?");
+int anzahlAnBuchungen(SQLite::Database& db, const QString& verein) {
+  SQLite::Statement q(db, "SELECT count(*) FROM QELZV_BELEGE b WHERE b.VEREINSNUMMER = ?1 AND EXISTS (SELECT 1 FROM "
+                          "QELZV_BUCHUNGEN x WHERE x.SCHLUESSEL = b.BUCHUNGSSCHLUESSEL AND x.VEREINSNUMMER = ?1 AND "
+                          "x.JAHR = b.JAHR) AND EXISTS (SELECT 1 FROM QELZV_BELEG_INHALTE i WHERE i.HASH = b.HASH)");
   q.bind(1, verein.toStdString());
   q.executeStep();
   return q.getColumn(0).getInt();

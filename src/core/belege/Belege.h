@@ -63,8 +63,9 @@ struct Belegstand {
   QString text() const;
 };
 Belegstand belegstand(SQLite::Database& db, const QString& verein, int jahr);
-// Receipts attached anywhere in the club, over all years.
-int anzahlImVerein(SQLite::Database& db, const QString& verein);
+// Those a backup's receipts file holds: attached to a booking that still exists, with their
+// content. A receipt whose booking an older restore took away belongs to nothing.
+int anzahlAnBuchungen(SQLite::Database& db, const QString& verein);
 // What the receipts add to the database (every club): the stored contents, each once.
 struct Belegspeicher {
   int dateien = 0;
