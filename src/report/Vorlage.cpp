@@ -109,8 +109,18 @@ class Leser {
     const QString fremd = QStringLiteral("Die Datei „%1“ ist keine Berichtsvorlage von QEL Belvoro und kann nicht geladen werden.").arg(m_datei);
     // No document type declaration: nothing from outside the file is resolved.
     while (!m_xml.atEnd() && !m_xml.isStartElement()) {
-      if (m_xml.readNext() == QXmlStreamReader::DTD) {
+      const auto art = m_xml.readNext();
+      if (art == QXmlStreamReader::DTD) {
         fehler(int(m_xml.lineNumber()), QStringLiteral("eine Dokumenttyp-Deklaration (DOCTYPE) ist nicht erlaubt"));
+        return false;
+      }
+      // The program writes UTF-8. Another declared encoding (UTF-7 decodes to any character)
+      // could read as text that no XML can carry, and the template would not load once saved.
+      const QStringView kodierung = m_xml.documentEncoding();
+      if (art == QXmlStreamReader::StartDocument && !kodierung.isEmpty() &&
+          kodierung.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) {
+        fehler(int(m_xml.lineNumber()), QStringLiteral("die Vorlage muss in UTF-8 gespeichert sein, angegeben ist „%1“")
+                                            .arg(kodierung.toString()));
         return false;
       }
     }

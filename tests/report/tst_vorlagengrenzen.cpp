@@ -93,6 +93,11 @@ class TestVorlagengrenzen : public QObject {
     QByteArray nurDoctype = vorlageXml({});
     nurDoctype.replace("<bericht ", "<!DOCTYPE bericht>\n<bericht ");
     QTest::newRow("DOCTYPE ohne Entität") << nurDoctype << kopf + QStringLiteral("Zeile 2: eine Dokumenttyp-Deklaration (DOCTYPE) ist nicht erlaubt.");
+    // Found by fuzzing: in UTF-7 the text decoded to characters that, once saved, no longer loaded.
+    QByteArray utf7 = mitText(QStringLiteral("JEFM(Bu+c++++berichJJJJJJJJJJJJJJJJJJJJJJJJJNJJJJJJJJJJJJJJJJJJJJJJJJJJJsssssssssss"
+                                             "ssssssssssssssssssstsh+++++++ngen.\"BETRAG\"f]"));
+    utf7.replace("encoding=\"UTF-8\"", "encoding=\"UTF-7\"");
+    QTest::newRow("UTF-7") << utf7 << kopf + QStringLiteral("Zeile 1: die Vorlage muss in UTF-8 gespeichert sein, angegeben ist „UTF-7“.");
     QTest::newRow("Schriftgröße nan") << mitText(QStringLiteral("x"), QStringLiteral("groesse=\"nan\""))
                                       << kopf + QStringLiteral("Zeile 4: ungültige Schriftgröße.");
     QTest::newRow("Rand von 1000 mm")
