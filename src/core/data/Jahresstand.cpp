@@ -124,10 +124,10 @@ QList<QPair<QString, QString>> ausloeser(SQLite::Database& db) {
         s.compare(QLatin1String("SCHLUESSEL"), Qt::CaseInsensitive) != 0)
       uebrige << s;
   }
-  const bool offenListe = std::all_of(berichtsspaltenEingaben().begin(), berichtsspaltenEingaben().end(),
-                                      [&](const QString& s) { return vorhanden.contains(s); }) &&
-                          std::all_of(berichtsspalten().begin(), berichtsspalten().end(),
-                                      [&](const QString& s) { return vorhanden.contains(s); });
+  const auto alleDa = [&](const QStringList& spalten) {
+    return std::all_of(spalten.begin(), spalten.end(), [&](const QString& s) { return vorhanden.contains(s); });
+  };
+  const bool offenListe = alleDa(berichtsspaltenEingaben()) && alleDa(berichtsspalten());
   const QString alt = QStringLiteral("OLD"), neu = QStringLiteral("NEW"), zuFuellen = offenListe ? offen() : QString();
   QList<QPair<QString, QString>> a{
       {QStringLiteral("TR_JAHRESSTAND_NEU"),

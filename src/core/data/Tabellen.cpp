@@ -234,13 +234,6 @@ void bindeAlle(SQLite::Statement& q, const Z& z, Textplatz t = {}, int erster = 
   for (const auto& f : felderVon<Z>()) binde(q, i++, z, f, t);
 }
 
-template <class Z>
-void einfuegenT(SQLite::Database& db, const char* tabelle, const Z& z) {
-  SQLite::Statement q(db, einfuegeSql<Z>(tabelle));
-  bindeAlle(q, z);
-  q.exec();
-}
-
 // Many rows through one statement prepared once.
 template <class Z>
 void einfuegenAlleT(SQLite::Database& db, const char* tabelle, std::span<const Z> zeilen) {
@@ -251,6 +244,11 @@ void einfuegenAlleT(SQLite::Database& db, const char* tabelle, std::span<const Z
     bindeAlle(q, z);
     q.exec();
   }
+}
+
+template <class Z>
+void einfuegenT(SQLite::Database& db, const char* tabelle, const Z& z) {
+  einfuegenAlleT(db, tabelle, std::span<const Z>(&z, 1));
 }
 
 template <class Z>
