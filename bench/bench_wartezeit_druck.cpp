@@ -12,13 +12,16 @@
 // figures: compare CPU times and memory.
 #include "Generator.h"
 #include "Wartezeit.h"
+#include "data/Jahresstand.h"
 #include "data/JahresstandZeilen.h"
+#include "data/Schema.h"
 #include "jahresabschluss/Fingerabdruck.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,10 +38,22 @@ namespace {
 
 // A copy of a year of n bookings as the treasurer's books stand after some work: club record,
 // report columns filled, the year's fingerprint kept (the triggers carry each change into it),
-// the account names in the rows as the first load of the club writes them, financial account
-// 100 current. Kept beside the generator's own cache.
+// the account names in the rows and the tax line's sum as the first load of the club writes
+// them, financial account 100 current. Kept beside the generator's own cache.
+// The database's form (tables, indexes, triggers) as this build makes it: a copy kept by
+// another build would be upgraded on every run, and its kept state dropped with it.
+QString schemaKennung() {
+  SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  jahresstand::funktionenAnmelden(db.getHandle());
+  schema::anlegen(db);
+  const std::string sql =
+      db.execAndGet("SELECT group_concat(coalesce(sql, ''), ';') FROM (SELECT sql FROM sqlite_master ORDER BY name)")
+          .getString();
+  return QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(sql), QCryptographicHash::Sha1).toHex().left(8));
+}
+
 QString berichtsjahr(int n) {
-  const QString datei = QDir::tempPath() + QStringLiteral("/zv_bench_druck_gepflegt_%1.IB").arg(n);
+  const QString datei = QDir::tempPath() + QStringLiteral("/zv_bench_druck_gepflegt_%1_%2.IB").arg(n).arg(schemaKennung());
   if (QFile::exists(datei)) return datei;
   Vereinsjahr p;
   p.buchungen = n;
@@ -47,6 +62,7 @@ QString berichtsjahr(int n) {
   berichtsverein(dc, p);
   jahresabschluss::fingerabdruck(dc.db(), p.verein, p.jahr);
   dc.KontenbezeichnungenNachtragen();
+  jahresstand::wEinnahmen(dc.db(), p.verein, p.jahr);  // kept since the first load's tax line
   dc.db().exec("UPDATE QELZV_VEREIN_STAMM SET AKT_VEVOV = 100");
   QFile::remove(datei + QStringLiteral(".neu"));
   SQLite::Statement kopie(dc.db(), "VACUUM INTO ?");

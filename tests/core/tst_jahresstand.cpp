@@ -8,12 +8,14 @@
 #include "reports/SqlQuelle.h"
 
 #include "accounts/Eroeffnung.h"
+#include "accounts/Kontenpflege.h"
 #include "backup/Datensicherung.h"
 #include "bookings/Buchungen.h"
 #include "clubs/Jahre.h"
 #include "clubs/Vereine.h"
 #include "clubs/Wirtschaftsjahr.h"
 #include "common/Formate.h"
+#include "steuer/Steuerzahlen.h"
 
 #include <sodium.h>
 
@@ -166,6 +168,38 @@ bool summenGemerkt(TForm_DataCon& dc, int jahr) {
 
 void ausfuehren(TForm_DataCon& dc, const QString& sql) {
   if (!sql.isEmpty()) dc.db().exec(sql.toStdString());
+}
+
+
+// The names a fill gives the rows of a year, read the slow way: the chart's first row per
+// account number, a missing account giving none. False (with the first row that differs)
+// when a row holds other names.
+bool namenWieImKontenplan(SQLite::Database& db, int jahr, QString& abweichung) {
+  QHash<int, QString> namen;
+  {
+    SQLite::Statement q(db, "SELECT KONTONUMMER, KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = "
+                            "'4711' AND JAHR = ? ORDER BY rowid");
+    q.bind(1, jahr);
+    while (q.executeStep())
+      if (!namen.contains(q.getColumn(0).getInt())) namen.insert(q.getColumn(0).getInt(), QString::fromStdString(q.getColumn(1).getString()));
+  }
+  for (const BuchungZeile& b : tabellen::buchungenDesJahres(db, "4711", jahr)) {
+    // A missing name reads as an empty text, as a missing account gives none.
+    if (b.FINANZKONTO_BEZEICHNUNG != namen.value(b.FINANZKONTONUMMER) ||
+        b.GEGENKONTOBEZEICHNUNG != namen.value(b.GEGENKONTONUMMER)) {
+      abweichung = QStringLiteral("Buchung %1: %2 / %3").arg(b.SCHLUESSEL).arg(b.FINANZKONTO_BEZEICHNUNG, b.GEGENKONTOBEZEICHNUNG);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<qint64> wGemerkt(SQLite::Database& db, int jahr) {
+  SQLite::Statement q(db, "SELECT W_EINNAHMEN FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = '4711' AND JAHR = ? AND "
+                          "W_EINNAHMEN IS NOT NULL");
+  q.bind(1, jahr);
+  if (!q.executeStep()) return std::nullopt;
+  return q.getColumn(0).getInt64();
 }
 
 }  // namespace
@@ -390,6 +424,150 @@ class TestJahresstand : public QObject {
     QVERIFY(u.zahl("SELECT count(*) FROM QELZV_BUCHUNGEN WHERE STORNOSCHLUESSEL IS NOT NULL") > 0);
     QVERIFY(teilweise > 20);
     QVERIFY(gemerkt > 20);
+  }
+
+  // Random runs of what the treasurer does, with the two things the window keeps for a
+  // year instead of reading its bookings on every load: the mark "names complete" and W's
+  // gross receipts for the tax line. After every step a set mark means every row holds the
+  // names its chart gives, and a kept sum is what the income statement's reading gives.
+  void namenUndSteuerzeileZufallsfolgen_data() {
+    QTest::addColumn<int>("samen");
+    for (int samen : {1, 2, 3, 4}) QTest::newRow(qPrintable(QString::number(samen))) << samen;
+  }
+  void namenUndSteuerzeileZufallsfolgen() {
+    QFETCH(int, samen);
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    vereinMitKonten(dc);
+    QRandomGenerator zufall(samen);
+    QVERIFY(NeuesJahrAnlegen(dc, 2025, 2024, {}, true));
+    JahrOeffnen(dc, 2024);
+    dc.IntegerAktFinKto = 100;
+    int markeGeprueft = 0, summeGeprueft = 0;
+    auto vergleichen = [&](const QString& schritt) {
+      for (int jahr : {2024, 2025}) {
+        const QString wo = QStringLiteral("%1, %2").arg(schritt).arg(jahr);
+        if (jahresstand::namenGefuellt(dc.db(), "4711", jahr)) {
+          ++markeGeprueft;
+          QString abweichung;
+          QVERIFY2(namenWieImKontenplan(dc.db(), jahr, abweichung), qPrintable(wo + QStringLiteral(": ") + abweichung));
+        }
+        const qint64 erwartet = steuer::jahreszahlen(dc, "4711", jahr).wEinnahmen;
+        QCOMPARE(jahresstand::wEinnahmenBerechnen(dc.db(), "4711", jahr), erwartet);
+        if (const auto w = wGemerkt(dc.db(), jahr)) {
+          ++summeGeprueft;
+          QVERIFY2(*w == erwartet, qPrintable(wo + QStringLiteral(": %1 statt %2").arg(*w).arg(erwartet)));
+        }
+        // Now and then the window loads the year: names filled, the line read.
+        if (zufall.bounded(3) == 0) {
+          const int vorher = dc.IntegerAktJahr;
+          dc.IntegerAktJahr = jahr;
+          dc.KontenbezeichnungenNachtragen();
+          QVERIFY2(jahresstand::namenGefuellt(dc.db(), "4711", jahr), qPrintable(wo));
+          QCOMPARE(steuer::wEinnahmen(dc, "4711", jahr), erwartet);
+          dc.IntegerAktJahr = vorher;
+        }
+      }
+    };
+    auto irgendeine = [&](int jahr = 2024) -> qint64 {
+      const QStringList k = u.texte(QStringLiteral("SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE JAHR = %1 AND "
+                                                   "FINANZKONTONUMMER = 100 AND STORNOSCHLUESSEL IS NULL AND "
+                                                   "GEGENKONTONUMMER <> 999 ORDER BY SCHLUESSEL").arg(jahr));
+      return k.isEmpty() ? 0 : k[zufall.bounded(int(k.size()))].toLongLong();
+    };
+    auto kontoAendern = [&](int nummer, const QString& name) {
+      Kontenpflege p(dc);
+      p.laden();
+      for (int i = 0; i < p.konten().size(); ++i)
+        if (p.konten()[i].KONTONUMMER == nummer) QVERIFY(p.umbenennen(i, name));
+      p.schreiben();
+    };
+    vergleichen(QStringLiteral("Anfang"));
+    for (int schritt = 0; schritt < 60; ++schritt) {
+      const int art = zufall.bounded(16);
+      const QString datum = formatDatum(QDate(2024, 1, 1).addDays(zufall.bounded(365)));
+      const QString betrag = QString::number(zufall.bounded(-500, 500)) + "," + QString::number(zufall.bounded(10, 99));
+      const QString w = QString::number(zufall.bounded(0, 3) * 50);
+      const qint64 k = irgendeine();
+      QString name = QStringLiteral("neu gebucht");
+      dc.StringVerarbeitungsStatus = "neu";
+      if (art <= 3 || (art <= 6 && k == 0)) {
+        // The entry carries the chart's name or one typed over it.
+        const QString gegenname = zufall.bounded(4) == 0 ? QStringLiteral("Getippt") : QStringLiteral("Mitgliedsbeiträge");
+        BuchungSchreiben(dc, {QString::number(schritt + 1), datum, betrag, "200", gegenname, "Text",
+                              {QString::number(100 - w.toInt()), w, "0", "0"}});
+      } else if (art == 4) {
+        name = QStringLiteral("geändert");
+        dc.StringVerarbeitungsStatus = "ändern";
+        dc.IntegerAenderungsschluesselMerker = k;
+        BuchungSchreiben(dc, {"7", datum, betrag, "210", "Spenden", "Text", {"0", "100", "0", "0"}});
+      } else if (art == 5) {
+        name = QStringLiteral("storniert");
+        Buchung_Stornieren(dc, k);
+      } else if (art == 6) {
+        name = QStringLiteral("gelöscht");
+        Buchung_Loeschen(dc, k);
+      } else if (art == 7) {
+        name = QStringLiteral("Sicherung zurückgeholt");
+        Datensichern(dc);
+        const QString datei = u.tmp.filePath(QStringLiteral("s%1.ZVS").arg(schritt));
+        QVERIFY(Dateikopieren(dc, datei, false));
+        // The restored year's names as they were, but another name in the chart meanwhile.
+        dc.db().exec("UPDATE QELZV_BUCHUNGEN SET GEGENKONTOBEZEICHNUNG = 'vorher' WHERE SCHLUESSEL = "
+                     "(SELECT max(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE JAHR = 2024)");
+        QVERIFY(Datenherstellen(dc, datei, 2024));
+      } else if (art == 8) {
+        name = QStringLiteral("Konto umbenannt");
+        kontoAendern(zufall.bounded(2) ? 200 : 100, QStringLiteral("Name %1").arg(schritt));
+      } else if (art == 9) {
+        name = QStringLiteral("Kontenplan ohne Nachtrag geändert");
+        const int jahr = zufall.bounded(2) ? 2024 : 2025;
+        const QString nummer = zufall.bounded(2) ? QStringLiteral("200") : QStringLiteral("210");
+        ausfuehren(dc, QStringLiteral("UPDATE QELZV_KONTENPLAN_LIVE SET KONTENBEZEICHNUNG = 'Anders %1' WHERE "
+                                    "VEREINSNUMMER = '4711' AND JAHR = %2 AND KONTONUMMER = %3")
+                         .arg(schritt).arg(jahr).arg(nummer));
+      } else if (art == 10) {
+        name = QStringLiteral("Konto angelegt und bebucht");
+        const int nummer = 300 + schritt;
+        // Bookings on the account before it is in the chart carry no name (a load may have
+        // completed that); the new chart row gives one.
+        tabellen::einfuegen(dc.db(), buchung(dc, 100, nummer, 12.5, QDate(2024, 5, 1)));
+        if (zufall.bounded(2) == 0) dc.KontenbezeichnungenNachtragen();
+        tabellen::einfuegen(dc.db(), konto(dc, nummer, QStringLiteral("Konto %1").arg(nummer), "W"));
+      } else if (art == 11) {
+        name = QStringLiteral("Konto aus dem Kontenplan entfernt");
+        // The account of a booking: its rows lose their name.
+        ausfuehren(dc, QStringLiteral("DELETE FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = '4711' AND JAHR = 2024 AND "
+                                      "KONTONUMMER = (SELECT GEGENKONTONUMMER FROM QELZV_BUCHUNGEN WHERE SCHLUESSEL = %1) "
+                                      "AND KONTONUMMER BETWEEN 200 AND 998").arg(k));
+      } else if (art == 12) {
+        name = QStringLiteral("Zeile von außen");
+        const char* sql[] = {"UPDATE QELZV_BUCHUNGEN SET W_BETRAG = W_BETRAG + 10000 WHERE SCHLUESSEL = %1",
+                             "UPDATE QELZV_BUCHUNGEN SET GEGENKONTONUMMER = 110 WHERE SCHLUESSEL = %1",
+                             "UPDATE QELZV_BUCHUNGEN SET JAHR = 2025 WHERE SCHLUESSEL = %1",
+                             "UPDATE QELZV_BUCHUNGEN SET FINANZKONTO_BEZEICHNUNG = 'x' WHERE SCHLUESSEL = %1",
+                             "UPDATE QELZV_BUCHUNGEN SET STORNOSCHLUESSEL = SCHLUESSEL WHERE SCHLUESSEL = %1",
+                             "UPDATE QELZV_BUCHUNGEN SET W_BETRAG = -W_BETRAG, GEGENKONTONUMMER = 250 WHERE SCHLUESSEL = %1"};
+        ausfuehren(dc, QString::fromLatin1(sql[zufall.bounded(6)]).arg(k));
+      } else if (art == 13) {
+        name = QStringLiteral("Salden übernommen");
+        Bestanduebernahme(dc, 2025, true);
+        JahrOeffnen(dc, 2024);
+        dc.IntegerAktFinKto = 100;
+      } else if (art == 14) {
+        name = QStringLiteral("Buchung ins andere Jahr");
+        tabellen::einfuegen(dc.db(), buchung(dc, 110, 200, 40, QDate(2024, 6, 1)));
+        ausfuehren(dc, "UPDATE QELZV_BUCHUNGEN SET JAHR = 2025, W_BETRAG = BETRAG WHERE SCHLUESSEL = (SELECT max(SCHLUESSEL) "
+                     "FROM QELZV_BUCHUNGEN)");
+      } else {
+        name = QStringLiteral("Konto doppelt im Kontenplan");
+        tabellen::einfuegen(dc.db(), konto(dc, 200, QStringLiteral("Zweiter Name"), "I"));
+      }
+      vergleichen(QStringLiteral("%1 (Schritt %2)").arg(name).arg(schritt));
+      if (QTest::currentTestFailed()) return;
+    }
+    QVERIFY(markeGeprueft > 20);
+    QVERIFY(summeGeprueft > 20);
   }
 
   // A booking written after the columns were filled keeps what it was written with (the

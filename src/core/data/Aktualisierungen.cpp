@@ -1,6 +1,7 @@
 // Upgrades of older database files and the repairs that keep derived data consistent.
 #include "common/Codec1252.h"
 #include "common/Formate.h"
+#include "data/Jahresstand.h"
 #include "data/Schema.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
@@ -301,6 +302,9 @@ void TForm_DataCon::DoppelanalgenKontenplanLiveLoeschen() {
 
 void TForm_DataCon::KontenbezeichnungenNachtragen() {
   SQLite::Database& d = db();
+  // Once complete, the names stay so until a row or the chart changes them (the year's
+  // mark goes with it): loading a club then reads none of its bookings.
+  if (jahresstand::namenGefuellt(d, StringAktVereinsNummer, IntegerAktJahr)) return;
   Transaktion t(d);
   // Only rows whose name differs are written: each written row is hashed anew for the year's
   // fingerprint, and loading a club of a million bookings rewrote them all.
@@ -318,6 +322,7 @@ void TForm_DataCon::KontenbezeichnungenNachtragen() {
     q.bind(2, IntegerAktJahr);
     q.exec();
   }
+  jahresstand::namenGefuelltMerken(d, StringAktVereinsNummer, IntegerAktJahr);
   t.commit();
 }
 

@@ -1,6 +1,8 @@
 #include "data/Jahresstand.h"
 
 #include "data/JahresstandZeilen.h"
+#include "common/Geld.h"
+#include "data/Transaktion.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -67,16 +69,54 @@ QString zeilenhash(const QString& r) {
       .arg(inhalt(r), r, inhalt(QStringLiteral("T")));
 }
 
+// What the row `r` adds to W's gross receipts: the income statement's W income column as a
+// fill gives it, for live rows of a nominal account.
+QString wEinnahme(const QString& r) {
+  const QString z = r.isEmpty() ? QString() : r + QLatin1Char('.');
+  return QStringLiteral("CASE WHEN %1STORNOSCHLUESSEL IS NULL AND %1GEGENKONTONUMMER BETWEEN 200 AND 998 THEN "
+                        "coalesce(CAST(CASE WHEN %1W_BETRAG < 0 THEN 0 ELSE %1W_BETRAG END AS INTEGER), 0) ELSE 0 END")
+      .arg(z);
+}
+
+// The name the chart gives the account in the column `konto` of the row `r`: the same
+// statement as the fill of the names, so that both find the same chart row.
+QString kontoname(const QString& r, const QString& konto) {
+  return QStringLiteral("(SELECT B.KONTENBEZEICHNUNG FROM QELZV_KONTENPLAN_LIVE B WHERE B.VEREINSNUMMER = %1.VEREINSNUMMER "
+                        "AND B.JAHR = %1.JAHR AND B.KONTONUMMER = %1.%2)")
+      .arg(r, konto);
+}
+
 // The row counted into (+) or out of (-) its year; the grouped sums kept for the year go.
 // Without the list of rows to fill again
 // (a table from before the report columns), the year's columns count as no longer filled.
 QString jahr(const QString& r, bool plus, bool offenListe) {
   return QStringLiteral("UPDATE QELZV_JAHRESSTAND SET ANZAHL = ANZAHL %1 1, SUMME = SUMME %1 "
-                        "CAST(coalesce(%2.BETRAG, 0) AS INTEGER), PRUEFSUMME = %3(PRUEFSUMME, %4), GRUPPENSUMMEN = NULL%5 "
-                        "WHERE VEREINSNUMMER = %2.VEREINSNUMMER AND JAHR = %2.JAHR;")
+                        "CAST(coalesce(%2.BETRAG, 0) AS INTEGER), PRUEFSUMME = %3(PRUEFSUMME, %4), GRUPPENSUMMEN = NULL%5, "
+                        "W_EINNAHMEN = W_EINNAHMEN %1 %6 WHERE VEREINSNUMMER = %2.VEREINSNUMMER AND JAHR = %2.JAHR;")
       .arg(plus ? QStringLiteral("+") : QStringLiteral("-"), r,
            plus ? QStringLiteral("zv_fa_plus") : QStringLiteral("zv_fa_minus"), zeilenhash(r),
-           offenListe ? QString() : QStringLiteral(", SPALTEN_GEFUELLT = 0"));
+           offenListe ? QString() : QStringLiteral(", SPALTEN_GEFUELLT = 0"), wEinnahme(r));
+}
+
+// A written row whose account names are not the chart's: its year's names count as no
+// longer complete.
+QString namenOffen() {
+  return QStringLiteral("UPDATE QELZV_JAHRESSTAND SET NAMEN_GEFUELLT = 0 WHERE VEREINSNUMMER = NEW.VEREINSNUMMER AND "
+                        "JAHR = NEW.JAHR AND NAMEN_GEFUELLT <> 0 AND (NEW.FINANZKONTO_BEZEICHNUNG IS NOT %1 OR "
+                        "NEW.GEGENKONTOBEZEICHNUNG IS NOT %2);")
+      .arg(kontoname(QStringLiteral("NEW"), QStringLiteral("FINANZKONTONUMMER")),
+           kontoname(QStringLiteral("NEW"), QStringLiteral("GEGENKONTONUMMER")));
+}
+
+// A chart row written or gone: the names of its year (before and after) are filled again.
+// Not switched off with the others: the chart is small, and a bulk change of bookings
+// drops its years' rows anyway.
+QString kontenplanAusloeser(const QString& name, const QString& art, const QStringList& zeilen) {
+  QStringList jahre;
+  for (const QString& r : zeilen) jahre << QStringLiteral("(VEREINSNUMMER = %1.VEREINSNUMMER AND JAHR = %1.JAHR)").arg(r);
+  return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON QELZV_KONTENPLAN_LIVE BEGIN UPDATE QELZV_JAHRESSTAND SET "
+                        "NAMEN_GEFUELLT = 0 WHERE NAMEN_GEFUELLT <> 0 AND (%3); END")
+      .arg(name, art, jahre.join(QStringLiteral(" OR ")));
 }
 
 // A written row whose report columns are not what a fill gives them, in a year whose columns
@@ -131,16 +171,17 @@ QList<QPair<QString, QString>> ausloeser(SQLite::Database& db) {
   const QString alt = QStringLiteral("OLD"), neu = QStringLiteral("NEW"), zuFuellen = offenListe ? offen() : QString();
   QList<QPair<QString, QString>> a{
       {QStringLiteral("TR_JAHRESSTAND_NEU"),
-       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_NEU AFTER INSERT ON QELZV_BUCHUNGEN WHEN zv_fa_an() BEGIN %1 %2 %3 END")
-           .arg(jahr(neu, true, offenListe), verweisende(QStringLiteral("NEW.SCHLUESSEL"), QString(), neu), zuFuellen)},
+       QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_NEU AFTER INSERT ON QELZV_BUCHUNGEN WHEN zv_fa_an() BEGIN %1 %2 %3 %4 END")
+           .arg(jahr(neu, true, offenListe), verweisende(QStringLiteral("NEW.SCHLUESSEL"), QString(), neu), zuFuellen,
+                namenOffen())},
       {QStringLiteral("TR_JAHRESSTAND_WEG"),
        QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_WEG AFTER DELETE ON QELZV_BUCHUNGEN WHEN zv_fa_an() BEGIN %1 %2 END")
            .arg(jahr(alt, false, offenListe), verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, QString()))},
       {QStringLiteral("TR_JAHRESSTAND_AENDERUNG"),
        QStringLiteral("CREATE TRIGGER TR_JAHRESSTAND_AENDERUNG AFTER UPDATE OF %1 ON QELZV_BUCHUNGEN "
-                      "WHEN zv_fa_an() AND OLD.SCHLUESSEL = NEW.SCHLUESSEL BEGIN %2 %3 %4 %5 END")
+                      "WHEN zv_fa_an() AND OLD.SCHLUESSEL = NEW.SCHLUESSEL BEGIN %2 %3 %4 %5 %6 END")
            .arg(gezaehlt.join(QStringLiteral(", ")), jahr(alt, false, offenListe), jahr(neu, true, offenListe),
-                verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, neu), zuFuellen)},
+                verweisende(QStringLiteral("OLD.SCHLUESSEL"), alt, neu), zuFuellen, namenOffen())},
       // A row given another key: its year and the years of the rows naming either key are
       // computed anew when next asked.
       {QStringLiteral("TR_JAHRESSTAND_SCHLUESSEL"),
@@ -161,13 +202,21 @@ QList<QPair<QString, QString>> ausloeser(SQLite::Database& db) {
                        offenListe ? QString() : QStringLiteral(", SPALTEN_GEFUELLT = 0"),
                        offenListe ? QString() : QStringLiteral(" OR SPALTEN_GEFUELLT <> 0"), jahrDerZeile(alt),
                        jahrDerZeile(neu), zuFuellen)});
+  a.append({QStringLiteral("TR_JAHRESSTAND_KONTO_NEU"),
+            kontenplanAusloeser(QStringLiteral("TR_JAHRESSTAND_KONTO_NEU"), QStringLiteral("INSERT"), {neu})});
+  a.append({QStringLiteral("TR_JAHRESSTAND_KONTO_WEG"),
+            kontenplanAusloeser(QStringLiteral("TR_JAHRESSTAND_KONTO_WEG"), QStringLiteral("DELETE"), {alt})});
+  a.append({QStringLiteral("TR_JAHRESSTAND_KONTO_AENDERUNG"),
+            kontenplanAusloeser(QStringLiteral("TR_JAHRESSTAND_KONTO_AENDERUNG"),
+                                QStringLiteral("UPDATE OF VEREINSNUMMER, JAHR, KONTONUMMER, KONTENBEZEICHNUNG"), {alt, neu})});
   return a;
 }
 
 const QStringList& alleAusloeser() {
   static const QStringList s{QStringLiteral("TR_JAHRESSTAND_NEU"), QStringLiteral("TR_JAHRESSTAND_WEG"),
                              QStringLiteral("TR_JAHRESSTAND_AENDERUNG"), QStringLiteral("TR_JAHRESSTAND_SCHLUESSEL"),
-                             QStringLiteral("TR_JAHRESSTAND_SPALTEN")};
+                             QStringLiteral("TR_JAHRESSTAND_SPALTEN"), QStringLiteral("TR_JAHRESSTAND_KONTO_NEU"),
+                             QStringLiteral("TR_JAHRESSTAND_KONTO_WEG"), QStringLiteral("TR_JAHRESSTAND_KONTO_AENDERUNG")};
   return s;
 }
 
@@ -220,13 +269,16 @@ void anlegen(SQLite::Database& db) {
   funktionenAnmelden(db.getHandle());
   db.exec("CREATE TABLE IF NOT EXISTS QELZV_JAHRESSTAND (VEREINSNUMMER VARCHAR(10) NOT NULL, JAHR INTEGER NOT NULL, "
           "ANZAHL INTEGER, SUMME INTEGER, PRUEFWERT VARCHAR(64), SPALTEN_GEFUELLT INTEGER NOT NULL DEFAULT 0, "
-          "PRUEFSUMME BLOB, GRUPPENSUMMEN BLOB, PRIMARY KEY (VEREINSNUMMER, JAHR))");
+          "PRUEFSUMME BLOB, GRUPPENSUMMEN BLOB, NAMEN_GEFUELLT INTEGER NOT NULL DEFAULT 0, W_EINNAHMEN INTEGER, "
+          "PRIMARY KEY (VEREINSNUMMER, JAHR))");
   bool neu = false;
-  for (const char* spalte : {"PRUEFSUMME", "GRUPPENSUMMEN"}) {
+  for (const auto& [spalte, typ] : {std::pair{"PRUEFSUMME", "BLOB"}, std::pair{"GRUPPENSUMMEN", "BLOB"},
+                                    std::pair{"NAMEN_GEFUELLT", "INTEGER NOT NULL DEFAULT 0"},
+                                    std::pair{"W_EINNAHMEN", "INTEGER"}}) {
     SQLite::Statement q(db, "SELECT 1 FROM pragma_table_info('QELZV_JAHRESSTAND') WHERE name = ?");
     q.bind(1, spalte);
     if (!q.executeStep()) {
-      db.exec(std::string("ALTER TABLE QELZV_JAHRESSTAND ADD ") + spalte + " BLOB");
+      db.exec(std::string("ALTER TABLE QELZV_JAHRESSTAND ADD ") + spalte + " " + typ);
       neu = true;
     }
   }
@@ -282,6 +334,56 @@ void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr
   q.bind(1, verein.toStdString());
   q.bind(2, jahr);
   q.exec();
+}
+
+bool namenGefuellt(SQLite::Database& db, const QString& verein, int jahr) {
+  SQLite::Statement q(db, "SELECT 1 FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ? AND NAMEN_GEFUELLT = 1");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  return q.executeStep();
+}
+
+void namenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr) {
+  SQLite::Statement q(db, "INSERT INTO QELZV_JAHRESSTAND (VEREINSNUMMER, JAHR, NAMEN_GEFUELLT) VALUES (?1, ?2, 1) "
+                          "ON CONFLICT (VEREINSNUMMER, JAHR) DO UPDATE SET NAMEN_GEFUELLT = 1");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  q.exec();
+}
+
+qint64 wEinnahmenBerechnen(SQLite::Database& db, const QString& verein, int jahr) {
+  // Summed row by row: an overflow must be refused, not wrap.
+  SQLite::Statement q(db, ("SELECT " + wEinnahme(QString()) +
+                           " FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? AND STORNOSCHLUESSEL IS NULL")
+                              .toStdString());
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  qint64 summe = 0;
+  while (q.executeStep())
+    if (__builtin_add_overflow(summe, qint64(q.getColumn(0).getInt64()), &summe)) throw GeldUeberlauf();
+  return summe;
+}
+
+qint64 wEinnahmen(SQLite::Database& db, const QString& verein, int jahr) {
+  {
+    // A sum beyond the integers turned into a REAL: computed anew, which refuses it.
+    SQLite::Statement q(db, "SELECT W_EINNAHMEN FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                            "typeof(W_EINNAHMEN) = 'integer'");
+    q.bind(1, verein.toStdString());
+    q.bind(2, jahr);
+    if (q.executeStep()) return q.getColumn(0).getInt64();
+  }
+  // Read and kept in one transaction, so that no write comes between.
+  Transaktion t(db);
+  const qint64 summe = wEinnahmenBerechnen(db, verein, jahr);
+  SQLite::Statement q(db, "INSERT INTO QELZV_JAHRESSTAND (VEREINSNUMMER, JAHR, W_EINNAHMEN) VALUES (?1, ?2, ?3) "
+                          "ON CONFLICT (VEREINSNUMMER, JAHR) DO UPDATE SET W_EINNAHMEN = ?3");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  q.bind(3, static_cast<int64_t>(summe));
+  q.exec();
+  t.commit();
+  return summe;
 }
 
 Sammelaenderung::Sammelaenderung(SQLite::Database& db, const QString& verein, int jahr)

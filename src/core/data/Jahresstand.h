@@ -45,6 +45,19 @@ QString berichtsspaltenAbweichend(const QString& r = QString());
 bool spaltenGefuellt(SQLite::Database& db, const QString& verein, int jahr);
 void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr);
 
+// Complete means: every row of the year holds the names its chart gives its financial and
+// counter account (what KontenbezeichnungenNachtragen writes). A row written with other
+// names and any change of the year's chart end it (triggers).
+bool namenGefuellt(SQLite::Database& db, const QString& verein, int jahr);
+void namenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr);
+
+// W's gross receipts of the year as the income statement sums them (live rows of nominal
+// accounts, the W income column as a fill gives it), in ten-thousandths. Kept with the
+// year's row and carried along by the triggers; computed once when not kept.
+qint64 wEinnahmen(SQLite::Database& db, const QString& verein, int jahr);
+// The same read over the year's rows, nothing kept.
+qint64 wEinnahmenBerechnen(SQLite::Database& db, const QString& verein, int jahr);
+
 // A bulk change of one club-year's bookings inside the caller's transaction: the triggers
 // are switched off for this connection while the rows are written, and the year's kept row is computed anew once
 // when the change ends (at the latest when this object goes: then it is only dropped).

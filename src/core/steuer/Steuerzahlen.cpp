@@ -2,6 +2,7 @@
 
 #include "bookings/Buchungen.h"
 #include "common/Geld.h"
+#include "data/Jahresstand.h"
 #include "data/Unit_DataCon.h"
 #include "reports/Ergebniszahlen.h"
 #include "steuer/Protokoll.h"
@@ -62,16 +63,25 @@ void kontoMarkieren(TForm_DataCon& dc, const QString& verein, int konto, const Q
                    {{QStringLiteral("KONTO"), QString::number(konto)}, {QStringLiteral("MARKE"), marke}});
 }
 
+qint64 wEinnahmen(TForm_DataCon& dc, const QString& verein, int jahr) {
+  SQLite::Statement q(dc.db(), "SELECT 1 FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? LIMIT 1");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  if (!q.executeStep()) return 0;  // a year not in the program has no figures
+  // The year's sum is kept with its state: the line reads none of its bookings.
+  return jahresstand::wEinnahmen(dc.db(), verein, jahr);
+}
+
 Grenzanzeige grenzanzeige(TForm_DataCon& dc) {
   const QString verein = dc.StringAktVereinsNummer;
   const int jahr = dc.IntegerAktJahr;
-  const Jahreszahlen z = jahreszahlen(dc, verein, jahr);
+  const qint64 w = wEinnahmen(dc, verein, jahr);
   const Grenzstand g = grenzwert(dc, verein, Grenze::Geschaeftsbetrieb, jahr);
-  const Ampel a = ampel(z.wEinnahmen, g.wert);
+  const Ampel a = ampel(w, g.wert);
   QString text = QStringLiteral("Einnahmen wirtschaftlicher Geschäftsbetrieb %1: %2 von %3 (%4 %)")
                      .arg(jahr)
-                     .arg(geldText(z.wEinnahmen), geldText(g.wert))
-                     .arg(anteilProzent(z.wEinnahmen, g.wert));
+                     .arg(geldText(w), geldText(g.wert))
+                     .arg(anteilProzent(w, g.wert));
   if (a == Ampel::Gelb) text += QStringLiteral(" – nahe an der Besteuerungsgrenze (%1)").arg(g.quelle);
   if (a == Ampel::Rot) text += QStringLiteral(" – über der Besteuerungsgrenze (%1)").arg(g.quelle);
   return {text, int(a)};

@@ -43,6 +43,10 @@ struct Jahreszahlen {
 // club-year's connection state and restores it.
 Jahreszahlen jahreszahlen(TForm_DataCon& dc, const QString& verein, int jahr, const std::optional<QDate>& bis = {});
 
+// W's gross receipts of the year, the same figure as `jahreszahlen(...).wEinnahmen`, but
+// kept with the year's state instead of read over its bookings.
+qint64 wEinnahmen(TForm_DataCon& dc, const QString& verein, int jahr);
+
 // The quiet line of the bookings tab: W's gross receipts so far against their limit.
 struct Grenzanzeige {
   QString text;
