@@ -5,6 +5,7 @@
 #include "accounts/Eroeffnung.h"
 #include "backup/Datensicherung.h"
 #include "bookings/Buchungen.h"
+#include "bookings/Kontoliste.h"
 #include "clubs/Vereine.h"
 #include "data/Tabellen.h"
 #include "data/Transaktion.h"
@@ -196,6 +197,58 @@ class TestSaldennachtrag : public QObject {
     exakt(alle(dc));
     k.zeigen();
     exakt(zeilenAus(dc.dbOhneNachtrag()));
+  }
+
+  // In idle time the balances go a few rows at a time, each part committed: between two
+  // parts whoever takes the connection still sees every balance exact, and once the parts
+  // are through nothing is pending and the kept list goes on.
+  void inTeilen_data() {
+    QTest::addColumn<QString>("leser");
+    for (const char* l : {"keiner", "Zeilenleser", "Liste", "Sicherung", "Programmende"}) QTest::newRow(l) << QString(l);
+  }
+  void inTeilen() {
+    QFETCH(QString, leser);
+    Kasse k;
+    k.frueh("-12,34");
+    if (QTest::currentTestFailed()) return;
+    TForm_DataCon& dc = k.dc;
+    auto falsche = [&] {
+      const QList<BuchungZeile> l = kasse(zeilenAus(dc.dbOhneNachtrag()));
+      double saldo = 0;
+      int n = 0;
+      for (const BuchungZeile& b : l) {
+        saldo += b.BETRAG.toDouble();
+        if (b.TOT_LINE.roh() != Geld::ausDouble(saldo).roh()) ++n;
+      }
+      return n;
+    };
+    const int vorher = falsche();
+    QVERIFY(vorher > 60);
+    for (int i = 0; i < 3; ++i) QVERIFY(kontoliste::nachtragTeilweise(dc, 7));
+    QCOMPARE(falsche(), vorher - 21);  // three parts of seven rows, committed
+    if (leser == "keiner") {
+      int teile = 3;
+      while (kontoliste::nachtragTeilweise(dc, 7)) QVERIFY(++teile < 20);
+      QVERIFY(!dc.hatNachtrag());
+      QCOMPARE(falsche(), 0);
+    } else if (leser == "Zeilenleser") {
+      exakt(alle(dc));
+    } else if (leser == "Liste") {
+      k.zeigen();
+    } else if (leser == "Sicherung") {
+      Datensichern(dc);
+      QCOMPARE(falsche(), 0);
+    } else {
+      const QString datei = dc.StringDatenbank;
+      k.u.dc.reset();
+      SQLite::Database db(datei.toStdString(), SQLite::OPEN_READONLY);
+      exakt(zeilenAus(db));
+      return;
+    }
+    QVERIFY(!dc.hatNachtrag());
+    k.frueh("3,10");
+    k.zeigen();
+    exakt(alle(dc));
   }
 
   // Two saves before any idle time: the first one's balances are written before the second

@@ -219,10 +219,17 @@ Plan planen(const Gemerkt& g, const QString& sortierung, const std::vector<Neu>&
   return p;
 }
 
-// The plan's balances written, as one step of the caller's transaction. A run whose rows are
+// A position in the plan: the piece and the row inside it from which on nothing is written.
+struct Stelle {
+  size_t stueck = 0;
+  size_t zeile = 0;  // index into `salden`
+};
+
+// The plan's balances from `ab` on written, as one step of the caller's transaction; about
+// `hoechstens` rows (whole pieces but the last one), every row when 0. A run whose rows are
 // not all found as expected (a stored balance that is no whole number is not moved by the
-// sum) is written again row by row.
-void schreiben(SQLite::Database& db, const Plan& p) {
+// sum) is written again row by row. Returns where the next write goes on.
+Stelle schreiben(SQLite::Database& db, const Plan& p, Stelle ab = {}, size_t hoechstens = 0) {
   Transaktion t(db);
   std::optional<SQLite::Statement> einzeln, lauf;
   const auto einzelnSchreiben = [&](const Stueck& s) {
@@ -234,9 +241,29 @@ void schreiben(SQLite::Database& db, const Plan& p) {
       einzeln->exec();
     }
   };
-  for (const Stueck& s : p.stuecke) {
+  size_t geschrieben = 0;
+  for (; ab.stueck < p.stuecke.size(); ++ab.stueck, ab.zeile = 0) {
+    if (hoechstens > 0 && geschrieben >= hoechstens) break;
+    const Stueck& ganzes = p.stuecke[ab.stueck];
+    Stueck s = ganzes;
+    s.von = std::max(s.von, ab.zeile);
+    if (hoechstens > 0 && s.bis - s.von > hoechstens - geschrieben) {
+      s.bis = s.von + (hoechstens - geschrieben);
+      ab.zeile = s.bis;
+    }
+    // A part of a run is a run of its own: neighbours in the list moved by the same amount.
+    if (s.lauf && (s.von != ganzes.von || s.bis != ganzes.bis)) {
+      s.kleinster = s.groesster = p.salden[s.von].schluessel;
+      for (size_t m = s.von; m < s.bis; ++m) {
+        s.kleinster = std::min(s.kleinster, p.salden[m].schluessel);
+        s.groesster = std::max(s.groesster, p.salden[m].schluessel);
+      }
+    }
+    geschrieben += s.bis - s.von;
+    const bool ganz = s.bis == ganzes.bis;
     if (!s.lauf) {
       einzelnSchreiben(s);
+      if (!ganz) break;
       continue;
     }
     if (!lauf) {
@@ -258,8 +285,10 @@ void schreiben(SQLite::Database& db, const Plan& p) {
     lauf->bind(7, static_cast<int64_t>(p.salden[s.von].schluessel));
     lauf->bind(8, static_cast<int64_t>(p.salden[s.bis - 1].schluessel));
     if (static_cast<size_t>(lauf->exec()) != s.bis - s.von) einzelnSchreiben(s);
+    if (!ganz) break;
   }
   t.commit();
+  return ab;
 }
 
 // A plan left for later (`TForm_DataCon::nachtragVormerken`). Written inside a transaction
@@ -269,7 +298,14 @@ struct Nachtrag {
   TForm_DataCon* dc;
   Plan plan;
   qint64 marke = 0;  // the mark of a write not yet committed
+  Stelle ab;         // the parts written and committed in idle time end here
 };
+
+// The pending write, for the idle time to write in parts.
+std::weak_ptr<Nachtrag>& offenerNachtrag() {
+  static std::weak_ptr<Nachtrag> n;
+  return n;
+}
 
 bool markeDa(SQLite::Database& db, qint64 marke) {
   try {
@@ -293,7 +329,7 @@ bool nachtragen(Nachtrag& n, SQLite::Database& db) {
   const bool aktuell = g && g->dc == n.dc && g->stand && *g->stand == standLesen(db);
   {
     Transaktion t(db);
-    schreiben(db, n.plan);
+    schreiben(db, n.plan, n.ab);
     if (inTransaktion) {
       static qint64 zaehler = 0;
       n.marke = ++zaehler;
@@ -379,16 +415,35 @@ void merken(TForm_DataCon& dc, bool obersteEbene) {
     g->stand = standLesen(db);
     // The window shows the rows at once; their stored balances follow before anyone else
     // gets the connection.
-    if (!plan.salden.empty())
-      dc.nachtragVormerken([n = std::make_shared<Nachtrag>(Nachtrag{&dc, std::move(plan), 0})](SQLite::Database& d) {
-        return nachtragen(*n, d);
-      });
+    if (!plan.salden.empty()) {
+      auto n = std::make_shared<Nachtrag>(Nachtrag{&dc, std::move(plan), 0, {}});
+      offenerNachtrag() = n;
+      dc.nachtragVormerken([n](SQLite::Database& d) { return nachtragen(*n, d); });
+    }
     return;
   }
   // Inside a larger transaction the balances go with it.
   if (!plan.salden.empty()) schreiben(db, plan);
   if (obersteEbene && g->regulaer) g->stand = standLesen(db);
   else g.reset();
+}
+
+bool nachtragTeilweise(TForm_DataCon& dc, int zeilen) {
+  if (!dc.hatNachtrag()) return false;
+  const std::shared_ptr<Nachtrag> n = offenerNachtrag().lock();
+  SQLite::Database& db = dc.dbOhneNachtrag();
+  // Inside a transaction or after a write that may still roll back, the whole write goes as
+  // before; so does a pending write this list did not leave.
+  if (!n || n->dc != &dc || n->marke != 0 || sqlite3_get_autocommit(db.getHandle()) == 0 || zeilen <= 0) {
+    dc.nachtragen();
+    return dc.hatNachtrag();
+  }
+  std::optional<Gemerkt>& g = gemerkt();
+  const bool aktuell = g && g->dc == &dc && g->stand && *g->stand == standLesen(db);
+  n->ab = schreiben(db, n->plan, n->ab, static_cast<size_t>(zeilen));
+  if (aktuell) g->stand = standLesen(db);
+  if (n->ab.stueck >= n->plan.stuecke.size()) dc.nachtragen();  // nothing left: the pending write ends
+  return dc.hatNachtrag();
 }
 
 Aenderung::Aenderung(TForm_DataCon& dc) : m_dc(dc) {

@@ -33,6 +33,11 @@ Zeilen lesen(TForm_DataCon& dc, const QString& sortierung);
 // inside a larger transaction they are written at once, as part of it.
 void merken(TForm_DataCon& dc, bool obersteEbene);
 
+// Writes about `zeilen` rows of the balances the last showing left pending, each part
+// committed on its own, so that the window's idle time is never taken for long; every other
+// user of the connection still finds the rest written first. True while some are pending.
+bool nachtragTeilweise(TForm_DataCon& dc, int zeilen);
+
 // The rows of the list from `anker` on (its value in the order's first column or later, the
 // opening booking left out) when the kept list is current; otherwise nothing.
 std::optional<QList<BuchungZeile>> abAnker(TForm_DataCon& dc, const QString& sortierung, const BuchungZeile& anker);

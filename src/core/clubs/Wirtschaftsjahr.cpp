@@ -40,7 +40,8 @@ void Wirtschaftsjahr_in_Kontenplan_Live_Schreiben(TForm_DataCon& dc, const QStri
 void JahresAnfang_JahresEnde_Setzen(TForm_DataCon& dc) {
   QString monat;
   {
-    SQLite::Statement q(dc.db(),
+    // A read of the chart: the list's balances still to be written need not wait for it.
+    SQLite::Statement q(dc.dbOhneNachtrag(),
                         "SELECT GEAENDERT_VON FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? "
                         "ORDER BY KONTONUMMER ASC LIMIT 1");
     q.bind(1, dc.StringAktVereinsNummer.toStdString());

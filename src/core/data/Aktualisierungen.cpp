@@ -301,10 +301,11 @@ void TForm_DataCon::DoppelanalgenKontenplanLiveLoeschen() {
 }
 
 void TForm_DataCon::KontenbezeichnungenNachtragen() {
-  SQLite::Database& d = db();
   // Once complete, the names stay so until a row or the chart changes them (the year's
-  // mark goes with it): loading a club then reads none of its bookings.
-  if (jahresstand::namenGefuellt(d, StringAktVereinsNummer, IntegerAktJahr)) return;
+  // mark goes with it): loading a club then reads none of its bookings, nor waits for the
+  // list's balances still to be written.
+  if (jahresstand::namenGefuellt(dbOhneNachtrag(), StringAktVereinsNummer, IntegerAktJahr)) return;
+  SQLite::Database& d = db();
   Transaktion t(d);
   // Only rows whose name differs are written: each written row is hashed anew for the year's
   // fingerprint, and loading a club of a million bookings rewrote them all.

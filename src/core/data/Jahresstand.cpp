@@ -364,15 +364,18 @@ qint64 wEinnahmenBerechnen(SQLite::Database& db, const QString& verein, int jahr
   return summe;
 }
 
+std::optional<qint64> wEinnahmenGemerkt(SQLite::Database& db, const QString& verein, int jahr) {
+  // A sum beyond the integers turned into a REAL: computed anew, which refuses it.
+  SQLite::Statement q(db, "SELECT W_EINNAHMEN FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
+                          "typeof(W_EINNAHMEN) = 'integer'");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  if (q.executeStep()) return q.getColumn(0).getInt64();
+  return std::nullopt;
+}
+
 qint64 wEinnahmen(SQLite::Database& db, const QString& verein, int jahr) {
-  {
-    // A sum beyond the integers turned into a REAL: computed anew, which refuses it.
-    SQLite::Statement q(db, "SELECT W_EINNAHMEN FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ? AND "
-                            "typeof(W_EINNAHMEN) = 'integer'");
-    q.bind(1, verein.toStdString());
-    q.bind(2, jahr);
-    if (q.executeStep()) return q.getColumn(0).getInt64();
-  }
+  if (const auto w = wEinnahmenGemerkt(db, verein, jahr)) return *w;
   // Read and kept in one transaction, so that no write comes between.
   Transaktion t(db);
   const qint64 summe = wEinnahmenBerechnen(db, verein, jahr);

@@ -55,6 +55,7 @@ void namenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr);
 // accounts, the W income column as a fill gives it), in ten-thousandths. Kept with the
 // year's row and carried along by the triggers; computed once when not kept.
 qint64 wEinnahmen(SQLite::Database& db, const QString& verein, int jahr);
+std::optional<qint64> wEinnahmenGemerkt(SQLite::Database& db, const QString& verein, int jahr);
 // The same read over the year's rows, nothing kept.
 qint64 wEinnahmenBerechnen(SQLite::Database& db, const QString& verein, int jahr);
 

@@ -85,7 +85,8 @@ Grenzstand grenzwertGesetzlich(Grenze g, int jahr) {
 
 Grenzstand grenzwert(TForm_DataCon& dc, const QString& verein, Grenze g, int jahr) {
   Grenzstand s = grenzwertGesetzlich(g, jahr);
-  SQLite::Statement q(dc.db(), "SELECT WERT, NOTIZ FROM QELZV_ST_GRENZEN WHERE VEREINSNUMMER = ? AND GRENZE = ? AND JAHR = ?");
+  // A read of the limits: the list's balances still to be written need not wait for it.
+  SQLite::Statement q(dc.dbOhneNachtrag(), "SELECT WERT, NOTIZ FROM QELZV_ST_GRENZEN WHERE VEREINSNUMMER = ? AND GRENZE = ? AND JAHR = ?");
   q.bind(1, verein.toStdString());
   q.bind(2, grenzenSchluessel(g).toStdString());
   q.bind(3, jahr);

@@ -64,11 +64,14 @@ void kontoMarkieren(TForm_DataCon& dc, const QString& verein, int konto, const Q
 }
 
 qint64 wEinnahmen(TForm_DataCon& dc, const QString& verein, int jahr) {
-  SQLite::Statement q(dc.db(), "SELECT 1 FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? LIMIT 1");
+  // Chart and kept sum only: the list's balances still to be written need not wait for it.
+  SQLite::Database& lesen = dc.dbOhneNachtrag();
+  SQLite::Statement q(lesen, "SELECT 1 FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ? AND JAHR = ? LIMIT 1");
   q.bind(1, verein.toStdString());
   q.bind(2, jahr);
   if (!q.executeStep()) return 0;  // a year not in the program has no figures
   // The year's sum is kept with its state: the line reads none of its bookings.
+  if (const auto w = jahresstand::wEinnahmenGemerkt(lesen, verein, jahr)) return *w;
   return jahresstand::wEinnahmen(dc.db(), verein, jahr);
 }
 

@@ -4,6 +4,7 @@
 
 #include "accounts/Kontenwahl.h"
 #include "belege/Belege.h"
+#include "bookings/Kontoliste.h"
 #include "common/Formate.h"
 #include "data/Unit_DataCon.h"
 #include "gui/accounts/KontenModel.h"
@@ -60,6 +61,16 @@ QLabel* text(QWidget* parent, const char* name, const QString& inhalt = {}) {
   return l;
 }
 
+
+// A part of the pending balances per turn of the event loop, until none is left.
+void saldenNachtragen(QObject* fenster, zv::TForm_DataCon* dc) {
+  try {
+    if (zv::kontoliste::nachtragTeilweise(*dc, 400))
+      QTimer::singleShot(1, fenster, [fenster, dc] { saldenNachtragen(fenster, dc); });
+  } catch (const std::exception&) {
+    // Still pending: the next database step writes it and reports the error.
+  }
+}
 
 }  // namespace
 
@@ -538,15 +549,9 @@ void TForm_Buchung_Frame_Haupt::FinanzkontoWechseln() {
   lockZustandMelden();
   if (isVisible()) StringGridBuch->setFocus();
   geduld(false);
-  // The stored balances behind an early booking are written once the list is painted.
-  if (m_dc->hatNachtrag())
-    QTimer::singleShot(0, this, [dc = m_dc] {
-      try {
-        dc->nachtragen();
-      } catch (const std::exception&) {
-        // Still pending: the next database step writes it and reports the error.
-      }
-    });
+  // The stored balances behind an early booking are written once the list is painted, a
+  // part at a time: a year of a million bookings must not hold the window for seconds.
+  if (m_dc->hatNachtrag()) QTimer::singleShot(0, this, [this, dc = m_dc] { saldenNachtragen(this, dc); });
 }
 
 // The lock binding reports the shown row even when its text did not change.
