@@ -11,6 +11,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QFile>
+#include <optional>
 #include <stdexcept>
 
 namespace zv {
@@ -277,15 +278,26 @@ void AnwendungspasswortEntfernen(TForm_DataCon& dc, const QString& vereinsnummer
 // --- the loaded club
 
 void JahrundFinanzkontoPruefen(TForm_DataCon& dc) {
-  QList<int> jahre;
+  // Two steps through the index on club and year, not every booking of the club.
+  bool vorhanden = false;
+  std::optional<int> erstes;  // the lowest year, a missing one lowest of all
   {
-    SQLite::Statement q(dc.db(), "SELECT DISTINCT JAHR FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? ORDER BY JAHR DESC");
+    // A row without a year counts as year 0.
+    SQLite::Statement q(dc.db(), dc.IntegerAktJahr == 0
+                                     ? "SELECT 1 FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?1 AND (JAHR = ?2 OR JAHR IS NULL) LIMIT 1"
+                                     : "SELECT 1 FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?1 AND JAHR = ?2 LIMIT 1");
     q.bind(1, dc.StringAktVereinsNummer.toStdString());
-    while (q.executeStep()) jahre << q.getColumn(0).getInt();
+    q.bind(2, dc.IntegerAktJahr);
+    vorhanden = q.executeStep();
   }
-  if (!jahre.contains(dc.IntegerAktJahr)) {
-    if (!jahre.isEmpty() && jahre.last() > 1900) {
-      dc.IntegerAktJahr = jahre.last();
+  if (!vorhanden) {
+    SQLite::Statement q(dc.db(), "SELECT JAHR FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? ORDER BY JAHR ASC LIMIT 1");
+    q.bind(1, dc.StringAktVereinsNummer.toStdString());
+    if (q.executeStep()) erstes = q.getColumn(0).getInt();
+  }
+  if (!vorhanden) {
+    if (erstes && *erstes > 1900) {
+      dc.IntegerAktJahr = *erstes;
       JahresAnfang_JahresEnde_Setzen(dc);
     }
     if (dc.IntegerAktJahr < 1900) {
