@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zv::fuzz {
 
@@ -30,8 +32,12 @@ struct Umgebung {
   FakeProcessScan prozesse;
   FixedClock uhr;
   std::unique_ptr<TForm_DataCon> dc;
-  // Prepared once: the schema does not change over the run.
+  // Prepared once: the schema does not change over the run (a restore that sets indexes
+  // aside and back makes SQLite prepare them again by itself). Preparing a statement on the
+  // bookings compiles their triggers, which costs more than a small restore.
   std::unique_ptr<SQLite::Statement> standAbfrage, stornoAbfrage;
+  std::vector<std::unique_ptr<SQLite::Statement>> leeren;
+  QString eingabePfad;
   Umgebung() {
     QDir(tmp.path()).mkpath(QStringLiteral("daten"));
     dc = std::make_unique<TForm_DataCon>(TForm_DataCon::Dienste{meldungen, shell, prozesse, uhr},
@@ -59,8 +65,11 @@ struct Umgebung {
         "SELECT count(*) FROM QELZV_BUCHUNGEN b WHERE b.JAHR = ?1 AND b.VEREINSNUMMER = ?2 AND "
         "b.STORNOSCHLUESSEL IS NOT NULL AND NOT EXISTS (SELECT 1 FROM QELZV_BUCHUNGEN a WHERE "
         "a.SCHLUESSEL = b.STORNOSCHLUESSEL AND a.STORNOSCHLUESSEL = a.SCHLUESSEL AND a.JAHR = b.JAHR)");
+    for (const char* tabelle : {"QELZV_KONTENPLAN_LIVE", "QELZV_BUCHUNGEN", "QELZV_AUDITLOG"})
+      leeren.push_back(std::make_unique<SQLite::Statement>(dc->db(), std::string("DELETE FROM ") + tabelle));
+    eingabePfad = tmp.filePath(QStringLiteral("eingabe.ZVS"));
   }
-  QString eingabe() const { return tmp.filePath(QStringLiteral("eingabe.ZVS")); }
+  const QString& eingabe() const { return eingabePfad; }
 };
 
 // A refused restore says why with qWarning; written out for every input it costs more than
@@ -155,7 +164,10 @@ ZV_OHNE_ABDECKUNG inline void lesen(Umgebung& u, const QString& datei) {
   // Every input starts from the same empty club: findings reproduce from one file, and the
   // database does not grow over the run. Only a restore that went through wrote rows.
   if (geschrieben)
-    u.dc->db().exec("DELETE FROM QELZV_KONTENPLAN_LIVE; DELETE FROM QELZV_BUCHUNGEN; DELETE FROM QELZV_AUDITLOG;");
+    for (const auto& q : u.leeren) {
+      q->reset();
+      q->exec();
+    }
 }
 
 }  // namespace zv::fuzz
