@@ -18,8 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace zv::fuzz {
 
@@ -32,11 +30,8 @@ struct Umgebung {
   FakeProcessScan prozesse;
   FixedClock uhr;
   std::unique_ptr<TForm_DataCon> dc;
-  // Prepared once: the schema does not change over the run (a restore that sets indexes
-  // aside and back makes SQLite prepare them again by itself). Preparing a statement on the
-  // bookings compiles their triggers, which costs more than a small restore.
+  // Prepared once: the schema does not change over the run.
   std::unique_ptr<SQLite::Statement> standAbfrage, stornoAbfrage;
-  std::vector<std::unique_ptr<SQLite::Statement>> leeren;
   QString eingabePfad;
   Umgebung() {
     QDir(tmp.path()).mkpath(QStringLiteral("daten"));
@@ -65,8 +60,6 @@ struct Umgebung {
         "SELECT count(*) FROM QELZV_BUCHUNGEN b WHERE b.JAHR = ?1 AND b.VEREINSNUMMER = ?2 AND "
         "b.STORNOSCHLUESSEL IS NOT NULL AND NOT EXISTS (SELECT 1 FROM QELZV_BUCHUNGEN a WHERE "
         "a.SCHLUESSEL = b.STORNOSCHLUESSEL AND a.STORNOSCHLUESSEL = a.SCHLUESSEL AND a.JAHR = b.JAHR)");
-    for (const char* tabelle : {"QELZV_KONTENPLAN_LIVE", "QELZV_BUCHUNGEN", "QELZV_AUDITLOG"})
-      leeren.push_back(std::make_unique<SQLite::Statement>(dc->db(), std::string("DELETE FROM ") + tabelle));
     eingabePfad = tmp.filePath(QStringLiteral("eingabe.ZVS"));
   }
   const QString& eingabe() const { return eingabePfad; }
@@ -136,6 +129,11 @@ ZV_OHNE_ABDECKUNG inline qint64 zeilenImAbschnitt(const QStringList& zeilen, con
 // of the year's sections, and every reversal row points at an archived row of that year
 // that points at itself.
 ZV_OHNE_ABDECKUNG inline void lesen(Umgebung& u, const QString& datei) {
+  // Every input starts from the same empty club: findings reproduce from one file, and the
+  // database does not grow over the run. The restore's own transaction nests inside this
+  // one, and rolling it back undoes every table at once; deleting the rows instead ran the
+  // bookings' triggers once per row and kept the year states of earlier inputs.
+  u.dc->db().exec("SAVEPOINT fuzz_eingabe");
   const Sicherungsinhalt s = Inhaltladen(*u.dc, datei);
   bool geschrieben = false;
   if (s.ok) {
@@ -161,13 +159,8 @@ ZV_OHNE_ABDECKUNG inline void lesen(Umgebung& u, const QString& datei) {
   }
   u.meldungen.texte.clear();
   u.meldungen.fragen.clear();
-  // Every input starts from the same empty club: findings reproduce from one file, and the
-  // database does not grow over the run. Only a restore that went through wrote rows.
-  if (geschrieben)
-    for (const auto& q : u.leeren) {
-      q->reset();
-      q->exec();
-    }
+  u.dc->db().exec("ROLLBACK TO fuzz_eingabe");
+  u.dc->db().exec("RELEASE fuzz_eingabe");
 }
 
 }  // namespace zv::fuzz
