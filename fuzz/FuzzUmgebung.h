@@ -32,6 +32,7 @@ struct Umgebung {
   std::unique_ptr<TForm_DataCon> dc;
   // Prepared once: the schema does not change over the run.
   std::unique_ptr<SQLite::Statement> standAbfrage, stornoAbfrage;
+  QString eingabePfad;
   Umgebung() {
     QDir(tmp.path()).mkpath(QStringLiteral("daten"));
     dc = std::make_unique<TForm_DataCon>(TForm_DataCon::Dienste{meldungen, shell, prozesse, uhr},
@@ -59,8 +60,9 @@ struct Umgebung {
         "SELECT count(*) FROM QELZV_BUCHUNGEN b WHERE b.JAHR = ?1 AND b.VEREINSNUMMER = ?2 AND "
         "b.STORNOSCHLUESSEL IS NOT NULL AND NOT EXISTS (SELECT 1 FROM QELZV_BUCHUNGEN a WHERE "
         "a.SCHLUESSEL = b.STORNOSCHLUESSEL AND a.STORNOSCHLUESSEL = a.SCHLUESSEL AND a.JAHR = b.JAHR)");
+    eingabePfad = tmp.filePath(QStringLiteral("eingabe.ZVS"));
   }
-  QString eingabe() const { return tmp.filePath(QStringLiteral("eingabe.ZVS")); }
+  const QString& eingabe() const { return eingabePfad; }
 };
 
 // A refused restore says why with qWarning; written out for every input it costs more than
@@ -127,6 +129,11 @@ ZV_OHNE_ABDECKUNG inline qint64 zeilenImAbschnitt(const QStringList& zeilen, con
 // of the year's sections, and every reversal row points at an archived row of that year
 // that points at itself.
 ZV_OHNE_ABDECKUNG inline void lesen(Umgebung& u, const QString& datei) {
+  // Every input starts from the same empty club: findings reproduce from one file, and the
+  // database does not grow over the run. The restore's own transaction nests inside this
+  // one, and rolling it back undoes every table at once; deleting the rows instead ran the
+  // bookings' triggers once per row and kept the year states of earlier inputs.
+  u.dc->db().exec("SAVEPOINT fuzz_eingabe");
   const Sicherungsinhalt s = Inhaltladen(*u.dc, datei);
   bool geschrieben = false;
   if (s.ok) {
@@ -152,10 +159,8 @@ ZV_OHNE_ABDECKUNG inline void lesen(Umgebung& u, const QString& datei) {
   }
   u.meldungen.texte.clear();
   u.meldungen.fragen.clear();
-  // Every input starts from the same empty club: findings reproduce from one file, and the
-  // database does not grow over the run. Only a restore that went through wrote rows.
-  if (geschrieben)
-    u.dc->db().exec("DELETE FROM QELZV_KONTENPLAN_LIVE; DELETE FROM QELZV_BUCHUNGEN; DELETE FROM QELZV_AUDITLOG;");
+  u.dc->db().exec("ROLLBACK TO fuzz_eingabe");
+  u.dc->db().exec("RELEASE fuzz_eingabe");
 }
 
 }  // namespace zv::fuzz

@@ -9,6 +9,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,8 +26,20 @@ inline constexpr int Klassen = 10;  // 16 bytes to 8 KB
 inline constexpr std::size_t Kopf = 16;
 inline constexpr std::size_t Block = std::size_t(1) << 20;
 
+// SQLite's allocator must be safe across threads, but only the harness's thread uses SQLite:
+// the lock is never contended, so an atomic flag serves instead of a call through the
+// sanitizer's mutex interceptor.
+struct Sperre {
+  std::atomic_flag belegt;
+  ZV_OHNE_ABDECKUNG void lock() {
+    while (belegt.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  ZV_OHNE_ABDECKUNG void unlock() { belegt.clear(std::memory_order_release); }
+};
+
 struct Pool {
-  std::mutex m;
+  Sperre m;
   void* frei[Klassen] = {};
   char* rest = nullptr;
   std::size_t restGroesse = 0;

@@ -23,6 +23,7 @@
 #include <QSet>
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <span>
 #include <thread>
 #include <unordered_map>
@@ -104,16 +105,18 @@ class Buchungsleser {
       const auto [it, erste] = archiviert.try_emplace(*b.STORNOSCHLUESSEL, i);
       if (!erste && eherArchiviert(b, m_zeilen[it->second])) it->second = i;
     }
-    SQLite::Statement q(db, "UPDATE QELZV_BUCHUNGEN SET STORNOSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
+    // Prepared only for a link to change: the statement carries the bookings' triggers.
+    std::optional<SQLite::Statement> q;
     for (BuchungZeile& b : m_zeilen) {
       if (!b.STORNOSCHLUESSEL) continue;
       const qint64 ziel = m_zeilen[archiviert.at(*b.STORNOSCHLUESSEL)].SCHLUESSEL;
       if (ziel == *b.STORNOSCHLUESSEL) continue;
       b.STORNOSCHLUESSEL = ziel;
-      q.reset();
-      q.bind(1, static_cast<int64_t>(ziel));
-      q.bind(2, static_cast<int64_t>(b.SCHLUESSEL));
-      q.exec();
+      if (!q) q.emplace(db, "UPDATE QELZV_BUCHUNGEN SET STORNOSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
+      q->reset();
+      q->bind(1, static_cast<int64_t>(ziel));
+      q->bind(2, static_cast<int64_t>(b.SCHLUESSEL));
+      q->exec();
     }
   }
 
@@ -419,10 +422,13 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
                                     ? schema::buchungsindizesBeiseite(db)
                                     : QStringList();
     // Bookings that are all of the year are emptied whole: SQLite then drops their pages at once.
-    if (alt == alle) db.exec("DELETE FROM QELZV_BUCHUNGEN");
-    for (const char* sql : {"DELETE FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ? AND VEREINSNUMMER = ?",
-                            "DELETE FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?",
-                            "DELETE FROM QELZV_AUDITLOG WHERE JAHR = ? AND VEREINNUMMER = ?"}) {
+    // A year without bookings has none to delete: a statement on the bookings carries their
+    // triggers, and preparing it costs more than a small restore.
+    if (alt > 0 && alt == alle) db.exec("DELETE FROM QELZV_BUCHUNGEN");
+    std::vector<const char*> loeschen{"DELETE FROM QELZV_KONTENPLAN_LIVE WHERE JAHR = ? AND VEREINSNUMMER = ?",
+                                      "DELETE FROM QELZV_AUDITLOG WHERE JAHR = ? AND VEREINNUMMER = ?"};
+    if (alt > 0 && alt < alle) loeschen.push_back("DELETE FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?");
+    for (const char* sql : loeschen) {
       SQLite::Statement q(db, sql);
       q.bind(1, jahr);
       q.bind(2, verein.toStdString());
