@@ -79,6 +79,7 @@ class Motor : public Kontext {
 
   std::vector<Akku> m_akku;
   std::unordered_map<const Objekt*, int> m_stilVon;
+  std::unordered_map<const Objekt*, std::pair<QString, QStringList>> m_umbrochen;  // the last text wrapped, its lines
   std::vector<Textmetrik> m_metrik;
   std::vector<int> m_zeilenHoehe;
   std::unordered_map<const Band*, int> m_entwurfsHoehe;
@@ -113,9 +114,8 @@ class Motor : public Kontext {
       for (const Objekt& o : b.objekte) {
         Stil st = stilVon(o, m_out->bilder);
         m_stilVon[&o] = int(m_out->stile.size());
-        const QFontMetricsF fm = referenzMetrik(st.font);
-        m_metrik.push_back(fm);
-        m_zeilenHoehe.push_back(int(std::ceil(fm.lineSpacing() * 2540.0 / ReferenzDpi)));
+        m_metrik.emplace_back(st.font);
+        m_zeilenHoehe.push_back(int(std::ceil(m_metrik.back().lineSpacing() * 2540.0 / ReferenzDpi)));
         m_out->stile.push_back(std::move(st));
         if (o.art == ObjektArt::Text) {
           m_out->spaltenKanten.push_back(s.randLinks + o.x);
@@ -200,7 +200,8 @@ class Motor : public Kontext {
     e.h = o.hoehe;
     if (!o.umbruch) e.text.remove(QChar(0x00AD));  // soft hyphens only mark where a wrapped text may break
     if (!o.umbruch || e.text.isEmpty()) return;
-    const QStringList zeilen = umbrechen(e.text, o.breite - 2 * TextAbstand, m_metrik[size_t(e.stil)]);
+    auto& [text, zeilen] = m_umbrochen[&o];  // a row is measured again for every break it is weighed for
+    if (text != e.text) zeilen = umbrechen(text = e.text, o.breite - 2 * TextAbstand, m_metrik[size_t(e.stil)]);
     e.text = zeilen.join(QLatin1Char('\n'));
     if (o.wachsen) e.h = std::max(o.hoehe, int(zeilen.size()) * m_zeilenHoehe[size_t(e.stil)] + 40);
   }
@@ -330,10 +331,9 @@ class Motor : public Kontext {
     if (!neu) return it->second;
     Stil st = m_out->stile[size_t(stil)];
     st.font.setPointSizeF(st.font.pointSizeF() - schritt * 0.25);
-    const QFontMetricsF fm = referenzMetrik(st.font);
     it->second = int(m_out->stile.size());
-    m_metrik.push_back(fm);
-    m_zeilenHoehe.push_back(int(std::ceil(fm.lineSpacing() * 2540.0 / ReferenzDpi)));
+    m_metrik.emplace_back(st.font);
+    m_zeilenHoehe.push_back(int(std::ceil(m_metrik.back().lineSpacing() * 2540.0 / ReferenzDpi)));
     m_out->stile.push_back(std::move(st));
     m_basis.resize(m_out->stile.size(), {-1, 0});
     m_basis.back() = {stil, schritt};

@@ -1,5 +1,6 @@
 #include "report/Textmass.h"
 
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <algorithm>
@@ -82,28 +83,69 @@ QFontMetricsF referenzMetrik(const QFont& f) {
   return QFontMetricsF(f, &geraet);
 }
 
+struct Textmetrik::Gemessen {
+  qint32 abstand = 0;                // letter spacing per glyph, 1/64 pixel
+  std::vector<qint32> vorschub;      // per UTF-16 unit below Tabellenende, 1/64 pixel
+  QHash<QString, double> geformt;    // widths of shaped texts
+};
+
 namespace {
 
 qint32 vierundsechzigstel(qreal v) { return qint32(std::lround(v * 64)); }
 
-}  // namespace
+// What is kept stays small: a few dozen fonts, of each a thousand short shaped texts.
+constexpr qsizetype HoechstSchriften = 64, HoechstTexte = 1024, HoechstLaenge = 128;
 
-Textmetrik::Textmetrik(const QFontMetricsF& fm) : m_fm(fm) {
+std::shared_ptr<Textmetrik::Gemessen> neuGemessen(const QFontMetricsF& fm) {
+  auto g = std::make_shared<Textmetrik::Gemessen>();
   // the spacing the shaper adds after each glyph
-  m_abstand = vierundsechzigstel(fm.horizontalAdvance(QStringLiteral("x"))) - vierundsechzigstel(fm.horizontalAdvance(QChar('x')));
+  g->abstand = vierundsechzigstel(fm.horizontalAdvance(QStringLiteral("x"))) - vierundsechzigstel(fm.horizontalAdvance(QChar('x')));
+  return g;
 }
 
+struct Schriftmass {
+  QFontMetricsF fm;
+  std::shared_ptr<Textmetrik::Gemessen> g;
+};
+
+const Schriftmass& schriftmass(const QFont& f) {
+  thread_local QHash<QFont, Schriftmass> jeSchrift;
+  auto it = jeSchrift.constFind(f);
+  if (it != jeSchrift.constEnd()) return *it;
+  if (jeSchrift.size() >= HoechstSchriften) jeSchrift.clear();  // metrics in use keep what they share
+  const QFontMetricsF fm = referenzMetrik(f);
+  return *jeSchrift.insert(f, {fm, neuGemessen(fm)});
+}
+
+}  // namespace
+
+Textmetrik::Textmetrik(const QFontMetricsF& fm) : m_fm(fm), m_g(neuGemessen(fm)) {}
+
+Textmetrik::Textmetrik(const QFont& f) : m_fm(schriftmass(f).fm), m_g(schriftmass(f).g) {}
+
 double Textmetrik::horizontalAdvance(QStringView text) const {
-  if (m_vorschub.empty()) m_vorschub.assign(Tabellenende, Offen);
+  std::vector<qint32>& vorschub = m_g->vorschub;
+  if (vorschub.empty()) vorschub.assign(Tabellenende, Offen);
   qint64 summe = 0;
   for (const QChar c : text) {
-    if (c.unicode() >= Tabellenende) return m_fm.horizontalAdvance(text.toString());
-    qint32& v = m_vorschub[c.unicode()];
+    if (c.unicode() >= Tabellenende) return geformt(text);
+    qint32& v = vorschub[c.unicode()];
     if (v == Offen) v = einzelnGesetzt(c) && c.unicode() != 0x9c && m_fm.inFont(c) ? vierundsechzigstel(m_fm.horizontalAdvance(c)) : Geformt;
-    if (v == Geformt) return m_fm.horizontalAdvance(text.toString());
-    summe += v + m_abstand;
+    if (v == Geformt) return geformt(text);
+    summe += v + m_g->abstand;
   }
   return double(summe) / 64.0;
+}
+
+// A wrapped text is measured again for every page break it is weighed for; a header or a
+// name again on every page.
+double Textmetrik::geformt(QStringView text) const {
+  const QString t = text.toString();
+  if (t.size() > HoechstLaenge) return m_fm.horizontalAdvance(t);
+  QHash<QString, double>& geformt = m_g->geformt;
+  if (const auto it = geformt.constFind(t); it != geformt.constEnd()) return *it;
+  if (geformt.size() >= HoechstTexte) geformt.clear();
+  return *geformt.insert(t, m_fm.horizontalAdvance(t));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace zv::bericht {
@@ -18,9 +19,13 @@ bool einzelnGesetzt(QChar c);
 // makes it: its glyphs' advances and the letter spacing added up in the same fixed-point
 // units. Anything else is shaped. A journal measures millions of amounts, dates and names;
 // shaping each of them was most of its layout time.
+// Made from a font, the metrics are the reference ones and what was measured is kept per font
+// for every layout of the thread (the same texts come back page after page and report after
+// report); a Textmetrik is used in the thread that made it.
 class Textmetrik {
  public:
   Textmetrik(const QFontMetricsF& fm);  // NOLINT: stands in wherever the metrics did
+  explicit Textmetrik(const QFont& f);
   double horizontalAdvance(QStringView text) const;
   double horizontalAdvance(const QString& text) const { return horizontalAdvance(QStringView(text)); }
   double horizontalAdvance(QChar c) const { return m_fm.horizontalAdvance(c); }
@@ -29,12 +34,14 @@ class Textmetrik {
   }
   qreal lineSpacing() const { return m_fm.lineSpacing(); }
 
+  struct Gemessen;  // advances and shaped widths of one font
+
  private:
   static constexpr char16_t Tabellenende = 0x2200;  // Latin, punctuation, currency signs
   static constexpr qint32 Offen = -1, Geformt = -2;
   QFontMetricsF m_fm;
-  qint32 m_abstand = 0;                     // letter spacing per glyph, 1/64 pixel
-  mutable std::vector<qint32> m_vorschub;   // per UTF-16 unit below Tabellenende, 1/64 pixel
+  std::shared_ptr<Gemessen> m_g;
+  double geformt(QStringView text) const;
 };
 
 // Font metrics at the fixed reference resolution used for all layout.

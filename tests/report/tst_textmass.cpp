@@ -59,6 +59,49 @@ class TestTextmass : public QObject {
                  qPrintable(QStringLiteral("„%1“: %2 statt %3").arg(t).arg(schnell.horizontalAdvance(t), 0, 'f', 6).arg(erwartet, 0, 'f', 6)));
     }
   }
+
+  // Metrics made from a font share what was measured with all others made from the same font,
+  // page after page and report after report; a font that differs in one point (a quarter point
+  // smaller, bold, italic, wider spaced) keeps its own widths, also once more texts and fonts
+  // were measured than are kept.
+  void jeSchriftGeteilt() {
+    std::vector<QFont> schriften;
+    for (double punkt : {8.0, 7.75, 9.0})
+      for (bool fett : {false, true})
+        for (bool kursiv : {false, true}) {
+          Schrift s;
+          s.groesse = punkt;
+          s.fett = fett;
+          s.kursiv = kursiv;
+          schriften.push_back(schriftFont(s));
+        }
+    QFont weit = schriften.front();
+    weit.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    schriften.push_back(weit);
+    QStringList texte{QStringLiteral("Beleg 123456"), QStringLiteral("-9.999.999.999,99"), QStringLiteral("Ελλάδα Россия"),
+                      QStringLiteral("漢字 Summe"), QStringLiteral("e\u0301a\u0308"), QStringLiteral("\u00ADweich")};
+    // the first text measured other than the shaper does, empty when none
+    const auto abweichung = [&texte](const QFont& f) {
+      const QFontMetricsF fm = referenzMetrik(f);
+      const Textmetrik m(f);
+      for (const QString& t : texte)
+        if (m.horizontalAdvance(t) != fm.horizontalAdvance(t))
+          return QStringLiteral("„%1“ in %2: %3 statt %4").arg(t, f.toString()).arg(m.horizontalAdvance(t)).arg(fm.horizontalAdvance(t));
+      return QString();
+    };
+    for (int runde = 0; runde < 2; ++runde)
+      for (const QFont& f : schriften) QVERIFY2(abweichung(f).isEmpty(), qPrintable(abweichung(f)));
+    // more shaped texts in one font and more fonts than are kept
+    for (int i = 0; i < 1500; ++i) texte << QStringLiteral("漢字 %1").arg(i);
+    QVERIFY2(abweichung(schriften.front()).isEmpty(), qPrintable(abweichung(schriften.front())));
+    texte.resize(6);
+    for (int viertel = 0; viertel < 80; ++viertel) {
+      QFont f = schriften.back();
+      f.setPointSizeF(5 + viertel * 0.25);
+      QVERIFY2(abweichung(f).isEmpty(), qPrintable(abweichung(f)));
+    }
+    for (const QFont& f : schriften) QVERIFY2(abweichung(f).isEmpty(), qPrintable(abweichung(f)));
+  }
 };
 
 int main(int argc, char** argv) {

@@ -173,8 +173,11 @@ bool zwischenmitteilung(const QStringList& zeilen) {
   static const QRegularExpression feld942(QStringLiteral("^:(34F|13D):"));
   static const QRegularExpression anfangssaldo(QStringLiteral("^:60[FM]:"));
   bool felder942 = false, kopf = true;
+  // A line that cannot match is not handed to the expressions: a match costs allocations, and
+  // most lines are no field's beginning.
   for (const QString& z : zeilen) {
     kopf = kopf && !z.startsWith(QLatin1String(":20:"));
+    if (!z.startsWith(QLatin1Char(':')) && !kopf) continue;
     if (kopf && typ942.match(z.trimmed()).hasMatch()) return true;
     if (anfangssaldo.match(z).hasMatch()) return false;
     felder942 = felder942 || feld942.match(z).hasMatch();
@@ -205,7 +208,7 @@ Leseergebnis mt940Lesen(const QByteArray& daten, const Fortschritt& fortschritt)
       return r;
     }
     const QString& zeile = zeilen[i];
-    const auto m = feldBeginn.match(zeile);
+    const auto m = zeile.startsWith(QLatin1Char(':')) ? feldBeginn.match(zeile) : QRegularExpressionMatch();
     const QString vorher = felder.isEmpty() ? QString() : felder.last().tag;
     if (m.hasMatch() && (tagErlaubt(vorher, m.captured(1)) || (felder.isEmpty() && m.captured(1) != QLatin1String("20")))) {
       if (m.captured(1) == QLatin1String("20") && !felder.isEmpty()) {
