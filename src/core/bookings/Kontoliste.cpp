@@ -196,10 +196,23 @@ void sortieren(QList<BuchungZeile>& zeilen, Ordnung o) {
     plaetze.push_back(p);
   }
   std::sort(plaetze.begin(), plaetze.end());
-  QList<BuchungZeile> geordnet;
-  geordnet.reserve(zeilen.size());
-  for (const Platz& p : plaetze) geordnet << std::move(zeilen[p.zeile]);
-  zeilen = std::move(geordnet);
+  // Moved in place along the permutation's cycles: a second list of 200,000 rows would cost
+  // as much memory again.
+  BuchungZeile* z = zeilen.data();
+  std::vector<bool> fertig(plaetze.size());
+  for (size_t k = 0; k < plaetze.size(); ++k) {
+    if (fertig[k] || size_t(plaetze[k].zeile) == k) continue;
+    BuchungZeile frei = std::move(z[k]);
+    size_t j = k;
+    for (;;) {
+      fertig[j] = true;
+      const size_t von = size_t(plaetze[j].zeile);
+      if (von == k) break;
+      z[j] = std::move(z[von]);
+      j = von;
+    }
+    z[j] = std::move(frei);
+  }
 }
 
 // Every row of the account into the empty `zeilen`; false when one of them is not regular.
@@ -215,6 +228,14 @@ bool alleLesen(TForm_DataCon& dc, const QString& sortierung, QList<BuchungZeile>
                QLatin1String(konto) + QStringLiteral(") ORDER BY SCHLUESSEL"))
                   .toUtf8()
                   .constData());
+  {
+    // Room for every row at once: growing the list moves each wide row again.
+    SQLite::Statement n(dc.db(), "SELECT count(*) FROM QELZV_BUCHUNGEN WHERE " + std::string(konto));
+    n.bind(1, dc.StringAktVereinsNummer.toStdString());
+    n.bind(2, dc.IntegerAktJahr);
+    n.bind(3, dc.IntegerAktFinKto);
+    if (n.executeStep()) zeilen.reserve(n.getColumn(0).getInt64());
+  }
   if (zeilenLesen(dc, inSchluesselfolge, zeilen)) {
     sortieren(zeilen, ordnung(sortierung));
     return true;
