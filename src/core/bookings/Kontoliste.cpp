@@ -81,7 +81,8 @@ bool vor(const BuchungZeile& a, const BuchungZeile& b, Ordnung o) {
 // A row whose sort values the C++ order compares exactly as SQLite does.
 const char* const Regulaer =
     "typeof(BELEGNUMMER) = 'integer' AND BELEGNUMMER BETWEEN -2147483648 AND 2147483647 AND typeof(DATUM) = 'text' "
-    "AND DATUM GLOB '[1-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'";
+    "AND DATUM GLOB '[1-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND (GEGENKONTONUMMER IS NULL OR "
+    "typeof(GEGENKONTONUMMER) = 'integer' AND GEGENKONTONUMMER BETWEEN -2147483648 AND 2147483647)";
 
 // A row whose stored balance changes: its place in the list, the new value, and by how much.
 struct Neu {
@@ -149,21 +150,101 @@ std::string auswahl(const char* wo) {
       .toStdString();
 }
 
-// Every row of the account; false when one of them is not regular.
-bool alleLesen(TForm_DataCon& dc, const QString& sortierung, QList<BuchungZeile>& zeilen) {
-  SQLite::Statement q(dc.db(), auswahl("VEREINSNUMMER = ? AND JAHR = ? AND FINANZKONTONUMMER = ? AND "
-                                       "STORNOSCHLUESSEL IS NULL ORDER BY ") +
-                                   kontoSortierung(sortierung).toStdString());
-  q.bind(1, dc.StringAktVereinsNummer.toStdString());
-  q.bind(2, dc.IntegerAktJahr);
-  q.bind(3, dc.IntegerAktFinKto);
-  const int regulaer = q.getColumnCount() - 1;
-  bool alle = true;
-  while (q.executeStep()) {
-    zeilen << tabellen::buchungAus(q);
-    alle = alle && q.getColumn(regulaer).getInt() == 1 && zeilen.last().DATUM.isValid();
+// The rows of `sql` (bound to the current account) appended; false when one of them is not
+// regular. Straight through SQLite's own interface: at 200,000 rows a column object per cell
+// is a good part of the time.
+bool zeilenLesen(TForm_DataCon& dc, const std::string& sql, QList<BuchungZeile>& zeilen) {
+  SQLite::Database& db = dc.db();
+  sqlite3_stmt* roh = nullptr;
+  if (sqlite3_prepare_v2(db.getHandle(), sql.c_str(), int(sql.size()), &roh, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(roh);
+    throw SQLite::Exception(db.getHandle(), sqlite3_errcode(db.getHandle()));
   }
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> q(roh, sqlite3_finalize);
+  const std::string verein = dc.StringAktVereinsNummer.toStdString();
+  sqlite3_bind_text(roh, 1, verein.data(), int(verein.size()), SQLITE_STATIC);
+  sqlite3_bind_int(roh, 2, dc.IntegerAktJahr);
+  sqlite3_bind_int(roh, 3, dc.IntegerAktFinKto);
+  const int regulaer = sqlite3_column_count(roh) - 1;
+  tabellen::Buchungsleser leser;
+  bool alle = true;
+  int rc;
+  while ((rc = sqlite3_step(roh)) == SQLITE_ROW) {
+    zeilen << leser.lies(roh);
+    alle = alle && sqlite3_column_int(roh, regulaer) == 1 && zeilen.last().DATUM.isValid();
+  }
+  if (rc != SQLITE_DONE) throw SQLite::Exception(db.getHandle(), rc);
   return alle;
+}
+
+// Regular rows put in the list's order (`vor`), through a narrow key per row.
+void sortieren(QList<BuchungZeile>& zeilen, Ordnung o) {
+  struct Platz {
+    int eroeffnung, erstes, zweites;
+    qint64 schluessel;
+    qsizetype zeile;
+    auto operator<=>(const Platz&) const = default;
+  };
+  std::vector<Platz> plaetze;
+  plaetze.reserve(size_t(zeilen.size()));
+  for (qsizetype i = 0; i < zeilen.size(); ++i) {
+    const BuchungZeile& b = zeilen.at(i);
+    const int tag = int(b.DATUM.toJulianDay());
+    Platz p{b.GEGENKONTONUMMER == 999 ? 0 : 1, 0, 0, b.SCHLUESSEL, i};
+    if (o == Ordnung::Beleg) p.erstes = b.BELEGNUMMER, p.zweites = tag;
+    else if (o == Ordnung::Datum) p.erstes = tag, p.zweites = b.BELEGNUMMER;
+    plaetze.push_back(p);
+  }
+  std::sort(plaetze.begin(), plaetze.end());
+  // Moved in place along the permutation's cycles: a second list of 200,000 rows would cost
+  // as much memory again.
+  BuchungZeile* z = zeilen.data();
+  std::vector<bool> fertig(plaetze.size());
+  for (size_t k = 0; k < plaetze.size(); ++k) {
+    if (fertig[k] || size_t(plaetze[k].zeile) == k) continue;
+    BuchungZeile frei = std::move(z[k]);
+    size_t j = k;
+    for (;;) {
+      fertig[j] = true;
+      const size_t von = size_t(plaetze[j].zeile);
+      if (von == k) break;
+      z[j] = std::move(z[von]);
+      j = von;
+    }
+    z[j] = std::move(frei);
+  }
+}
+
+// Every row of the account into the empty `zeilen`; false when one of them is not regular.
+// The rows come in key order, which walks the table's pages once, and are sorted here:
+// SQLite's own sort copies every whole row through its sorter, and at 200,000 rows spills
+// them to a temporary file. A list with a row the C++ order does not compare exactly is
+// sorted by SQLite instead.
+bool alleLesen(TForm_DataCon& dc, const QString& sortierung, QList<BuchungZeile>& zeilen) {
+  const char* const konto =
+      "VEREINSNUMMER = ? AND JAHR = ? AND FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL";
+  const std::string inSchluesselfolge =
+      auswahl((QStringLiteral("SCHLUESSEL IN (SELECT SCHLUESSEL FROM QELZV_BUCHUNGEN WHERE ") +
+               QLatin1String(konto) + QStringLiteral(") ORDER BY SCHLUESSEL"))
+                  .toUtf8()
+                  .constData());
+  {
+    // Room for every row at once: growing the list moves each wide row again.
+    SQLite::Statement n(dc.db(), "SELECT count(*) FROM QELZV_BUCHUNGEN WHERE " + std::string(konto));
+    n.bind(1, dc.StringAktVereinsNummer.toStdString());
+    n.bind(2, dc.IntegerAktJahr);
+    n.bind(3, dc.IntegerAktFinKto);
+    if (n.executeStep()) zeilen.reserve(n.getColumn(0).getInt64());
+  }
+  if (zeilenLesen(dc, inSchluesselfolge, zeilen)) {
+    sortieren(zeilen, ordnung(sortierung));
+    return true;
+  }
+  zeilen.clear();
+  return zeilenLesen(dc, auswahl((QLatin1String(konto) + QStringLiteral(" ORDER BY ") + kontoSortierung(sortierung))
+                                     .toUtf8()
+                                     .constData()),
+                     zeilen);
 }
 
 // The named rows read again into the kept list; the index of the first row that moved, or -1

@@ -4,8 +4,11 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include <variant>
@@ -287,6 +290,57 @@ VorlageZeile vorlageAus(SQLite::Statement& q, int erste) { return ausZeile<Vorla
 KontoZeile kontoAus(SQLite::Statement& q, int erste) { return ausZeile<KontoZeile>(q, erste); }
 BuchungZeile buchungAus(SQLite::Statement& q, int erste) { return ausZeile<BuchungZeile>(q, erste); }
 AuditZeile auditAus(SQLite::Statement& q, int erste) { return ausZeile<AuditZeile>(q, erste); }
+
+// The same values as `lies`, straight from the statement: no column object per cell, and
+// one call into SQLite for most cells (a NULL reads as 0 and as no text by itself).
+BuchungZeile Buchungsleser::lies(sqlite3_stmt* q, int erste) {
+  const auto& fs = felderVon<BuchungZeile>();
+  if (texte_.size() < fs.size()) texte_.resize(fs.size());
+  BuchungZeile z;
+  for (size_t n = 0; n < fs.size(); ++n) {
+    const int i = erste + int(n);
+    const auto text = [&]() -> std::optional<std::string_view> {
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(q, i));  // before its length
+      if (!t) return std::nullopt;
+      return std::string_view(t, size_t(sqlite3_column_bytes(q, i)));
+    };
+    std::visit(
+        [&](auto mp) {
+          using T = std::decay_t<decltype(z.*mp)>;
+          T& v = z.*mp;
+          if constexpr (std::is_same_v<T, QString>) {
+            const auto t = text();
+            if (!t) return;
+            Text& m = texte_[n];
+            if (!m.gesetzt || m.roh.size() != t->size() || std::memcmp(m.roh.data(), t->data(), t->size()) != 0) {
+              m.roh.assign(*t);
+              m.wert = QString::fromUtf8(t->data(), qsizetype(t->size()));
+              m.gesetzt = true;
+            }
+            v = m.wert;
+          } else if constexpr (std::is_same_v<T, int>) {
+            v = sqlite3_column_int(q, i);
+          } else if constexpr (std::is_same_v<T, qint64>) {
+            v = sqlite3_column_int64(q, i);
+          } else if constexpr (std::is_same_v<T, float>) {
+            v = static_cast<float>(sqlite3_column_double(q, i));
+          } else if constexpr (std::is_same_v<T, QDate>) {
+            const auto t = text();
+            v = t ? datumAusDb(*t) : QDate();
+          } else if constexpr (std::is_same_v<T, QTime>) {
+            const auto t = text();
+            v = t ? zeitAusDb(*t) : QTime();
+          } else if constexpr (std::is_same_v<T, Geld>) {
+            v = Geld::ausRoh(sqlite3_column_int64(q, i));
+          } else {
+            v = sqlite3_column_type(q, i) == SQLITE_NULL ? std::optional<qint64>()
+                                                          : std::optional<qint64>(sqlite3_column_int64(q, i));
+          }
+        },
+        fs[n].m);
+  }
+  return z;
+}
 
 void einfuegen(SQLite::Database& db, const VereinZeile& z) { einfuegenT(db, "QELZV_VEREIN_STAMM", z); }
 void einfuegen(SQLite::Database& db, const VorlageZeile& z) { einfuegenT(db, "QELZV_KONTENPLAN_VORLAGE", z); }

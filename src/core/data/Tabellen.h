@@ -5,6 +5,10 @@
 
 #include <QString>
 #include <span>
+#include <string>
+#include <vector>
+
+struct sqlite3_stmt;
 
 namespace SQLite {
 class Database;
@@ -29,6 +33,22 @@ VorlageZeile vorlageAus(SQLite::Statement& q, int erste = 0);
 KontoZeile kontoAus(SQLite::Statement& q, int erste = 0);
 BuchungZeile buchungAus(SQLite::Statement& q, int erste = 0);
 AuditZeile auditAus(SQLite::Statement& q, int erste = 0);
+
+// Many booking rows of one statement read one after another (a whole account list). A text
+// equal to the one the previous row held in the same column is shared with it instead of
+// built again: the club, the account names and the users repeat on nearly every row.
+class Buchungsleser {
+ public:
+  BuchungZeile lies(sqlite3_stmt* q, int erste = 0);
+
+ private:
+  struct Text {
+    std::string roh;
+    QString wert;
+    bool gesetzt = false;
+  };
+  std::vector<Text> texte_;
+};
 
 void einfuegen(SQLite::Database& db, const VereinZeile& z);
 void einfuegen(SQLite::Database& db, const VorlageZeile& z);
