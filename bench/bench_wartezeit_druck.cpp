@@ -12,9 +12,11 @@
 // figures: compare CPU times and memory.
 #include "Generator.h"
 #include "Wartezeit.h"
+#include "bookings/Buchungen.h"
 #include "data/Jahresstand.h"
 #include "data/JahresstandZeilen.h"
 #include "data/Schema.h"
+#include "data/Transaktion.h"
 #include "jahresabschluss/Fingerabdruck.h"
 
 #include <SQLiteCpp/Database.h>
@@ -39,7 +41,9 @@ namespace {
 // A copy of a year of n bookings as the treasurer's books stand after some work: club record,
 // report columns filled, the year's fingerprint kept (the triggers carry each change into it),
 // the account names in the rows and the tax line's sum as the first load of the club writes
-// them, financial account 100 current. Kept beside the generator's own cache.
+// them, financial account 100 current. Kept beside the generator's own cache. `abgeschlossen`:
+// the year as it stands at its close, each transfer linked with its mirror row and every
+// booking locked, so that the year-end pack's checks find nothing.
 // The database's form (tables, indexes, triggers) as this build makes it: a copy kept by
 // another build would be upgraded on every run, and its kept state dropped with it.
 QString schemaKennung() {
@@ -52,14 +56,48 @@ QString schemaKennung() {
   return QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(sql), QCryptographicHash::Sha1).toHex().left(8));
 }
 
-QString berichtsjahr(int n) {
-  const QString datei = QDir::tempPath() + QStringLiteral("/zv_bench_druck_gepflegt_%1_%2.IB").arg(n).arg(schemaKennung());
+QString berichtsjahr(int n, bool abgeschlossen = false) {
+  const QString datei = QDir::tempPath() + QStringLiteral("/zv_bench_druck_%1_%2_%3.IB")
+                                               .arg(abgeschlossen ? QStringLiteral("abgeschlossen") : QStringLiteral("gepflegt"))
+                                               .arg(n)
+                                               .arg(schemaKennung());
   if (QFile::exists(datei)) return datei;
   Vereinsjahr p;
   p.buchungen = n;
   auto inst = installationMit(p);
   TForm_DataCon& dc = inst->starten();
   berichtsverein(dc, p);
+  if (abgeschlossen) {
+    // the generator writes a transfer as two rows one after the other, the second mirroring the first
+    Transaktion t(dc.db());
+    SQLite::Statement q(dc.db(), "SELECT SCHLUESSEL, FINANZKONTONUMMER, GEGENKONTONUMMER, BETRAG, DATUM FROM QELZV_BUCHUNGEN "
+                                 "WHERE GEGENKONTONUMMER BETWEEN 100 AND 199 ORDER BY SCHLUESSEL");
+    SQLite::Statement verknuepfen(dc.db(), "UPDATE QELZV_BUCHUNGEN SET FINGEGENKTO = ? WHERE SCHLUESSEL IN (?, ?)");
+    struct Reihe {
+      qint64 schluessel = 0;
+      int fin = 0, gegen = 0;
+      qint64 betrag = 0;
+      std::string datum;
+    } vorige;
+    while (q.executeStep()) {
+      const Reihe r{q.getColumn(0).getInt64(), q.getColumn(1).getInt(), q.getColumn(2).getInt(), q.getColumn(3).getInt64(),
+                    q.getColumn(4).getString()};
+      if (vorige.schluessel + 1 == r.schluessel && vorige.fin == r.gegen && vorige.gegen == r.fin && vorige.betrag == -r.betrag &&
+          vorige.datum == r.datum) {
+        verknuepfen.bind(1, static_cast<int64_t>(vorige.schluessel));
+        verknuepfen.bind(2, static_cast<int64_t>(vorige.schluessel));
+        verknuepfen.bind(3, static_cast<int64_t>(r.schluessel));
+        verknuepfen.exec();
+        verknuepfen.reset();
+        vorige = {};
+      } else {
+        vorige = r;
+      }
+    }
+    t.commit();
+    dc.StringBenutzerName = QStringLiteral("Kassenwart");
+    Daten_Festschreiben(dc);
+  }
   jahresabschluss::fingerabdruck(dc.db(), p.verein, p.jahr);
   dc.KontenbezeichnungenNachtragen();
   jahresstand::wEinnahmen(dc.db(), p.verein, p.jahr);  // kept since the first load's tax line
@@ -92,10 +130,10 @@ struct Lauf {
   QString ausgabe;
   QString datenbank;
 
-  explicit Lauf(int n, const QString& endung) {
+  explicit Lauf(int n, const QString& endung, bool abgeschlossen = false) {
     umgebung = umgebungIn(ordner.path());
     datenbank = ordner.path() + QStringLiteral("/xdg/Qel_ZV_Data/QEL_ZV_X.IB");
-    QFile::copy(berichtsjahr(n), datenbank);
+    QFile::copy(berichtsjahr(n, abgeschlossen), datenbank);
     ausgabe = ordner.path() + QStringLiteral("/ausgabe.") + endung;
   }
   Messung bericht(const QString& programm, const QString& name, int wiederholungen) {
@@ -130,17 +168,21 @@ void journal(int n, const QString& programm, QList<Zeile>& zeilen) {
                   anteil(m.speicherKb / 1024.0, 300)};
 }
 
+// The unfinished year lists every booking among the checks' findings (nothing locked, transfers
+// unlinked): thousands of pages. The closed year is a treasurer's real pack.
 void mappe(int n, const QString& programm, QList<Zeile>& zeilen) {
-  Lauf lauf(n, QStringLiteral("pdf"));
-  const Messung m = lauf.bericht(programm, QStringLiteral("Jahresabschluss-Mappe"), n > 200000 ? 1 : 3);
-  if (!m.ok()) {
-    std::printf("qel_zv --bericht Jahresabschluss-Mappe scheitert bei %d Buchungen: %s\n", n, qPrintable(programm));
-    return;
+  for (const bool abgeschlossen : {false, true}) {
+    Lauf lauf(n, QStringLiteral("pdf"), abgeschlossen);
+    const Messung m = lauf.bericht(programm, QStringLiteral("Jahresabschluss-Mappe"), n > 200000 ? 1 : 3);
+    if (!m.ok()) {
+      std::printf("qel_zv --bericht Jahresabschluss-Mappe scheitert bei %d Buchungen: %s\n", n, qPrintable(programm));
+      return;
+    }
+    const QString was = abgeschlossen ? QStringLiteral("Jahresabschluss-Mappe abgeschlossenes Jahr, ")
+                                      : QStringLiteral("Jahresabschluss-Mappe Kommandozeile, ");
+    zeilen << Zeile{was + QStringLiteral("CPU"), n, m, QStringLiteral("CPU ≤ 10 s"), anteil(m.cpu, 10)};
+    zeilen << Zeile{was + QStringLiteral("Speicherspitze"), n, m, QStringLiteral("≤ 500 MB"), anteil(m.speicherKb / 1024.0, 500)};
   }
-  zeilen << Zeile{QStringLiteral("Jahresabschluss-Mappe Kommandozeile, CPU"), n, m, QStringLiteral("CPU ≤ 10 s"),
-                  anteil(m.cpu, 10)};
-  zeilen << Zeile{QStringLiteral("Jahresabschluss-Mappe Kommandozeile, Speicherspitze"), n, m,
-                  QStringLiteral("≤ 500 MB"), anteil(m.speicherKb / 1024.0, 500)};
 }
 
 // The window loading the club (QEL_ZV_MESSLAUF: the club dialog loads the marked club, the

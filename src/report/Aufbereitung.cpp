@@ -79,7 +79,7 @@ class Motor : public Kontext {
 
   std::vector<Akku> m_akku;
   std::unordered_map<const Objekt*, int> m_stilVon;
-  std::unordered_map<const Objekt*, std::pair<QString, QStringList>> m_umbrochen;  // the last text wrapped, its lines
+  std::unordered_map<const Objekt*, std::pair<QString, std::pair<QString, qsizetype>>> m_umbrochen;  // last text, wrapped, lines
   std::vector<Textmetrik> m_metrik;
   std::vector<int> m_zeilenHoehe;
   std::unordered_map<const Band*, int> m_entwurfsHoehe;
@@ -200,10 +200,16 @@ class Motor : public Kontext {
     e.h = o.hoehe;
     if (!o.umbruch) e.text.remove(QChar(0x00AD));  // soft hyphens only mark where a wrapped text may break
     if (!o.umbruch || e.text.isEmpty()) return;
-    auto& [text, zeilen] = m_umbrochen[&o];  // a row is measured again for every break it is weighed for
-    if (text != e.text) zeilen = umbrechen(text = e.text, o.breite - 2 * TextAbstand, m_metrik[size_t(e.stil)]);
-    e.text = zeilen.join(QLatin1Char('\n'));
-    if (o.wachsen) e.h = std::max(o.hoehe, int(zeilen.size()) * m_zeilenHoehe[size_t(e.stil)] + 40);
+    // a row is wrapped again for every break it is weighed for; a long text is not kept twice
+    auto& [text, umbr] = m_umbrochen[&o];
+    if (text != e.text) {
+      umbr.second = 0;
+      umbr.first = umbrochen(e.text, o.breite - 2 * TextAbstand, m_metrik[size_t(e.stil)], &umbr.second);
+      text = e.text;
+    }
+    e.text = umbr.first;
+    if (o.wachsen) e.h = std::max(o.hoehe, int(umbr.second) * m_zeilenHoehe[size_t(e.stil)] + 40);
+    if (text.size() > 4096) text.clear(), umbr.first.clear();
   }
 
   // A band's height with every object as designed, whether shown or not: what the page
@@ -350,28 +356,22 @@ class Motor : public Kontext {
       return;
     }
     const int breite = p.b - 2 * TextAbstand;
-    if (!text.contains(QLatin1Char('\n'))) schrumpfen(p, text, breite);
+    const bool eineZeile = !text.contains(QLatin1Char('\n'));
+    if (eineZeile) schrumpfen(p, text, breite);
     const Stil& st = m_out->stile[p.stil];
     const Textmetrik& fm = m_metrik[p.stil];
-    QStringList zeilen = text.split(QLatin1Char('\n'));
     bool breiteCut = false, hoeheCut = false;
-    for (QString& z : zeilen) {
-      bool c = false;
-      z = einpassen(z, zahlArt(p.roh.art) && zeilen.size() == 1, breite, fm, &c);
-      breiteCut = breiteCut || c;
-    }
-    const int zh = m_zeilenHoehe[p.stil];
-    const qsizetype passen = std::max<qsizetype>(1, (p.h - 40) / std::max(1, zh));
-    if (zeilen.size() > passen) {
-      zeilen.resize(passen);
-      zeilen.back() = einpassen(zeilen.back() + QChar(0x2026), false, breite, fm);
-      hoeheCut = true;
+    QString gezeigt;
+    if (eineZeile) {  // most cells: fitted without a list of lines
+      gezeigt = einpassen(text, zahlArt(p.roh.art), breite, fm, &breiteCut);
+    } else {
+      const qsizetype passen = std::max<qsizetype>(1, (p.h - 40) / std::max(1, m_zeilenHoehe[p.stil]));
+      gezeigt = zeilenEinpassen(text, breite, passen, fm, breiteCut, hoeheCut);
     }
     if (!breiteCut && !hoeheCut) {
       setzeText(s, p, text);
       return;
     }
-    const QString gezeigt = zeilen.join(QLatin1Char('\n'));
     setzeText(s, p, gezeigt);
     p.flags |= FlagBeschnitten;
     m_out->beschnitte.push_back(beschnittVon(seite, prim, p, st, text, gezeigt, hoeheCut));
@@ -513,10 +513,7 @@ class Motor : public Kontext {
   // size stays.
   void abgeben(size_t seite) {
     for (auto it = m_offen.begin(); it != m_offen.end();) {
-      if (size_t(it->seite) != seite) {
-        ++it;
-        continue;
-      }
+      if (size_t(it->seite) != seite) { ++it; continue; }
       const auto& [text, roh] = m_vorlauf->spaet[size_t(it->nr)];
       m_out->seiten[seite].prims[it->prim].roh = roh;
       textSetzen(it->seite, it->prim, text);
@@ -543,10 +540,7 @@ class Motor : public Kontext {
 
   void offeneFuellen(int ebene) {
     for (auto it = m_offen.begin(); it != m_offen.end();) {
-      if (it->ebene != ebene) {
-        ++it;
-        continue;
-      }
+      if (it->ebene != ebene) { ++it; continue; }
       const std::vector<Wert>* alt = m_zeile;
       m_zeile = &it->zeile;
       m_seitenNr = it->seitenNr;
@@ -775,23 +769,28 @@ AufbereitungsErgebnis aufbereiten(const Vorlage& v, const QHash<QString, Datenqu
   }
 }
 
-AufbereitungsErgebnis aufbereitenSeitenweise(const Vorlage& v, const QHash<QString, Datenquelle*>& quellen,
-                                             const QDateTime& jetzt,
-                                             const std::function<bool(const Seitenliste&, size_t)>& seite) {
+Gezaehlt seitenZaehlen(const Vorlage& v, const QHash<QString, Datenquelle*>& quellen, const QDateTime& jetzt) {
   try {
     Motor zaehlen(v, jetzt);
     zaehlen.nurZaehlen();
-    AufbereitungsErgebnis e = zaehlen.laufen(quellen);
-    if (!e.seiten) return e;
-    for (Datenquelle* q : quellen)
-      if (!q->vonVorn()) return {nullptr, QStringLiteral("Die Datenquelle kann nicht ein zweites Mal gelesen werden.")};
+    const AufbereitungsErgebnis e = zaehlen.laufen(quellen);
+    if (!e.seiten) return {nullptr, 0, e.fehler};
+    return {std::make_shared<const Vorlauf>(zaehlen.vorlauf()), zaehlen.vorlauf().seiten, {}};
+  } catch (const Ueberlauf& u) {
+    return {nullptr, 0, QString::fromUtf8(u.what())};
+  }
+}
+
+AufbereitungsErgebnis aufbereitenSeitenweise(const Vorlage& v, const QHash<QString, Datenquelle*>& quellen,
+                                             const QDateTime& jetzt, const Gezaehlt& gezaehlt,
+                                             const std::function<bool(const Seitenliste&, size_t)>& seite) {
+  if (!gezaehlt.vorlauf) return {nullptr, gezaehlt.fehler};
+  try {
     Motor m(v, jetzt);
-    m.seitenweise(zaehlen.vorlauf(), seite);
-    try {
-      return m.laufen(quellen);
-    } catch (const Motor::Abgebrochen&) {
-      return {};
-    }
+    m.seitenweise(*gezaehlt.vorlauf, seite);
+    return m.laufen(quellen);
+  } catch (const Motor::Abgebrochen&) {
+    return {};
   } catch (const Ueberlauf& u) {
     return {nullptr, QString::fromUtf8(u.what())};
   }

@@ -10,6 +10,10 @@
 
 namespace zv::bericht {
 
+namespace aufbereitung {
+struct Vorlauf;
+}
+
 struct AufbereitungsErgebnis {
   std::shared_ptr<Seitenliste> seiten;
   QString fehler;  // German; empty on success
@@ -28,6 +32,20 @@ AufbereitungsErgebnis aufbereiten(const Vorlage& v, const QHash<QString, bericht
 // pages and no message. Every source starts again for the second run (Datenquelle::vonVorn).
 AufbereitungsErgebnis aufbereitenSeitenweise(const Vorlage& v, const QHash<QString, berichte::Datenquelle*>& quellen,
                                              const QDateTime& jetzt,
+                                             const std::function<bool(const Seitenliste&, size_t)>& seite);
+
+// The two runs apart, for a caller that needs the page counts of several reports before it
+// writes the first page of any (a pack whose page numbers run through its parts): the first
+// run alone, its page count and what the second fills in late ...
+struct Gezaehlt {
+  std::shared_ptr<const aufbereitung::Vorlauf> vorlauf;
+  int seiten = 0;
+  QString fehler;  // German; empty on success
+};
+Gezaehlt seitenZaehlen(const Vorlage& v, const QHash<QString, berichte::Datenquelle*>& quellen, const QDateTime& jetzt);
+// ... and the second with it, after every source started again.
+AufbereitungsErgebnis aufbereitenSeitenweise(const Vorlage& v, const QHash<QString, berichte::Datenquelle*>& quellen,
+                                             const QDateTime& jetzt, const Gezaehlt& gezaehlt,
                                              const std::function<bool(const Seitenliste&, size_t)>& seite);
 
 }  // namespace zv::bericht

@@ -1,5 +1,7 @@
 #include "report/Aufbereitungsteile.h"
 
+#include "report/Aufbereitung.h"
+
 #include <limits>
 
 namespace zv::bericht::aufbereitung {
@@ -90,6 +92,22 @@ void kappen(Gemessen& g, int frei) {
   }
 }
 
+QString zeilenEinpassen(const QString& text, int breite, qsizetype passen, const Textmetrik& fm, bool& breiteCut,
+                        bool& hoeheCut) {
+  QStringList zeilen = text.split(QLatin1Char('\n'));
+  for (QString& z : zeilen) {
+    bool c = false;
+    z = einpassen(z, false, breite, fm, &c);
+    breiteCut = breiteCut || c;
+  }
+  if (zeilen.size() > passen) {
+    zeilen.resize(passen);
+    zeilen.back() = einpassen(zeilen.back() + QChar(0x2026), false, breite, fm);
+    hoeheCut = true;
+  }
+  return breiteCut || hoeheCut ? zeilen.join(QLatin1Char('\n')) : QString();
+}
+
 void leeren(Seite& s) {
   Seite leer;
   leer.breite = s.breite;
@@ -103,3 +121,19 @@ void letzteSeiteMarkieren(Seite& s) {
 }
 
 }  // namespace zv::bericht::aufbereitung
+
+namespace zv::bericht {
+
+using berichte::Datenquelle;
+
+AufbereitungsErgebnis aufbereitenSeitenweise(const Vorlage& v, const QHash<QString, Datenquelle*>& quellen,
+                                             const QDateTime& jetzt,
+                                             const std::function<bool(const Seitenliste&, size_t)>& seite) {
+  const Gezaehlt g = seitenZaehlen(v, quellen, jetzt);
+  if (!g.vorlauf) return {nullptr, g.fehler};
+  for (Datenquelle* q : quellen)
+    if (!q->vonVorn()) return {nullptr, QStringLiteral("Die Datenquelle kann nicht ein zweites Mal gelesen werden.")};
+  return aufbereitenSeitenweise(v, quellen, jetzt, g, seite);
+}
+
+}  // namespace zv::bericht

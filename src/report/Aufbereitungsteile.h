@@ -3,6 +3,7 @@
 // and the texts filled in once their totals are known.
 #include "report/Ausdruck.h"
 #include "report/Seiten.h"
+#include "report/Textmass.h"
 #include "report/Vorlage.h"
 
 #include <QString>
@@ -44,25 +45,26 @@ struct Eintrag {
   Roh roh;
   int h = 0;
   int dy = 0;  // moved down by a grown text above it
-  // A grown text going on over pages: its lines split once, this part `anzahl` from `ab` on
-  // (splitting and joining the rest on every page cost time growing with its square).
-  std::shared_ptr<const QStringList> zeilen;
+  // A grown text going on over pages: where its lines start, found once, this part `anzahl`
+  // from `ab` on (splitting and joining the rest on every page cost time growing with its
+  // square; a list of the lines of a text running over thousands of pages, memory).
+  std::shared_ptr<const std::vector<qsizetype>> anfaenge;
   qsizetype ab = 0, anzahl = 0;
   void zeilenTeilen() {
-    if (zeilen) return;
-    auto z = std::make_shared<const QStringList>(text.split(QLatin1Char('\n')));
-    anzahl = z->size();
-    zeilen = std::move(z);
+    if (anfaenge) return;
+    auto a = std::make_shared<std::vector<qsizetype>>(1, 0);
+    for (qsizetype i = text.indexOf(QLatin1Char('\n')); i >= 0; i = text.indexOf(QLatin1Char('\n'), i + 1)) a->push_back(i + 1);
+    anzahl = qsizetype(a->size());
+    anfaenge = std::move(a);
   }
+  // The part's lines, one piece of the whole text.
   void zeilenSetzen() {
-    if (!zeilen) return;
-    QString t;
-    for (qsizetype i = ab; i < ab + anzahl && i < zeilen->size(); ++i) {
-      if (i > ab) t += QLatin1Char('\n');
-      t += (*zeilen)[i];
-    }
-    text = std::move(t);
-    zeilen.reset();
+    if (!anfaenge) return;
+    const std::vector<qsizetype>& a = *anfaenge;
+    const qsizetype n = qsizetype(a.size()), bis = std::min(ab + anzahl, n);
+    if (ab < bis) text = text.mid(a[size_t(ab)], (bis < n ? a[size_t(bis)] - 1 : text.size()) - a[size_t(ab)]);
+    else text.clear();
+    anfaenge.reset();
   }
 };
 
@@ -92,6 +94,11 @@ Beschnitt beschnittVon(int seite, size_t prim, const Primitiv& p, const Stil& st
 
 // Rows in the order of the band's `sortierung` (slot, descending), equal rows as they came.
 void zeilenSortieren(std::vector<std::vector<Wert>>& zeilen, const std::vector<std::pair<int, bool>>& schluessel);
+
+// The lines of a text in a box `breite` wide with room for `passen` lines: a line too wide ends
+// with "…", and so does the last when lines fall away. Empty when nothing had to change.
+QString zeilenEinpassen(const QString& text, int breite, qsizetype passen, const Textmetrik& fm, bool& breiteCut,
+                        bool& hoeheCut);
 
 // A band's grown texts ended at `frei` below its top.
 void kappen(Gemessen& g, int frei);

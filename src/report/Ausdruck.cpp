@@ -1,8 +1,8 @@
 #include "report/Ausdruck.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace zv::bericht {
@@ -13,21 +13,33 @@ using A = Wert::Art;
 
 // ---------- formatting ----------
 
-// Value given as integer of 10^-dezimalen units.
+// Value given as integer of 10^-dezimalen units (at most 6), written straight into its text: a
+// journal prints several amounts per row.
 QString festkomma(qint64 mantisse, int dezimalen, bool gruppieren) {
-  const bool negativ = mantisse < 0;
-  QString ziffern = QString::number(negativ ? -quint64(mantisse) : quint64(mantisse));
-  if (ziffern.size() <= dezimalen) ziffern = QString(dezimalen - ziffern.size() + 1, QLatin1Char('0')) + ziffern;
-  QString ganz = ziffern.left(ziffern.size() - dezimalen);
-  const QString rest = ziffern.right(dezimalen);
-  if (gruppieren)
-    for (qsizetype i = ganz.size() - 3; i > 0; i -= 3) ganz.insert(i, QLatin1Char('.'));
-  QString out;
-  out.reserve(ganz.size() + rest.size() + 2);
-  if (negativ && mantisse != 0) out += QLatin1Char('-');
-  out += ganz;
-  if (dezimalen > 0) out += QLatin1Char(',') + rest;
-  return out;
+  quint64 u = mantisse < 0 ? -quint64(mantisse) : quint64(mantisse);
+  char16_t puffer[48];  // 20 digits, their 6 points, sign, comma and 6 decimals
+  char16_t* const ende = puffer + std::size(puffer);
+  char16_t* p = ende;
+  for (int i = 0; i < dezimalen; ++i, u /= 10) *--p = char16_t(u'0' + u % 10);
+  if (dezimalen > 0) *--p = u',';
+  for (int n = 0; n == 0 || u; ++n, u /= 10) {
+    if (gruppieren && n > 0 && n % 3 == 0) *--p = u'.';
+    *--p = char16_t(u'0' + u % 10);
+  }
+  if (mantisse < 0) *--p = u'-';
+  return QString(reinterpret_cast<const QChar*>(p), ende - p);
+}
+
+// "dd.MM.yyyy" as QDate::toString writes it, without parsing the format for every row.
+QString tagMonatJahr(const QDate& d) {
+  int j = 0, m = 0, t = 0;
+  d.getDate(&j, &m, &t);
+  if (j < 1 || j > 9999) return d.toString(QStringLiteral("dd.MM.yyyy"));
+  const char16_t text[10] = {char16_t(u'0' + t / 10),         char16_t(u'0' + t % 10),        u'.',
+                             char16_t(u'0' + m / 10),         char16_t(u'0' + m % 10),        u'.',
+                             char16_t(u'0' + j / 1000),       char16_t(u'0' + j / 100 % 10), char16_t(u'0' + j / 10 % 10),
+                             char16_t(u'0' + j % 10)};
+  return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 // Rounds v / teiler half to even.
@@ -96,15 +108,22 @@ struct Zahlformat {
   int dezimalen = 0;
 };
 
+// "0", "0,00", "#.##0,00" ...: ^(#\.##)?0(,(0+))?$ read by hand, since every amount printed asks.
 Zahlformat zahlformat(const QString& f) {
-  static const QRegularExpression muster(QStringLiteral("^(#\\.##)?0(,(0+))?$"));
-  const auto m = muster.match(f);
+  QStringView r(f);
+  if (r.endsWith(u'\n')) r.chop(1);  // as "$" allows
   Zahlformat z;
-  if (!m.hasMatch()) return z;
-  z.gueltig = true;
-  z.gruppieren = m.capturedLength(1) > 0;
-  z.dezimalen = int(m.capturedLength(3));
-  if (z.dezimalen > 6) z.gueltig = false;
+  if (r.startsWith(u"#.##")) {
+    z.gruppieren = true;
+    r = r.mid(4);
+  }
+  if (!r.startsWith(u'0')) return {};
+  r = r.mid(1);
+  if (!r.isEmpty()) {
+    if (r.size() < 2 || r[0] != u',' || std::any_of(r.begin() + 1, r.end(), [](QChar c) { return c != u'0'; })) return {};
+    z.dezimalen = int(r.size() - 1);
+  }
+  z.gueltig = z.dezimalen <= 6;
   return z;
 }
 
@@ -578,7 +597,7 @@ QString alsText(const Wert& w) {
       s.replace(QLatin1Char('.'), QLatin1Char(','));
       return s;
     }
-    case A::Datum: return w.datum().toString(QStringLiteral("dd.MM.yyyy"));
+    case A::Datum: return tagMonatJahr(w.datum());
     case A::Zeit: return w.zeit().toString(QStringLiteral("hh:mm"));
   }
   return {};
@@ -675,6 +694,7 @@ QString formatieren(const Wert& w, const QString& format, bool leerBeiNull) {
   }
   if (w.art == A::Datum) {
     const QString q = qtDatumsformat(format);
+    if (q == QLatin1String("dd.MM.yyyy")) return tagMonatJahr(w.datum());
     return q.isEmpty() ? alsText(w) : w.datum().toString(q);
   }
   if (w.art == A::Zeit) {

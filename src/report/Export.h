@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 class QPainter;
 
 namespace zv::bericht {
@@ -43,6 +45,18 @@ ExportErgebnis pdfSchreiben(const Seitenliste& l, const QString& datei, const Pd
 ExportErgebnis pdfSeitenweise(const Vorlage& v, const QHash<QString, berichte::Datenquelle*>& quellen,
                               const QDateTime& jetzt, const QString& datei, const PdfAngaben& angaben,
                               const Schreibschutz& schutz, QString* berichtFehler = nullptr);
+// Parts laid out one after the other into one PDF whose page numbers run through the whole (a
+// pack), page by page as zusammenfuehren() would join them: memory does not grow with the pages.
+// Each part's `aufbereiten` hands its pages to the receiver as they are final and returns the
+// layout's message, empty when done. When the direct writer cannot draw a page (or the parts do
+// not come to `seitenGesamt` pages), nothing is written and `nichtDirekt` is set: the caller then
+// joins the parts whole and paints them.
+struct Teilstrom {
+  QString titel;  // its outline entry
+  std::function<QString(const std::function<bool(const Seitenliste&, size_t)>& seite)> aufbereiten;
+};
+ExportErgebnis pdfTeileSeitenweise(const std::vector<Teilstrom>& teile, int seitenGesamt, const QString& datei,
+                                   const PdfAngaben& angaben, const Schreibschutz& schutz, bool* nichtDirekt);
 // One file per page: "name_1.jpg", "name_2.jpg", ... beside the chosen name.
 ExportErgebnis bilderSchreiben(const Seitenliste& l, const QString& datei, Exportformat format,
                                const Schreibschutz& schutz, double dpi = 150);

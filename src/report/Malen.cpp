@@ -2,6 +2,7 @@
 #include "report/Export.h"
 #include "report/PdfDirekt.h"
 #include "report/PdfGliederung.h"
+#include "report/Zusammenfuehren.h"
 
 #include "common/Dateischreiben.h"
 
@@ -217,6 +218,44 @@ ExportErgebnis pdfSeitenweise(const Vorlage& v, const QHash<QString, berichte::D
   PdfAngaben gemalt = angaben;
   gemalt.gemalt = true;
   return pdfSchreiben(*ganz.seiten, datei, gemalt, schutz);
+}
+
+ExportErgebnis pdfTeileSeitenweise(const std::vector<Teilstrom>& teile, int seitenGesamt, const QString& datei,
+                                   const PdfAngaben& angaben, const Schreibschutz& schutz, bool* nichtDirekt) {
+  ExportErgebnis e;
+  *nichtDirekt = false;
+  if (e.fehler = pdfZielAbgelehnt(datei, schutz); !e.fehler.isEmpty()) return e;
+  Zieldatei ziel(datei, schutz);
+  if (!ziel.oeffnen()) {
+    e.fehler = ziel.fehler();
+    return e;
+  }
+  Zusammenfuehrung ganz(angaben.titel, seitenGesamt);
+  PdfStrom strom(ganz.liste(), ziel);
+  bool abgelehnt = false;
+  const auto seite = [&](const Seitenliste& l, size_t i) {
+    const std::optional<size_t> nr = ganz.teilSeite(l, i);
+    abgelehnt = !nr || *nr >= size_t(seitenGesamt) || !strom.seite(*nr);
+    if (nr) ganz.seiteLeeren(*nr);
+    return !abgelehnt;
+  };
+  for (const Teilstrom& t : teile) {
+    ganz.teilAnfangen(t.titel);
+    if (e.fehler = t.aufbereiten(seite); !e.fehler.isEmpty()) return e;  // the temporary file goes
+    if (abgelehnt) break;
+  }
+  if (!abgelehnt && ganz.liste().seiten.size() == size_t(seitenGesamt) && strom.abschliessen(angaben, xmpDaten(angaben))) {
+    if (!ziel.uebernehmen()) {
+      e.fehler = ziel.fehler();
+      return e;
+    }
+    e.ok = true;
+    e.dateien << datei;
+    return e;
+  }
+  if (!ziel.fehler().isEmpty()) e.fehler = ziel.fehler();
+  else *nichtDirekt = true;
+  return e;
 }
 
 ExportErgebnis bilderSchreiben(const Seitenliste& l, const QString& datei, Exportformat format,

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <atomic>
 #include <thread>
 #include <cmath>
@@ -513,13 +514,15 @@ class Schreiber {
         m_textY = hy;
         // two bytes per glyph, as they are: only what ends a string or a line is escaped
         m_glyphen.back() |= Schlussglyphe;
+        m_zeichen.clear();  // gathered first: appending byte by byte to the page cost more than the glyphs
         for (const quint16 gl : m_glyphen) {
           for (const char c : {char(gl >> 8), char(gl & 0xff)}) {
-            if (c == '(' || c == ')' || c == '\\') b += '\\';
-            if (c == '\r') b += "\\r";
-            else b += c;
+            if (c == '(' || c == ')' || c == '\\') m_zeichen.push_back('\\');
+            if (c == '\r') m_zeichen.append("\\r");
+            else m_zeichen.push_back(c);
           }
         }
+        b.append(m_zeichen.data(), qsizetype(m_zeichen.size()));
         b += ") Tj\n";
       }
       y += s.zeile + s.abstand;
@@ -623,6 +626,7 @@ class Schreiber {
   std::vector<Groesse> m_groessen;
   QHash<QString, int> m_groesseNr;
   std::vector<quint16> m_glyphen;
+  std::string m_zeichen;
   std::vector<qsizetype> m_versatz;
   std::vector<bool> m_bildGenutzt;  // per picture of the list: drawn on some page
   QByteArray m_pdf;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 
 namespace zv::bericht {
 
@@ -39,12 +40,19 @@ void spaltenAngleichen(Seitenliste& l, size_t seite, const Schriftstufen& stufen
   // another one the 2 mm beside the neighbour's text.
   std::map<std::pair<int, int>, double> kleinste;  // column -> smallest size its figures need
   std::vector<double> noetig(zahlen.size());
+  // the figures of each band instance together: a neighbour is looked for only among them
+  std::vector<size_t> nachInstanz = zahlen;
+  std::stable_sort(nachInstanz.begin(), nachInstanz.end(),
+                   [&s](size_t a, size_t b) { return s.prims[a].instanz < s.prims[b].instanz; });
   for (size_t k = 0; k < zahlen.size(); ++k) {
     const Primitiv& p = s.prims[zahlen[k]];
-    const QString text = s.text(p).toString();
+    const QStringView text = s.text(p);
     double raum = p.b - 2 * TextAbstand;
+    const auto [von, bis] = std::equal_range(nachInstanz.begin(), nachInstanz.end(), zahlen[k], [&s](size_t a, size_t b) {
+      return s.prims[a].instanz < s.prims[b].instanz;
+    });
     if (rechts(p))
-      for (size_t j : zahlen) {
+      for (const size_t j : std::span(von, bis)) {
         const Primitiv& a = s.prims[j];
         if (j == zahlen[k] || a.instanz != p.instanz || a.y >= p.y + p.h || p.y >= a.y + a.h) continue;
         if (a.x >= p.x || std::abs(a.x + a.b - p.x) > TextAbstand) continue;  // not the box to its left

@@ -124,17 +124,8 @@ Textmetrik::Textmetrik(const QFontMetricsF& fm) : m_fm(fm), m_g(neuGemessen(fm))
 Textmetrik::Textmetrik(const QFont& f) : m_fm(schriftmass(f).fm), m_g(schriftmass(f).g) {}
 
 double Textmetrik::horizontalAdvance(QStringView text) const {
-  std::vector<qint32>& vorschub = m_g->vorschub;
-  if (vorschub.empty()) vorschub.assign(Tabellenende, Offen);
-  qint64 summe = 0;
-  for (const QChar c : text) {
-    if (c.unicode() >= Tabellenende) return geformt(text);
-    qint32& v = vorschub[c.unicode()];
-    if (v == Offen) v = einzelnGesetzt(c) && c.unicode() != 0x9c && m_fm.inFont(c) ? vierundsechzigstel(m_fm.horizontalAdvance(c)) : Geformt;
-    if (v == Geformt) return geformt(text);
-    summe += v + m_g->abstand;
-  }
-  return double(summe) / 64.0;
+  if (const std::optional<qint64> b = einfacheBreite(text)) return double(*b) / 64.0;
+  return geformt(text);
 }
 
 // A wrapped text is measured again for every page break it is weighed for; a header or a
@@ -146,6 +137,20 @@ double Textmetrik::geformt(QStringView text) const {
   if (const auto it = geformt.constFind(t); it != geformt.constEnd()) return *it;
   if (geformt.size() >= HoechstTexte) geformt.clear();
   return *geformt.insert(t, m_fm.horizontalAdvance(t));
+}
+
+std::optional<qint64> Textmetrik::einfacheBreite(QStringView text) const {
+  std::vector<qint32>& vorschub = m_g->vorschub;
+  if (vorschub.empty()) vorschub.assign(Tabellenende, Offen);
+  qint64 summe = 0;
+  for (const QChar c : text) {
+    if (c.unicode() >= Tabellenende) return std::nullopt;
+    qint32& v = vorschub[c.unicode()];
+    if (v == Offen) v = einzelnGesetzt(c) && c.unicode() != 0x9c && m_fm.inFont(c) ? vierundsechzigstel(m_fm.horizontalAdvance(c)) : Geformt;
+    if (v == Geformt) return std::nullopt;
+    summe += v + m_g->abstand;
+  }
+  return summe;
 }
 
 namespace {
@@ -216,68 +221,130 @@ void ohneEndblanks(QString& t) {
   t.truncate(n);
 }
 
-QStringList umbrechen(const QString& text, int breite, const Textmetrik& fm) {
+namespace {
+
+// The lines of umbrechen() handed to `zeileDazu` one by one.
+template <class Ziel>
+void umbrechenNach(const QString& text, int breite, const Textmetrik& fm, Ziel&& zeileDazu) {
   const double max = breite * ReferenzDpi / 2540.0;
   // A soft hyphen (U+00AD) marks where a long word may break; it prints as "-" there only.
   const QChar weich(0x00AD);
-  const auto ohne = [weich](QString t) { return t.remove(weich); };
+  const auto ohne = [weich](QStringView t) { return t.toString().remove(weich); };
   const auto passt = [&fm, max](const QString& t) { return fm.horizontalAdvance(t) <= max; };
-  QStringList zeilen;
+  // A line grows word by word: its width is kept while it holds plain characters, so that a
+  // long paragraph (a finding naming every booking of a year) is not measured again per word
+  // nor held as a list of its words.
+  const std::optional<qint64> leer = fm.einfacheBreite(u" ");
   QHash<QChar, double> zeichenBreite;
-  for (const QString& absatz : text.split(QLatin1Char('\n'))) {
-    if (passt(ohne(absatz))) {
-      zeilen << ohne(absatz);
-      continue;
+  QString zeile;
+  qint64 zeilenBreite = 0;  // 1/64 pixel; negative: not known (shaped)
+  const auto neueZeile = [&] {
+    zeile.clear();
+    zeilenBreite = 0;
+  };
+  // `wort` (without soft hyphens) after the line, when the whole still fits.
+  const auto dazu = [&](QStringView wort) {
+    const std::optional<qint64> w = fm.einfacheBreite(wort);
+    if (zeilenBreite >= 0 && w && leer) {
+      const qint64 neu = zeile.isEmpty() ? *w : zeilenBreite + *leer + *w;
+      if (double(neu) / 64.0 > max) return false;
+      zeilenBreite = neu;
+    } else {
+      QString versuch = zeile;
+      if (!zeile.isEmpty()) versuch += QLatin1Char(' ');
+      if (!passt(versuch += wort)) return false;
+      zeilenBreite = -1;
     }
-    QString zeile;
-    QStringList woerter = absatz.split(QLatin1Char(' '));
-    // an abbreviation stays with the number it introduces ("St.-Nr. 12/345/67890", "Nr. 7")
-    for (qsizetype i = woerter.size() - 1; i > 0; --i)
-      if (woerter[i - 1].endsWith(QLatin1Char('.')) && !woerter[i].isEmpty() && woerter[i][0].isDigit())
-        woerter[i - 1] += QLatin1Char(' ') + woerter.takeAt(i);
-    for (QString wort : woerter) {
-      for (;;) {
-        const QString versuch = zeile.isEmpty() ? ohne(wort) : zeile + QLatin1Char(' ') + ohne(wort);
-        if (passt(versuch)) {
-          zeile = versuch;
+    if (!zeile.isEmpty()) zeile += QLatin1Char(' ');
+    zeile += wort;
+    return true;
+  };
+  const QStringView ganz(text);
+  for (qsizetype anfang = 0;;) {
+    qsizetype ende = ganz.indexOf(QLatin1Char('\n'), anfang);
+    if (ende < 0) ende = ganz.size();
+    const QStringView absatz = ganz.mid(anfang, ende - anfang);
+    const bool mitWeich = absatz.contains(weich);
+    if (mitWeich ? passt(ohne(absatz)) : fm.horizontalAdvance(absatz) <= max) {
+      zeileDazu(ohne(absatz));
+    } else {
+      neueZeile();
+      for (qsizetype von = 0;;) {
+        // the next word; an abbreviation stays with the number it introduces ("St.-Nr.
+        // 12/345/67890", "Nr. 7")
+        qsizetype bis = absatz.indexOf(QLatin1Char(' '), von), letztes = von;
+        if (bis < 0) bis = absatz.size();
+        while (bis > letztes && bis + 1 < absatz.size() && absatz[bis - 1] == QLatin1Char('.') && absatz[bis + 1].isDigit()) {
+          letztes = bis + 1;
+          bis = absatz.indexOf(QLatin1Char(' '), letztes);
+          if (bis < 0) bis = absatz.size();
+        }
+        QStringView wort = absatz.mid(von, bis - von);
+        for (;;) {
+          QString ohneWeich;
+          const bool weichIm = wort.contains(weich);
+          if (weichIm) ohneWeich = ohne(wort);
+          if (dazu(weichIm ? QStringView(ohneWeich) : wort)) break;
+          // the longest head of the word up to a soft hyphen that still fits, with its "-"
+          qsizetype teil = -1;
+          for (qsizetype i = wort.lastIndexOf(weich); i > 0; i = wort.lastIndexOf(weich, i - 1)) {
+            const QString kopf = ohne(wort.left(i)) + QLatin1Char('-');
+            if (passt(zeile.isEmpty() ? kopf : zeile + QLatin1Char(' ') + kopf)) {
+              teil = i;
+              break;
+            }
+          }
+          if (teil > 0) {
+            zeileDazu((zeile.isEmpty() ? QString() : zeile + QLatin1Char(' ')) + ohne(wort.left(teil)) + QLatin1Char('-'));
+            neueZeile();
+            wort = wort.mid(teil + 1);
+            continue;
+          }
+          if (!zeile.isEmpty()) {  // once more on a line of its own
+            zeileDazu(zeile);
+            neueZeile();
+            continue;
+          }
+          // a word longer than the line is cut into pieces
+          zeile = weichIm ? ohneWeich : wort.toString();
+          qsizetype stueck = 0;
+          while (zeile.size() - stueck > 1) {
+            const qsizetype n = passendesStueck(zeile, stueck, max, fm, zeichenBreite);
+            if (stueck + n >= zeile.size()) break;
+            zeileDazu(zeile.mid(stueck, n));
+            stueck += n;
+          }
+          zeile = zeile.mid(stueck);
+          zeilenBreite = fm.einfacheBreite(zeile).value_or(-1);
           break;
         }
-        // the longest head of the word up to a soft hyphen that still fits, with its "-"
-        qsizetype teil = -1;
-        for (qsizetype i = wort.lastIndexOf(weich); i > 0; i = wort.lastIndexOf(weich, i - 1)) {
-          const QString kopf = ohne(wort.left(i)) + QLatin1Char('-');
-          if (passt(zeile.isEmpty() ? kopf : zeile + QLatin1Char(' ') + kopf)) {
-            teil = i;
-            break;
-          }
-        }
-        if (teil > 0) {
-          zeilen << (zeile.isEmpty() ? QString() : zeile + QLatin1Char(' ')) + ohne(wort.left(teil)) + QLatin1Char('-');
-          zeile.clear();
-          wort = wort.mid(teil + 1);
-          continue;
-        }
-        if (!zeile.isEmpty()) {  // once more on a line of its own
-          zeilen << zeile;
-          zeile.clear();
-          continue;
-        }
-        // a word longer than the line is cut into pieces
-        zeile = ohne(wort);
-        qsizetype von = 0;
-        while (zeile.size() - von > 1) {
-          const qsizetype n = passendesStueck(zeile, von, max, fm, zeichenBreite);
-          if (von + n >= zeile.size()) break;
-          zeilen << zeile.mid(von, n);
-          von += n;
-        }
-        zeile = zeile.mid(von);
-        break;
+        if (bis >= absatz.size()) break;
+        von = bis + 1;
       }
+      zeileDazu(zeile);
     }
-    zeilen << zeile;
+    if (ende >= ganz.size()) break;
+    anfang = ende + 1;
   }
+}
+
+}  // namespace
+
+QStringList umbrechen(const QString& text, int breite, const Textmetrik& fm) {
+  QStringList zeilen;
+  umbrechenNach(text, breite, fm, [&zeilen](const QString& z) { zeilen << z; });
   return zeilen;
+}
+
+QString umbrochen(const QString& text, int breite, const Textmetrik& fm, qsizetype* zeilen) {
+  QString t;
+  qsizetype n = 0;
+  umbrechenNach(text, breite, fm, [&](const QString& z) {
+    if (n++ > 0) t += QLatin1Char('\n');
+    t += z;
+  });
+  if (zeilen) *zeilen = n;
+  return t;
 }
 
 QString einpassen(const QString& text, bool zahl, int breite, const Textmetrik& fm, bool* beschnitten) {

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zv::bericht {
@@ -29,6 +30,9 @@ class Textmetrik {
   double horizontalAdvance(QStringView text) const;
   double horizontalAdvance(const QString& text) const { return horizontalAdvance(QStringView(text)); }
   double horizontalAdvance(QChar c) const { return m_fm.horizontalAdvance(c); }
+  // The width in 1/64 pixel of a text of plain characters (none when it is shaped): the
+  // widths of pieces add up to the width of the pieces joined.
+  std::optional<qint64> einfacheBreite(QStringView text) const;
   QString elidedText(const QString& text, Qt::TextElideMode modus, qreal breite) const {
     return m_fm.elidedText(text, modus, breite);
   }
@@ -67,5 +71,8 @@ QString schnittWarnung(const Objekt& o);
 void ohneEndblanks(QString& t);
 // Breaks text into lines that fit the width (1/100 mm), at spaces, long words by character.
 QStringList umbrechen(const QString& text, int breite, const Textmetrik& fm);
+// The same lines joined by "\n" (a long text is not held once more as a list), their number
+// in `zeilen`.
+QString umbrochen(const QString& text, int breite, const Textmetrik& fm, qsizetype* zeilen);
 
 }  // namespace zv::bericht

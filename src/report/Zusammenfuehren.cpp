@@ -20,6 +20,23 @@ Teil literal(QChar c) {
   return t;
 }
 
+// The running number and the total of the whole in place of the marked ones of a part.
+void seitenzahlenSetzen(Seite& s, int nummer, int gesamt) {
+  static const QRegularExpression seite(QStringLiteral("%1[^%2]*%2").arg(QString(SeiteAuf), QString(SeiteZu)));
+  static const QRegularExpression seiten(QStringLiteral("%1[^%2]*%2").arg(QString(SeitenAuf), QString(SeitenZu)));
+  if (!s.texte.contains(SeiteAuf) && !s.texte.contains(SeitenAuf)) return;
+  for (Primitiv& p : s.prims) {
+    if (p.art != PrimArt::Text || p.textLaenge == 0) continue;
+    const QStringView alt = s.text(p);
+    if (!alt.contains(SeiteAuf) && !alt.contains(SeitenAuf)) continue;
+    QString t = alt.toString();
+    t.replace(seite, QString::number(nummer)).replace(seiten, QString::number(gesamt));
+    p.textStart = qint32(s.texte.size());
+    p.textLaenge = qint32(t.size());
+    s.texte += t;
+  }
+}
+
 }  // namespace
 
 void seitenzahlenMarkieren(Vorlage& v) {
@@ -94,25 +111,68 @@ std::shared_ptr<Seitenliste> zusammenfuehren(const std::vector<Teilbericht>& tei
   }
 
   // the running page numbers and the total in place of the parts' own
-  static const QRegularExpression seite(QStringLiteral("%1[^%2]*%2").arg(QString(SeiteAuf), QString(SeiteZu)));
-  static const QRegularExpression seiten(QStringLiteral("%1[^%2]*%2").arg(QString(SeitenAuf), QString(SeitenZu)));
-  const QString gesamt = QString::number(out->seiten.size());
-  for (size_t i = 0; i < out->seiten.size(); ++i) {
-    Seite& s = out->seiten[i];
-    if (!s.texte.contains(SeiteAuf) && !s.texte.contains(SeitenAuf)) continue;
-    const QString nummer = QString::number(i + 1);
-    for (Primitiv& p : s.prims) {
-      if (p.art != PrimArt::Text || p.textLaenge == 0) continue;
-      const QStringView alt = s.text(p);
-      if (!alt.contains(SeiteAuf) && !alt.contains(SeitenAuf)) continue;
-      QString t = alt.toString();
-      t.replace(seite, nummer).replace(seiten, gesamt);
-      p.textStart = qint32(s.texte.size());
-      p.textLaenge = qint32(t.size());
-      s.texte += t;
-    }
-  }
+  for (size_t i = 0; i < out->seiten.size(); ++i) seitenzahlenSetzen(out->seiten[i], int(i) + 1, int(out->seiten.size()));
   return out;
+}
+
+Zusammenfuehrung::Zusammenfuehrung(const QString& titel, int seitenGesamt) : m_gesamt(seitenGesamt) {
+  m_out.titel = titel;
+}
+
+void Zusammenfuehrung::teilAnfangen(const QString& titel) {
+  m_instanzen += m_hoechste + (m_out.seiten.empty() ? 0 : 1);
+  m_hoechste = 0;
+  m_stile.clear();
+  m_bilder.clear();
+  m_gliederung = 0;
+  m_ersteSeite = m_out.seiten.size();
+  m_out.gliederung.push_back({titel, 1, int(m_ersteSeite), 0});
+}
+
+std::optional<size_t> Zusammenfuehrung::teilSeite(const Seitenliste& teil, size_t i) {
+  if (m_erste) {
+    // the list's own size is the first part's; every page carries its own below
+    m_out.breite = teil.breite;
+    m_out.hoehe = teil.hoehe;
+    m_erste = false;
+  }
+  // pictures and styles are taken over as the part adds them (smaller print while it is laid out)
+  for (size_t b = m_bilder.size(); b < teil.bilder.size(); ++b) {
+    m_bilder.push_back(int(m_out.bilder.size()));
+    m_out.bilder.push_back(teil.bilder[b]);
+  }
+  for (size_t k = m_stile.size(); k < teil.stile.size(); ++k) {
+    if (m_out.stile.size() >= std::numeric_limits<quint16>::max()) return std::nullopt;
+    Stil st = teil.stile[k];
+    if (st.bild >= 0) st.bild = m_bilder[size_t(st.bild)];
+    m_stile.push_back(quint16(m_out.stile.size()));
+    m_out.stile.push_back(std::move(st));
+  }
+  Seite s = teil.seiten[i];
+  s.breite = teil.seitenBreite(i);
+  s.hoehe = teil.seitenHoehe(i);
+  for (Primitiv& p : s.prims) {
+    p.stil = m_stile[p.stil];
+    m_hoechste = std::max(m_hoechste, p.instanz);
+    p.instanz += m_instanzen;
+  }
+  const size_t nr = m_out.seiten.size();
+  seitenzahlenSetzen(s, int(nr) + 1, m_gesamt);
+  m_out.seiten.push_back(std::move(s));
+  for (; m_gliederung < teil.gliederung.size(); ++m_gliederung) {
+    Gliederungspunkt g = teil.gliederung[m_gliederung];
+    g.ebene += 1;
+    g.seite += int(m_ersteSeite);
+    m_out.gliederung.push_back(std::move(g));
+  }
+  return nr;
+}
+
+void Zusammenfuehrung::seiteLeeren(size_t i) {
+  Seite leer;
+  leer.breite = m_out.seiten[i].breite;
+  leer.hoehe = m_out.seiten[i].hoehe;
+  m_out.seiten[i] = std::move(leer);
 }
 
 }  // namespace zv::bericht

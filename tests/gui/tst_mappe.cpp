@@ -294,6 +294,46 @@ class TestMappe : public QObject {
     for (int i = 0; i < 500; i += 37) QVERIFY2(alles.contains(QString::number(100000 + i)), qPrintable(QString::number(100000 + i)));
   }
 
+  // Written page by page, the pack reads as the pack joined whole, though the balance lists
+  // prepared between the two runs over each section rewrite the club's period heading.
+  void seitenweiseWieGanz() {
+    if (programm("pdftotext").isEmpty()) QFAIL("pdftotext is needed (scripts/install-deps.sh)");
+    Umgebung u;
+    fixtur(u.gestartet(), true);
+    TForm_DataCon& dc = *u.dc;
+    for (int i = 0; i < 150; ++i) {
+      BuchungZeile b = buchung(dc, 100, 200, 0, QDate(2024, 2, 1).addDays(i % 300), QStringLiteral("Beitrag Mitglied %1").arg(i));
+      b.BELEGNUMMER = 100000 + i;
+      b.BETRAG = b.I_BETRAG = Geld::ausRoh(Q_INT64_C(1234) * 100);
+      tabellen::einfuegen(dc.db(), b);
+    }
+    // a changed template of a section before the balance lists shows the heading as it finds it
+    QFile guv(dc.StringBerichtsPfad + QStringLiteral("Abschluss_GuV_4.fr3"));
+    QVERIFY(guv.open(QIODevice::ReadOnly));
+    const QByteArray xml = guv.readAll();
+    guv.close();
+    const qsizetype fuss = xml.indexOf("<band art=\"seitenfuss\" hoehe=\"10.5\">");
+    QVERIFY(fuss > 0);
+    QVERIFY(guv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    guv.write(xml.left(fuss + 36) + "\n    <text x=\"100\" y=\"1.5\" breite=\"85\" hoehe=\"5\" groesse=\"8\">Kopf: [Vereinsdaten.\"DEFCHAR1\"]</text>" +
+              xml.mid(fuss + 36));
+    guv.close();
+    dc.db().exec("UPDATE QELZV_VEREIN_STAMM SET DEFCHAR1 = 'vom Journal'");
+    QTemporaryDir ziel;
+    const QString strom = ziel.filePath(QStringLiteral("strom.pdf")), ganz = ziel.filePath(QStringLiteral("ganz.pdf"));
+    const auto e = mappe::mappeSchreiben(dc, strom);
+    QVERIFY2(e.ok, qPrintable(e.fehler));
+    dc.db().exec("UPDATE QELZV_VEREIN_STAMM SET DEFCHAR1 = 'vom Journal'");
+    const mappe::Ergebnis r = mappe::mappeAufbereiten(dc);
+    QVERIFY2(r.seiten, qPrintable(r.fehler));
+    QVERIFY(r.seiten->seiten.size() > 8);
+    QVERIFY(bericht::pdfSchreiben(*r.seiten, ganz, {r.seiten->titel, dc.StringBenutzerName}, {}).ok);
+    const QString a = QString::fromUtf8(ausfuehren("pdftotext", {"-layout", strom, "-"}));
+    QVERIFY(a.contains(QStringLiteral("Seite %1 von %1").arg(r.seiten->seiten.size())));
+    QVERIFY(a.contains(QStringLiteral("Kopf: vom Journal")));
+    QCOMPARE(a, QString::fromUtf8(ausfuehren("pdftotext", {"-layout", ganz, "-"})));
+  }
+
   // A section whose template is missing stops the pack with a message naming both; no file.
   void fehlendeVorlage() {
     Umgebung u;

@@ -3,6 +3,8 @@
 #include "report/Export.h"
 #include "report/Zusammenfuehren.h"
 
+#include <QFileInfo>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,6 +61,38 @@ std::shared_ptr<Seitenliste> gemischt() {
                                    {QStringLiteral("Ohne Marken"), teil(1, false, false, false)}},
                                   QStringLiteral("Mappe"));
 }
+
+// A part as the pack lays it out page by page: its template and rows kept between the two runs.
+struct Strompart {
+  std::shared_ptr<bericht::Vorlage> vorlage;
+  std::unique_ptr<TabellenQuelle> zeilen;
+  QHash<QString, berichte::Datenquelle*> quellen;
+  bericht::Gezaehlt gezaehlt;
+  Strompart(int gruppen, bool quer, bool fett, bool markiert) {
+    vorlage = bericht::vorlageAusXml(teilXml(quer, fett), QStringLiteral("teil.fr3"), testKatalog()).vorlage;
+    if (markiert) bericht::seitenzahlenMarkieren(*vorlage);
+    Zeilen z;
+    for (int g = 1; g <= gruppen; ++g) z.add(QString::number(g), QStringLiteral("Zeile %1").arg(g), g);
+    zeilen = std::make_unique<TabellenQuelle>(QStringList{"GRUPPE", "NAME", "BETRAG", "DATUM"}, z.z);
+    quellen.insert(QStringLiteral("T"), zeilen.get());
+    gezaehlt = bericht::seitenZaehlen(*vorlage, quellen, jetzt());
+    zeilen->vonVorn();
+  }
+  static QDateTime jetzt() { return QDateTime(QDate(2025, 1, 14), QTime(18, 3)); }
+  QString aufbereiten(const std::function<bool(const Seitenliste&, size_t)>& seite) {
+    return bericht::aufbereitenSeitenweise(*vorlage, quellen, jetzt(), gezaehlt, seite).fehler;
+  }
+};
+
+// The parts of gemischt(), in the same order.
+std::vector<std::unique_ptr<Strompart>> gemischtSeitenweise() {
+  std::vector<std::unique_ptr<Strompart>> t;
+  t.push_back(std::make_unique<Strompart>(2, false, false, true));
+  t.push_back(std::make_unique<Strompart>(3, true, true, true));
+  t.push_back(std::make_unique<Strompart>(1, false, false, false));
+  return t;
+}
+const QStringList GemischtTitel{QStringLiteral("Erster Teil"), QStringLiteral("Zweiter Teil"), QStringLiteral("Ohne Marken")};
 
 QString seitentext(const Seitenliste& l, int seite, BandArt band) {
   QStringList t;
@@ -139,6 +173,86 @@ class TestZusammenfuehren : public QObject {
     teil->stile.resize(40000);
     QVERIFY(bericht::zusammenfuehren({{QStringLiteral("A"), teil}}, QStringLiteral("Mappe")));
     QVERIFY(!bericht::zusammenfuehren({{QStringLiteral("A"), teil}, {QStringLiteral("B"), teil}}, QStringLiteral("Mappe")));
+  }
+
+  // Taken over page by page while the parts are laid out, each page copied before the next
+  // comes and emptied after: the same pages, looks, numbers and outline as joined whole.
+  void seitenweiseWieGanz() {
+    const auto ganz = gemischt();
+    QVERIFY(ganz);
+    auto teile = gemischtSeitenweise();
+    int gesamt = 0;
+    for (const auto& t : teile) gesamt += t->gezaehlt.seiten;
+    QCOMPARE(gesamt, 6);
+    bericht::Zusammenfuehrung z(QStringLiteral("Mappe"), gesamt);
+    Seitenliste kopie;  // each page as it was handed on
+    for (size_t i = 0; i < teile.size(); ++i) {
+      z.teilAnfangen(GemischtTitel[qsizetype(i)]);
+      const QString f = teile[i]->aufbereiten([&](const Seitenliste& l, size_t s) {
+        const auto nr = z.teilSeite(l, s);
+        if (!nr || *nr != kopie.seiten.size()) return false;
+        kopie.seiten.push_back(z.liste().seiten[*nr]);
+        z.seiteLeeren(*nr);
+        return true;
+      });
+      QVERIFY2(f.isEmpty(), qPrintable(f));
+    }
+    kopie.stile = z.liste().stile;
+    QCOMPARE(kopie.seiten.size(), ganz->seiten.size());
+    for (int s = 0; s < 6; ++s) {
+      QCOMPARE(z.liste().seitenBreite(size_t(s)), ganz->seitenBreite(size_t(s)));
+      QCOMPARE(z.liste().seitenHoehe(size_t(s)), ganz->seitenHoehe(size_t(s)));
+      QVERIFY(z.liste().seiten[size_t(s)].prims.empty());
+    }
+    const auto a = texte(kopie), b = texte(*ganz);
+    QCOMPARE(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      QCOMPARE(a[i].seite, b[i].seite);
+      QCOMPARE(a[i].text, b[i].text);
+      QCOMPARE(QPoint(a[i].p.x, a[i].p.y), QPoint(b[i].p.x, b[i].p.y));
+      QCOMPARE(a[i].p.instanz, b[i].p.instanz);
+      QCOMPARE(kopie.stile[a[i].p.stil].font, ganz->stile[b[i].p.stil].font);
+    }
+    QCOMPARE(z.liste().gliederung.size(), ganz->gliederung.size());
+    for (size_t i = 0; i < ganz->gliederung.size(); ++i) {
+      const bericht::Gliederungspunkt &x = z.liste().gliederung[i], &y = ganz->gliederung[i];
+      QCOMPARE(x.text, y.text);
+      QCOMPARE(x.ebene, y.ebene);
+      QCOMPARE(x.seite, y.seite);
+    }
+  }
+
+  // The file written page by page reads as the one written from the whole list; parts that
+  // do not come to the pages announced leave no file and ask for the whole.
+  void pdfSeitenweiseWieGanz() {
+    if (programm("pdftotext").isEmpty() || programm("qpdf").isEmpty()) QFAIL("pdftotext and qpdf are needed (scripts/install-deps.sh)");
+    const auto l = gemischt();
+    QVERIFY(l);
+    QTemporaryDir d;
+    const QString ganz = d.filePath(QStringLiteral("ganz.pdf")), strom = d.filePath(QStringLiteral("strom.pdf"));
+    QVERIFY(bericht::pdfSchreiben(*l, ganz, {QStringLiteral("Mappe"), {}}, {}).ok);
+    for (const int angesagt : {7, 6}) {
+      auto teile = gemischtSeitenweise();
+      std::vector<bericht::Teilstrom> stroeme;
+      for (size_t i = 0; i < teile.size(); ++i)
+        stroeme.push_back({GemischtTitel[qsizetype(i)], [t = teile[i].get()](const auto& seite) { return t->aufbereiten(seite); }});
+      bool nichtDirekt = false;
+      const auto e = bericht::pdfTeileSeitenweise(stroeme, angesagt, strom, {QStringLiteral("Mappe"), {}}, {}, &nichtDirekt);
+      QVERIFY2(e.fehler.isEmpty(), qPrintable(e.fehler));
+      QCOMPARE(e.ok, angesagt == 6);
+      QCOMPARE(nichtDirekt, angesagt != 6);
+      QCOMPARE(QFileInfo::exists(strom), angesagt == 6);
+    }
+    QProcess check;
+    check.start(programm("qpdf"), {QStringLiteral("--check"), strom});
+    QVERIFY(check.waitForFinished(30000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+    const auto lesen = [](const QString& datei) {
+      return ausfuehren(programm("pdftotext"), {"-layout", datei, "-"}) +
+             ausfuehren(programm("qpdf"), {"--json", "--json-key=outlines", datei});
+    };
+    QVERIFY(lesen(strom).contains("Seite 4 von 6"));
+    QCOMPARE(lesen(strom), lesen(ganz));
   }
 
   void pdfMitGliederungUndQuerseiten() {

@@ -118,6 +118,13 @@ QString Aenderung::text() const {
 }
 
 QList<Aenderung> aenderungen(SQLite::Database& db, const QString& verein, int jahr) {
+  // Only an archived row makes a change; a year without one is not read into memory at all
+  // (a large year's rows as records are several times its file).
+  SQLite::Statement archiv(db, "SELECT 1 FROM QELZV_BUCHUNGEN WHERE STORNOSCHLUESSEL IS NOT NULL AND VEREINSNUMMER = ? AND "
+                               "JAHR = ? LIMIT 1");
+  archiv.bind(1, verein.toStdString());
+  archiv.bind(2, jahr);
+  if (!archiv.executeStep()) return {};
   Jahr j;
   j.zeilen = tabellen::buchungenDesJahres(db, verein, jahr);
   // The reversal of each archived row. Rows of older files may share a link that is
