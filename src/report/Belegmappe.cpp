@@ -400,7 +400,7 @@ struct Schreiber {
   }
   // One line of text in the box, shortened with "…" to fit.
   void text(bericht::Seite& s, int x, int y, int b, int h, const QString& t, quint16 st) {
-    const QString passend = bericht::einpassen(t, false, b - 2 * bericht::TextAbstand, bericht::referenzMetrik(l.stile[st].font));
+    const QString passend = bericht::einpassen(t, false, b - 2 * bericht::TextAbstand, bericht::Textmetrik(l.stile[st].font));
     bericht::Primitiv p;
     p.x = x, p.y = y, p.b = b, p.h = h;
     p.stil = st;
