@@ -321,34 +321,39 @@ void fingerabdruckMerken(SQLite::Database& db, const QString& verein, int jahr, 
   merken(db, verein, jahr, f);
 }
 
-bool spaltenGefuellt(SQLite::Database& db, const QString& verein, int jahr) {
-  SQLite::Statement q(db, "SELECT 1 FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ? AND SPALTEN_GEFUELLT = 1");
+namespace {
+
+// A yes/no mark of the year state; `spalte` is one of the program's own column names.
+bool markeGesetzt(SQLite::Database& db, const char* spalte, const QString& verein, int jahr) {
+  SQLite::Statement q(db, std::string("SELECT 1 FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ? AND ") + spalte +
+                              " = 1");
   q.bind(1, verein.toStdString());
   q.bind(2, jahr);
   return q.executeStep();
+}
+
+void markeSetzen(SQLite::Database& db, const char* spalte, const QString& verein, int jahr) {
+  SQLite::Statement q(db, std::string("INSERT INTO QELZV_JAHRESSTAND (VEREINSNUMMER, JAHR, ") + spalte +
+                              ") VALUES (?1, ?2, 1) ON CONFLICT (VEREINSNUMMER, JAHR) DO UPDATE SET " + spalte + " = 1");
+  q.bind(1, verein.toStdString());
+  q.bind(2, jahr);
+  q.exec();
+}
+
+}  // namespace
+
+bool spaltenGefuellt(SQLite::Database& db, const QString& verein, int jahr) {
+  return markeGesetzt(db, "SPALTEN_GEFUELLT", verein, jahr);
 }
 
 void spaltenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr) {
-  SQLite::Statement q(db, "INSERT INTO QELZV_JAHRESSTAND (VEREINSNUMMER, JAHR, SPALTEN_GEFUELLT) VALUES (?1, ?2, 1) "
-                          "ON CONFLICT (VEREINSNUMMER, JAHR) DO UPDATE SET SPALTEN_GEFUELLT = 1");
-  q.bind(1, verein.toStdString());
-  q.bind(2, jahr);
-  q.exec();
+  markeSetzen(db, "SPALTEN_GEFUELLT", verein, jahr);
 }
 
-bool namenGefuellt(SQLite::Database& db, const QString& verein, int jahr) {
-  SQLite::Statement q(db, "SELECT 1 FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ? AND NAMEN_GEFUELLT = 1");
-  q.bind(1, verein.toStdString());
-  q.bind(2, jahr);
-  return q.executeStep();
-}
+bool namenGefuellt(SQLite::Database& db, const QString& verein, int jahr) { return markeGesetzt(db, "NAMEN_GEFUELLT", verein, jahr); }
 
 void namenGefuelltMerken(SQLite::Database& db, const QString& verein, int jahr) {
-  SQLite::Statement q(db, "INSERT INTO QELZV_JAHRESSTAND (VEREINSNUMMER, JAHR, NAMEN_GEFUELLT) VALUES (?1, ?2, 1) "
-                          "ON CONFLICT (VEREINSNUMMER, JAHR) DO UPDATE SET NAMEN_GEFUELLT = 1");
-  q.bind(1, verein.toStdString());
-  q.bind(2, jahr);
-  q.exec();
+  markeSetzen(db, "NAMEN_GEFUELLT", verein, jahr);
 }
 
 qint64 wEinnahmenBerechnen(SQLite::Database& db, const QString& verein, int jahr) {
