@@ -107,6 +107,18 @@ QString pdfZielAbgelehnt(const QString& datei, const Schreibschutz& schutz) {
   return {};
 }
 
+// The finished stream moved into place; a failed move (full disk, lost folder) is the result.
+ExportErgebnis uebernommen(Zieldatei& ziel, const QString& datei) {
+  ExportErgebnis e;
+  if (!ziel.uebernehmen()) {
+    e.fehler = ziel.fehler();
+    return e;
+  }
+  e.ok = true;
+  e.dateien << datei;
+  return e;
+}
+
 QByteArray xmpDaten(const PdfAngaben& angaben) {
   const auto esc = [](QString s) { return s.toHtmlEscaped(); };
   return QStringLiteral(
@@ -194,15 +206,7 @@ ExportErgebnis pdfSeitenweise(const Vorlage& v, const QHash<QString, berichte::D
       if (berichtFehler) *berichtFehler = r.fehler;
       return e;
     }
-    if (r.seiten && strom && strom->abschliessen(angaben, xmp)) {
-      if (!ziel.uebernehmen()) {
-        e.fehler = ziel.fehler();
-        return e;
-      }
-      e.ok = true;
-      e.dateien << datei;
-      return e;
-    }
+    if (r.seiten && strom && strom->abschliessen(angaben, xmp)) return uebernommen(ziel, datei);
     if (!ziel.fehler().isEmpty()) {
       e.fehler = ziel.fehler();
       return e;
@@ -244,15 +248,8 @@ ExportErgebnis pdfTeileSeitenweise(const std::vector<Teilstrom>& teile, int seit
     if (e.fehler = t.aufbereiten(seite); !e.fehler.isEmpty()) return e;  // the temporary file goes
     if (abgelehnt) break;
   }
-  if (!abgelehnt && ganz.liste().seiten.size() == size_t(seitenGesamt) && strom.abschliessen(angaben, xmpDaten(angaben))) {
-    if (!ziel.uebernehmen()) {
-      e.fehler = ziel.fehler();
-      return e;
-    }
-    e.ok = true;
-    e.dateien << datei;
-    return e;
-  }
+  if (!abgelehnt && ganz.liste().seiten.size() == size_t(seitenGesamt) && strom.abschliessen(angaben, xmpDaten(angaben)))
+    return uebernommen(ziel, datei);
   if (!ziel.fehler().isEmpty()) e.fehler = ziel.fehler();
   else *nichtDirekt = true;
   return e;
