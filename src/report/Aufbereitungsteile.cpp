@@ -1,8 +1,10 @@
 #include "report/Aufbereitungsteile.h"
 
 #include "report/Aufbereitung.h"
+#include "report/Mitschnitt.h"
 
 #include <limits>
+#include <memory>
 
 namespace zv::bericht::aufbereitung {
 
@@ -129,11 +131,18 @@ using berichte::Datenquelle;
 AufbereitungsErgebnis aufbereitenSeitenweise(const Vorlage& v, const QHash<QString, Datenquelle*>& quellen,
                                              const QDateTime& jetzt,
                                              const std::function<bool(const Seitenliste&, size_t)>& seite) {
-  const Gezaehlt g = seitenZaehlen(v, quellen, jetzt);
+  // the second run reads the rows the first kept instead of running every query again
+  std::vector<std::unique_ptr<Mitschnitt>> mitschnitte;
+  QHash<QString, Datenquelle*> gelesen;
+  for (auto it = quellen.begin(); it != quellen.end(); ++it) {
+    mitschnitte.push_back(std::make_unique<Mitschnitt>(*it.value()));
+    gelesen.insert(it.key(), mitschnitte.back().get());
+  }
+  const Gezaehlt g = seitenZaehlen(v, gelesen, jetzt);
   if (!g.vorlauf) return {nullptr, g.fehler};
-  for (Datenquelle* q : quellen)
+  for (Datenquelle* q : gelesen)
     if (!q->vonVorn()) return {nullptr, QStringLiteral("Die Datenquelle kann nicht ein zweites Mal gelesen werden.")};
-  return aufbereitenSeitenweise(v, quellen, jetzt, g, seite);
+  return aufbereitenSeitenweise(v, gelesen, jetzt, g, seite);
 }
 
 }  // namespace zv::bericht

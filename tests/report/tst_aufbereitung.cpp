@@ -1,8 +1,12 @@
 #include "BerichtHilfe.h"
 #include "Papierpruefung.h"
 #include "report/Export.h"
+#include "report/Mitschnitt.h"
 #include "reports/SqlQuelle.h"
 #include "reports/Vorlagenablage.h"
+
+#include <cstring>
+#include <limits>
 
 using namespace zv::bericht;
 using namespace zv::test;
@@ -547,6 +551,66 @@ class TestAufbereitung : public QObject {
     QCOMPARE(fehler, QStringLiteral("Das Feld „FEHLT“ fehlt in der Datenquelle „T“."));
     QVERIFY(!QFileInfo::exists(neu));
     QCOMPARE(QDir(ordner.path()).entryList(QDir::Files), QStringList{QStringLiteral("bericht.pdf")});  // no temporary file left
+  }
+
+  // The rows the first run kept come back in the second as the source gave them; past the
+  // limit the source is read again; a source that cannot start again is refused either way.
+  void mitschnitt_data() {
+    QTest::addColumn<int>("grenze");
+    QTest::addColumn<bool>("kannVonVorn");
+    QTest::newRow("im Speicher") << (1 << 20) << true;
+    QTest::newRow("über der Grenze") << 40 << true;
+    QTest::newRow("Quelle kann nicht von vorn") << (1 << 20) << false;
+  }
+  void mitschnitt() {
+    QFETCH(int, grenze);
+    QFETCH(bool, kannVonVorn);
+    struct Quelle : zv::berichte::TabellenQuelle {
+      using TabellenQuelle::TabellenQuelle;
+      bool kann = true;
+      int vonVornGerufen = 0;
+      bool vonVorn() override { return ++vonVornGerufen, kann && TabellenQuelle::vonVorn(); }
+    };
+    const std::vector<std::vector<Wert>> zeilen{
+        {Wert::ausText(QStringLiteral("Miete März")), Wert::ausGanz(-5), Wert::ausGeld(std::numeric_limits<qint64>::max()),
+         Wert::ausZahl(0.1), Wert::ausDatum(QDate(2024, 2, 29)), Wert::ausZeit(QTime(23, 59, 58, 7)), Wert::ausBool(true)},
+        {Wert::ausText(QStringLiteral("Miete März")), Wert::ausGanz(std::numeric_limits<qint64>::min()), Wert::ausGeld(-1),
+         Wert::ausZahl(-0.0), Wert(), Wert::ausText(QStringLiteral("x")), Wert::ausBool(false)},
+        {Wert::ausText(QString()), Wert::ausText(QStringLiteral("")), Wert::ausText(QStringLiteral("Noten 𝄞 ä")),
+         Wert::ausZahl(1e300), Wert::ausDatum(QDate(1, 1, 1)), Wert::ausText(QStringLiteral("x")), Wert()},
+        {Wert::ausText(QString()), Wert::ausText(QStringLiteral("ab")), Wert::ausText(QStringLiteral("Noten 𝄞 ä")),
+         Wert::ausGanz(0), Wert::ausText(QStringLiteral("z")), Wert::ausText(QStringLiteral("y")), Wert()},
+    };
+    Quelle quelle(QStringList{"A", "B", "C", "D", "E", "F", "G"}, zeilen);
+    quelle.kann = kannVonVorn;
+    Mitschnitt m(quelle, grenze);
+    const auto lesen = [&m] {
+      std::vector<std::vector<Wert>> z;
+      while (m.naechste()) {
+        z.emplace_back();
+        for (int i = 0; i < 7; ++i) z.back().push_back(m.wert(i));
+      }
+      return z;
+    };
+    const auto gleich = [](const std::vector<std::vector<Wert>>& a, const std::vector<std::vector<Wert>>& b) {
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < a[i].size(); ++j) {
+          const Wert &x = a[i][j], &y = b[i][j];
+          if (x.art != y.art || x.ganz != y.ganz || std::memcmp(&x.zahl, &y.zahl, sizeof x.zahl) != 0 || x.text != y.text ||
+              x.text.isNull() != y.text.isNull())
+            return false;
+        }
+      return true;
+    };
+    QVERIFY(gleich(lesen(), zeilen));
+    QCOMPARE(m.vonVorn(), kannVonVorn);
+    QCOMPARE(quelle.vonVornGerufen, 1);
+    if (!kannVonVorn) return;
+    QCOMPARE(m.ausSpeicher(), grenze > 1000);
+    QVERIFY(gleich(lesen(), zeilen));
+    QVERIFY(m.vonVorn());
+    QVERIFY(gleich(lesen(), zeilen));
   }
 
   void fehlendeDaten_data() {
