@@ -1,6 +1,7 @@
 #include "report/Mitschnitt.h"
 
 #include <cstring>
+#include <string>
 
 namespace zv::bericht {
 
@@ -11,12 +12,12 @@ namespace {
 constexpr qsizetype Blockgroesse = qsizetype(1) << 20;
 constexpr char TextWieVorher = char(0x7f);  // the column's text of the row before
 
-void zahlSchreiben(QByteArray& b, quint64 v) {
+void zahlSchreiben(std::string& b, quint64 v) {
   while (v >= 0x80) {
-    b.append(char(v | 0x80));
+    b.push_back(char(v | 0x80));
     v >>= 7;
   }
-  b.append(char(v));
+  b.push_back(char(v));
 }
 
 quint64 zahlLesen(const char* d, qsizetype& i) {
@@ -59,15 +60,17 @@ void Mitschnitt::aufnehmen() {
     m_bloecke.emplace_back();
     m_bloecke.back().reserve(Blockgroesse + 4096);
   }
-  QByteArray& b = m_bloecke.back();
-  const qsizetype vorher = b.size();
+  // the row gathered first: appending byte by byte to the block cost more than the rest
+  std::string& b = m_roh;
+  b.clear();
+  const qsizetype block = m_bloecke.back().size();
   for (size_t i = 0; i < m_zeile.size(); ++i) {
     const Wert& w = m_zeile[i];
     if (w.art == Wert::Art::Text && w.text == m_letzterText[i] && !m_letzterText[i].isNull()) {
-      b.append(TextWieVorher);
+      b.push_back(TextWieVorher);
       continue;
     }
-    b.append(char(w.art));
+    b.push_back(char(w.art));
     switch (w.art) {
       case Wert::Art::Leer: break;
       case Wert::Art::Zahl: b.append(reinterpret_cast<const char*>(&w.zahl), sizeof w.zahl); break;
@@ -76,13 +79,10 @@ void Mitschnitt::aufnehmen() {
         const bool latin1 = QtPrivate::isLatin1(QStringView(w.text));
         zahlSchreiben(b, quint64(w.text.size()) << 2 | (latin1 ? 2 : 0) | (w.text.isNull() ? 1 : 0));
         if (latin1) {
-          const qsizetype an = b.size();
-          b.resize(an + w.text.size());
-          char* z = b.data() + an;
-          for (const QChar c : w.text) *z++ = char(c.unicode());
+          for (const QChar c : w.text) b.push_back(char(c.unicode()));
         } else {
-          if (b.size() & 1) b.append('\0');  // the characters stay aligned
-          b.append(reinterpret_cast<const char*>(w.text.constData()), w.text.size() * qsizetype(sizeof(QChar)));
+          if ((block + qsizetype(b.size())) & 1) b.push_back('\0');  // the characters stay aligned
+          b.append(reinterpret_cast<const char*>(w.text.constData()), size_t(w.text.size()) * sizeof(QChar));
         }
         m_letzterText[i] = w.text;
         break;
@@ -90,7 +90,8 @@ void Mitschnitt::aufnehmen() {
       default: zahlSchreiben(b, zickzack(w.ganz)); break;
     }
   }
-  m_groesse += b.size() - vorher;
+  m_bloecke.back().append(b.data(), qsizetype(b.size()));
+  m_groesse += qsizetype(b.size());
   if (m_groesse > m_grenze) {
     m_aufnahme = false;
     m_bloecke = {};

@@ -5,6 +5,7 @@
 #include "reports/Datenquelle.h"
 
 #include <QByteArray>
+#include <string>
 #include <vector>
 
 namespace zv::bericht {
@@ -39,6 +40,7 @@ class Mitschnitt : public berichte::Datenquelle {
   // Rows in blocks of about a megabyte: no copy of everything kept as it grows.
   std::vector<QByteArray> m_bloecke;
   qsizetype m_groesse = 0;
+  std::string m_roh;  // the row being kept
   bool m_aufnahme = true;  // still complete so far
   bool m_zuEnde = false;   // the first run read the last row
   bool m_wiedergabe = false;
