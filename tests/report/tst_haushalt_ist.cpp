@@ -3,7 +3,6 @@
 // transfers, the statement laid out from its shipped template and read back from its CSV.
 #include "Haushaltsfixture.h"
 #include "Vorlagenfixtur.h"
-#include "reports/Ergebnisspeicher.h"
 #include "reports/Ergebniszahlen.h"
 #include "haushalt/Haushaltsbericht.h"
 
@@ -81,37 +80,6 @@ class TestHaushaltIst : public QObject {
       QCOMPARE((z.value(it.key()).einnahmenGesamt + z.value(it.key()).ausgabenGesamt) / 100, zeile.value(0));
       for (int b = 0; b < 4; ++b) QCOMPARE(a[b] % 100, 0);
     }
-  }
-
-  // Sums kept for the tax sections of one pack are the ones a fresh reading gives: a booking
-  // changed in between is read anew.
-  void gemerkteErgebnisse() {
-    Umgebung u;
-    TForm_DataCon& dc = u.gestartet();
-    haushaltsverein(dc, true, 11, 80, QString());
-    JahrOeffnen(dc, 2023);
-    const auto flach = [](const QMap<int, berichte::Ergebniszahlen>& m) {
-      QMap<int, QList<qint64>> f;
-      for (auto it = m.cbegin(); it != m.cend(); ++it) {
-        QList<qint64>& l = f[it.key()];
-        for (int b = 0; b < 4; ++b) l << it->einnahmen[b] << it->ausgaben[b];
-        l << it->einnahmenGesamt << it->ausgabenGesamt;
-      }
-      return f;
-    };
-    const QString aendern = QStringLiteral(
-        "UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100, I_BETRAG = I_BETRAG + 100 WHERE SCHLUESSEL = (SELECT max(SCHLUESSEL) "
-        "FROM QELZV_BUCHUNGEN WHERE JAHR = 2023 AND GEGENKONTONUMMER BETWEEN 200 AND 998 AND STORNOSCHLUESSEL IS NULL)");
-    QList<QMap<int, QList<qint64>>> gelesen;
-    {
-      const berichte::Ergebnisspeicher speicher;
-      gelesen << flach(berichte::ergebnisJeSachkonto(dc));
-      QCOMPARE(flach(berichte::ergebnisJeSachkonto(dc)), gelesen.last());
-      QCOMPARE(dc.db().exec(aendern.toStdString()), 1);
-      gelesen << flach(berichte::ergebnisJeSachkonto(dc));
-    }
-    QVERIFY(gelesen[0] != gelesen[1]);
-    QCOMPARE(gelesen[1], flach(berichte::ergebnisJeSachkonto(dc)));
   }
 
   // The comparison prints, per sphere and account, the plan, the actual figure up to the date

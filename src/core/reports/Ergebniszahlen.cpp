@@ -4,13 +4,9 @@
 #include "common/Geld.h"
 #include "data/Unit_DataCon.h"
 #include "reports/Berichtsspalten.h"
-#include "reports/Ergebnisspeicher.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
-
-#include <vector>
 
 namespace zv::berichte {
 
@@ -50,61 +46,15 @@ QMap<int, Ergebniszahlen> summieren(TForm_DataCon& dc, const QString& verein, in
 }
 }  // namespace
 
-namespace {
-
-// A reading kept while an Ergebnisspeicher lives, with the state of the connection it was
-// read in: the rows this connection changed (any write counts) and the commits of others.
-struct Gemerkt {
-  sqlite3* db = nullptr;
-  QString verein;
-  int jahr = 0;
-  std::optional<QDate> bis;
-  qint64 aenderungen = 0;
-  qint64 version = 0;
-  QMap<int, Ergebniszahlen> zahlen;
-};
-thread_local Ergebnisspeicher* t_speicher = nullptr;
-thread_local std::vector<Gemerkt> t_gemerkt;
-
-QMap<int, Ergebniszahlen> gemerktOderSummiert(TForm_DataCon& dc, const QString& verein, int jahr,
-                                              const std::optional<QDate>& bis) {
-  if (!t_speicher) return summieren(dc, verein, jahr, bis);
-  SQLite::Database& db = dc.db();
-  const auto stand = [&db](Gemerkt& g) {
-    g.db = db.getHandle();
-    g.aenderungen = sqlite3_total_changes64(g.db);
-    g.version = db.execAndGet("PRAGMA data_version").getInt64();
-  };
-  Gemerkt jetzt{nullptr, verein, jahr, bis, 0, 0, {}};
-  stand(jetzt);
-  for (const Gemerkt& g : t_gemerkt)
-    if (g.db == jetzt.db && g.verein == verein && g.jahr == jahr && g.bis == bis && g.aenderungen == jetzt.aenderungen &&
-        g.version == jetzt.version)
-      return g.zahlen;
-  jetzt.zahlen = summieren(dc, verein, jahr, bis);
-  stand(jetzt);  // reading writes nothing; taken again all the same
-  t_gemerkt.push_back(std::move(jetzt));
-  return t_gemerkt.back().zahlen;
-}
-
-}  // namespace
-
-Ergebnisspeicher::Ergebnisspeicher() : m_vorher(t_speicher) { t_speicher = this; }
-
-Ergebnisspeicher::~Ergebnisspeicher() {
-  t_speicher = m_vorher;
-  if (!t_speicher) t_gemerkt.clear();
-}
-
 QMap<int, Ergebniszahlen> ergebnisJeSachkonto(TForm_DataCon& dc, const std::optional<QDate>& bis) {
   BuchungsdateiVervollstaendigen(dc);
-  return gemerktOderSummiert(dc, dc.StringAktVereinsNummer, dc.IntegerAktJahr, bis);
+  return summieren(dc, dc.StringAktVereinsNummer, dc.IntegerAktJahr, bis);
 }
 
 QMap<int, Ergebniszahlen> ergebnisJeSachkonto(TForm_DataCon& dc, const QString& verein, int jahr,
                                               const std::optional<QDate>& bis) {
   berichtsspaltenFuellen(dc, verein, jahr);
-  return gemerktOderSummiert(dc, verein, jahr, bis);
+  return summieren(dc, verein, jahr, bis);
 }
 
 Ergebniszahlen ergebnisGesamt(const QMap<int, Ergebniszahlen>& jeKonto) {

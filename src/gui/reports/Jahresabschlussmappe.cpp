@@ -13,7 +13,6 @@
 #include "reports/Berichtsaufruf.h"
 #include "reports/Berichtsdaten.h"
 #include "reports/Berichtsspalten.h"
-#include "reports/Ergebnisspeicher.h"
 #include "reports/Journalzeitraum.h"
 #include "reports/Vorlagenablage.h"
 #include "steuer/Steuerberichte.h"
@@ -295,7 +294,6 @@ bericht::ExportErgebnis mappeSchreiben(TForm_DataCon& dc, const QString& datei, 
   bool nichtDirekt = false;
   {
     const TokenZurueck zurueck{dc, dc.StringAbbruchSteuerung};
-    const berichte::Ergebnisspeicher ergebnisse;  // the tax sections read the same year's sums
     const std::vector<Abschnitt> liste = abschnitte(dc);
     const int gesamt = int(liste.size()) + 2;
     int erledigt = 0;
