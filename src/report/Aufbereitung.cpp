@@ -142,7 +142,7 @@ class Motor : public Kontext {
       }
       if (int(ds) == m_v.master) {
         // a balance list reads a few hundred group totals instead of every booking
-        if (const auto g = gruppensummen(m_v)) q->jeGruppeSummieren(g->schluessel, g->summen);
+        if (const auto g = gruppensummen(m_v)) q->jeGruppeSummieren(g->schluessel, g->summen, g->sortiert);
         m_master = q;
         m_spalten = spalten;
         m_leer.assign(spalten.size(), Wert());

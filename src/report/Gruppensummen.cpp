@@ -22,10 +22,24 @@ bool pruefen(const Knoten* k, int master, QSet<int>& einzeln, QSet<int>& summier
   }
 }
 
+// A group condition of a sorted template: it may read only the sort fields of the rows (and
+// the single rows of other datasets), so that it is the same for rows of equal sort fields.
+bool nurSortfelder(const Knoten* k, int master, const QSet<int>& sortfelder) {
+  if (!k) return true;
+  switch (k->art) {
+    case Knoten::Art::Feld: return k->datensatz != master || sortfelder.contains(k->slot);
+    case Knoten::Art::System:
+    case Knoten::Art::Aggregat: return false;
+    default:
+      return nurSortfelder(k->a.get(), master, sortfelder) && nurSortfelder(k->b.get(), master, sortfelder) &&
+             nurSortfelder(k->c.get(), master, sortfelder);
+  }
+}
+
 }  // namespace
 
 std::optional<Gruppensummen> gruppensummen(const Vorlage& v) {
-  if (v.master < 0 || v.gruppenEbenen < 1 || !v.sortSlots.empty()) return std::nullopt;
+  if (v.master < 0 || v.gruppenEbenen < 1) return std::nullopt;
   const Band* daten = v.band(BandArt::Daten);
   if (!daten || daten->hoehe != 0 || !daten->objekte.empty()) return std::nullopt;
   for (const Aggregat& a : v.aggregate)
@@ -33,7 +47,21 @@ std::optional<Gruppensummen> gruppensummen(const Vorlage& v) {
   const QStringList& felder = v.felder[size_t(v.master)];
   Gruppensummen g;
   QSet<int> einzeln, summiert, schluessel;
-  for (int e = 1; e <= v.gruppenEbenen; ++e) {
+  if (!v.sortSlots.empty()) {
+    g.sortiert = true;
+    for (const auto& sortierung : v.sortSlots) {
+      const int slot = sortierung.first;
+      if (slot < 0 || slot >= felder.size()) return std::nullopt;
+      if (schluessel.contains(slot)) continue;
+      g.schluessel << felder[slot];
+      schluessel.insert(slot);
+    }
+    for (int e = 1; e <= v.gruppenEbenen; ++e) {
+      const Band* kopf = v.band(BandArt::Gruppenkopf, e);
+      if (!kopf || !kopf->bedingungK || !nurSortfelder(kopf->bedingungK.get(), v.master, schluessel)) return std::nullopt;
+    }
+  }
+  for (int e = 1; e <= v.gruppenEbenen && !g.sortiert; ++e) {
     const Band* kopf = v.band(BandArt::Gruppenkopf, e);
     const Knoten* k = kopf ? kopf->bedingungK.get() : nullptr;
     if (!k || k->art != Knoten::Art::Feld || k->datensatz != v.master || k->slot < 0 || k->slot >= felder.size())

@@ -6,6 +6,7 @@
 #include "clubs/Vereine.h"
 #include "jahresabschluss/Aenderungsspur.h"
 #include "jahresabschluss/Fingerabdruck.h"
+#include "jahresabschluss/Pruefbericht.h"
 #include "jahresabschluss/Pruefungen.h"
 #include "reports/Berichtsdaten.h"
 #include "reports/Berichtsspalten.h"
@@ -215,6 +216,38 @@ class TestJahresabschluss : public QObject {
     QCOMPARE(pruefung(l, Pruefart::Kassenbestand).hinweis, QStringLiteral("Geprüfte Kassen: 100 Kasse."));
     QCOMPARE(pruefung(l, Pruefart::Bewegungen).hinweis,
              QStringLiteral("Bewegung der Finanzkonten -20,00 €, der Sachkonten -20,00 €."));
+  }
+
+  // A finding naming more bookings than anyone reads names the first ones and says how many
+  // more there are and where the program shows them all.
+  void langeBuchungsliste_data() {
+    QTest::addColumn<int>("art");
+    QTest::addColumn<int>("anzahl");
+    QTest::addColumn<QString>("schluss");
+    QTest::newRow("alle genannt") << int(Pruefart::Festschreibung) << 1000 << QStringLiteral("Beleg 1000 vom 02.01.2024, 100 an 200, 10,00 €");
+    QTest::newRow("eine mehr") << int(Pruefart::Festschreibung) << 1001
+                               << QStringLiteral("Beleg 1000 vom 02.01.2024, 100 an 200, 10,00 € – und 1 weitere Buchung, hier nicht "
+                                                 "einzeln genannt; das Hauptbuch („Hauptbuch / GOBD“) zeigt jede Buchung, die "
+                                                 "festgeschriebenen mit „ja“ in der Spalte „fest“.");
+    QTest::newRow("Belege") << int(Pruefart::Belege) << 251000
+                            << QStringLiteral(" – und 250.000 weitere Buchungen, hier nicht einzeln genannt; die Journale zeigen "
+                                              "an jeder Buchung mit Beleg die Büroklammer.");
+  }
+  void langeBuchungsliste() {
+    QFETCH(int, art);
+    QFETCH(int, anzahl);
+    QFETCH(QString, schluss);
+    Pruefung p;
+    p.art = Pruefart(art);
+    Befund b{QStringLiteral("viele"), {}};
+    for (int i = 1; i <= anzahl; ++i) b.buchungen.append({i, i, QDate(2024, 1, 2), 100, 200, Geld::ausRoh(100000)});
+    p.befunde << b;
+    auto q = jahresabschluss::pruefungsQuelle({p});
+    QVERIFY(q->naechste());
+    const QString text = q->wert(int(jahresabschluss::pruefungsFelder().indexOf(QStringLiteral("BUCHUNGEN")))).text;
+    QVERIFY2(text.startsWith(QStringLiteral("Beleg 1 vom 02.01.2024, 100 an 200, 10,00 €; Beleg 2 vom")), qPrintable(text.left(80)));
+    QVERIFY2(text.endsWith(schluss), qPrintable(text.right(300)));
+    QCOMPARE(text.count(QRegularExpression(QStringLiteral("Beleg \\d"))), std::min(anzahl, 1000));
   }
 
   void journalsummenBefund() {

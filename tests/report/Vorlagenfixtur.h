@@ -197,8 +197,8 @@ class Beobachtet : public berichte::Datenquelle {
   bool naechste() override { return m_q->naechste(); }
   berichte::Wert wert(int feld) const override { return m_q->wert(feld); }
   void felderWaehlen(const QStringList& gebraucht) override { m_q->felderWaehlen(gebraucht); }
-  bool jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen) override {
-    gefaltet = m_falten && m_q->jeGruppeSummieren(schluessel, summen);
+  bool jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen, bool sortiert) override {
+    gefaltet = m_falten && m_q->jeGruppeSummieren(schluessel, summen, sortiert);
     return gefaltet;
   }
   bool gefaltet = false;

@@ -82,6 +82,38 @@ class TestHaushaltIst : public QObject {
     }
   }
 
+  // The year's sums read as one row per account (and kept with the year's state) are the sums
+  // of its rows, also after a booking changed and with a value that is no whole number.
+  void jeKontoWieZeilen() {
+    Umgebung u;
+    TForm_DataCon& dc = u.gestartet();
+    haushaltsverein(dc, true, 12, 80, QString());
+    JahrOeffnen(dc, 2023);
+    const auto flach = [](const QMap<int, berichte::Ergebniszahlen>& m) {
+      QMap<int, QList<qint64>> f;
+      for (auto it = m.cbegin(); it != m.cend(); ++it) {
+        QList<qint64>& l = f[it.key()];
+        for (int b = 0; b < 4; ++b) l << it->einnahmen[b] << it->ausgaben[b];
+        l << it->einnahmenGesamt << it->ausgabenGesamt;
+      }
+      return f;
+    };
+    // a day after the year: every row, read one by one
+    const auto zeilen = [&] { return flach(berichte::ergebnisJeSachkonto(dc, QDate(2099, 1, 1))); };
+    const auto letzte = QStringLiteral("(SELECT max(SCHLUESSEL) FROM QELZV_BUCHUNGEN WHERE JAHR = 2023 AND GEGENKONTONUMMER "
+                                       "BETWEEN 200 AND 998 AND STORNOSCHLUESSEL IS NULL)");
+    const QMap<int, QList<qint64>> vorher = flach(berichte::ergebnisJeSachkonto(dc));
+    QCOMPARE(vorher, zeilen());
+    QCOMPARE(flach(berichte::ergebnisJeSachkonto(dc)), vorher);
+    dc.db().exec(("UPDATE QELZV_BUCHUNGEN SET BETRAG = BETRAG + 100, I_BETRAG = I_BETRAG + 100 WHERE SCHLUESSEL = " + letzte)
+                     .toStdString());
+    const QMap<int, QList<qint64>> geaendert = flach(berichte::ergebnisJeSachkonto(dc));
+    QVERIFY(geaendert != vorher);
+    QCOMPARE(geaendert, zeilen());
+    dc.db().exec(("UPDATE QELZV_BUCHUNGEN SET GEGENKONTONUMMER = NULL WHERE SCHLUESSEL = " + letzte).toStdString());
+    QCOMPARE(flach(berichte::ergebnisJeSachkonto(dc)), zeilen());
+  }
+
   // The comparison prints, per sphere and account, the plan, the actual figure up to the date
   // (the statement's), the rest and the deviation; accounts without plan are listed, lines
   // beyond the threshold marked. The plan prints with last year's plan and actual figures.

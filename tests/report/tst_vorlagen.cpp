@@ -508,15 +508,19 @@ class TestVorlagen : public QObject {
   // A report that needs its bookings only as totals per group reads one row per group: every
   // figure as from the single bookings, also when a shown field differs inside a group or a
   // stored value is not a whole number (then the rows are read one by one), and whether the
-  // year is read through the index or with the whole table.
+  // year is read through the index or with the whole table. The statements sort their rows
+  // themselves and group on an expression of the sort field: folded on that field in any
+  // order of the statement, with empty keys and keys outside the accounts' ranges.
   void gruppensummenWieEinzelzeilen_data() {
     QTest::addColumn<QString>("vorlage");
     QTest::addColumn<QString>("aenderung");
     QTest::addColumn<bool>("gefaltet");
     for (const QString& n : berichte::mitgelieferteVorlagen()) {
-      const bool salden = n.startsWith(QLatin1String("Salden_"));
+      const bool abschluss = n.startsWith(QLatin1String("Abschluss_GuV")) || n == berichte::VorlageVermoegen;
+      const bool salden = n.startsWith(QLatin1String("Salden_")) || abschluss;
       QTest::addRow("%s", qPrintable(n)) << n << QString() << salden;
       if (!salden) continue;
+      if (abschluss) QTest::addRow("%s, Konten leer und außerhalb", qPrintable(n)) << n << QStringLiteral("Konten") << true;
       QTest::addRow("%s, Bezeichnung weicht ab", qPrintable(n)) << n << QStringLiteral("Bezeichnung") << false;
       QTest::addRow("%s, Text als Betrag", qPrintable(n)) << n << QStringLiteral("Text") << false;
       QTest::addRow("%s, Bezeichnung einmal leer", qPrintable(n)) << n << QStringLiteral("leer") << false;
@@ -553,6 +557,15 @@ class TestVorlagen : public QObject {
     } else if (aenderung == QLatin1String("ohneBetrag")) {
       dc.db().exec(("UPDATE QELZV_BUCHUNGEN SET BETRAG_EINNAHMEN = NULL, BETRAG_AUSGABEN = NULL, BETRAG = NULL "
                     "WHERE SCHLUESSEL = " + eine("GEGENKONTONUMMER = 264")).toStdString());
+    } else if (aenderung == QLatin1String("Konten")) {
+      // a booking without counter account and one beyond the nominal accounts, each with names
+      // of their own; an empty financial account
+      dc.db().exec(("UPDATE QELZV_BUCHUNGEN SET GEGENKONTONUMMER = NULL, GEGENKONTOBEZEICHNUNG = 'ohne' WHERE SCHLUESSEL = " +
+                    eine("GEGENKONTONUMMER = 264")).toStdString());
+      dc.db().exec(("UPDATE QELZV_BUCHUNGEN SET GEGENKONTONUMMER = 1000, GEGENKONTOBEZEICHNUNG = 'jenseits' WHERE SCHLUESSEL = " +
+                    eine("GEGENKONTONUMMER = 615")).toStdString());
+      dc.db().exec(("UPDATE QELZV_BUCHUNGEN SET FINANZKONTONUMMER = NULL, FINANZKONTO_BEZEICHNUNG = NULL WHERE SCHLUESSEL = " +
+                    eine("FINANZKONTONUMMER = 130")).toStdString());
     } else if (aenderung == QLatin1String("Jahre")) {
       // the year is a small part of the table: it is read through the index
       dc.db().exec("CREATE TEMP TABLE kopie AS SELECT * FROM QELZV_BUCHUNGEN");

@@ -2,16 +2,38 @@
 
 #include "common/Formate.h"
 
+#include <QLocale>
+
+#include <algorithm>
+
 namespace zv::jahresabschluss {
 namespace {
 
 using berichte::Wert;
 
-// "Beleg 3 vom 05.03.2024, 100 an 615, -45,90 €" per booking, one after the other; written
-// into one text, since a finding may name every booking of the year.
-QString buchungsliste(const QList<Betroffen>& buchungen) {
+// A finding may name every booking of a large year: a million of them would fill fifteen
+// thousand pages nobody reads. Beyond this many the text names the first ones (in key order),
+// says how many more there are and where the program shows them all.
+constexpr qsizetype HoechstensGenannt = 1000;
+
+QString woAlleStehen(Pruefart art) {
+  switch (art) {
+    case Pruefart::Festschreibung:
+      return QStringLiteral("das Hauptbuch („Hauptbuch / GOBD“) zeigt jede Buchung, die festgeschriebenen mit „ja“ in der "
+                            "Spalte „fest“.");
+    case Pruefart::Belege:
+      return QStringLiteral("die Journale zeigen an jeder Buchung mit Beleg die Büroklammer.");
+    default:
+      return QStringLiteral("das Hauptbuch („Hauptbuch / GOBD“) zeigt jede Buchung mit Datum und Konten.");
+  }
+}
+
+// "Beleg 3 vom 05.03.2024, 100 an 615, -45,90 €" per booking, one after the other.
+QString buchungsliste(const QList<Betroffen>& buchungen, Pruefart art) {
   QString text;
-  for (const Betroffen& b : buchungen) {
+  const qsizetype genannt = std::min(buchungen.size(), HoechstensGenannt);
+  for (qsizetype i = 0; i < genannt; ++i) {
+    const Betroffen& b = buchungen[i];
     if (!text.isEmpty()) text += QStringLiteral("; ");
     text += QStringLiteral("Beleg %1 vom %2, %3 an %4, %5")
                 .arg(b.BELEGNUMMER)
@@ -20,6 +42,11 @@ QString buchungsliste(const QList<Betroffen>& buchungen) {
                 .arg(b.GEGENKONTONUMMER)
                 .arg(formatWaehrung(b.BETRAG.toDouble()));
   }
+  if (const qsizetype rest = buchungen.size() - genannt; rest > 0)
+    text += (rest == 1 ? QStringLiteral(" – und 1 weitere Buchung, hier nicht einzeln genannt; ")
+                       : QStringLiteral(" – und %1 weitere Buchungen, hier nicht einzeln genannt; ")
+                             .arg(QLocale(QLocale::German).toString(rest))) +
+            woAlleStehen(art);
   return text;
 }
 
@@ -42,7 +69,7 @@ std::unique_ptr<berichte::TabellenQuelle> pruefungsQuelle(const QList<Pruefung>&
                         Wert::ausBool(p.erfuellt()), Wert::ausText(befund), Wert::ausText(buchungen)});
     };
     if (p.erfuellt()) zeile(QString(), QString());
-    for (const Befund& b : p.befunde) zeile(b.text, buchungsliste(b.buchungen));
+    for (const Befund& b : p.befunde) zeile(b.text, buchungsliste(b.buchungen, p.art));
   }
   return std::make_unique<berichte::TabellenQuelle>(pruefungsFelder(), std::move(zeilen));
 }

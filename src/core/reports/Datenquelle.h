@@ -20,10 +20,13 @@ class Datenquelle {
   // After felderWaehlen, for a report that needs its rows only as totals per group: the
   // source may deliver one row per group of `schluessel` (outermost first) holding the sum
   // of each field of `summen`. It may do so only when every other chosen field is the same
-  // throughout each group and the groups come in the order of the rows. True when it does.
-  virtual bool jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen) {
+  // throughout each group and the groups come in the order of the rows. `sortiert`: the
+  // engine sorts the rows by the keys itself, so the groups may come in any order and the
+  // rows need not be ordered by the keys. True when it does.
+  virtual bool jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen, bool sortiert = false) {
     Q_UNUSED(schluessel);
     Q_UNUSED(summen);
+    Q_UNUSED(sortiert);
     return false;
   }
   // Back before the first row, for a second run over the same rows; false when it cannot.

@@ -108,16 +108,17 @@ void SqlQuelle::felderWaehlen(const QStringList& gebraucht) {
 // per row and the engine's SUM per value cost several times the reading. Anything the fold
 // cannot take exactly (a value of another type, an overflow, a shown field that is not the
 // same throughout its group) leaves the rows to be read one by one.
-bool SqlQuelle::jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen) {
+bool SqlQuelle::jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen, bool sortiert) {
   static const QString alle = QStringLiteral("SELECT * FROM ");
   const qsizetype ordnung = m_sql.lastIndexOf(QLatin1String(" ORDER BY "));
-  if (m_gestartet || m_gruppen || schluessel.isEmpty() || !m_sql.startsWith(alle) || ordnung < 0 ||
+  if (m_gestartet || m_gruppen || schluessel.isEmpty() || !m_sql.startsWith(alle) || (ordnung < 0 && !sortiert) ||
       m_sql.contains(QLatin1String(" UNION "), Qt::CaseInsensitive) || m_felder.contains(BelegAnzahlFeld))
     return false;
-  // Each group must be one run of rows: the order starts with the group fields.
+  // Each group must be one run of rows: the order starts with the group fields, unless the
+  // engine sorts the groups itself.
   const QStringList folge = m_sql.mid(ordnung + 10).split(QLatin1Char(','));
-  if (folge.size() < schluessel.size()) return false;
-  for (qsizetype i = 0; i < schluessel.size(); ++i) {
+  if (!sortiert && folge.size() < schluessel.size()) return false;
+  for (qsizetype i = 0; !sortiert && i < schluessel.size(); ++i) {
     QString term = folge[i].trimmed();
     if (term.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) term.chop(4);
     term.remove(QLatin1Char('"'));
@@ -153,7 +154,7 @@ bool SqlQuelle::jeGruppeSummieren(const QStringList& schluessel, const QStringLi
     rollen.push_back(schluessel.contains(f) ? Rolle::Schluessel : summen.contains(f) ? Rolle::Summe : Rolle::Gleich);
   }
   for (const QString& k : schluessel) schluesselSpalten.push_back(int(m_felder.indexOf(k)));
-  QString quelle = m_sql.mid(alle.size() - 5, ordnung - alle.size() + 5);
+  QString quelle = m_sql.mid(alle.size() - 5, ordnung < 0 ? -1 : ordnung - alle.size() + 5);
   static const QString buchungen = QStringLiteral("FROM QELZV_BUCHUNGEN ");
   if (quelle.startsWith(buchungen) && tabelleLesen()) {
     quelle.insert(buchungen.size(), QStringLiteral("NOT INDEXED "));

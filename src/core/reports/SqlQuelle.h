@@ -29,7 +29,7 @@ class SqlQuelle : public Datenquelle {
   bool naechste() override;
   Wert wert(int feld) const override;
   void felderWaehlen(const QStringList& gebraucht) override;
-  bool jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen) override;
+  bool jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen, bool sortiert = false) override;
   bool vonVorn() override;
 
  private:
