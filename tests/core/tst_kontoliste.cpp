@@ -149,7 +149,10 @@ class TestKontoliste : public QObject {
     dc.StringAktFinKtoBez = "Kasse";
     dc.StringAktSort = sortierung;
     const Buchungsliste vorher = FinanzkontoWechseln(dc);
+    // Read while the stored balances are still pending: the rows carry the list's own.
+    const QList<BuchungZeile> frueh = vorher.zeilen.toList();
     const QList<BuchungZeile> ganzVorher = ganzGelesen(dc, sortierung);
+    QCOMPARE(frueh, ganzVorher);
     wieGanz(vorher.zeilen, ganzVorher);
 
     // A booking early in the year and one moved to another day, both named to the list.
