@@ -411,7 +411,7 @@ class TestBuchungen : public QObject {
     for (int i = 1; i <= 30; ++i)
       BuchungSchreiben(dc, eingabe(QString::number(i), formatDatum(QDate(2024, 3, 1).addDays(i)), "1,00", "600", "Porto",
                                    {"100", "0", "0", "0"}));
-    const QList<BuchungZeile> liste = FinanzkontoWechseln(dc).zeilen;
+    const QList<BuchungZeile> liste = FinanzkontoWechseln(dc).zeilen.toList();
     QCOMPARE(liste.size(), 31);
     const QList<BuchungZeile> kurz = VerbuchungVorbereiten(dc, liste);
     QCOMPARE(kurz.size(), 20);

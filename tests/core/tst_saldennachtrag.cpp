@@ -90,7 +90,7 @@ struct Kasse {
   void zeigen() {
     const Buchungsliste l = FinanzkontoWechseln(dc);
     VerbuchungVorbereiten(dc, l.zeilen);
-    exakt(l.zeilen);
+    exakt(l.zeilen.toList());
   }
   // A booking dated early in the year saved and the list shown again: the balances of
   // every row behind it are left to be written.

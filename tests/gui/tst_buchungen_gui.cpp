@@ -164,7 +164,7 @@ class TestBuchungenGui : public QObject {
     QFETCH(QStringList, zelle);
     BuchungslisteModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m.setzen({zeile(0, 0, 0)}, vier);
+    m.setzen(QList<BuchungZeile>{zeile(0, 0, 0)}, vier);
     m.anhaengen(zeile(-1234.5, -1234.5, 0));
     QCOMPARE(m.columnCount(), koepfe.size());
     QCOMPARE(m.index(0, 2).data().toString(), QStringLiteral("+0,00"));

@@ -721,10 +721,10 @@ Buchungsliste FinanzkontoWechseln(TForm_DataCon& dc) {
   return l;
 }
 
-QList<BuchungZeile> VerbuchungVorbereiten(TForm_DataCon& dc, const QList<BuchungZeile>& liste) {
+QList<BuchungZeile> VerbuchungVorbereiten(TForm_DataCon& dc, const Listenzeilen& liste) {
   QList<BuchungZeile> zeilen;
   if (!liste.isEmpty()) {
-    const BuchungZeile& anker = liste[std::max<qsizetype>(0, liste.size() - 20)];
+    const BuchungZeile anker = liste[std::max<qsizetype>(0, liste.size() - 20)];
     const QString sort = gueltigeSortierung(dc.StringAktSort);
     // The opening booking heads the list: it belongs to the last 20 only when the list is short.
     const QString ohneEroeffnung = QStringLiteral(" AND GEGENKONTONUMMER <> 999");

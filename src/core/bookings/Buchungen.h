@@ -2,6 +2,7 @@
 // Bookings of a financial account: the split over the spheres, saving (a transfer as a
 // pair of rows), reversal, deletion and locking, and the account's list with its
 // running balance.
+#include "bookings/Listenzeilen.h"
 #include "data/Zeilen.h"
 
 #include <QList>
@@ -135,7 +136,7 @@ int Daten_Festschreiben(TForm_DataCon& dc);
 // --- the list
 
 struct Buchungsliste {
-  QList<BuchungZeile> zeilen;
+  Listenzeilen zeilen;
   QString saldoGesamt;   // "Gesamtsaldo über alle Buchungen: 1.234,56"
   QString buchungsjahr;  // "Buchungsjahr: 2024  (01.01.2024 - 31.12.2024)"
   QString finanzkonto;   // "Finanzkonto: 100 Kasse"
@@ -146,7 +147,7 @@ struct Buchungsliste {
 Buchungsliste FinanzkontoWechseln(TForm_DataCon& dc);
 // The last 20 bookings of the list (more when several share the anchor's sort value), and
 // the proposals for document number and date.
-QList<BuchungZeile> VerbuchungVorbereiten(TForm_DataCon& dc, const QList<BuchungZeile>& liste);
+QList<BuchungZeile> VerbuchungVorbereiten(TForm_DataCon& dc, const Listenzeilen& liste);
 QString saldoText(double saldo);
 
 }  // namespace zv

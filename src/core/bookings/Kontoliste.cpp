@@ -1,7 +1,7 @@
 #include "bookings/Kontoliste.h"
 
 #include "bookings/Buchungen.h"
-#include "data/Tabellen.h"
+#include "common/Formate.h"
 #include "data/Transaktion.h"
 #include "data/Unit_DataCon.h"
 
@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace zv::kontoliste {
@@ -65,17 +67,17 @@ Ordnung ordnung(const QString& sortierung) {
 
 // The list's ORDER BY in C++: the opening booking first, then the chosen order, the key last.
 // Exact for the rows `regulaer` admits (an integer voucher number and a valid ISO date).
-bool vor(const BuchungZeile& a, const BuchungZeile& b, Ordnung o) {
-  const int ea = a.GEGENKONTONUMMER == 999 ? 0 : 1, eb = b.GEGENKONTONUMMER == 999 ? 0 : 1;
+bool vor(const Schmalzeile& a, const Schmalzeile& b, Ordnung o) {
+  const int ea = a.gegenkonto == 999 ? 0 : 1, eb = b.gegenkonto == 999 ? 0 : 1;
   if (ea != eb) return ea < eb;
   if (o == Ordnung::Beleg) {
-    if (a.BELEGNUMMER != b.BELEGNUMMER) return a.BELEGNUMMER < b.BELEGNUMMER;
-    if (a.DATUM != b.DATUM) return a.DATUM < b.DATUM;
+    if (a.beleg != b.beleg) return a.beleg < b.beleg;
+    if (a.tag != b.tag) return a.tag < b.tag;
   } else if (o == Ordnung::Datum) {
-    if (a.DATUM != b.DATUM) return a.DATUM < b.DATUM;
-    if (a.BELEGNUMMER != b.BELEGNUMMER) return a.BELEGNUMMER < b.BELEGNUMMER;
+    if (a.tag != b.tag) return a.tag < b.tag;
+    if (a.beleg != b.beleg) return a.beleg < b.beleg;
   }
-  return a.SCHLUESSEL < b.SCHLUESSEL;
+  return a.schluessel < b.schluessel;
 }
 
 // A row whose sort values the C++ order compares exactly as SQLite does.
@@ -126,7 +128,7 @@ struct Gemerkt {
   int jahr = 0;
   int konto = 0;
   Ordnung ordnung = Ordnung::Datum;
-  QList<BuchungZeile> zeilen;
+  QList<Schmalzeile> zeilen;  // narrow: whole rows are fetched by the window as it shows them
   std::vector<double> salden;  // the running sum after each row, as the list adds it up
   QList<qint64> offen;         // rows a change named, to be read again
   bool regulaer = true;        // a later change can find its place among the rows
@@ -144,16 +146,37 @@ bool passt(const Gemerkt& g, const TForm_DataCon& dc, Ordnung o) {
          g.konto == dc.IntegerAktFinKto && g.ordnung == o;
 }
 
+// The narrow columns (`Schmal`), whether the row is regular, and the columns that tell whether
+// it is a live row of the account.
+enum Schmal { SSchluessel, SBetrag, SSaldo, SGegenkonto, SBeleg, SDatum, SRegulaer, SVerein, SJahr, SKonto, SStorno };
+
 std::string auswahl(const char* wo) {
-  return ("SELECT " + tabellen::buchungSpalten() + QStringLiteral(", ") + QLatin1String(Regulaer) +
-          QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE ") + QLatin1String(wo))
+  return (QStringLiteral("SELECT SCHLUESSEL, BETRAG, TOT_LINE, GEGENKONTONUMMER, BELEGNUMMER, DATUM, ") +
+          QLatin1String(Regulaer) +
+          QStringLiteral(", VEREINSNUMMER, JAHR, FINANZKONTONUMMER, STORNOSCHLUESSEL FROM QELZV_BUCHUNGEN WHERE ") +
+          QLatin1String(wo))
       .toStdString();
 }
+
+// The narrow row at the statement's cursor; false when it is not regular.
+bool schmalLesen(sqlite3_stmt* q, Schmalzeile& s) {
+  s.schluessel = sqlite3_column_int64(q, SSchluessel);
+  s.betrag = sqlite3_column_int64(q, SBetrag);
+  s.saldo = sqlite3_column_int64(q, SSaldo);
+  s.gegenkonto = sqlite3_column_int(q, SGegenkonto);
+  s.beleg = sqlite3_column_int(q, SBeleg);
+  const char* t = reinterpret_cast<const char*>(sqlite3_column_text(q, SDatum));
+  const QDate d = t ? datumAusDb(std::string_view(t, size_t(sqlite3_column_bytes(q, SDatum)))) : QDate();
+  s.tag = d.isValid() ? int(d.toJulianDay()) : 0;
+  return sqlite3_column_int(q, SRegulaer) == 1 && d.isValid();
+}
+
+Kontoangabe kontoangabe(const Gemerkt& g) { return {g.verein, g.jahr, g.konto}; }
 
 // The rows of `sql` (bound to the current account) appended; false when one of them is not
 // regular. Straight through SQLite's own interface: at 200,000 rows a column object per cell
 // is a good part of the time.
-bool zeilenLesen(TForm_DataCon& dc, const std::string& sql, QList<BuchungZeile>& zeilen) {
+bool zeilenLesen(TForm_DataCon& dc, const std::string& sql, QList<Schmalzeile>& zeilen) {
   SQLite::Database& db = dc.db();
   sqlite3_stmt* roh = nullptr;
   if (sqlite3_prepare_v2(db.getHandle(), sql.c_str(), int(sql.size()), &roh, nullptr) != SQLITE_OK) {
@@ -165,54 +188,20 @@ bool zeilenLesen(TForm_DataCon& dc, const std::string& sql, QList<BuchungZeile>&
   sqlite3_bind_text(roh, 1, verein.data(), int(verein.size()), SQLITE_STATIC);
   sqlite3_bind_int(roh, 2, dc.IntegerAktJahr);
   sqlite3_bind_int(roh, 3, dc.IntegerAktFinKto);
-  const int regulaer = sqlite3_column_count(roh) - 1;
-  tabellen::Buchungsleser leser;
   bool alle = true;
   int rc;
   while ((rc = sqlite3_step(roh)) == SQLITE_ROW) {
-    zeilen << leser.lies(roh);
-    alle = alle && sqlite3_column_int(roh, regulaer) == 1 && zeilen.last().DATUM.isValid();
+    Schmalzeile s;
+    alle = schmalLesen(roh, s) && alle;
+    zeilen << s;
   }
   if (rc != SQLITE_DONE) throw SQLite::Exception(db.getHandle(), rc);
   return alle;
 }
 
-// Regular rows put in the list's order (`vor`), through a narrow key per row.
-void sortieren(QList<BuchungZeile>& zeilen, Ordnung o) {
-  struct Platz {
-    int eroeffnung, erstes, zweites;
-    qint64 schluessel;
-    qsizetype zeile;
-    auto operator<=>(const Platz&) const = default;
-  };
-  std::vector<Platz> plaetze;
-  plaetze.reserve(size_t(zeilen.size()));
-  for (qsizetype i = 0; i < zeilen.size(); ++i) {
-    const BuchungZeile& b = zeilen.at(i);
-    const int tag = int(b.DATUM.toJulianDay());
-    Platz p{b.GEGENKONTONUMMER == 999 ? 0 : 1, 0, 0, b.SCHLUESSEL, i};
-    if (o == Ordnung::Beleg) p.erstes = b.BELEGNUMMER, p.zweites = tag;
-    else if (o == Ordnung::Datum) p.erstes = tag, p.zweites = b.BELEGNUMMER;
-    plaetze.push_back(p);
-  }
-  std::sort(plaetze.begin(), plaetze.end());
-  // Moved in place along the permutation's cycles: a second list of 200,000 rows would cost
-  // as much memory again.
-  BuchungZeile* z = zeilen.data();
-  std::vector<bool> fertig(plaetze.size());
-  for (size_t k = 0; k < plaetze.size(); ++k) {
-    if (fertig[k] || size_t(plaetze[k].zeile) == k) continue;
-    BuchungZeile frei = std::move(z[k]);
-    size_t j = k;
-    for (;;) {
-      fertig[j] = true;
-      const size_t von = size_t(plaetze[j].zeile);
-      if (von == k) break;
-      z[j] = std::move(z[von]);
-      j = von;
-    }
-    z[j] = std::move(frei);
-  }
+// Regular rows put in the list's order (`vor`).
+void sortieren(QList<Schmalzeile>& zeilen, Ordnung o) {
+  std::sort(zeilen.begin(), zeilen.end(), [o](const Schmalzeile& a, const Schmalzeile& b) { return vor(a, b, o); });
 }
 
 // Every row of the account into the empty `zeilen`; false when one of them is not regular.
@@ -220,7 +209,7 @@ void sortieren(QList<BuchungZeile>& zeilen, Ordnung o) {
 // SQLite's own sort copies every whole row through its sorter, and at 200,000 rows spills
 // them to a temporary file. A list with a row the C++ order does not compare exactly is
 // sorted by SQLite instead.
-bool alleLesen(TForm_DataCon& dc, const QString& sortierung, QList<BuchungZeile>& zeilen) {
+bool alleLesen(TForm_DataCon& dc, const QString& sortierung, QList<Schmalzeile>& zeilen) {
   const char* const konto =
       "VEREINSNUMMER = ? AND JAHR = ? AND FINANZKONTONUMMER = ? AND STORNOSCHLUESSEL IS NULL";
   const std::string inSchluesselfolge =
@@ -229,7 +218,7 @@ bool alleLesen(TForm_DataCon& dc, const QString& sortierung, QList<BuchungZeile>
                   .toUtf8()
                   .constData());
   {
-    // Room for every row at once: growing the list moves each wide row again.
+    // Room for every row at once.
     SQLite::Statement n(dc.db(), "SELECT count(*) FROM QELZV_BUCHUNGEN WHERE " + std::string(konto));
     n.bind(1, dc.StringAktVereinsNummer.toStdString());
     n.bind(2, dc.IntegerAktJahr);
@@ -251,26 +240,38 @@ bool alleLesen(TForm_DataCon& dc, const QString& sortierung, QList<BuchungZeile>
 // when a row is not regular.
 qsizetype nachlesen(TForm_DataCon& dc, Gemerkt& g) {
   qsizetype erste = g.zeilen.size();
-  SQLite::Statement q(dc.db(), auswahl("SCHLUESSEL = ?"));
-  const int regulaer = q.getColumnCount() - 1;
+  SQLite::Database& db = dc.db();
+  const std::string sql = auswahl("SCHLUESSEL = ?");
+  sqlite3_stmt* roh = nullptr;
+  if (sqlite3_prepare_v2(db.getHandle(), sql.c_str(), int(sql.size()), &roh, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(roh);
+    throw SQLite::Exception(db.getHandle(), sqlite3_errcode(db.getHandle()));
+  }
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> q(roh, sqlite3_finalize);
+  const std::string verein = g.verein.toStdString();
   for (const qint64 k : std::as_const(g.offen)) {
     for (qsizetype i = 0; i < g.zeilen.size(); ++i)
-      if (g.zeilen[i].SCHLUESSEL == k) {
+      if (g.zeilen[i].schluessel == k) {
         g.zeilen.removeAt(i);
         erste = std::min(erste, i);
         break;
       }
-    q.reset();
-    q.bind(1, static_cast<int64_t>(k));
-    if (!q.executeStep()) continue;
-    BuchungZeile b = tabellen::buchungAus(q);
-    if (b.VEREINSNUMMER != g.verein || b.JAHR != g.jahr || b.FINANZKONTONUMMER != g.konto || b.STORNOSCHLUESSEL)
+    sqlite3_reset(roh);
+    sqlite3_bind_int64(roh, 1, k);
+    const int rc = sqlite3_step(roh);
+    if (rc == SQLITE_DONE) continue;
+    if (rc != SQLITE_ROW) throw SQLite::Exception(db.getHandle(), rc);
+    const char* v = reinterpret_cast<const char*>(sqlite3_column_text(roh, SVerein));
+    if (!v || std::string_view(v, size_t(sqlite3_column_bytes(roh, SVerein))) != verein ||
+        sqlite3_column_int(roh, SJahr) != g.jahr || sqlite3_column_int(roh, SKonto) != g.konto ||
+        sqlite3_column_type(roh, SStorno) != SQLITE_NULL)
       continue;
-    if (q.getColumn(regulaer).getInt() != 1 || !b.DATUM.isValid()) return -1;
+    Schmalzeile b;
+    if (!schmalLesen(roh, b)) return -1;
     const auto platz = std::lower_bound(g.zeilen.begin(), g.zeilen.end(), b,
-                                        [&](const BuchungZeile& x, const BuchungZeile& y) { return vor(x, y, g.ordnung); });
+                                        [&](const Schmalzeile& x, const Schmalzeile& y) { return vor(x, y, g.ordnung); });
     const qsizetype i = platz - g.zeilen.begin();
-    g.zeilen.insert(i, std::move(b));
+    g.zeilen.insert(i, b);
     erste = std::min(erste, i);
   }
   g.offen.clear();
@@ -280,7 +281,7 @@ qsizetype nachlesen(TForm_DataCon& dc, Gemerkt& g) {
 Plan planen(const Gemerkt& g, const QString& sortierung, const std::vector<Neu>& neu) {
   Plan p{g.verein, g.jahr, g.konto, sortierung, {}, {}};
   p.salden.reserve(neu.size());
-  for (const Neu& n : neu) p.salden.push_back({g.zeilen[n.platz].SCHLUESSEL, n.wert, n.um});
+  for (const Neu& n : neu) p.salden.push_back({g.zeilen[n.platz].schluessel, n.wert, n.um});
   constexpr size_t MindestLauf = 32;
   size_t j = 0;
   while (j < neu.size()) {
@@ -452,16 +453,17 @@ Zeilen lesen(TForm_DataCon& dc, const QString& sortierung) {
   double saldo = ab > 0 ? g->salden[static_cast<size_t>(ab - 1)] : 0.0;
   std::vector<Neu> neu;
   for (qsizetype i = ab; i < g->zeilen.size(); ++i) {
-    BuchungZeile& b = g->zeilen[i];
-    saldo += b.BETRAG.toDouble();
+    Schmalzeile& b = g->zeilen[i];
+    saldo += Geld::ausRoh(b.betrag).toDouble();
     g->salden[static_cast<size_t>(i)] = saldo;
-    const Geld zeile = Geld::ausDouble(saldo);
-    if (zeile == b.TOT_LINE) continue;
-    neu.push_back({i, zeile.roh(), zeile.roh() - b.TOT_LINE.roh()});
-    b.TOT_LINE = zeile;
+    const qint64 zeile = Geld::ausDouble(saldo).roh();
+    if (zeile == b.saldo) continue;
+    neu.push_back({i, zeile, zeile - b.saldo});
+    b.saldo = zeile;
   }
   g->plan = planen(*g, sortierung, neu);
-  return {g->zeilen, g->zeilen.isEmpty() ? 0.0 : g->salden.back()};
+  return {Listenzeilen(dc, g->zeilen, kontoangabe(*g), standLesen(db).marke),
+          g->zeilen.isEmpty() ? 0.0 : g->salden.back()};
 }
 
 std::optional<QList<BuchungZeile>> abAnker(TForm_DataCon& dc, const QString& sortierung, const BuchungZeile& anker) {
@@ -472,18 +474,19 @@ std::optional<QList<BuchungZeile>> abAnker(TForm_DataCon& dc, const QString& sor
     return std::nullopt;
   // The rows that pass the condition are the end of the list: it is sorted by that column
   // after the opening rows.
-  const auto dahinter = [&](const BuchungZeile& b) {
-    if (b.GEGENKONTONUMMER == 999) return false;
+  const auto dahinter = [&](const Schmalzeile& b) {
+    if (b.gegenkonto == 999) return false;
     switch (o) {
-      case Ordnung::Beleg: return b.BELEGNUMMER >= anker.BELEGNUMMER;
-      case Ordnung::Datum: return b.DATUM >= anker.DATUM;
-      case Ordnung::Erfassung: return b.SCHLUESSEL >= anker.SCHLUESSEL;
+      case Ordnung::Beleg: return b.beleg >= anker.BELEGNUMMER;
+      case Ordnung::Datum: return !anker.DATUM.isValid() || qint64(b.tag) >= anker.DATUM.toJulianDay();
+      case Ordnung::Erfassung: return b.schluessel >= anker.SCHLUESSEL;
     }
     return false;
   };
   qsizetype i = g->zeilen.size();
   while (i > 0 && dahinter(g->zeilen[i - 1])) --i;
-  return g->zeilen.sliced(i);
+  return ganzeZeilen(dc.dbOhneNachtrag(), std::span<const Schmalzeile>(g->zeilen.constData() + i, size_t(g->zeilen.size() - i)),
+                     kontoangabe(*g));
 }
 
 void merken(TForm_DataCon& dc, bool obersteEbene) {

@@ -6,6 +6,7 @@
 // apart from changes that named their rows; any other change (another statement on the
 // connection, another connection, a rolled-back transaction) makes the next showing read
 // every row.
+#include "bookings/Listenzeilen.h"
 #include "data/Zeilen.h"
 
 #include <QList>
@@ -18,7 +19,7 @@ class TForm_DataCon;
 namespace kontoliste {
 
 struct Zeilen {
-  QList<BuchungZeile> zeilen;  // the live rows of the account in the list's order
+  Listenzeilen zeilen;  // the live rows of the account in the list's order
   double saldo = 0;            // the running balance after the last row
 };
 

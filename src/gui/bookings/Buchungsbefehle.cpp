@@ -193,7 +193,7 @@ QString mitBestaetigung(zv::TForm_DataCon& dc, qint64 schluessel, zv::zuwendunge
 }  // namespace
 
 void Buchungsbefehle::SpeedButtonBuchungAendernClick() {
-  const zv::BuchungZeile* gewaehlt = m_frame->aktuelleZeile();
+  const std::optional<zv::BuchungZeile> gewaehlt = m_frame->aktuelleZeile();
   if (!gewaehlt) return;
   const zv::BuchungZeile b = *gewaehlt;
   zv::TForm_DataCon& dc = m_fenster.daten();
@@ -226,7 +226,7 @@ void Buchungsbefehle::SpeedButtonBuchungAendernClick() {
 }
 
 void Buchungsbefehle::SpeedButtonBuchungstornierenClick() {
-  const zv::BuchungZeile* gewaehlt = m_frame->aktuelleZeile();
+  const std::optional<zv::BuchungZeile> gewaehlt = m_frame->aktuelleZeile();
   if (!gewaehlt) return;
   const zv::BuchungZeile b = *gewaehlt;
   zv::TForm_DataCon& dc = m_fenster.daten();
@@ -256,7 +256,7 @@ void Buchungsbefehle::SpeedButtonBuchungstornierenClick() {
 }
 
 void Buchungsbefehle::SpeedButtonBuchungLoeschenClick() {
-  const zv::BuchungZeile* gewaehlt = m_frame->aktuelleZeile();
+  const std::optional<zv::BuchungZeile> gewaehlt = m_frame->aktuelleZeile();
   if (!gewaehlt) return;
   const qint64 schluessel = gewaehlt->SCHLUESSEL;
   if (!m_fenster.daten().meldungen().frage(mitBestaetigung(m_fenster.daten(), schluessel, zv::zuwendungen::Buchungsvorgang::Loeschen,
@@ -279,7 +279,7 @@ void Buchungsbefehle::SpeedButtonBuchungenSortierenClick() {
 }
 
 void Buchungsbefehle::SpeedButtonBelegeClick() {
-  const zv::BuchungZeile* b = m_frame ? m_frame->aktuelleZeile() : nullptr;
+  const std::optional<zv::BuchungZeile> b = m_frame ? m_frame->aktuelleZeile() : std::nullopt;
   if (!b || !m_d.belege) {
     m_fenster.daten().meldungen().info(QStringLiteral("Bitte wählen Sie zuerst eine Buchung in der Liste aus."));
     return;

@@ -7,7 +7,7 @@
 
 BuchungslisteModel::BuchungslisteModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void BuchungslisteModel::setzen(const QList<zv::BuchungZeile>& zeilen, bool vierBereiche) {
+void BuchungslisteModel::setzen(const zv::Listenzeilen& zeilen, bool vierBereiche) {
   beginResetModel();
   m_zeilen = zeilen;
   m_vier = vierBereiche;
@@ -17,7 +17,7 @@ void BuchungslisteModel::setzen(const QList<zv::BuchungZeile>& zeilen, bool vier
 void BuchungslisteModel::anhaengen(const zv::BuchungZeile& zeile) {
   const int n = static_cast<int>(m_zeilen.size());
   beginInsertRows({}, n, n);
-  m_zeilen << zeile;
+  m_zeilen.anhaengen(zeile);
   endInsertRows();
 }
 
@@ -27,12 +27,12 @@ void BuchungslisteModel::belegeSetzen(const QHash<qint64, int>& anzahl) {
 }
 
 int BuchungslisteModel::belege(int row) const {
-  const zv::BuchungZeile* z = zeile(row);
-  return z ? m_belege.value(z->SCHLUESSEL) : 0;
+  return row >= 0 && row < m_zeilen.size() ? m_belege.value(m_zeilen.schluessel(row)) : 0;
 }
 
-const zv::BuchungZeile* BuchungslisteModel::zeile(int row) const {
-  return row >= 0 && row < m_zeilen.size() ? &m_zeilen[row] : nullptr;
+std::optional<zv::BuchungZeile> BuchungslisteModel::zeile(int row) const {
+  if (row < 0 || row >= m_zeilen.size()) return std::nullopt;
+  return m_zeilen.at(row);
 }
 
 BuchungslisteModel::Spalte BuchungslisteModel::spalte(int section) const {
@@ -93,7 +93,7 @@ QVariant BuchungslisteModel::data(const QModelIndex& index, int role) const {
     if (n > 0) return n == 1 ? QStringLiteral("1 Beleg angehängt") : QStringLiteral("%1 Belege angehängt").arg(n);
   }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-  const zv::BuchungZeile& b = m_zeilen[index.row()];
+  const zv::BuchungZeile b = m_zeilen.at(index.row());
   const QString blank = QStringLiteral(" ");
   switch (s) {
     case Beleg: return blank + QString::number(b.BELEGNUMMER);

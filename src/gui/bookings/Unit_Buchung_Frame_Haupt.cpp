@@ -405,9 +405,9 @@ void TForm_Buchung_Frame_Haupt::anteileGrau(bool grau) {
 
 bool TForm_Buchung_Frame_Haupt::anteilGrau(const QLineEdit* f) const { return f->property("grau").toBool(); }
 
-const zv::BuchungZeile* TForm_Buchung_Frame_Haupt::aktuelleZeile() const {
+std::optional<zv::BuchungZeile> TForm_Buchung_Frame_Haupt::aktuelleZeile() const {
   const QModelIndex i = StringGridBuch->currentIndex();
-  return i.isValid() ? m_model->zeile(i.row()) : nullptr;
+  return i.isValid() ? m_model->zeile(i.row()) : std::nullopt;
 }
 
 void TForm_Buchung_Frame_Haupt::gitterBindung(bool an) { m_gitterBindung = an; }
@@ -415,7 +415,7 @@ void TForm_Buchung_Frame_Haupt::gitterBindung(bool an) { m_gitterBindung = an; }
 // The fields follow the selected row while they are bound.
 void TForm_Buchung_Frame_Haupt::zeileAnzeigen() {
   if (!m_feldBindung || !m_gitterBindung) return;
-  const zv::BuchungZeile* b = aktuelleZeile();
+  const std::optional<zv::BuchungZeile> b = aktuelleZeile();
   const std::array<QLabel*, 4> betraege = {TextIdeellBetrag2, TextWirtschaftlichBetrag2, TextZweckBetrag2,
                                            TextVermogenBetrag2};
   if (!b) {
@@ -472,7 +472,7 @@ void TForm_Buchung_Frame_Haupt::geduld(bool an) {
   if (f) f();
 }
 
-void TForm_Buchung_Frame_Haupt::listeZeigen(const QList<zv::BuchungZeile>& zeilen, bool letzteWaehlen) {
+void TForm_Buchung_Frame_Haupt::listeZeigen(const zv::Listenzeilen& zeilen, bool letzteWaehlen) {
   m_model->setzen(zeilen, m_dc && m_dc->BooelanVierBereiche);
   BelegmarkenAktualisieren();
   TextSteuergrenze->spaeterAktualisieren(m_dc);
@@ -505,7 +505,7 @@ void TForm_Buchung_Frame_Haupt::BelegmarkenAktualisieren() {
 }
 
 void TForm_Buchung_Frame_Haupt::BelegeAblegen(int zeile, const QStringList& pfade) {
-  const zv::BuchungZeile* b = m_model->zeile(zeile);
+  const std::optional<zv::BuchungZeile> b = m_model->zeile(zeile);
   if (!b || !m_dc) return;
   const Belegauswahl a = belegdateienLesen(pfade);
   QString fehler = a.fehler;

@@ -62,7 +62,7 @@ class TForm_Buchung_Frame_Haupt : public QFrame {
   const zv::Buchungsliste& liste() const { return m_liste; }
   BuchungslisteModel* listenModel() const { return m_model; }
   // The selected row, or none.
-  const zv::BuchungZeile* aktuelleZeile() const;
+  std::optional<zv::BuchungZeile> aktuelleZeile() const;
   // The paper clips of the list, read again after receipts were attached or removed.
   void BelegmarkenAktualisieren();
   // Receipt files dropped onto row `zeile` of the list: attached to its booking, or the
@@ -162,7 +162,7 @@ class TForm_Buchung_Frame_Haupt : public QFrame {
   void anteileSetzen(const zv::Anteile& a);
   std::array<QLineEdit*, 4> anteilFelder() const;  // I, W, Z, V
   void anteileGrau(bool grau);
-  void listeZeigen(const QList<zv::BuchungZeile>& zeilen, bool letzteWaehlen);
+  void listeZeigen(const zv::Listenzeilen& zeilen, bool letzteWaehlen);
   zv::Buchungsliste listeNeuLesen();
   void hinweis(const QString& text);
   void enterWeiter(QLineEdit* feld);

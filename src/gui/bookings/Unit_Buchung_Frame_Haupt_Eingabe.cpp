@@ -139,7 +139,7 @@ void TForm_Buchung_Frame_Haupt::VerbuchungAbschliessen() {
 }
 
 void TForm_Buchung_Frame_Haupt::Buchung_Aendern() {
-  const zv::BuchungZeile* gewaehlt = aktuelleZeile();
+  const std::optional<zv::BuchungZeile> gewaehlt = aktuelleZeile();
   if (!gewaehlt) return;
   const zv::BuchungZeile b = *gewaehlt;
   m_inEingabe = true;
