@@ -1,6 +1,7 @@
 // Restoring one year of a backup set: the backup file's chart, bookings and change log, and
 // the companions' rows of that year, all checked before the one transaction that writes them.
 #include "backup/Belegdatei.h"
+#include "data/Anweisungen.h"
 #include "backup/Datensicherung.h"
 #include "backup/Sicherungsleser.h"
 #include "backup/Sicherungssatz.h"
@@ -106,17 +107,18 @@ class Buchungsleser {
       if (!erste && eherArchiviert(b, m_zeilen[it->second])) it->second = i;
     }
     // Prepared only for a link to change: the statement carries the bookings' triggers.
-    std::optional<SQLite::Statement> q;
+    std::optional<Anweisung> q;
     for (BuchungZeile& b : m_zeilen) {
       if (!b.STORNOSCHLUESSEL) continue;
       const qint64 ziel = m_zeilen[archiviert.at(*b.STORNOSCHLUESSEL)].SCHLUESSEL;
       if (ziel == *b.STORNOSCHLUESSEL) continue;
       b.STORNOSCHLUESSEL = ziel;
       if (!q) q.emplace(db, "UPDATE QELZV_BUCHUNGEN SET STORNOSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
-      q->reset();
-      q->bind(1, static_cast<int64_t>(ziel));
-      q->bind(2, static_cast<int64_t>(b.SCHLUESSEL));
-      q->exec();
+      SQLite::Statement& u = **q;
+      u.reset();
+      u.bind(1, static_cast<int64_t>(ziel));
+      u.bind(2, static_cast<int64_t>(b.SCHLUESSEL));
+      u.exec();
     }
   }
 
@@ -212,7 +214,8 @@ QSet<qint64> bekannteKonten(TForm_DataCon& dc, const Rohzeilen& zeilen, int stam
     const qint64 k = Entschluessel(felder(zeilen.text(i)).value(0), dc.StringAktVereinsNummer).text.toLongLong(&ok);
     if (ok) konten.insert(k);
   }
-  SQLite::Statement q(dc.db(), "SELECT DISTINCT KONTONUMMER FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ?");
+  Anweisung qAnw(dc.db(), "SELECT DISTINCT KONTONUMMER FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ?");
+  SQLite::Statement& q = *qAnw;
   q.bind(1, dc.StringAktVereinsNummer.toStdString());
   while (q.executeStep()) konten.insert(q.getColumn(0).getInt64());
   return konten;
@@ -278,7 +281,8 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
   const QString& verein = dc.StringAktVereinsNummer;
   QString gespeicherteNummer;
   {
-    SQLite::Statement q(dc.db(), "SELECT VEREINSNUMMER FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?");
+    Anweisung qAnw(dc.db(), "SELECT VEREINSNUMMER FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?");
+    SQLite::Statement& q = *qAnw;
     q.bind(1, verein.toStdString());
     if (q.executeStep()) gespeicherteNummer = text(q.getColumn(0));
   }
@@ -396,8 +400,9 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     qint64 alle = 0, alt = 0;
     {
       // Both counted on an index: the whole table without looking at a row, the year by its range.
-      SQLite::Statement q(db, "SELECT (SELECT count(*) FROM QELZV_BUCHUNGEN), (SELECT count(*) FROM QELZV_BUCHUNGEN "
+      Anweisung qAnw(db, "SELECT (SELECT count(*) FROM QELZV_BUCHUNGEN), (SELECT count(*) FROM QELZV_BUCHUNGEN "
                               "WHERE VEREINSNUMMER = ? AND JAHR = ?)");
+      SQLite::Statement& q = *qAnw;
       q.bind(1, verein.toStdString());
       q.bind(2, jahr);
       q.executeStep();
@@ -407,8 +412,9 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     const qint64 neu = buchungszeilen.size();
     // Transfer halves pair within their club and day: the days of the year's halves before
     // and after that other years share are those left to pair after the writing.
-    SQLite::Statement umbuchungstage(db, "SELECT DISTINCT coalesce(DATUM, '') FROM QELZV_BUCHUNGEN WHERE "
+    Anweisung umbuchungstageAnw(db, "SELECT DISTINCT coalesce(DATUM, '') FROM QELZV_BUCHUNGEN WHERE "
                                          "VEREINSNUMMER = ? AND JAHR = ? AND GEGENKONTONUMMER < 200");
+    SQLite::Statement& umbuchungstage = *umbuchungstageAnw;
     umbuchungstage.bind(1, verein.toStdString());
     umbuchungstage.bind(2, jahr);
     QStringList tage;
@@ -429,7 +435,8 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
                                       "DELETE FROM QELZV_AUDITLOG WHERE JAHR = ? AND VEREINNUMMER = ?"};
     if (alt > 0 && alt < alle) loeschen.push_back("DELETE FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?");
     for (const char* sql : loeschen) {
-      SQLite::Statement q(db, sql);
+      Anweisung qAnw(db, sql);
+      SQLite::Statement& q = *qAnw;
       q.bind(1, jahr);
       q.bind(2, verein.toStdString());
       q.exec();
