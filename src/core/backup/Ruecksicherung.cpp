@@ -61,7 +61,7 @@ bool eherArchiviert(const BuchungZeile& a, const BuchungZeile& b) {
 
 
 
-// Decodes the booking lines on a thread of its own, in file order, each row with its new
+// Decodes the booking lines (many of them on a thread of its own) in file order, each row with its new
 // key; until all are read, the rows of a reversal pair point at the first of them.
 // Transfer halves on days without halves in other years are paired as they come, exactly as
 // the repair pairs them (each half, in key order, pairs with the first earlier half still
@@ -70,10 +70,16 @@ bool eherArchiviert(const BuchungZeile& a, const BuchungZeile& b) {
 class Buchungsleser {
  public:
   Buchungsleser(const Rohzeilen& zeilen, const QList<int>& nummern, const Vereinsschluessel& schluessel,
-                const QString& verein, int jahr, qint64 ersterSchluessel, const QSet<QString>& andereTage)
-      : m_faden([=, this, &zeilen](std::stop_token halt) {
-          lesen(halt, zeilen, nummern, schluessel, verein, jahr, ersterSchluessel, andereTage);
-        }) {}
+                const QString& verein, int jahr, qint64 ersterSchluessel, const QSet<QString>& andereTage) {
+    // A few rows are read before the writing starts: starting a thread costs more than they do.
+    if (nummern.size() < FadenAb) {
+      lesen(std::stop_token(), zeilen, nummern, schluessel, verein, jahr, ersterSchluessel, andereTage);
+      return;
+    }
+    m_faden = std::jthread([=, this, &zeilen](std::stop_token halt) {
+      lesen(halt, zeilen, nummern, schluessel, verein, jahr, ersterSchluessel, andereTage);
+    });
+  }
   Buchungsleser(const Buchungsleser&) = delete;
   Buchungsleser& operator=(const Buchungsleser&) = delete;
 
@@ -198,7 +204,8 @@ class Buchungsleser {
   std::vector<BuchungZeile> m_zeilen;  // filled by the thread
   std::exception_ptr m_ausnahme;
   std::atomic<qsizetype> m_bereit{0};
-  std::jthread m_faden;  // last: it starts once everything it uses is there
+  std::jthread m_faden;  // last: it ends before what it uses goes
+  static constexpr qsizetype FadenAb = 256;
 };
 
 // Every account number the club's charts know: those of every year in the backup and in the database.
@@ -210,8 +217,12 @@ QSet<qint64> bekannteKonten(TForm_DataCon& dc, const Rohzeilen& zeilen, int stam
   while (i < zeilen.size() && !zeilen[i].startsWith(kopf)) ++i;
   for (; i < zeilen.size() && zeilen[i] != ende; ++i) {
     if (zeilen[i].startsWith(kopf)) continue;
+    // Only the first field is decoded; a line without a separator has none.
+    const QByteArrayView zeile = zeilen[i];
+    const qsizetype trenner = zeile.indexOf(Trenner.toLatin1());
+    const QString erstes = trenner < 0 ? QString() : fromCp1252(zeile.first(trenner).toByteArray());
     bool ok = false;
-    const qint64 k = Entschluessel(felder(zeilen.text(i)).value(0), dc.StringAktVereinsNummer).text.toLongLong(&ok);
+    const qint64 k = Entschluessel(erstes, dc.StringAktVereinsNummer).text.toLongLong(&ok);
     if (ok) konten.insert(k);
   }
   Anweisung qAnw(dc.db(), "SELECT DISTINCT KONTONUMMER FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ?");
