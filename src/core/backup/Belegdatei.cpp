@@ -1,4 +1,5 @@
 #include "backup/Belegdatei.h"
+#include "data/Anweisungen.h"
 
 #include "backup/Sicherungssatz.h"
 #include "backup/Zusatzdatei.h"
@@ -328,8 +329,9 @@ void einspielen(TForm_DataCon& dc, int jahr, const Gelesen& belege) {
 }
 
 bool hatBelegeImProgramm(TForm_DataCon& dc, int jahr) {
-  SQLite::Statement q(dc.db(), "SELECT EXISTS (SELECT 1 FROM QELZV_BELEGE WHERE VEREINSNUMMER = ?1) OR EXISTS (SELECT 1 FROM "
+  Anweisung qAnw(dc.db(), "SELECT EXISTS (SELECT 1 FROM QELZV_BELEGE WHERE VEREINSNUMMER = ?1) OR EXISTS (SELECT 1 FROM "
                                "QELZV_AUDITLOG WHERE VEREINNUMMER = ?1 AND JAHR = ?2 AND TABELLENNAME = 'BELEGE')");
+  SQLite::Statement& q = *qAnw;
   q.bind(1, s(dc.StringAktVereinsNummer));
   q.bind(2, jahr);
   q.executeStep();

@@ -1,6 +1,7 @@
 // Restoring one year of a backup set: the backup file's chart, bookings and change log, and
 // the companions' rows of that year, all checked before the one transaction that writes them.
 #include "backup/Belegdatei.h"
+#include "data/Anweisungen.h"
 #include "backup/Datensicherung.h"
 #include "backup/Sicherungsleser.h"
 #include "backup/Sicherungssatz.h"
@@ -60,7 +61,7 @@ bool eherArchiviert(const BuchungZeile& a, const BuchungZeile& b) {
 
 
 
-// Decodes the booking lines on a thread of its own, in file order, each row with its new
+// Decodes the booking lines (many of them on a thread of its own) in file order, each row with its new
 // key; until all are read, the rows of a reversal pair point at the first of them.
 // Transfer halves on days without halves in other years are paired as they come, exactly as
 // the repair pairs them (each half, in key order, pairs with the first earlier half still
@@ -69,10 +70,16 @@ bool eherArchiviert(const BuchungZeile& a, const BuchungZeile& b) {
 class Buchungsleser {
  public:
   Buchungsleser(const Rohzeilen& zeilen, const QList<int>& nummern, const Vereinsschluessel& schluessel,
-                const QString& verein, int jahr, qint64 ersterSchluessel, const QSet<QString>& andereTage)
-      : m_faden([=, this, &zeilen](std::stop_token halt) {
-          lesen(halt, zeilen, nummern, schluessel, verein, jahr, ersterSchluessel, andereTage);
-        }) {}
+                const QString& verein, int jahr, qint64 ersterSchluessel, const QSet<QString>& andereTage) {
+    // A few rows are read before the writing starts: starting a thread costs more than they do.
+    if (nummern.size() < FadenAb) {
+      lesen(std::stop_token(), zeilen, nummern, schluessel, verein, jahr, ersterSchluessel, andereTage);
+      return;
+    }
+    m_faden = std::jthread([=, this, &zeilen](std::stop_token halt) {
+      lesen(halt, zeilen, nummern, schluessel, verein, jahr, ersterSchluessel, andereTage);
+    });
+  }
   Buchungsleser(const Buchungsleser&) = delete;
   Buchungsleser& operator=(const Buchungsleser&) = delete;
 
@@ -106,17 +113,18 @@ class Buchungsleser {
       if (!erste && eherArchiviert(b, m_zeilen[it->second])) it->second = i;
     }
     // Prepared only for a link to change: the statement carries the bookings' triggers.
-    std::optional<SQLite::Statement> q;
+    std::optional<Anweisung> q;
     for (BuchungZeile& b : m_zeilen) {
       if (!b.STORNOSCHLUESSEL) continue;
       const qint64 ziel = m_zeilen[archiviert.at(*b.STORNOSCHLUESSEL)].SCHLUESSEL;
       if (ziel == *b.STORNOSCHLUESSEL) continue;
       b.STORNOSCHLUESSEL = ziel;
       if (!q) q.emplace(db, "UPDATE QELZV_BUCHUNGEN SET STORNOSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
-      q->reset();
-      q->bind(1, static_cast<int64_t>(ziel));
-      q->bind(2, static_cast<int64_t>(b.SCHLUESSEL));
-      q->exec();
+      SQLite::Statement& u = **q;
+      u.reset();
+      u.bind(1, static_cast<int64_t>(ziel));
+      u.bind(2, static_cast<int64_t>(b.SCHLUESSEL));
+      u.exec();
     }
   }
 
@@ -196,7 +204,8 @@ class Buchungsleser {
   std::vector<BuchungZeile> m_zeilen;  // filled by the thread
   std::exception_ptr m_ausnahme;
   std::atomic<qsizetype> m_bereit{0};
-  std::jthread m_faden;  // last: it starts once everything it uses is there
+  std::jthread m_faden;  // last: it ends before what it uses goes
+  static constexpr qsizetype FadenAb = 256;
 };
 
 // Every account number the club's charts know: those of every year in the backup and in the database.
@@ -208,11 +217,16 @@ QSet<qint64> bekannteKonten(TForm_DataCon& dc, const Rohzeilen& zeilen, int stam
   while (i < zeilen.size() && !zeilen[i].startsWith(kopf)) ++i;
   for (; i < zeilen.size() && zeilen[i] != ende; ++i) {
     if (zeilen[i].startsWith(kopf)) continue;
+    // Only the first field is decoded; a line without a separator has none.
+    const QByteArrayView zeile = zeilen[i];
+    const qsizetype trenner = zeile.indexOf(Trenner.toLatin1());
+    const QString erstes = trenner < 0 ? QString() : fromCp1252(zeile.first(trenner).toByteArray());
     bool ok = false;
-    const qint64 k = Entschluessel(felder(zeilen.text(i)).value(0), dc.StringAktVereinsNummer).text.toLongLong(&ok);
+    const qint64 k = Entschluessel(erstes, dc.StringAktVereinsNummer).text.toLongLong(&ok);
     if (ok) konten.insert(k);
   }
-  SQLite::Statement q(dc.db(), "SELECT DISTINCT KONTONUMMER FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ?");
+  Anweisung qAnw(dc.db(), "SELECT DISTINCT KONTONUMMER FROM QELZV_KONTENPLAN_LIVE WHERE VEREINSNUMMER = ?");
+  SQLite::Statement& q = *qAnw;
   q.bind(1, dc.StringAktVereinsNummer.toStdString());
   while (q.executeStep()) konten.insert(q.getColumn(0).getInt64());
   return konten;
@@ -278,7 +292,8 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
   const QString& verein = dc.StringAktVereinsNummer;
   QString gespeicherteNummer;
   {
-    SQLite::Statement q(dc.db(), "SELECT VEREINSNUMMER FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?");
+    Anweisung qAnw(dc.db(), "SELECT VEREINSNUMMER FROM QELZV_VEREIN_STAMM WHERE VEREINSNUMMER = ?");
+    SQLite::Statement& q = *qAnw;
     q.bind(1, verein.toStdString());
     if (q.executeStep()) gespeicherteNummer = text(q.getColumn(0));
   }
@@ -396,8 +411,9 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     qint64 alle = 0, alt = 0;
     {
       // Both counted on an index: the whole table without looking at a row, the year by its range.
-      SQLite::Statement q(db, "SELECT (SELECT count(*) FROM QELZV_BUCHUNGEN), (SELECT count(*) FROM QELZV_BUCHUNGEN "
+      Anweisung qAnw(db, "SELECT (SELECT count(*) FROM QELZV_BUCHUNGEN), (SELECT count(*) FROM QELZV_BUCHUNGEN "
                               "WHERE VEREINSNUMMER = ? AND JAHR = ?)");
+      SQLite::Statement& q = *qAnw;
       q.bind(1, verein.toStdString());
       q.bind(2, jahr);
       q.executeStep();
@@ -407,8 +423,9 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
     const qint64 neu = buchungszeilen.size();
     // Transfer halves pair within their club and day: the days of the year's halves before
     // and after that other years share are those left to pair after the writing.
-    SQLite::Statement umbuchungstage(db, "SELECT DISTINCT coalesce(DATUM, '') FROM QELZV_BUCHUNGEN WHERE "
+    Anweisung umbuchungstageAnw(db, "SELECT DISTINCT coalesce(DATUM, '') FROM QELZV_BUCHUNGEN WHERE "
                                          "VEREINSNUMMER = ? AND JAHR = ? AND GEGENKONTONUMMER < 200");
+    SQLite::Statement& umbuchungstage = *umbuchungstageAnw;
     umbuchungstage.bind(1, verein.toStdString());
     umbuchungstage.bind(2, jahr);
     QStringList tage;
@@ -429,7 +446,8 @@ bool Datenherstellen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe, 
                                       "DELETE FROM QELZV_AUDITLOG WHERE JAHR = ? AND VEREINNUMMER = ?"};
     if (alt > 0 && alt < alle) loeschen.push_back("DELETE FROM QELZV_BUCHUNGEN WHERE JAHR = ? AND VEREINSNUMMER = ?");
     for (const char* sql : loeschen) {
-      SQLite::Statement q(db, sql);
+      Anweisung qAnw(db, sql);
+      SQLite::Statement& q = *qAnw;
       q.bind(1, jahr);
       q.bind(2, verein.toStdString());
       q.exec();

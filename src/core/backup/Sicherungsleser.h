@@ -95,11 +95,8 @@ class Leser {
     const QByteArrayView zeile = zeilen[nr];
     QVarLengthArray<QByteArrayView, 40> f;
     qsizetype anfang = 0;
-    for (qsizetype i = 0; i < zeile.size(); ++i)
-      if (zeile[i] == Trenner.toLatin1()) {
-        f.append(zeile.sliced(anfang, i - anfang));
-        anfang = i + 1;
-      }
+    for (qsizetype i; (i = zeile.indexOf(Trenner.toLatin1(), anfang)) >= 0; anfang = i + 1)
+      f.append(zeile.sliced(anfang, i - anfang));
     if (f.size() != anzahl)
       throw Lesefehler(QStringLiteral("Zeile %1 hat %2, eine %3 hat %4.")
                            .arg(nr + 1)

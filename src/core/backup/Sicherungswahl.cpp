@@ -84,8 +84,13 @@ bool alteSicherung(const QString& datei) {
 Sicherungsinhalt Inhaltladen(TForm_DataCon& dc, const QString& StringLadeFileUebergabe) {
   Sicherungsinhalt s;
   s.datei = StringLadeFileUebergabe;
-  TextFileResult datei = readLines1252(StringLadeFileUebergabe);
-  if (!datei.ok || datei.lines.value(0) != Kopfzeile) {
+  // Only the head up to the master data is decoded; the restore reads the rest.
+  auto lesbar = [](Rohzeilen& z, const QString& pfad) {
+    QString fehler;
+    return z.lesen(pfad, fehler) && z.size() > 0 && z.text(0) == Kopfzeile;
+  };
+  Rohzeilen datei;
+  if (!lesbar(datei, StringLadeFileUebergabe)) {
     if (!alteSicherung(StringLadeFileUebergabe)) {
       dc.meldungen().info(KeineSicherung);
       return s;
@@ -93,21 +98,22 @@ Sicherungsinhalt Inhaltladen(TForm_DataCon& dc, const QString& StringLadeFileUeb
     const std::optional<Sicherungsinhalt> konvertiert = konvertieren(dc, StringLadeFileUebergabe);
     if (!konvertiert) return s;
     s.datei = konvertiert->datei;
-    datei = readLines1252(s.datei);
-    if (!datei.ok || datei.lines.value(0) != Kopfzeile) {
+    datei = Rohzeilen();
+    if (!lesbar(datei, s.datei)) {
       dc.meldungen().info(KeineSicherung);
       return s;
     }
   }
   s.ok = true;
   bool stammdaten = false;
-  for (int i = 4; i < datei.lines.size(); ++i) {
-    if (datei.lines[i] == Stammdaten) {
+  for (int i = 4; i < datei.size(); ++i) {
+    const QString zeile = datei.text(i);
+    if (zeile == Stammdaten) {
       stammdaten = true;
       break;
     }
     bool zahl = false;
-    const int jahr = datei.lines[i].toInt(&zahl);
+    const int jahr = zeile.toInt(&zahl);
     if (zahl && jahr >= 2000 && jahr <= 2099) {
       s.jahre << jahr;
     } else {

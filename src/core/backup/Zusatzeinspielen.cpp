@@ -1,5 +1,6 @@
 // Restoring the companion's rows into the database, inside the restore's one transaction.
 #include "backup/Zusatzdatei.h"
+#include "data/Anweisungen.h"
 #include "backup/Zusatzregeln.h"
 #include "haushalt/Haushaltssicherung.h"
 #include "data/Unit_DataCon.h"
@@ -62,10 +63,11 @@ class Einfueger {
       }
     QStringList fragen;
     for (qsizetype i = 0; i < spalten.size(); ++i) fragen << QStringLiteral("?");
-    m_q = std::make_unique<SQLite::Statement>(
+    m_anweisung = std::make_unique<Anweisung>(
         db, s(QStringLiteral("INSERT %1INTO %2 (%3) VALUES (%4)")
                   .arg(oderIgnorieren ? QStringLiteral("OR IGNORE ") : QString(), m_liste.tabelle,
                        spalten.join(QStringLiteral(", ")), fragen.join(QStringLiteral(", ")))));
+    m_q = &**m_anweisung;
   }
   // `werte`: the values of the columns in `gesetzt`, in that order.
   bool einfuegen(const QJsonObject& o, const QVariantList& werte) {
@@ -99,7 +101,8 @@ class Einfueger {
   const Liste& m_liste;
   QStringList m_gesetzt;
   QList<const Spalte*> m_spalten;
-  std::unique_ptr<SQLite::Statement> m_q;
+  std::unique_ptr<Anweisung> m_anweisung;
+  SQLite::Statement* m_q = nullptr;
 };
 
 QJsonArray liste(const QJsonObject& o, const char* name) { return o.value(QString::fromLatin1(name)).toArray(); }
@@ -115,8 +118,9 @@ QString fingerabdruck(qint64 konto, qint64 beleg, const QString& datum, qint64 b
 // ("|a"): a backup keeps their order, so the n-th booking of a group before the restore is the
 // n-th after it.
 QHash<QString, QList<qint64>> buchungsgruppen(TForm_DataCon& dc, int jahr) {
-  SQLite::Statement q(dc.db(), "SELECT SCHLUESSEL, FINANZKONTONUMMER, BELEGNUMMER, DATUM, BETRAG, STORNOSCHLUESSEL IS NULL "
+  Anweisung qAnw(dc.db(), "SELECT SCHLUESSEL, FINANZKONTONUMMER, BELEGNUMMER, DATUM, BETRAG, STORNOSCHLUESSEL IS NULL "
                                "FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL");
+  SQLite::Statement& q = *qAnw;
   q.bind(1, s(dc.StringAktVereinsNummer));
   q.bind(2, jahr);
   QHash<QString, QList<qint64>> g;
@@ -137,7 +141,8 @@ Vorher merken(TForm_DataCon& dc, int jahr) {
     return abdruck->value(k);
   };
   Vorher r;
-  SQLite::Statement q(db, "SELECT BUCHUNGSSCHLUESSEL, SPENDER, AUSSCHLUSSGRUND, HERKUNFT FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
+  Anweisung qAnw(db, "SELECT BUCHUNGSSCHLUESSEL, SPENDER, AUSSCHLUSSGRUND, HERKUNFT FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
+  SQLite::Statement& q = *qAnw;
   q.bind(1, s(v));
   q.bind(2, jahr);
   while (q.executeStep()) {
@@ -148,12 +153,14 @@ Vorher merken(TForm_DataCon& dc, int jahr) {
     z.herkunft = q.getColumn(3).isNull() ? QString() : QString::fromStdString(q.getColumn(3).getString());
     if (!z.buchung.isEmpty()) r.zuordnungen << z;
   }
-  SQLite::Statement i(db, "SELECT SCHLUESSEL, BUCHUNGSSCHLUESSEL FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ? "
+  Anweisung iAnw(db, "SELECT SCHLUESSEL, BUCHUNGSSCHLUESSEL FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ? "
                           "AND BUCHUNGSSCHLUESSEL IS NOT NULL");
+  SQLite::Statement& i = *iAnw;
   i.bind(1, s(v));
   i.bind(2, jahr);
   while (i.executeStep()) r.importzeilen.insert(i.getColumn(0).getInt64(), abdruckVon(i.getColumn(1).getInt64()));
-  SQLite::Statement b(db, "SELECT SCHLUESSEL, BUCHUNGSSCHLUESSEL FROM QELZV_BELEGE WHERE VEREINSNUMMER = ? AND JAHR = ?");
+  Anweisung bAnw(db, "SELECT SCHLUESSEL, BUCHUNGSSCHLUESSEL FROM QELZV_BELEGE WHERE VEREINSNUMMER = ? AND JAHR = ?");
+  SQLite::Statement& b = *bAnw;
   b.bind(1, s(v));
   b.bind(2, jahr);
   std::optional<QHash<qint64, std::pair<QString, int>>> platz;  // booking key -> group and place
@@ -192,7 +199,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
     QSet<qint64> nummern;
     qint64 hoechste = 0;
     {
-      SQLite::Statement q(db, "SELECT SCHLUESSEL, NUMMER, NAME FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ?");
+      Anweisung qAnw(db, "SELECT SCHLUESSEL, NUMMER, NAME FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ?");
+      SQLite::Statement& q = *qAnw;
       q.bind(1, s(v));
       while (q.executeStep()) {
         const qint64 nr = q.getColumn(1).getInt64();
@@ -232,8 +240,9 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
     // The tax number, kept in the club's master row, where the club has none.
     const QString nummer = vd.contains(SteuernummerFeld) ? vd.value(SteuernummerFeld).toString() : steuernummer;
     if (!nummer.trimmed().isEmpty()) {
-      SQLite::Statement u(db, "UPDATE QELZV_VEREIN_STAMM SET STEUERNUMMER = ? WHERE VEREINSNUMMER = ? AND "
+      Anweisung uAnw(db, "UPDATE QELZV_VEREIN_STAMM SET STEUERNUMMER = ? WHERE VEREINSNUMMER = ? AND "
                               "trim(COALESCE(STEUERNUMMER, '')) = ''");
+      SQLite::Statement& u = *uAnw;
       u.bind(1, s(nummer.left(SteuernummerLaenge)));
       u.bind(2, s(v));
       u.exec();
@@ -241,7 +250,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
     // Import rules only where none has the same keyword.
     QSet<QString> stichworte;
     {
-      SQLite::Statement q(db, "SELECT STICHWORT FROM QELZV_IMPORT_REGELN WHERE VEREINSNUMMER = ?");
+      Anweisung qAnw(db, "SELECT STICHWORT FROM QELZV_IMPORT_REGELN WHERE VEREINSNUMMER = ?");
+      SQLite::Statement& q = *qAnw;
       q.bind(1, s(v));
       while (q.executeStep()) stichworte.insert(grossAscii(QString::fromStdString(q.getColumn(0).getString())));
     }
@@ -263,7 +273,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
     QHash<std::pair<qint64, QString>, qint64> bekannt;
     qint64 hoechste = 0;
     {
-      SQLite::Statement q(db, "SELECT SCHLUESSEL, NUMMER, BEZEICHNUNG FROM QELZV_ST_RUECKLAGEN WHERE VEREINSNUMMER = ?");
+      Anweisung qAnw(db, "SELECT SCHLUESSEL, NUMMER, BEZEICHNUNG FROM QELZV_ST_RUECKLAGEN WHERE VEREINSNUMMER = ?");
+      SQLite::Statement& q = *qAnw;
       q.bind(1, s(v));
       while (q.executeStep()) {
         bekannt.insert({q.getColumn(1).getInt64(), QString::fromStdString(q.getColumn(2).getString())}, q.getColumn(0).getInt64());
@@ -284,7 +295,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
       r.einfuegen(o, {schluessel, v, nr});
       ruecklagen.insert(zahl(o, "SCHLUESSEL"), schluessel++);
     }
-    SQLite::Statement d(db, "DELETE FROM QELZV_ST_BEWEGUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ?");
+    Anweisung dAnw(db, "DELETE FROM QELZV_ST_BEWEGUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ?");
+    SQLite::Statement& d = *dAnw;
     d.bind(1, s(v));
     d.bind(2, jahr);
     d.exec();
@@ -304,7 +316,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
 
   // Donor assignments belong to the year's bookings: they are replaced with the bookings.
   {
-    SQLite::Statement d(db, "DELETE FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
+    Anweisung dAnw(db, "DELETE FROM QELZV_ZW_ZUORDNUNG WHERE VEREINSNUMMER = ? AND JAHR = ?");
+    SQLite::Statement& d = *dAnw;
     d.bind(1, s(v));
     d.bind(2, jahr);
     d.exec();
@@ -343,7 +356,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
   if (companion) {
     QHash<qint64, qint64> laufnummern;  // number in the year -> key here
     {
-      SQLite::Statement q(db, "SELECT LAUFNUMMER, SCHLUESSEL FROM QELZV_ZW_BESTAETIGUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ?");
+      Anweisung qAnw(db, "SELECT LAUFNUMMER, SCHLUESSEL FROM QELZV_ZW_BESTAETIGUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ?");
+      SQLite::Statement& q = *qAnw;
       q.bind(1, s(v));
       q.bind(2, jahr);
       while (q.executeStep()) laufnummern.insert(q.getColumn(0).getInt64(), q.getColumn(1).getInt64());
@@ -367,7 +381,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
       ersetzt.emplace(schluessel, o.value(QStringLiteral("ERSETZT")));
       ++schluessel;
     }
-    SQLite::Statement u(db, "UPDATE QELZV_ZW_BESTAETIGUNGEN SET ERSETZT = ? WHERE SCHLUESSEL = ?");
+    Anweisung uAnw(db, "UPDATE QELZV_ZW_BESTAETIGUNGEN SET ERSETZT = ? WHERE SCHLUESSEL = ?");
+    SQLite::Statement& u = *uAnw;
     for (const auto& [k, alt] : ersetzt) {
       const qint64 durch = alt.isDouble() ? bestaetigung.value(qint64(alt.toDouble())) : 0;
       if (!durch) continue;
@@ -393,9 +408,10 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
   // voucher, date and amount; one whose booking is gone keeps a negative key of its own, so it
   // shows as such. All links are taken off first, so that the unique index never sees two.
   {
-    SQLite::Statement q(db, "SELECT p.BESTAETIGUNG, p.POS, p.BUCHUNGSSCHLUESSEL, p.FINANZKONTONUMMER, p.BELEGNUMMER, p.DATUM, "
+    Anweisung qAnw(db, "SELECT p.BESTAETIGUNG, p.POS, p.BUCHUNGSSCHLUESSEL, p.FINANZKONTONUMMER, p.BELEGNUMMER, p.DATUM, "
                             "p.BETRAG, p.GUELTIG FROM QELZV_ZW_POSTEN p JOIN QELZV_ZW_BESTAETIGUNGEN r ON r.SCHLUESSEL = "
                             "p.BESTAETIGUNG WHERE r.VEREINSNUMMER = ? AND r.JAHR = ? AND p.BUCHUNGSSCHLUESSEL IS NOT NULL");
+    SQLite::Statement& q = *qAnw;
     q.bind(1, s(v));
     q.bind(2, jahr);
     while (q.executeStep())
@@ -407,21 +423,24 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
     std::stable_sort(posten.begin(), posten.end(), [](const Posten& a, const Posten& b) {
       return a.gueltig != b.gueltig ? a.gueltig : a.bestaetigung < b.bestaetigung;
     });
-    SQLite::Statement los(db, "UPDATE QELZV_ZW_POSTEN SET BUCHUNGSSCHLUESSEL = NULL WHERE BESTAETIGUNG = ? AND POS = ?");
+    Anweisung losAnw(db, "UPDATE QELZV_ZW_POSTEN SET BUCHUNGSSCHLUESSEL = NULL WHERE BESTAETIGUNG = ? AND POS = ?");
+    SQLite::Statement& los = *losAnw;
     for (const Posten& p : posten) {
       los.reset();
       los.bind(1, static_cast<int64_t>(p.bestaetigung));
       los.bind(2, static_cast<int64_t>(p.pos));
       los.exec();
     }
-    SQLite::Statement belegt(db, "SELECT EXISTS (SELECT 1 FROM QELZV_ZW_POSTEN WHERE GUELTIG = 1 AND BUCHUNGSSCHLUESSEL = ?)");
+    Anweisung belegtAnw(db, "SELECT EXISTS (SELECT 1 FROM QELZV_ZW_POSTEN WHERE GUELTIG = 1 AND BUCHUNGSSCHLUESSEL = ?)");
+    SQLite::Statement& belegt = *belegtAnw;
     auto frei = [&](qint64 k) {
       belegt.reset();
       belegt.bind(1, static_cast<int64_t>(k));
       belegt.executeStep();
       return belegt.getColumn(0).getInt() == 0;
     };
-    SQLite::Statement setzen(db, "UPDATE QELZV_ZW_POSTEN SET BUCHUNGSSCHLUESSEL = ? WHERE BESTAETIGUNG = ? AND POS = ?");
+    Anweisung setzenAnw(db, "UPDATE QELZV_ZW_POSTEN SET BUCHUNGSSCHLUESSEL = ? WHERE BESTAETIGUNG = ? AND POS = ?");
+    SQLite::Statement& setzen = *setzenAnw;
     for (const Posten& p : posten) {
       const QVariant k = buchung(p.abdruck);
       qint64 wert = 0;
@@ -443,7 +462,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
   // does not hold keeps its row and content; it just belongs to no booking any more.
   if (!vorher.belege.isEmpty()) {
     const QHash<QString, QList<qint64>> g = buchungsgruppen(dc, jahr);
-    SQLite::Statement u(db, "UPDATE QELZV_BELEGE SET BUCHUNGSSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
+    Anweisung uAnw(db, "UPDATE QELZV_BELEGE SET BUCHUNGSSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
+    SQLite::Statement& u = *uAnw;
     for (auto it = vorher.belege.begin(); it != vorher.belege.end(); ++it) {
       const QList<qint64> keys = g.value(it.value().first);
       if (it.value().second >= keys.size()) continue;
@@ -456,7 +476,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
 
   // The import's lines of the year follow their bookings as well.
   if (companion) {
-    SQLite::Statement d(db, "DELETE FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ?");
+    Anweisung dAnw(db, "DELETE FROM QELZV_IMPORT_ZEILEN WHERE VEREINSNUMMER = ? AND JAHR = ?");
+    SQLite::Statement& d = *dAnw;
     d.bind(1, s(v));
     d.bind(2, jahr);
     d.exec();
@@ -468,7 +489,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
       ein.einfuegen(o, {schluessel++, v, jahr, buchung(o.value(QStringLiteral("_buchung")).toString())});
     }
   } else {
-    SQLite::Statement u(db, "UPDATE QELZV_IMPORT_ZEILEN SET BUCHUNGSSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
+    Anweisung uAnw(db, "UPDATE QELZV_IMPORT_ZEILEN SET BUCHUNGSSCHLUESSEL = ? WHERE SCHLUESSEL = ?");
+    SQLite::Statement& u = *uAnw;
     for (auto it = vorher.importzeilen.begin(); it != vorher.importzeilen.end(); ++it) {
       u.reset();
       const QVariant b = buchung(it.value());
@@ -483,7 +505,7 @@ void einspielen(TForm_DataCon& dc, int jahr, const Vorher& vorher, const std::op
 }
 
 bool hatZusaetzeImProgramm(TForm_DataCon& dc, int jahr) {
-  SQLite::Statement q(dc.db(),
+  Anweisung qAnw(dc.db(),
                       "SELECT EXISTS (SELECT 1 FROM QELZV_ZW_SPENDER WHERE VEREINSNUMMER = ?1) "
                       "OR EXISTS (SELECT 1 FROM QELZV_ZW_BESTAETIGUNGEN WHERE VEREINSNUMMER = ?1) "
                       "OR EXISTS (SELECT 1 FROM QELZV_ZW_STEUERDATEN WHERE VEREINSNUMMER = ?1) "
@@ -492,6 +514,7 @@ bool hatZusaetzeImProgramm(TForm_DataCon& dc, int jahr) {
                       "OR EXISTS (SELECT 1 FROM QELZV_ST_RUECKLAGEN WHERE VEREINSNUMMER = ?1) "
                       "OR EXISTS (SELECT 1 FROM QELZV_ST_BEWEGUNGEN WHERE VEREINSNUMMER = ?1 AND JAHR = ?2) "
                       "OR EXISTS (SELECT 1 FROM QELZV_AUDITLOG WHERE VEREINNUMMER = ?1 AND JAHR = ?2 AND TABELLENNAME = 'ZUWENDUNGEN')");
+  SQLite::Statement& q = *qAnw;
   q.bind(1, s(dc.StringAktVereinsNummer));
   q.bind(2, jahr);
   q.executeStep();

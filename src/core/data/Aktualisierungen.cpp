@@ -1,5 +1,6 @@
 // Upgrades of older database files and the repairs that keep derived data consistent.
 #include "common/Codec1252.h"
+#include "data/Anweisungen.h"
 #include "common/Formate.h"
 #include "data/Jahresstand.h"
 #include "data/Schema.h"
@@ -221,7 +222,8 @@ QList<int> umbuchungenPaaren(SQLite::Database& d, SQLite::Statement& q) {
   }
 
   QList<int> jahre;
-  SQLite::Statement upd(d, "UPDATE QELZV_BUCHUNGEN SET FINGEGENKTO = ? WHERE SCHLUESSEL = ?");
+  Anweisung updAnw(d, "UPDATE QELZV_BUCHUNGEN SET FINGEGENKTO = ? WHERE SCHLUESSEL = ?");
+  SQLite::Statement& upd = *updAnw;
   for (const Haelfte& h : haelften) {
     if (h.bisher && *h.bisher == h.marke) continue;
     upd.reset();
@@ -251,7 +253,8 @@ void TForm_DataCon::Finanzkontenumbuchungenkorregieren() {
   Transaktion t(d);
   d.exec("UPDATE QELZV_BUCHUNGEN SET FINGEGENKTO = 0 "
          "WHERE (FINGEGENKTO IS NULL OR FINGEGENKTO <> 0) AND NOT (GEGENKONTONUMMER < 200)");
-  SQLite::Statement q(d, haelften("GEGENKONTONUMMER < 200 ORDER BY SCHLUESSEL"));
+  Anweisung qAnw(d, haelften("GEGENKONTONUMMER < 200 ORDER BY SCHLUESSEL"));
+  SQLite::Statement& q = *qAnw;
   umbuchungenPaaren(d, q);
   t.commit();
 }
@@ -261,9 +264,10 @@ QList<int> umbuchungenDerTageKorrigieren(TForm_DataCon& dc, const QStringList& t
   SQLite::Database& d = dc.db();
   Transaktion t(d);
   // Year by year through the index that starts with club, year and counter account.
-  SQLite::Statement q(d, JahreDesVereins + haelften("VEREINSNUMMER = ?1 AND JAHR IN (SELECT JAHR FROM jahre) AND "
+  Anweisung qAnw(d, JahreDesVereins + haelften("VEREINSNUMMER = ?1 AND JAHR IN (SELECT JAHR FROM jahre) AND "
                                       "GEGENKONTONUMMER < 200 AND coalesce(DATUM, '') IN (SELECT value FROM "
                                       "json_each(?2)) ORDER BY SCHLUESSEL"));
+  SQLite::Statement& q = *qAnw;
   q.bind(1, dc.StringAktVereinsNummer.toStdString());
   q.bind(2, QJsonDocument(QJsonArray::fromStringList(tage)).toJson(QJsonDocument::Compact).toStdString());
   const QList<int> jahre = umbuchungenPaaren(d, q);
@@ -272,9 +276,10 @@ QList<int> umbuchungenDerTageKorrigieren(TForm_DataCon& dc, const QStringList& t
 }
 
 QSet<QString> umbuchungstageAndererJahre(TForm_DataCon& dc, int jahr) {
-  SQLite::Statement q(dc.db(), std::string(JahreDesVereins) +
+  Anweisung qAnw(dc.db(), std::string(JahreDesVereins) +
                                    "SELECT DISTINCT coalesce(DATUM, '') FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ?1 "
                                    "AND JAHR IN (SELECT JAHR FROM jahre WHERE JAHR <> ?2) AND GEGENKONTONUMMER < 200");
+  SQLite::Statement& q = *qAnw;
   q.bind(1, dc.StringAktVereinsNummer.toStdString());
   q.bind(2, jahr);
   QSet<QString> tage;
@@ -318,7 +323,8 @@ void TForm_DataCon::KontenbezeichnungenNachtragen() {
         "WHERE B.VEREINSNUMMER = ?1 AND B.JAHR = ?2 AND B.KONTONUMMER = QELZV_BUCHUNGEN.GEGENKONTONUMMER) "
         "WHERE JAHR = ?2 AND VEREINSNUMMER = ?1 AND GEGENKONTOBEZEICHNUNG IS NOT (SELECT B.KONTENBEZEICHNUNG FROM "
         "QELZV_KONTENPLAN_LIVE B WHERE B.VEREINSNUMMER = ?1 AND B.JAHR = ?2 AND B.KONTONUMMER = QELZV_BUCHUNGEN.GEGENKONTONUMMER)"}) {
-    SQLite::Statement q(d, sql);
+    Anweisung qAnw(d, sql);
+    SQLite::Statement& q = *qAnw;
     q.bind(1, StringAktVereinsNummer.toStdString());
     q.bind(2, IntegerAktJahr);
     q.exec();
@@ -331,9 +337,10 @@ void TForm_DataCon::StammdatenZurueckschreiben() {
   SQLite::Database& d = db();
   Transaktion t(d);
   d.exec("UPDATE QELZV_VEREIN_STAMM SET GELADEN = NULL");
-  SQLite::Statement q(d,
+  Anweisung qAnw(d,
                       "UPDATE QELZV_VEREIN_STAMM SET GELADEN = 'X', AKT_JAHR = ?, AKT_VEVOV = ?, AKT_SORT = ? "
                       "WHERE VEREINSNUMMER = ?");
+  SQLite::Statement& q = *qAnw;
   q.bind(1, IntegerAktJahr);
   q.bind(2, IntegerAktFinKto);
   if (StringAktSort.isEmpty()) q.bind(3);

@@ -1,4 +1,5 @@
 #include "data/Jahresstand.h"
+#include "data/Anweisungen.h"
 
 #include "data/JahresstandZeilen.h"
 #include "common/Geld.h"
@@ -221,9 +222,10 @@ const QStringList& alleAusloeser() {
 }
 
 void merken(SQLite::Database& db, const QString& verein, int jahr, const GemerkterFingerabdruck& f) {
-  SQLite::Statement q(db, "INSERT INTO QELZV_JAHRESSTAND (VEREINSNUMMER, JAHR, ANZAHL, SUMME, PRUEFSUMME) "
+  Anweisung qAnw(db, "INSERT INTO QELZV_JAHRESSTAND (VEREINSNUMMER, JAHR, ANZAHL, SUMME, PRUEFSUMME) "
                           "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (VEREINSNUMMER, JAHR) DO UPDATE SET "
                           "ANZAHL = ?3, SUMME = ?4, PRUEFSUMME = ?5");
+  SQLite::Statement& q = *qAnw;
   q.bind(1, verein.toStdString());
   q.bind(2, jahr);
   q.bind(3, f.anzahl);
@@ -418,7 +420,8 @@ void Sammelaenderung::beenden(bool berechnen) {
   m_offen = false;
   ausloeserAusschalten(m_db.getHandle(), false);
   // The year is read once here, while its rows are still in the cache.
-  SQLite::Statement weg(m_db, "DELETE FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ?");
+  Anweisung wegAnw(m_db, "DELETE FROM QELZV_JAHRESSTAND WHERE VEREINSNUMMER = ? AND JAHR = ?");
+  SQLite::Statement& weg = *wegAnw;
   for (int jahr : m_jahre) {
     weg.reset();
     weg.bind(1, m_verein.toStdString());

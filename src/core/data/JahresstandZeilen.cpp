@@ -1,4 +1,5 @@
 #include "data/JahresstandZeilen.h"
+#include "data/Anweisungen.h"
 
 #include "backup/Sicherungsformat.h"
 #include "common/Formate.h"
@@ -345,10 +346,11 @@ Jahressumme berechnen(SQLite::Database& db, const QString& verein, int jahr) {
   std::vector<Gelesen> zeilen;  // in key order
   Jahressumme s;
   {
-    SQLite::Statement q(db, ("SELECT SCHLUESSEL, CAST(coalesce(STORNOSCHLUESSEL, 0) AS INTEGER), " +
+    Anweisung qAnw(db, ("SELECT SCHLUESSEL, CAST(coalesce(STORNOSCHLUESSEL, 0) AS INTEGER), " +
                              inhaltSpalten().join(QStringLiteral(", ")) +
                              " FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL")
                                 .toStdString());
+    SQLite::Statement& q = *qAnw;
     q.bind(1, vereinText);
     q.bind(2, jahr);
     Zeilentext h;

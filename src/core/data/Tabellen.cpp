@@ -1,4 +1,5 @@
 #include "data/Tabellen.h"
+#include "data/Anweisungen.h"
 
 #include "common/Formate.h"
 
@@ -241,7 +242,8 @@ void bindeAlle(SQLite::Statement& q, const Z& z, Textplatz t = {}, int erster = 
 template <class Z>
 void einfuegenAlleT(SQLite::Database& db, const char* tabelle, std::span<const Z> zeilen) {
   if (zeilen.empty()) return;
-  SQLite::Statement q(db, einfuegeSql<Z>(tabelle));
+  Anweisung qAnw(db, einfuegeSql<Z>(tabelle));
+  SQLite::Statement& q = *qAnw;
   for (const Z& z : zeilen) {
     q.reset();
     bindeAlle(q, z);
@@ -390,19 +392,22 @@ void einfuegen(SQLite::Database& db, std::span<const BuchungZeile> zeilen) {
   };
   size_t i = 0;
   if (zeilen.size() >= Block) {
-    SQLite::Statement block(db, einfuegeSql<BuchungZeile>("QELZV_BUCHUNGEN", int(Block)));
+    Anweisung blockAnw(db, einfuegeSql<BuchungZeile>("QELZV_BUCHUNGEN", int(Block)));
+    SQLite::Statement& block = *blockAnw;
     for (; i + Block <= zeilen.size(); i += Block) schreiben(block, zeilen.subspan(i, Block));
   }
   if (i < zeilen.size()) {
-    SQLite::Statement q(db, einfuegeSql<BuchungZeile>("QELZV_BUCHUNGEN"));
+    Anweisung qAnw(db, einfuegeSql<BuchungZeile>("QELZV_BUCHUNGEN"));
+    SQLite::Statement& q = *qAnw;
     for (; i < zeilen.size(); ++i) schreiben(q, zeilen.subspan(i, 1));
   }
 }
 
 QList<BuchungZeile> buchungenDesJahres(SQLite::Database& db, const QString& verein, int jahr) {
-  SQLite::Statement q(db, ("SELECT " + buchungSpalten() +
+  Anweisung qAnw(db, ("SELECT " + buchungSpalten() +
                            QStringLiteral(" FROM QELZV_BUCHUNGEN WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY SCHLUESSEL"))
                               .toStdString());
+  SQLite::Statement& q = *qAnw;
   q.bind(1, verein.toStdString());
   q.bind(2, jahr);
   QList<BuchungZeile> l;

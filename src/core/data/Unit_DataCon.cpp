@@ -1,6 +1,7 @@
 #include "data/Unit_DataCon.h"
 
 #include "data/JahresstandZeilen.h"
+#include "data/Anweisungen.h"
 
 #include "common/Codec1252.h"
 #include "data/Schema.h"
@@ -41,6 +42,14 @@ QString treiberMeldung() {
          QStringLiteral("E-Mail: hotline@qel-software.de\rTelefon: 0800 7353 000");
 }
 
+namespace {
+// A connection with prepared statements left does not close: its kept ones go first.
+void schliessen(std::unique_ptr<SQLite::Database>& db) {
+  if (db) Anweisungsvorrat::beenden(*db);
+  db.reset();
+}
+}  // namespace
+
 TForm_DataCon::TForm_DataCon(Dienste dienste, QString programmOrdner, QString datenOrdner)
     : warten([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }),
       m_dienste(dienste),
@@ -53,6 +62,7 @@ TForm_DataCon::~TForm_DataCon() {
   } catch (const std::exception&) {
     // Nothing is lost: the next showing of the list writes every balance that differs.
   }
+  schliessen(m_db);
 }
 
 SQLite::Database& TForm_DataCon::dbOhneNachtrag() {
@@ -317,11 +327,13 @@ void TForm_DataCon::verbindungHerstellen() {
                               .toStdString());
   db->exec("BEGIN EXCLUSIVE");
   db->exec("COMMIT");
+  schliessen(m_db);
   m_db = std::move(db);
+  Anweisungsvorrat::anlegen(*m_db);
 }
 
 QString TForm_DataCon::datenbankBeiseitelegen() {
-  m_db.reset();
+  schliessen(m_db);
   const QFileInfo alt(StringDatenbank);
   // SQLite's companions travel with the file: a hot journal left behind would be played
   // into the fresh database.
@@ -350,7 +362,7 @@ QString TForm_DataCon::datenbankBeiseitelegen() {
 }
 
 bool TForm_DataCon::datenbankUnbrauchbar(const std::exception& e, bool nachNeuinstallation) {
-  m_db.reset();
+  schliessen(m_db);
   BooleanDatenbanktreiberNachinstallieren = true;  // the main window ends the program
   const DatenbankProblem art = datenbankProblemVon(e);
   datenbankProblem = art;
@@ -413,7 +425,7 @@ bool TForm_DataCon::datenbankUnbrauchbar(const std::exception& e, bool nachNeuin
 
 void TForm_DataCon::treiberUebergabe(const QString& ursache) {
   BooleanDatenbanktreiberNachinstallieren = true;
-  m_db.reset();
+  schliessen(m_db);
   meldungen().info(treiberMeldung() + QStringLiteral("\r\rUrsache: ") + ursache);
   const QString installer = installerPfad();
   if (!QFileInfo::exists(installer)) return;

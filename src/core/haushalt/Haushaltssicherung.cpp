@@ -1,4 +1,5 @@
 #include "haushalt/Haushaltssicherung.h"
+#include "data/Anweisungen.h"
 
 #include "backup/Zusatzregeln.h"
 #include "common/Formate.h"
@@ -43,9 +44,10 @@ QJsonObject sicherungsteil(TForm_DataCon& dc, int jahr) {
   QJsonObject o;
   for (const Teil& t : Teile) {
     const zusatzdatei::Liste& l = zusatzdatei::liste(QString::fromLatin1(t.liste));
-    SQLite::Statement q(dc.db(), QStringLiteral("SELECT %1 FROM %2 WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY %3")
+    Anweisung qAnw(dc.db(), QStringLiteral("SELECT %1 FROM %2 WHERE VEREINSNUMMER = ? AND JAHR = ? ORDER BY %3")
                                      .arg(spaltenliste(l), QString::fromLatin1(t.tabelle), QString::fromLatin1(t.ordnung))
                                      .toStdString());
+    SQLite::Statement& q = *qAnw;
     q.bind(1, dc.StringAktVereinsNummer.toStdString());
     q.bind(2, jahr);
     QJsonArray a;
@@ -60,7 +62,8 @@ QJsonObject sicherungsteil(TForm_DataCon& dc, int jahr) {
 }
 
 bool hatPlaene(TForm_DataCon& dc, std::optional<int> jahr) {
-  SQLite::Statement q(dc.db(), "SELECT EXISTS (SELECT 1 FROM QELZV_HH_PLAN WHERE VEREINSNUMMER = ?1 AND (?2 IS NULL OR JAHR = ?2))");
+  Anweisung qAnw(dc.db(), "SELECT EXISTS (SELECT 1 FROM QELZV_HH_PLAN WHERE VEREINSNUMMER = ?1 AND (?2 IS NULL OR JAHR = ?2))");
+  SQLite::Statement& q = *qAnw;
   q.bind(1, dc.StringAktVereinsNummer.toStdString());
   if (jahr) q.bind(2, *jahr);
   q.executeStep();
@@ -84,7 +87,8 @@ void einspielen(TForm_DataCon& dc, int jahr, const QJsonObject& jahrDaten) {
   }
   if (aus.isEmpty()) return;
   for (const Teil& t : Teile) {
-    SQLite::Statement d(db, std::string("DELETE FROM ") + t.tabelle + " WHERE VEREINSNUMMER = ? AND JAHR = ? AND VERSION > ?");
+    Anweisung dAnw(db, std::string("DELETE FROM ") + t.tabelle + " WHERE VEREINSNUMMER = ? AND JAHR = ? AND VERSION > ?");
+    SQLite::Statement& d = *dAnw;
     d.bind(1, v.toStdString());
     d.bind(2, jahr);
     d.bind(3, behalten);
@@ -92,9 +96,10 @@ void einspielen(TForm_DataCon& dc, int jahr, const QJsonObject& jahrDaten) {
     const zusatzdatei::Liste& l = zusatzdatei::liste(QString::fromLatin1(t.liste));
     QStringList platz;
     for (int i = 0; i < l.spalten.size() + 2; ++i) platz << QStringLiteral("?");
-    SQLite::Statement e(db, QStringLiteral("INSERT INTO %1 (VEREINSNUMMER, JAHR, %2) VALUES (%3)")
+    Anweisung eAnw(db, QStringLiteral("INSERT INTO %1 (VEREINSNUMMER, JAHR, %2) VALUES (%3)")
                                 .arg(QString::fromLatin1(t.tabelle), spaltenliste(l), platz.join(QLatin1Char(',')))
                                 .toStdString());
+    SQLite::Statement& e = *eAnw;
     for (const QJsonValue& z : jahrDaten.value(QString::fromLatin1(t.liste)).toArray()) {
       const QJsonObject o = z.toObject();
       if (!aus.contains(int(o.value(QStringLiteral("VERSION")).toDouble()))) continue;
