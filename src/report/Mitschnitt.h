@@ -16,8 +16,9 @@ class Mitschnitt : public berichte::Datenquelle {
       : m_quelle(quelle), m_grenze(grenze) {}
   QStringList felder() const override { return m_quelle.felder(); }
   void felderWaehlen(const QStringList& gebraucht) override { m_quelle.felderWaehlen(gebraucht); }
-  bool jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen) override {
-    return m_quelle.jeGruppeSummieren(schluessel, summen);
+  bool jeGruppeSummieren(const QStringList& schluessel, const QStringList& summen,
+                         bool sortiert = false) override {
+    return m_quelle.jeGruppeSummieren(schluessel, summen, sortiert);
   }
   bool naechste() override;
   berichte::Wert wert(int feld) const override {
